@@ -1,0 +1,87 @@
+#include "platform/SafeFile.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+
+std::string WithExtension(const std::string& path, const std::string& extension) {
+    const auto slash = path.rfind('/');
+    const auto dot = path.rfind('.');
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasExtension ? path.substr(0, dot) : path) + extension;
+}
+
+namespace {
+
+void SyncFolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+SafeFileWriter::SafeFileWriter(std::string path)
+    : FPath(std::move(path)), FTempPath(WithExtension(FPath, ".tmp")) {
+    FFile = std::fopen(FTempPath.c_str(), "wbe");
+}
+
+SafeFileWriter::~SafeFileWriter() {
+    Abort();
+}
+
+void SafeFileWriter::Write(std::string_view data) {
+    if (!Ok() || data.empty()) {
+        return;
+    }
+    if (std::fwrite(data.data(), 1, data.size(), FFile) != data.size()) {
+        FFailed = true;
+    }
+}
+
+bool SafeFileWriter::Commit() {
+    if (FFile == nullptr) {
+        return false;
+    }
+    bool ok = !FFailed && std::fflush(FFile) == 0 && ::fsync(::fileno(FFile)) == 0;
+    ok = std::fclose(FFile) == 0 && ok;
+    FFile = nullptr;
+    if (!ok) {
+        std::remove(FTempPath.c_str());
+        return false;
+    }
+    const std::string backup = WithExtension(FPath, ".bak");
+    std::remove(backup.c_str());
+    // The first save has no file to keep as backup; that is not an error.
+    std::rename(FPath.c_str(), backup.c_str());
+    if (std::rename(FTempPath.c_str(), FPath.c_str()) != 0) {
+        std::rename(backup.c_str(), FPath.c_str());
+        std::remove(FTempPath.c_str());
+        return false;
+    }
+    SyncFolderOf(FPath);
+    return true;
+}
+
+void SafeFileWriter::Abort() {
+    if (FFile != nullptr) {
+        std::fclose(FFile);
+        FFile = nullptr;
+        std::remove(FTempPath.c_str());
+    }
+}
+
+bool ReplaceFileSafely(const std::string& path, std::string_view content) {
+    SafeFileWriter writer(path);
+    writer.Write(content);
+    return writer.Commit();
+}
+
+} // namespace platform

@@ -1,0 +1,68 @@
+#include "platform/SafeFile.h"
+#include "tests/support/TempHome.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+TEST(SafeFile, WithExtensionReplacesOnlyTheFileNamesExtension) {
+    EXPECT_EQ(platform::WithExtension("/a/NewData.dat", ".tmp"), "/a/NewData.tmp");
+    EXPECT_EQ(platform::WithExtension("/a.b/Sites", ".bak"), "/a.b/Sites.bak");
+    EXPECT_EQ(platform::WithExtension("x.tar.gz", ".tmp"), "x.tar.tmp");
+}
+
+TEST(SafeFile, FirstSaveLeavesNoBackupAndSecondKeepsThePreviousVersion) {
+    const std::string folder = testsupport::MakeTempFolder();
+    const std::string file = folder + "NewData.dat";
+    ASSERT_TRUE(platform::ReplaceFileSafely(file, "one"));
+    EXPECT_EQ(ReadAll(file), "one");
+    EXPECT_FALSE(fs::exists(folder + "NewData.bak"));
+
+    ASSERT_TRUE(platform::ReplaceFileSafely(file, "two"));
+    EXPECT_EQ(ReadAll(file), "two");
+    EXPECT_EQ(ReadAll(folder + "NewData.bak"), "one");
+    EXPECT_FALSE(fs::exists(folder + "NewData.tmp"));
+}
+
+TEST(SafeFile, AnAbortedOrFailedWriteKeepsTheOldFile) {
+    const std::string folder = testsupport::MakeTempFolder();
+    const std::string file = folder + "List.dat";
+    ASSERT_TRUE(platform::ReplaceFileSafely(file, "good"));
+    {
+        platform::SafeFileWriter writer(file);
+        writer.Write("half");
+        // Destroyed without Commit, as when the caller's writer throws.
+    }
+    EXPECT_EQ(ReadAll(file), "good");
+    EXPECT_FALSE(fs::exists(folder + "List.tmp"));
+
+    platform::SafeFileWriter writer(file);
+    writer.Write("partial");
+    writer.Abort();
+    EXPECT_FALSE(writer.Commit());
+    EXPECT_EQ(ReadAll(file), "good");
+}
+
+TEST(SafeFile, AFolderThatCannotBeWrittenReportsFailure) {
+    const std::string folder = testsupport::MakeTempFolder();
+    const std::string file = folder + "missing/List.dat";
+    platform::SafeFileWriter writer(file);
+    EXPECT_FALSE(writer.Ok());
+    EXPECT_FALSE(writer.Commit());
+    EXPECT_FALSE(fs::exists(file));
+}
+
+} // namespace
