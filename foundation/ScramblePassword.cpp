@@ -1,5 +1,6 @@
 #include "foundation/ScramblePassword.h"
 
+#include "foundation/Logging.h"
 #include "platform/ProtectedData.h"
 
 #include <charconv>
@@ -20,13 +21,6 @@ void AppendByte(const std::string& number, std::string& bytes) {
         throw EPasswordError("'" + number + "' is not a valid integer value");
     }
     bytes += static_cast<char>(value & 0xFF);
-}
-
-void LogUnreadablePassword() {
-    // LOG CALL POINT: the event log (foundation/Log.h) has not landed yet.
-    // When it has, this becomes:
-    //   GetLog()->Add("A stored password could not be decrypted and reads as empty");
-    // The line never carries the stored value.
 }
 
 } // namespace
@@ -55,7 +49,8 @@ std::string UnscramblePassword(const std::string& Stored) {
         if (auto plain = platform::Unprotect(Stored)) {
             return *plain;
         }
-        LogUnreadablePassword();
+        // The line never carries the stored value.
+        GetLog().Add("A stored password could not be decrypted and reads as empty");
         return {};
     }
     std::string bytes;

@@ -1,5 +1,6 @@
 #include "foundation/ScramblePassword.h"
 
+#include "foundation/Logging.h"
 #include "platform/ProtectedData.h"
 #include "platform/ReadFile.h"
 #include "platform/SafeFile.h"
@@ -76,7 +77,9 @@ TEST(ScramblePassword, AnOlderFormWithOtherCharactersRaises) {
     }
 }
 
-TEST(ScramblePassword, AProtectedValueOfAnotherUserReadsAsEmpty) {
+TEST(ScramblePassword, AProtectedValueThatCannotBeTurnedBackReadsAsEmptyWithOneLogLine) {
+    const std::string logFile = testsupport::MakeTempFolder("log") + "Log.log";
+    GetLog().SetFileName(logFile);
     const std::string stored = ScramblePassword("site login");
     {
         testsupport::TempHome otherUser;
@@ -84,6 +87,10 @@ TEST(ScramblePassword, AProtectedValueOfAnotherUserReadsAsEmpty) {
     }
     EXPECT_EQ(UnscramblePassword(stored + "tampered"), "");
     EXPECT_EQ(UnscramblePassword(stored), "site login");
+    GetLog().SetFileName("");
+    EXPECT_EQ(platform::ReadFileBytes(logFile),
+              "A stored password could not be decrypted and reads as empty\r\n"
+              "A stored password could not be decrypted and reads as empty\r\n");
 }
 
 TEST(ScramblePassword, APasswordIsNeverStoredInTheClearWhenProtectionFails) {
