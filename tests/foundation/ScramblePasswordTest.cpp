@@ -4,6 +4,7 @@
 #include "platform/ProtectedData.h"
 #include "platform/ReadFile.h"
 #include "platform/SafeFile.h"
+#include "tests/support/ByteValues.h"
 #include "tests/support/TempHome.h"
 
 #include <algorithm>
@@ -20,16 +21,8 @@ std::string OlderForm(const std::string& password) {
     return stored;
 }
 
-std::string AllBytes() {
-    std::string bytes;
-    for (int i = 0; i < 256; ++i) {
-        bytes += static_cast<char>(i);
-    }
-    return bytes;
-}
-
 TEST(ScramblePassword, MixingIsItsOwnInverse) {
-    const std::string bytes = AllBytes();
+    const std::string bytes = testsupport::AllByteValues();
     EXPECT_NE(MixPasswordBytes(bytes), bytes);
     EXPECT_EQ(MixPasswordBytes(MixPasswordBytes(bytes)), bytes);
 }
@@ -37,7 +30,7 @@ TEST(ScramblePassword, MixingIsItsOwnInverse) {
 TEST(ScramblePassword, WritesOnlyTheProtectedForm) {
     EXPECT_EQ(ScramblePassword(""), "");
     EXPECT_EQ(UnscramblePassword(""), "");
-    for (const std::string& password : {std::string("secret"), AllBytes()}) {
+    for (const std::string& password : {std::string("secret"), testsupport::AllByteValues()}) {
         const std::string stored = ScramblePassword(password);
         EXPECT_TRUE(platform::IsProtectedForm(stored));
         EXPECT_NE(stored, OlderForm(password));

@@ -2,6 +2,7 @@
 
 #include "platform/ReadFile.h"
 #include "platform/SafeFile.h"
+#include "tests/support/ByteValues.h"
 #include "tests/support/TempHome.h"
 
 #include <QByteArray>
@@ -11,17 +12,9 @@
 
 namespace {
 
-std::string AllBytes() {
-    std::string bytes;
-    for (int i = 0; i < 256; ++i) {
-        bytes += static_cast<char>(i);
-    }
-    return bytes;
-}
-
 TEST(ProtectedData, RoundTripsAnyBytes) {
-    for (const std::string& plain :
-         {std::string(), std::string("secret"), AllBytes(), std::string(10000, '\xFF')}) {
+    for (const std::string& plain : {std::string(), std::string("secret"),
+                                     testsupport::AllByteValues(), std::string(10000, '\xFF')}) {
         const std::string stored = platform::Protect(plain);
         EXPECT_TRUE(platform::IsProtectedForm(stored));
         EXPECT_EQ(stored.find(plain.empty() ? "\x01" : plain), std::string::npos);
