@@ -5,23 +5,25 @@
 
 namespace platform {
 
-// Case folding of ASCII letters only: key and section names compare the way
-// the Windows stores did for the names this program uses, and other bytes
-// (UTF-8 sequences) are compared exactly.
-inline char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+// Letter case folding for the ASCII letters only: bytes outside a-z / A-Z are
+// never changed, whatever the locale, so UTF-8 sequences pass through intact.
+
+inline char AsciiUpper(char C) {
+    return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C;
 }
 
-inline bool SameTextAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
+inline char AsciiLower(char C) {
+    return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
 }
+
+std::string AsciiUpperCase(std::string_view S);
+std::string AsciiLowerCase(std::string_view S);
+
+// True when A and B have the same length and are equal ignoring ASCII case.
+bool AsciiSameText(std::string_view A, std::string_view B);
+
+// 0-based position of the first occurrence of Needle in S at or after From,
+// ignoring ASCII case; std::string::npos when there is none.
+std::size_t AsciiFindText(std::string_view S, std::string_view Needle, std::size_t From = 0);
 
 } // namespace platform

@@ -74,7 +74,7 @@ Range FindSection(const std::vector<std::string>& lines, std::string_view sectio
             range.End = i;
             return range;
         }
-        if (SameTextAscii(name, section)) {
+        if (AsciiSameText(name, section)) {
             range.Header = i;
             range.Begin = i + 1;
         }
@@ -91,7 +91,7 @@ size_t FindKey(const std::vector<std::string>& lines, const Range& range, std::s
     std::string_view key;
     std::string_view raw;
     for (size_t i = range.Begin; i < range.End; ++i) {
-        if (KeyOf(lines[i], key, raw) && SameTextAscii(key, ident)) {
+        if (KeyOf(lines[i], key, raw) && AsciiSameText(key, ident)) {
             if (value != nullptr) {
                 *value = raw;
             }
@@ -104,7 +104,7 @@ size_t FindKey(const std::vector<std::string>& lines, const Range& range, std::s
 // Lists each name once, the first spelling met.
 void AddOnce(std::vector<std::string>& names, std::string_view name) {
     for (const std::string& seen : names) {
-        if (SameTextAscii(seen, name)) {
+        if (AsciiSameText(seen, name)) {
             return;
         }
     }

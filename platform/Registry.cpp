@@ -125,7 +125,7 @@ bool SamePath(const std::vector<std::string>& a, const std::vector<std::string>&
         return false;
     }
     for (size_t i = 0; i < count; ++i) {
-        if (!SameTextAscii(a[i], b[i])) {
+        if (!AsciiSameText(a[i], b[i])) {
             return false;
         }
     }
@@ -401,7 +401,7 @@ const Registry::Value* Registry::FindValue(const std::string& name) const {
     for (const Key& key : FKeys) {
         if (key.Path.size() == FCurrent.size() && SamePath(key.Path, FCurrent, FCurrent.size())) {
             for (const Value& value : key.Values) {
-                if (SameTextAscii(value.Name, name)) {
+                if (AsciiSameText(value.Name, name)) {
                     return &value;
                 }
             }
@@ -451,7 +451,7 @@ void Registry::Write(Value value) {
             key = &keys.back();
         }
         for (Value& existing : key->Values) {
-            if (SameTextAscii(existing.Name, value.Name)) {
+            if (AsciiSameText(existing.Name, value.Name)) {
                 existing = value;
                 return;
             }
