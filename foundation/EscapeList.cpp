@@ -1,6 +1,6 @@
 #include "foundation/EscapeList.h"
 
-#include "foundation/TextScan.h"
+#include "foundation/AsciiCase.h"
 
 #include <algorithm>
 

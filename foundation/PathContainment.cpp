@@ -8,7 +8,9 @@ bool IsEncodedDot(std::string_view s) {
     return s.size() == 3 && s[0] == '%' && s[1] == '2' && (s[2] == 'e' || s[2] == 'E');
 }
 
-bool IsDot(std::string_view s) { return s == "." || IsEncodedDot(s); }
+bool IsDot(std::string_view s) {
+    return s == "." || IsEncodedDot(s);
+}
 
 // Servers decode "%2e" before they resolve a path, so an encoded dot segment
 // reaches the same file as a plain one and must be treated the same.

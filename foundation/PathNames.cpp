@@ -27,7 +27,9 @@ bool IsAllowedNameChar(unsigned char c) {
     }
 }
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsSeparator(char c) {
+    return c == '/' || c == '\\';
+}
 
 // The relative path from `base` to `target` over "/" separators: the shared
 // beginning is found exactly, then "../" climbs out of each folder of `base`
@@ -41,8 +43,8 @@ std::string RelativePath(std::string_view target, std::string_view base, bool ke
     const size_t folderEnd = common == 0 ? std::string_view::npos : target.rfind('/', common - 1);
     if (folderEnd == std::string_view::npos)
         return std::string(target);
-    const auto climbs = std::count(base.begin() + static_cast<std::ptrdiff_t>(folderEnd) + 1,
-                                   base.end(), '/');
+    const auto climbs =
+        std::count(base.begin() + static_cast<std::ptrdiff_t>(folderEnd) + 1, base.end(), '/');
     std::string result;
     result.reserve(static_cast<size_t>(climbs) * 3 + target.size() - folderEnd);
     for (std::ptrdiff_t i = 0; i < climbs; ++i)

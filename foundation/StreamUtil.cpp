@@ -11,7 +11,8 @@ std::string ReadUpTo(std::istream& stream, uint64_t count) {
     std::string result;
     char buffer[64 * 1024];
     while (count > 0 && stream.good()) {
-        const auto want = static_cast<std::streamsize>(count < sizeof buffer ? count : sizeof buffer);
+        const auto want =
+            static_cast<std::streamsize>(count < sizeof buffer ? count : sizeof buffer);
         stream.read(buffer, want);
         const std::streamsize got = stream.gcount();
         result.append(buffer, static_cast<size_t>(got));

@@ -1,28 +1,16 @@
 #include "foundation/TextScan.h"
 
-#include <algorithm>
+#include "foundation/AsciiCase.h"
 
-std::string AsciiLowerCase(std::string_view s) {
-    std::string result(s);
-    std::transform(result.begin(), result.end(), result.begin(), AsciiLower);
-    return result;
+bool AsciiStartsText(std::string_view S, std::string_view Prefix) {
+    return S.size() >= Prefix.size() && AsciiSameText(S.substr(0, Prefix.size()), Prefix);
 }
 
-bool SameTextAscii(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return AsciiLower(x) == AsciiLower(y);
-           });
+std::string_view TextBefore(std::string_view S, std::string_view Separator) {
+    return S.substr(0, S.find(Separator));
 }
 
-bool StartsTextAscii(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && SameTextAscii(s.substr(0, prefix.size()), prefix);
-}
-
-std::string_view TextBefore(std::string_view s, std::string_view separator) {
-    return s.substr(0, s.find(separator));
-}
-
-std::string_view TextAfter(std::string_view s, std::string_view separator) {
-    const size_t at = s.find(separator);
-    return at == std::string_view::npos ? std::string_view() : s.substr(at + separator.size());
+std::string_view TextAfter(std::string_view S, std::string_view Separator) {
+    const size_t at = S.find(Separator);
+    return at == std::string_view::npos ? std::string_view() : S.substr(at + Separator.size());
 }

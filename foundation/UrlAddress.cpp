@@ -1,5 +1,6 @@
 #include "foundation/UrlAddress.h"
 
+#include "foundation/AsciiCase.h"
 #include "foundation/PathContainment.h"
 #include "foundation/TextScan.h"
 
@@ -8,10 +9,14 @@
 
 namespace {
 
-constexpr std::string_view npos = std::string_view::npos;
+constexpr size_t npos = std::string_view::npos;
 
-bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiAlpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The scheme of an address as RFC 3986 §3.1 writes it (a letter, then
 // letters, digits, "+", "-" or "."), before the first ":"; empty when the
@@ -37,7 +42,9 @@ std::string_view FileExtOf(std::string_view s) {
     return s.substr(at);
 }
 
-void ReplaceBackslashes(std::string& s) { std::replace(s.begin(), s.end(), '\\', '/'); }
+void ReplaceBackslashes(std::string& s) {
+    std::replace(s.begin(), s.end(), '\\', '/');
+}
 
 std::string_view HostOf(std::string_view url) {
     const size_t sep = url.find("://");
@@ -72,7 +79,7 @@ std::string MakeAbsoluteURL(std::string_view Link, std::string_view Base) {
     std::string schemePart;
     std::string rest;
     bool local = false;
-    if (StartsTextAscii(base, "file:///")) {
+    if (AsciiStartsText(base, "file:///")) {
         local = true;
         base.remove_prefix(7); // keeps the "/" that starts the path
     } else if (!base.empty() && base.front() == '/') {
@@ -83,10 +90,10 @@ std::string MakeAbsoluteURL(std::string_view Link, std::string_view Base) {
         rest = std::string(base);
         ReplaceBackslashes(rest);
         ReplaceBackslashes(link);
-        if (StartsTextAscii(link, "file:///"))
+        if (AsciiStartsText(link, "file:///"))
             link.erase(0, 7);
     } else {
-        if (StartsTextAscii(link, "file:///"))
+        if (AsciiStartsText(link, "file:///"))
             return link;
         const size_t sep = base.find("://");
         if (sep != npos) {
@@ -111,7 +118,9 @@ std::string MakeAbsoluteURL(std::string_view Link, std::string_view Base) {
         result = schemePart + rest + link.substr(1);
     } else {
         rest.erase(rest.rfind('/') + 1);
-        std::string_view left = link;
+        // Only the path of the link is walked; a "/" in its query is data.
+        const size_t pathEnd = std::min(link.find_first_of("?#"), link.size());
+        std::string_view left = std::string_view(link).substr(0, pathEnd);
         while (left.find('/') != npos) {
             if (left.starts_with("../")) {
                 // The rest loses its last folder; it never loses the host
@@ -132,6 +141,7 @@ std::string MakeAbsoluteURL(std::string_view Link, std::string_view Base) {
         }
         result = schemePart + rest;
         result += left;
+        result += std::string_view(link).substr(pathEnd);
     }
     return RemoveURLDotSegments(result);
 }
@@ -176,7 +186,7 @@ std::string MakeSiteName(std::string_view URL) {
     const std::string_view rest = dot == npos ? std::string_view() : text.substr(dot + 1);
     const std::string_view second = TextBefore(rest, ".");
     std::string name;
-    if (SameTextAscii(first, "www"))
+    if (AsciiSameText(first, "www"))
         name = second.empty() ? std::string("WebSite") : std::string(second);
     else if (second.empty() || second.find('/') != npos)
         name = std::string(first);
@@ -187,9 +197,13 @@ std::string MakeSiteName(std::string_view URL) {
     return name;
 }
 
-bool URLHasQuery(std::string_view URL) { return URL.find('?') != npos; }
+bool URLHasQuery(std::string_view URL) {
+    return URL.find('?') != npos;
+}
 
-std::string RemoveURLQuery(std::string_view URL) { return std::string(TextBefore(URL, "?")); }
+std::string RemoveURLQuery(std::string_view URL) {
+    return std::string(TextBefore(URL, "?"));
+}
 
 std::string ExtractURLDocument(std::string_view URL) {
     const size_t slash = URL.rfind('/');
@@ -208,7 +222,7 @@ bool IsHTMLPageURL(std::string_view URL) {
     if (ext.empty() || ext.find('/') != npos)
         return true;
     return std::any_of(PageExtensions.begin(), PageExtensions.end(),
-                       [ext](std::string_view page) { return SameTextAscii(ext, page); });
+                       [ext](std::string_view page) { return AsciiSameText(ext, page); });
 }
 
 bool HostsDiffer(std::string_view A, std::string_view B) {
@@ -217,7 +231,7 @@ bool HostsDiffer(std::string_view A, std::string_view B) {
     if (shorter.size() > longer.size())
         std::swap(shorter, longer);
     const size_t extra = longer.size() - shorter.size();
-    if (!SameTextAscii(longer.substr(extra), shorter))
+    if (!AsciiSameText(longer.substr(extra), shorter))
         return true;
     // Further labels in front of the same host are fine; further letters
     // are another host.
@@ -240,9 +254,8 @@ void SplitURL(std::string_view URL, std::string& Scheme, std::string& Host, std:
     Document = ExtractURLDocument(rest);
 }
 
-void ParseURLParts(std::string_view URL, std::string& Scheme, std::string& Host,
-                   std::string& Query, std::string& Extension, std::string& Name,
-                   std::string& Folder) {
+void ParseURLParts(std::string_view URL, std::string& Scheme, std::string& Host, std::string& Query,
+                   std::string& Extension, std::string& Name, std::string& Folder) {
     std::string_view url = URL;
     Query.clear();
     Scheme.clear();

@@ -75,6 +75,5 @@ void SplitURL(std::string_view URL, std::string& Scheme, std::string& Host, std:
 // Splits `URL` into scheme, host, query (after the first "?"), folder (from
 // the first "/" after the host up to and including the last "/"), name and
 // extension (the file name split at its last ".", extension without it).
-void ParseURLParts(std::string_view URL, std::string& Scheme, std::string& Host,
-                   std::string& Query, std::string& Extension, std::string& Name,
-                   std::string& Folder);
+void ParseURLParts(std::string_view URL, std::string& Scheme, std::string& Host, std::string& Query,
+                   std::string& Extension, std::string& Name, std::string& Folder);

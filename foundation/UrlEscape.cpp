@@ -36,9 +36,13 @@ constexpr std::array<XmlEntity, 4> XmlEntities{{
 
 } // namespace
 
-std::string QuoteChars(std::string_view S) { return PercentEncode(S, "#%+="); }
+std::string QuoteChars(std::string_view S) {
+    return PercentEncode(S, "#%+=");
+}
 
-std::string QuoteFormChars(std::string_view S) { return PercentEncode(S, "#$%&+/="); }
+std::string QuoteFormChars(std::string_view S) {
+    return PercentEncode(S, "#$%&+/=");
+}
 
 std::string UnQuoteChars(std::string_view S) {
     std::string result;
@@ -49,13 +53,15 @@ std::string UnQuoteChars(std::string_view S) {
             continue;
         }
         const std::string_view digits = S.substr(i + 1, 2);
-        result += static_cast<char>(HexToInt(std::string(digits), 32));
+        result += static_cast<char>(HexToInt(digits, 32));
         i += digits.size();
     }
     return result;
 }
 
-std::string EscapeScriptQuotes(std::string_view S) { return EscapeQuotes(std::string(S)); }
+std::string EscapeScriptQuotes(std::string_view S) {
+    return EscapeQuotes(S);
+}
 
 std::string XMLEncode(std::string_view S) {
     std::string result;
@@ -83,7 +89,7 @@ std::string XMLDecode(std::string_view S) {
         bool decoded = false;
         if (S[i] == '&') {
             for (const XmlEntity& entity : XmlEntities) {
-                if (StartsTextAscii(S.substr(i), entity.Text)) {
+                if (AsciiStartsText(S.substr(i), entity.Text)) {
                     result += entity.Character;
                     i += entity.Text.size();
                     decoded = true;

@@ -9,7 +9,7 @@
 namespace {
 
 bool IsWebAddress(std::string_view url) {
-    return StartsTextAscii(url, "http://") || StartsTextAscii(url, "https://");
+    return AsciiStartsText(url, "http://") || AsciiStartsText(url, "https://");
 }
 
 // The address as it will be fetched: backslashes read as "/" (as browsers
@@ -29,7 +29,7 @@ std::string URLToLocalFileName(std::string_view URL, std::string_view LocalRoot,
     const std::string url = CleanAddress(URL);
     const std::string base = BaseURL.empty() ? std::string() : CleanAddress(BaseURL);
     std::string_view relative;
-    if (!base.empty() && StartsTextAscii(url, base))
+    if (!base.empty() && AsciiStartsText(url, base))
         relative = std::string_view(url).substr(base.size());
     else
         relative = TextAfter(url, "://");
