@@ -17,6 +17,8 @@ struct TDateTimeParts {
     int Minute = 0;
     int Second = 0;
     int MilliSecond = 0;
+
+    bool operator==(const TDateTimeParts&) const = default;
 };
 
 // Raise EConvertError "Invalid argument to date encode" / "Invalid argument

@@ -67,22 +67,17 @@ TDateTime InternetStrToDateTime(std::string_view S) {
     if (S.size() < 24) {
         return 0;
     }
-    int Year = 0;
-    int Month = 0;
-    int Day = 0;
-    int Hour = 0;
-    int Minute = 0;
-    int Second = 0;
+    TDateTimeParts P;
     if (S[3] == ' ') {
         // asctime: Sun Nov  6 08:49:37 1994
-        Year = Number(S, 21, 24);
-        Month = MonthFromName(Field(S, 5, 7));
+        P.Year = Number(S, 21, 24);
+        P.Month = MonthFromName(Field(S, 5, 7));
         std::string_view DayText = Field(S, 9, 10);
         DayText.remove_prefix(std::min(DayText.find_first_not_of(' '), DayText.size()));
-        Day = StrToInt(DayText.substr(0, DayText.find(' ')));
-        Hour = Number(S, 12, 13);
-        Minute = Number(S, 15, 16);
-        Second = Number(S, 18, 19);
+        P.Day = StrToInt(DayText.substr(0, DayText.find(' ')));
+        P.Hour = Number(S, 12, 13);
+        P.Minute = Number(S, 15, 16);
+        P.Second = Number(S, 18, 19);
     } else {
         // RFC 1123 or RFC 850: the weekday name, of any length, ends at the comma.
         const std::size_t Comma = S.find(',');
@@ -96,18 +91,18 @@ TDateTime InternetStrToDateTime(std::string_view S) {
         }
         int T = 0;
         if (CharAt(S, B + 15) != ' ') {
-            Year = Number(S, B + 13, B + 16);
+            P.Year = Number(S, B + 13, B + 16);
         } else {
-            Year = MakeFourDigitYear(Number(S, B + 13, B + 14), 20, 0);
+            P.Year = MakeFourDigitYear(Number(S, B + 13, B + 14), 20, 0);
             T = -2;
         }
-        Month = MonthFromName(Field(S, B + 9, B + 11));
-        Day = Number(S, B + 6, B + 7);
-        Hour = Number(S, B + T + 18, B + T + 19);
-        Minute = Number(S, B + T + 21, B + T + 22);
-        Second = Number(S, B + T + 24, B + T + 25);
+        P.Month = MonthFromName(Field(S, B + 9, B + 11));
+        P.Day = Number(S, B + 6, B + 7);
+        P.Hour = Number(S, B + T + 18, B + T + 19);
+        P.Minute = Number(S, B + T + 21, B + T + 22);
+        P.Second = Number(S, B + T + 24, B + T + 25);
     }
-    return EncodeDateTime(Year, Month, Day, Hour, Minute, Second, 0);
+    return EncodeDateTime(P.Year, P.Month, P.Day, P.Hour, P.Minute, P.Second, 0);
 }
 
 std::string DateTimeToInternetStr(std::string_view Zone, TDateTime D) {
@@ -155,10 +150,7 @@ TDateTime CompactStrToDateTime(std::string_view S) {
 }
 
 bool SameDateTime(TDateTime A, TDateTime B) {
-    const TDateTimeParts X = DecodeDateTime(A);
-    const TDateTimeParts Y = DecodeDateTime(B);
-    return X.Year == Y.Year && X.Month == Y.Month && X.Day == Y.Day && X.Hour == Y.Hour &&
-           X.Minute == Y.Minute && X.Second == Y.Second && X.MilliSecond == Y.MilliSecond;
+    return DecodeDateTime(A) == DecodeDateTime(B);
 }
 
 std::string FriendlyDateStr(TDateTime D, TDateTime R) {

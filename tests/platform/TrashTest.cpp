@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,15 +21,29 @@ void MakeFile(const std::string& name, const std::string& content) {
     platform::ReplaceFileSafely(name, content);
 }
 
-// The Path and DeletionDate lines of a .trashinfo file.
+// Whether text is a local time stamp like 2004-08-31T22:32:08.
+bool IsDeletionDate(const std::string& text) {
+    const std::string form = "dddd-dd-ddTdd:dd:dd";
+    if (text.size() != form.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < form.size(); ++i) {
+        const bool ok = form[i] == 'd' ? (text[i] >= '0' && text[i] <= '9') : text[i] == form[i];
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The .trashinfo file holds the original path and the deletion date.
 void ExpectInfo(const std::string& infoFile, const std::string& path) {
     const auto text = platform::ReadFileBytes(infoFile);
     ASSERT_TRUE(text.has_value()) << infoFile;
-    const std::regex form("\\[Trash Info\\]\nPath=(.*)\nDeletionDate="
-                          "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(*text, match, form)) << *text;
-    EXPECT_EQ(match[1].str(), path);
+    const std::string head = "[Trash Info]\nPath=" + path + "\nDeletionDate=";
+    ASSERT_EQ(text->substr(0, head.size()), head) << *text;
+    ASSERT_EQ(text->back(), '\n');
+    EXPECT_TRUE(IsDeletionDate(text->substr(head.size(), text->size() - head.size() - 1))) << *text;
 }
 
 TEST(Trash, AFileGoesToTheHomeTrashWithItsInfo) {
