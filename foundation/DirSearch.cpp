@@ -1,5 +1,7 @@
 #include "foundation/DirSearch.h"
 
+#include "foundation/PathNames.h"
+
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
@@ -52,16 +54,7 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
 
 std::string CurrentDirectory() {
     std::error_code error;
-    std::string folder = fs::current_path(error).string();
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return folder;
-}
-
-std::string WithSlash(std::string folder) {
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return folder;
+    return IncludeTrailingSlash(fs::current_path(error).string());
 }
 
 // The names in a folder, in name order; empty when it cannot be read.
@@ -123,7 +116,7 @@ void TDirSearchEx::SetPath(std::string_view Value) {
     std::error_code error;
     if (last.find_first_of("*?") == std::string_view::npos &&
         fs::is_directory(std::string(Value), error)) {
-        FPath = WithSlash(std::string(Value));
+        FPath = IncludeTrailingSlash(std::string(Value));
         return;
     }
     SetMask(last);
@@ -177,22 +170,22 @@ bool TDirSearchEx::NextMaskItem() {
 
 // Starts reading the next queued folder.
 void TDirSearchEx::OpenFind() {
-    FCurrentFolder = FQueue.front();
+    const std::string folder = FQueue.front();
     FQueue.pop_front();
     if (FRecursive && !FItemOwnFolder) {
-        for (std::string& sub : SubFolders(FCurrentFolder))
+        for (std::string& sub : SubFolders(folder))
             FQueue.push_back(std::move(sub));
     }
-    FFindFolder = FItemOwnFolder ? FItemFolder : FCurrentFolder + FItemFolder;
-    if (FItemOwnFolder)
-        FCurrentFolder = FItemFolder;
-    FFindNames = FolderNames(FFindFolder);
+    // The folder the entries are in, so that CurrentFolder + FileName always
+    // names the entry, also for a mask item with a folder part.
+    FCurrentFolder = FItemOwnFolder ? FItemFolder : folder + FItemFolder;
+    FFindNames = FolderNames(FCurrentFolder);
     FFindIndex = 0;
     FFindOpen = true;
 }
 
 bool TDirSearchEx::ReadEntry(const std::string& name) {
-    const std::string full = FFindFolder + name;
+    const std::string full = FCurrentFolder + name;
     struct statx info {};
     const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
     // An entry that vanished since the folder was read, or a link to nothing,

@@ -58,7 +58,7 @@ public:
     // Moves to the next matching entry; false when the search is exhausted.
     bool FindNext();
 
-    // The current entry: its folder (ending in "/"), name, attribute bits,
+    // The current entry: the folder it is in (ending in "/"), its name, attribute bits,
     // size and times. Times are local and, as the older data files expect, to
     // two seconds (rounded down to an even second).
     const std::string& CurrentFolder() const { return FCurrentFolder; }
@@ -97,9 +97,8 @@ private:
     std::string FItemMask;
     bool FItemOwnFolder = false;
     size_t FMaskPos = 0;
-    // The open find: the names of the folder being read and the next one.
+    // The open find: the names in CurrentFolder and the next one to test.
     bool FFindOpen = false;
-    std::string FFindFolder;
     std::vector<std::string> FFindNames;
     size_t FFindIndex = 0;
     TEntry FEntry;

@@ -31,19 +31,13 @@ std::string ParentOf(std::string path) {
     return path;
 }
 
-std::string WithSlash(std::string folder) {
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return folder;
-}
-
 // The user folder `base` + `name` + "/", created with its parents; nothing
 // when `base` is not known.
 std::optional<std::string> NamedFolderIn(const std::optional<std::string>& base,
                                          const std::string& name) {
     if (!base)
         return std::nullopt;
-    std::string folder = WithSlash(*base + name);
+    std::string folder = IncludeTrailingSlash(*base + name);
     std::error_code error;
     fs::create_directories(folder, error);
     return folder;

@@ -118,3 +118,9 @@ std::string ExtractURLPath(std::string_view URL) {
         return std::string(URL);
     return std::string(URL.substr(0, slash + 1));
 }
+
+std::string IncludeTrailingSlash(std::string Folder) {
+    if (Folder.empty() || Folder.back() != '/')
+        Folder += '/';
+    return Folder;
+}

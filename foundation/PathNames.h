@@ -38,3 +38,7 @@ std::string ExtractURLFileName(std::string_view URL);
 
 // The text up to and including the last "/"; the whole URL when it has none.
 std::string ExtractURLPath(std::string_view URL);
+
+// `Folder` ending in "/" (one is appended when it is missing or the text is
+// empty).
+std::string IncludeTrailingSlash(std::string Folder);

@@ -63,10 +63,10 @@ TEST_F(DirSearch, RecursiveSearchIsBreadthFirstAndSkipsDotFoldersAndLinks) {
 TEST_F(DirSearch, MaskItemsRunInTurnAndOwnFoldersDoNotRecurse) {
     TDirSearchEx Search;
     Search.SetPath(Root);
-    Search.SetMask("*.txt;;" + Root + "sub2/*.temp;README");
+    Search.SetMask("*.txt;;" + Root + "sub2/*.temp;README;deep/*");
     Search.SetRecursive(true);
-    EXPECT_EQ(Collect(Search, Root),
-              (std::vector<std::string>{"b.txt", "sub1/y.txt", "sub2/z.temp", "README"}));
+    EXPECT_EQ(Collect(Search, Root), (std::vector<std::string>{"b.txt", "sub1/y.txt", "sub2/z.temp",
+                                                               "README", "sub2/deep/w.temp"}));
 }
 
 TEST_F(DirSearch, MasksMatchLikeFileMasks) {

@@ -53,6 +53,8 @@ TEST(PathNames, URLFileNameAndPath) {
     EXPECT_EQ(ExtractURLPath("a.html"), "a.html");
     EXPECT_EQ(ExtractURLPath(""), "");
     EXPECT_EQ(ExtractURLPath("http://H/d/a.html"), "http://H/d/");
+    EXPECT_EQ(IncludeTrailingSlash("/a"), "/a/");
+    EXPECT_EQ(IncludeTrailingSlash("/a/"), "/a/");
 }
 
 } // namespace
