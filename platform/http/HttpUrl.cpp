@@ -1,0 +1,109 @@
+#include "platform/http/HttpUrl.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace platform::detail {
+
+namespace {
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+struct UrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+std::string Part(CURLU* url, CURLUPart part, unsigned flags = 0) {
+    char* value = nullptr;
+    if (curl_url_get(url, part, &value, flags) != CURLUE_OK || value == nullptr) {
+        return {};
+    }
+    std::string result(value);
+    curl_free(value);
+    return result;
+}
+
+} // namespace
+
+bool ParseHttpOrigin(const std::string& url, HttpOrigin& origin, std::string& error) {
+    std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+    if (!parsed) {
+        error = "Out of memory";
+        return false;
+    }
+    const CURLUcode code = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(),
+                                        CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE);
+    if (code != CURLUE_OK) {
+        error = std::string("Malformed address: ") + curl_url_strerror(code);
+        return false;
+    }
+    origin.Scheme = Lower(Part(parsed.get(), CURLUPART_SCHEME));
+    if (origin.Scheme != "http" && origin.Scheme != "https") {
+        error = "Protocol \"" + origin.Scheme + "\" not supported";
+        return false;
+    }
+    origin.Host = Lower(Part(parsed.get(), CURLUPART_HOST));
+    if (origin.Host.size() >= 2 && origin.Host.front() == '[' && origin.Host.back() == ']') {
+        origin.Host = origin.Host.substr(1, origin.Host.size() - 2);
+    }
+    if (origin.Host.empty()) {
+        error = "Malformed address: no host name";
+        return false;
+    }
+    const std::string port = Part(parsed.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    origin.Port = port.empty() ? 0 : std::stoi(port);
+    return true;
+}
+
+bool IsReservedInvalidHost(const std::string& host) {
+    std::string name = Lower(host);
+    while (!name.empty() && name.back() == '.') {
+        name.pop_back();
+    }
+    constexpr std::string_view suffix = ".invalid";
+    return name == "invalid" ||
+           (name.size() > suffix.size() && name.compare(name.size() - suffix.size(),
+                                                        suffix.size(), suffix) == 0);
+}
+
+std::string EncodeUnsafeUrlBytes(const std::string& url) {
+    std::size_t start = url.find("://");
+    start = start == std::string::npos ? 0 : url.find_first_of("/?#", start + 3);
+    if (start == std::string::npos) {
+        return url;
+    }
+    static const char hex[] = "0123456789ABCDEF";
+    std::string result = url.substr(0, start);
+    for (std::size_t i = start; i < url.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(url[i]);
+        if (byte <= 0x20 || byte >= 0x7f) {
+            result += '%';
+            result += hex[byte >> 4];
+            result += hex[byte & 0x0f];
+        } else {
+            result += url[i];
+        }
+    }
+    return result;
+}
+
+std::string HeaderSafe(const std::string& value) {
+    std::string result;
+    result.reserve(value.size());
+    for (char c : value) {
+        if (c != '\r' && c != '\n' && c != '\0') {
+            result += c;
+        }
+    }
+    return result;
+}
+
+} // namespace platform::detail
