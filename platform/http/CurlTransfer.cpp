@@ -153,14 +153,6 @@ void CurlTransfer::SetProxies(const HttpRequestSettings& settings) {
     }
 }
 
-std::string CurlTransfer::RedirectUrl() const {
-    char* url = nullptr;
-    if (curl_easy_getinfo(FEasy, CURLINFO_REDIRECT_URL, &url) != CURLE_OK || url == nullptr) {
-        return {};
-    }
-    return url;
-}
-
 int CurlTransfer::OsErrno() const {
     long error = 0;
     curl_easy_getinfo(FEasy, CURLINFO_OS_ERRNO, &error);

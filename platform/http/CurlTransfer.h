@@ -55,8 +55,6 @@ public:
 
     // libcurl's words for the last failure, or "".
     std::string ErrorText() const { return FError; }
-    // The absolute address a redirecting response points to, or "".
-    std::string RedirectUrl() const;
     // errno of the last failed connection attempt.
     int OsErrno() const;
 

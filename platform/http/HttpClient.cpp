@@ -69,7 +69,7 @@ struct HttpClient::Impl final : detail::CurlTransferOwner {
     void FailLater(HttpFailure failure, const std::string& text);
     void Relocate();
     void ResetResponse();
-    bool HeaderEnd(CurlTransfer& transfer);
+    bool HeaderEnd();
     bool SetState(HttpState state);
     void Activity() { LastActivity = std::chrono::steady_clock::now(); }
     void TimeOutTick();
@@ -324,7 +324,7 @@ bool HttpClient::Impl::Header(CurlTransfer& transfer, std::string_view line) {
         const bool challenge =
             (StatusCode == 401 && transfer.Request().SendLogin && !Self.Settings.Username.empty()) ||
             (StatusCode == 407 && !Self.Settings.ProxyUsername.empty());
-        return challenge || HeaderEnd(transfer);
+        return challenge || HeaderEnd();
     }
     if ((line.front() == ' ' || line.front() == '\t') && !Lines.empty()) {
         Lines.back() += ' ';
@@ -346,7 +346,7 @@ bool HttpClient::Impl::Header(CurlTransfer& transfer, std::string_view line) {
     return true;
 }
 
-bool HttpClient::Impl::HeaderEnd(CurlTransfer& transfer) {
+bool HttpClient::Impl::HeaderEnd() {
     HeaderDone = true;
     const std::string length = HeaderValue("content-length");
     std::int64_t value = -1;
@@ -358,10 +358,10 @@ bool HttpClient::Impl::HeaderEnd(CurlTransfer& transfer) {
     }
     ContentLength = value;
     RedirectTarget.clear();
-    if (IsFollowedStatus(StatusCode) && !HeaderValue("location").empty() &&
-        Relocations < kMaxRelocations) {
-        // libcurl resolves the Location against the request's address.
-        const std::string target = detail::EncodeUnsafeUrlBytes(transfer.RedirectUrl());
+    const std::string location = HeaderValue("location");
+    if (IsFollowedStatus(StatusCode) && !location.empty() && Relocations < kMaxRelocations) {
+        const std::string target =
+            detail::EncodeUnsafeUrlBytes(detail::ResolveUrl(Url, detail::EncodeUnsafeUrlBytes(location)));
         detail::HttpOrigin origin;
         std::string error;
         if (!target.empty() && detail::ParseHttpOrigin(target, origin, error)) {
@@ -380,9 +380,9 @@ bool HttpClient::Impl::HeaderEnd(CurlTransfer& transfer) {
     return SetState(HttpState::WaitingBody);
 }
 
-bool HttpClient::Impl::Write(CurlTransfer& transfer, std::string_view data) {
+bool HttpClient::Impl::Write(CurlTransfer&, std::string_view data) {
     Activity();
-    if (!HeaderDone && !HeaderEnd(transfer)) {
+    if (!HeaderDone && !HeaderEnd()) {
         return false;
     }
     if (!RedirectTarget.empty()) {
@@ -399,7 +399,7 @@ bool HttpClient::Impl::Write(CurlTransfer& transfer, std::string_view data) {
 
 void HttpClient::Impl::Done(CurlTransfer& transfer, CURLcode result) {
     if (result == CURLE_OK) {
-        if (!HeaderDone && StatusCode >= 200 && !HeaderEnd(transfer)) {
+        if (!HeaderDone && StatusCode >= 200 && !HeaderEnd()) {
             return;
         }
         if (!RedirectTarget.empty()) {

@@ -63,6 +63,16 @@ bool ParseHttpOrigin(const std::string& url, HttpOrigin& origin, std::string& er
     return true;
 }
 
+std::string ResolveUrl(const std::string& base, const std::string& location) {
+    std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+    const unsigned flags = CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE;
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, base.c_str(), flags) != CURLUE_OK ||
+        curl_url_set(url.get(), CURLUPART_URL, location.c_str(), flags) != CURLUE_OK) {
+        return {};
+    }
+    return Part(url.get(), CURLUPART_URL);
+}
+
 bool IsReservedInvalidHost(const std::string& host) {
     std::string name = Lower(host);
     while (!name.empty() && name.back() == '.') {

@@ -17,6 +17,10 @@ struct HttpOrigin {
 // absolute http or https address.
 bool ParseHttpOrigin(const std::string& url, HttpOrigin& origin, std::string& error);
 
+// Resolves a Location (absolute, or relative to base) into an absolute
+// address; empty when it cannot be read.
+std::string ResolveUrl(const std::string& base, const std::string& location);
+
 // Names under the reserved top-level domain "invalid" (RFC 6761 section 6.4)
 // never resolve; they are refused without asking any resolver.
 bool IsReservedInvalidHost(const std::string& host);
