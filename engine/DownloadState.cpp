@@ -3,19 +3,18 @@
 #include "platform/http/HttpErrors.h"
 
 const std::array<std::string_view, DownloadStateCount> DownloadStateNames = {
-    "NewWaiting",   "Downloading",   "Success",      "Failed",         "TooLarge",
-    "TooSmall",     "TooOld",        "WrongType",    "Aborted",        "OldWaiting",
-    "TimedOut",     "StreamError",   "CantConnect",  "SocketError",    "FilteredOut",
-    "CantResolve",  "NetworkError",  "ConnectError", "CreateError",    "LocationChange",
+    "NewWaiting",        "Downloading",  "Success",      "Failed",      "TooLarge",
+    "TooSmall",          "TooOld",       "WrongType",    "Aborted",     "OldWaiting",
+    "TimedOut",          "StreamError",  "CantConnect",  "SocketError", "FilteredOut",
+    "CantResolve",       "NetworkError", "ConnectError", "CreateError", "LocationChange",
     "Downloadingupdate",
 };
 
 const std::array<std::string_view, DownloadStateCount> DownloadStateDisplayNames = {
-    "Queued, waiting", "Downloading",   "Successful",       "Failed",
-    "Too large",       "Too small",     "Too old",          "Wrong type",
-    "Aborted",         "Queued, waiting", "Timed out",      "Disk error",
-    "Unable to connect", "Socket error", "Filtered out",    "DNS error",
-    "Network error",   "Error connecting", "Creation error", "Redirected",
+    "Queued, waiting", "Downloading",   "Successful",        "Failed",         "Too large",
+    "Too small",       "Too old",       "Wrong type",        "Aborted",        "Queued, waiting",
+    "Timed out",       "Disk error",    "Unable to connect", "Socket error",   "Filtered out",
+    "DNS error",       "Network error", "Error connecting",  "Creation error", "Redirected",
     "Downloading",
 };
 

@@ -33,7 +33,7 @@ public:
     std::unique_ptr<CurlMulti> Multi;
 };
 
-// The notifiers of one socket libcurl asked us to watch.
+// The notifiers of one socket number libcurl asked us to watch.
 struct SocketWatch {
     QSocketNotifier* Read = nullptr;
     QSocketNotifier* Write = nullptr;
@@ -82,7 +82,9 @@ CurlMulti& CurlMulti::Instance() {
     return *gMulti;
 }
 
-CurlMulti* CurlMulti::Current() { return gMulti; }
+CurlMulti* CurlMulti::Current() {
+    return gMulti;
+}
 
 CurlMulti::CurlMulti() : FImpl(std::make_unique<Impl>()) {
     Impl* impl = FImpl.get();
@@ -208,8 +210,8 @@ void CurlMulti::Impl::AfterCurl() {
         if (message->msg == CURLMSG_DONE) {
             auto found = Live.find(message->easy_handle);
             if (found != Live.end()) {
-                finished.push_back({message->easy_handle, found->second->Serial(),
-                                    message->data.result});
+                finished.push_back(
+                    {message->easy_handle, found->second->Serial(), message->data.result});
             }
         }
     }
@@ -259,18 +261,17 @@ void CurlMulti::Impl::Watch(curl_socket_t socket, int what) {
 }
 
 void CurlMulti::Impl::Unwatch(curl_socket_t socket) {
+    // The notifiers stay, disabled, for the next socket of the same number:
+    // libcurl drops and takes up the sockets of kept-alive connections with
+    // every transfer, and making notifiers anew each time costs more than
+    // the transfer itself. (A notifier may also be the one whose signal is
+    // running now.)
     auto found = Watches.find(socket);
-    if (found == Watches.end()) {
-        return;
+    if (found != Watches.end()) {
+        found->second.WantRead = false;
+        found->second.WantWrite = false;
+        Apply(socket, found->second);
     }
-    // The notifier may be the one whose signal is running now.
-    for (QSocketNotifier* notifier : {found->second.Read, found->second.Write}) {
-        if (notifier != nullptr) {
-            notifier->setEnabled(false);
-            notifier->deleteLater();
-        }
-    }
-    Watches.erase(found);
 }
 
 int CurlMulti::Impl::SocketCallback(CURL*, curl_socket_t socket, int what, void* self, void*) {

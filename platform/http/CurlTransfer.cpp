@@ -38,8 +38,7 @@ constexpr unsigned long kAuthMethods = CURLAUTH_BASIC | CURLAUTH_NTLM;
 
 CurlTransfer::CurlTransfer(CurlTransferOwner* owner, const HttpRequestSettings& settings,
                            CurlRequest request)
-    : FEasy(curl_easy_init()), FOwner(owner), FSerial(gNextSerial++),
-      FRequest(std::move(request)) {
+    : FEasy(curl_easy_init()), FOwner(owner), FSerial(gNextSerial++), FRequest(std::move(request)) {
     if (FEasy == nullptr) {
         throw std::bad_alloc();
     }

@@ -62,10 +62,8 @@ private:
     void Configure(const HttpRequestSettings& settings);
     void SetProxies(const HttpRequestSettings& settings);
 
-    static std::size_t HeaderCallback(char* data, std::size_t size, std::size_t count,
-                                      void* self);
-    static std::size_t WriteCallback(char* data, std::size_t size, std::size_t count,
-                                     void* self);
+    static std::size_t HeaderCallback(char* data, std::size_t size, std::size_t count, void* self);
+    static std::size_t WriteCallback(char* data, std::size_t size, std::size_t count, void* self);
     static int PrereqCallback(void* self, char* primaryIp, char* localIp, int primaryPort,
                               int localPort);
 

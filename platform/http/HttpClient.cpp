@@ -26,7 +26,9 @@ constexpr int kMaxRelocations = 20;
 const char* const kAbortText = "Request aborted";
 const char* const kTimeOutText = "Operation timed out";
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
@@ -56,8 +58,12 @@ bool IsFollowedStatus(int status) {
 
 } // namespace
 
-void SetHttpExtraCaFile(const std::string& path) { gExtraCaFile = path; }
-const std::string& HttpExtraCaFile() { return gExtraCaFile; }
+void SetHttpExtraCaFile(const std::string& path) {
+    gExtraCaFile = path;
+}
+const std::string& HttpExtraCaFile() {
+    return gExtraCaFile;
+}
 
 struct HttpClient::Impl final : detail::CurlTransferOwner {
     explicit Impl(HttpClient& self);
@@ -123,7 +129,9 @@ HttpClient::Impl::Impl(HttpClient& self) : Self(self) {
     QObject::connect(&TimeOutTimer, &QTimer::timeout, [this] { TimeOutTick(); });
 }
 
-HttpClient::Impl::~Impl() { CurlMulti::Release(std::move(Transfer)); }
+HttpClient::Impl::~Impl() {
+    CurlMulti::Release(std::move(Transfer));
+}
 
 template <typename Call> bool HttpClient::Impl::Raise(Call&& call, HttpFailure onException) {
     const std::weak_ptr<char> alive = Alive;
@@ -218,9 +226,8 @@ void HttpClient::Impl::StartHop() {
     // The login and the cookies belong to the first address's scheme, host
     // and port; a redirection elsewhere goes without them.
     const bool sameOrigin = origin == Origin;
-    Transfer = std::make_unique<CurlTransfer>(this, Self.Settings,
-                                              detail::CurlRequest{Url, IsPost, Body, sameOrigin,
-                                                                  sameOrigin});
+    Transfer = std::make_unique<CurlTransfer>(
+        this, Self.Settings, detail::CurlRequest{Url, IsPost, Body, sameOrigin, sameOrigin});
     CurlMulti::Instance().Add(Transfer.get());
 }
 
@@ -321,9 +328,9 @@ bool HttpClient::Impl::Header(CurlTransfer& transfer, std::string_view line) {
         // A challenge may be answered by libcurl with a new request on the
         // spot; its header end waits until it is known to be the final one
         // (its body begins or the request ends).
-        const bool challenge =
-            (StatusCode == 401 && transfer.Request().SendLogin && !Self.Settings.Username.empty()) ||
-            (StatusCode == 407 && !Self.Settings.ProxyUsername.empty());
+        const bool challenge = (StatusCode == 401 && transfer.Request().SendLogin &&
+                                !Self.Settings.Username.empty()) ||
+                               (StatusCode == 407 && !Self.Settings.ProxyUsername.empty());
         return challenge || HeaderEnd();
     }
     if ((line.front() == ' ' || line.front() == '\t') && !Lines.empty()) {
@@ -333,7 +340,8 @@ bool HttpClient::Impl::Header(CurlTransfer& transfer, std::string_view line) {
     }
     Lines.emplace_back(line);
     const auto colon = line.find(':');
-    if (colon != std::string_view::npos && EqualsIgnoringCase(Trim(line.substr(0, colon)), "set-cookie")) {
+    if (colon != std::string_view::npos &&
+        EqualsIgnoringCase(Trim(line.substr(0, colon)), "set-cookie")) {
         const std::string cookie(Trim(line.substr(colon + 1)));
         return Raise(
             [this, &cookie] {
@@ -351,7 +359,8 @@ bool HttpClient::Impl::HeaderEnd() {
     const std::string length = HeaderValue("content-length");
     std::int64_t value = -1;
     if (!length.empty()) {
-        const auto [end, error] = std::from_chars(length.data(), length.data() + length.size(), value);
+        const auto [end, error] =
+            std::from_chars(length.data(), length.data() + length.size(), value);
         if (error != std::errc() || end != length.data() + length.size() || value < 0) {
             value = -1;
         }
@@ -360,8 +369,8 @@ bool HttpClient::Impl::HeaderEnd() {
     RedirectTarget.clear();
     const std::string location = HeaderValue("location");
     if (IsFollowedStatus(StatusCode) && !location.empty() && Relocations < kMaxRelocations) {
-        const std::string target =
-            detail::EncodeUnsafeUrlBytes(detail::ResolveUrl(Url, detail::EncodeUnsafeUrlBytes(location)));
+        const std::string target = detail::EncodeUnsafeUrlBytes(
+            detail::ResolveUrl(Url, detail::EncodeUnsafeUrlBytes(location)));
         detail::HttpOrigin origin;
         std::string error;
         if (!target.empty() && detail::ParseHttpOrigin(target, origin, error)) {
@@ -409,8 +418,8 @@ void HttpClient::Impl::Done(CurlTransfer& transfer, CURLcode result) {
         }
         return;
     }
-    const HttpFailure failure = DataRefused ? HttpFailure::WriteError
-                                            : FailureFromCurlCode(result, HeaderDone);
+    const HttpFailure failure =
+        DataRefused ? HttpFailure::WriteError : FailureFromCurlCode(result, HeaderDone);
     std::string text = DataRefused ? ErrorMessage : transfer.ErrorText();
     if (text.empty()) {
         text = curl_easy_strerror(result);
@@ -453,8 +462,12 @@ HttpClient::HttpClient() : FImpl(std::make_unique<Impl>(*this)) {}
 
 HttpClient::~HttpClient() = default;
 
-void HttpClient::Get() { FImpl->Start(false, std::string()); }
-void HttpClient::Post(std::string body) { FImpl->Start(true, std::move(body)); }
+void HttpClient::Get() {
+    FImpl->Start(false, std::string());
+}
+void HttpClient::Post(std::string body) {
+    FImpl->Start(true, std::move(body));
+}
 
 void HttpClient::Stop() {
     if (FImpl->State != HttpState::Ready) {
@@ -462,19 +475,47 @@ void HttpClient::Stop() {
     }
 }
 
-HttpState HttpClient::State() const { return FImpl->State; }
-const std::string& HttpClient::Url() const { return FImpl->Url; }
-int HttpClient::RelocationCount() const { return FImpl->Relocations; }
-int HttpClient::StatusCode() const { return FImpl->StatusCode; }
-const std::string& HttpClient::ReasonPhrase() const { return FImpl->Reason; }
-const std::string& HttpClient::StatusLine() const { return FImpl->StatusLine; }
-bool HttpClient::HeaderReceived() const { return FImpl->HeaderDone; }
-const std::vector<std::string>& HttpClient::HeaderLines() const { return FImpl->Lines; }
-std::string HttpClient::HeaderValue(std::string_view name) const { return FImpl->HeaderValue(name); }
-std::int64_t HttpClient::ContentLength() const { return FImpl->ContentLength; }
-HttpFailure HttpClient::Failure() const { return FImpl->Failure; }
-const std::string& HttpClient::ErrorText() const { return FImpl->ErrorText; }
-const std::string& HttpClient::ErrorMessage() const { return FImpl->ErrorMessage; }
-int HttpClient::SocketErrorCode() const { return FImpl->SocketError; }
+HttpState HttpClient::State() const {
+    return FImpl->State;
+}
+const std::string& HttpClient::Url() const {
+    return FImpl->Url;
+}
+int HttpClient::RelocationCount() const {
+    return FImpl->Relocations;
+}
+int HttpClient::StatusCode() const {
+    return FImpl->StatusCode;
+}
+const std::string& HttpClient::ReasonPhrase() const {
+    return FImpl->Reason;
+}
+const std::string& HttpClient::StatusLine() const {
+    return FImpl->StatusLine;
+}
+bool HttpClient::HeaderReceived() const {
+    return FImpl->HeaderDone;
+}
+const std::vector<std::string>& HttpClient::HeaderLines() const {
+    return FImpl->Lines;
+}
+std::string HttpClient::HeaderValue(std::string_view name) const {
+    return FImpl->HeaderValue(name);
+}
+std::int64_t HttpClient::ContentLength() const {
+    return FImpl->ContentLength;
+}
+HttpFailure HttpClient::Failure() const {
+    return FImpl->Failure;
+}
+const std::string& HttpClient::ErrorText() const {
+    return FImpl->ErrorText;
+}
+const std::string& HttpClient::ErrorMessage() const {
+    return FImpl->ErrorMessage;
+}
+int HttpClient::SocketErrorCode() const {
+    return FImpl->SocketError;
+}
 
 } // namespace platform

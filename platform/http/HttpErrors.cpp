@@ -25,7 +25,9 @@ const char* HttpFailureName(HttpFailure failure) {
     return "?";
 }
 
-std::string SocketErrorText(int code) { return std::system_category().message(code); }
+std::string SocketErrorText(int code) {
+    return std::system_category().message(code);
+}
 
 HttpFailure FailureFromCurlCode(int curlCode, bool headerReceived) {
     switch (static_cast<CURLcode>(curlCode)) {

@@ -80,8 +80,8 @@ bool IsReservedInvalidHost(const std::string& host) {
     }
     constexpr std::string_view suffix = ".invalid";
     return name == "invalid" ||
-           (name.size() > suffix.size() && name.compare(name.size() - suffix.size(),
-                                                        suffix.size(), suffix) == 0);
+           (name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
 }
 
 std::string EncodeUnsafeUrlBytes(const std::string& url) {

@@ -566,21 +566,29 @@ void HttpTestServer::Route(const std::string& path, HttpTestHandler handler) {
     FImpl->Routes[path] = std::move(handler);
 }
 
-int HttpTestServer::Port() const { return FImpl->Port; }
-int HttpTestServer::SocksPort() const { return FImpl->SocksPort; }
-bool HttpTestServer::HasOtherHost() const { return FImpl->OtherHost; }
+int HttpTestServer::Port() const {
+    return FImpl->Port;
+}
+int HttpTestServer::SocksPort() const {
+    return FImpl->SocksPort;
+}
+bool HttpTestServer::HasOtherHost() const {
+    return FImpl->OtherHost;
+}
 
 std::string HttpTestServer::Url(const std::string& path) const {
-    return std::string(FImpl->Ctx != nullptr ? "https" : "http") + "://127.0.0.1:" +
-           std::to_string(FImpl->Port) + path;
+    return std::string(FImpl->Ctx != nullptr ? "https" : "http") +
+           "://127.0.0.1:" + std::to_string(FImpl->Port) + path;
 }
 
 std::string HttpTestServer::OtherHostUrl(const std::string& path) const {
-    return std::string(FImpl->Ctx != nullptr ? "https" : "http") + "://127.0.0.2:" +
-           std::to_string(FImpl->Port) + path;
+    return std::string(FImpl->Ctx != nullptr ? "https" : "http") +
+           "://127.0.0.2:" + std::to_string(FImpl->Port) + path;
 }
 
-std::string HttpTestServer::CaFile() const { return TestCaFile(); }
+std::string HttpTestServer::CaFile() const {
+    return TestCaFile();
+}
 
 std::vector<HttpTestRequest> HttpTestServer::Requests() const {
     std::lock_guard lock(FImpl->Mutex);

@@ -37,11 +37,11 @@ struct HttpTestResponse {
     std::string Reason; // empty: the usual phrase of the status
     HttpHeaders Headers;
     std::string Body;
-    bool Chunked = false;         // send the body in chunks of ChunkSize
+    bool Chunked = false; // send the body in chunks of ChunkSize
     std::size_t ChunkSize = 1000;
-    bool Ranges = false;          // answer a Range request with 206; otherwise 200 and all
-    bool KeepAlive = true;        // false: "Connection: close" and close after the answer
-    bool NoContentLength = false; // the body ends when the connection closes
+    bool Ranges = false;                // answer a Range request with 206; otherwise 200 and all
+    bool KeepAlive = true;              // false: "Connection: close" and close after the answer
+    bool NoContentLength = false;       // the body ends when the connection closes
     std::chrono::milliseconds Delay{0}; // before the status line
     bool Stall = false;                 // never answer
     bool Hangup = false;                // close the connection without answering
@@ -86,7 +86,7 @@ public:
 
     int Port() const;
     int SocksPort() const;
-    bool HasOtherHost() const; // 127.0.0.2 is served too
+    bool HasOtherHost() const;                               // 127.0.0.2 is served too
     std::string Url(const std::string& path) const;          // on 127.0.0.1
     std::string OtherHostUrl(const std::string& path) const; // on 127.0.0.2
     std::string CaFile() const; // PEM file of the test authority (Tls only)

@@ -63,8 +63,7 @@ X509* NewCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PK
         AddExtension(cert, &ctx, NID_basic_constraints, "critical,CA:FALSE");
         AddExtension(cert, &ctx, NID_key_usage, "critical,digitalSignature,keyEncipherment");
         AddExtension(cert, &ctx, NID_ext_key_usage, "serverAuth");
-        AddExtension(cert, &ctx, NID_subject_alt_name,
-                     "IP:127.0.0.1,IP:127.0.0.2,DNS:localhost");
+        AddExtension(cert, &ctx, NID_subject_alt_name, "IP:127.0.0.1,IP:127.0.0.2,DNS:localhost");
     }
     Check(X509_sign(cert, isCa ? key : issuerKey, EVP_sha256()) > 0, "signing");
     return cert;
@@ -78,8 +77,8 @@ struct Authority {
         Server = NewCertificate(ServerKey, "127.0.0.1", Ca, CaKey, 2);
 
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                              "/tarnwick-testca-XXXXXX";
+        std::string pattern =
+            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tarnwick-testca-XXXXXX";
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
         Check(mkdtemp(buffer.data()) != nullptr, "temporary folder");
@@ -114,7 +113,9 @@ Authority& TheAuthority() {
 
 } // namespace
 
-const std::string& TestCaFile() { return TheAuthority().CaFile; }
+const std::string& TestCaFile() {
+    return TheAuthority().CaFile;
+}
 
 SSL_CTX* NewTestServerContext() {
     Authority& authority = TheAuthority();

@@ -208,9 +208,8 @@ std::optional<HttpTestRequest> ParseRequest(std::string& buffer) {
 std::vector<Step> BuildSteps(const HttpTestRequest& request, const HttpTestResponse& script,
                              bool& keepAlive) {
     HttpTestResponse response = script;
-    if (!response.User.empty() &&
-        request.Header("Authorization") !=
-            "Basic " + Base64(response.User + ":" + response.Password)) {
+    if (!response.User.empty() && request.Header("Authorization") !=
+                                      "Basic " + Base64(response.User + ":" + response.Password)) {
         HttpTestResponse challenge = HttpTestResponse::Text("login required");
         challenge.Status = 401;
         challenge.Headers.emplace_back("WWW-Authenticate", "Basic realm=\"tests\"");
@@ -292,8 +291,8 @@ std::vector<Step> BuildSteps(const HttpTestRequest& request, const HttpTestRespo
     };
     if (response.CloseAfterBody >= 0 || response.StallAfterBody >= 0) {
         const bool close = response.CloseAfterBody >= 0;
-        const auto cut = static_cast<std::size_t>(close ? response.CloseAfterBody
-                                                        : response.StallAfterBody);
+        const auto cut =
+            static_cast<std::size_t>(close ? response.CloseAfterBody : response.StallAfterBody);
         sendBody(body.substr(0, cut));
         steps.push_back({close ? Step::Close : Step::Stall, {}, {}});
         keepAlive = false;

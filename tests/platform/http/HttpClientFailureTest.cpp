@@ -33,12 +33,12 @@ int ClosedPort() {
 
 struct FailureCase {
     const char* Name;
-    const char* Path;     // on the test server; empty: Url is used as it stands
+    const char* Path; // on the test server; empty: Url is used as it stands
     std::string Url;
     HttpTestResponse Response;
     HttpFailure Expected;
-    const char* Body;     // what arrived before the end
-    bool Header;          // a response header was complete
+    const char* Body; // what arrived before the end
+    bool Header;      // a response header was complete
 };
 
 HttpTestResponse Stalling() {
@@ -83,8 +83,8 @@ TEST_P(HttpClientFailures, EndWithTheirDistinction) {
     client.Get();
     EXPECT_EQ(rec.DoneCount, 0); // even an early failure ends later, never inside Get
     ASSERT_TRUE(rec.Wait());
-    EXPECT_EQ(client.Failure(), c.Expected) << platform::HttpFailureName(client.Failure()) << ": "
-                                            << client.ErrorText();
+    EXPECT_EQ(client.Failure(), c.Expected)
+        << platform::HttpFailureName(client.Failure()) << ": " << client.ErrorText();
     EXPECT_EQ(rec.Body, c.Body);
     EXPECT_EQ(client.HeaderReceived(), c.Header);
     EXPECT_FALSE(client.ErrorText().empty());
@@ -100,16 +100,31 @@ TEST_P(HttpClientFailures, EndWithTheirDistinction) {
 INSTANTIATE_TEST_SUITE_P(
     Table, HttpClientFailures,
     ::testing::Values(
-        FailureCase{"Refused", "", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", {},
-                    HttpFailure::CantConnect, "", false},
-        FailureCase{"NotResolved", "", "http://files.example.invalid/a.html", {},
-                    HttpFailure::CantResolve, "", false},
-        FailureCase{"NotResolvedTrailingDot", "", "http://INVALID./", {}, HttpFailure::CantResolve,
-                    "", false},
-        FailureCase{"OtherScheme", "", "ftp://127.0.0.1/file", {}, HttpFailure::ConnectError, "",
+        FailureCase{"Refused",
+                    "",
+                    "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/",
+                    {},
+                    HttpFailure::CantConnect,
+                    "",
                     false},
-        FailureCase{"NotAnAddress", "", "no address at all", {}, HttpFailure::ConnectError, "",
+        FailureCase{"NotResolved",
+                    "",
+                    "http://files.example.invalid/a.html",
+                    {},
+                    HttpFailure::CantResolve,
+                    "",
                     false},
+        FailureCase{"NotResolvedTrailingDot",
+                    "",
+                    "http://INVALID./",
+                    {},
+                    HttpFailure::CantResolve,
+                    "",
+                    false},
+        FailureCase{
+            "OtherScheme", "", "ftp://127.0.0.1/file", {}, HttpFailure::ConnectError, "", false},
+        FailureCase{
+            "NotAnAddress", "", "no address at all", {}, HttpFailure::ConnectError, "", false},
         FailureCase{"StallBeforeHeader", "/stall", "", Stalling(), HttpFailure::TimedOut, "",
                     false},
         FailureCase{"StallInBody", "/stall-body", "", StallingMidBody(), HttpFailure::TimedOut,
@@ -212,8 +227,8 @@ TEST_P(HttpClientStopInside, EndsTheTransferAtOnce) {
     testsupport::RunEventLoopFor(100ms); // nothing more may come
     ASSERT_GE(rec.Events.size(), 4u);
     const std::vector<std::string> tail(rec.Events.end() - 4, rec.Events.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"stop", "state:Ready", "done:Aborted",
-                                              "stop returned"}));
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{"stop", "state:Ready", "done:Aborted", "stop returned"}));
     EXPECT_EQ(rec.DoneCount, 1);
     EXPECT_EQ(client.Failure(), HttpFailure::Aborted);
     EXPECT_EQ(client.StatusCode(), 404);
@@ -278,9 +293,9 @@ TEST(HttpClient, TimeOutCountsFromTheLastProgress) {
     // time-out, together well beyond it.
     server.Route("/drip/*", [](const testsupport::HttpTestRequest& request) {
         const int step = std::stoi(request.Path.substr(6));
-        HttpTestResponse r = step < 4 ? HttpTestResponse::Redirect(302, "/drip/" +
-                                                                            std::to_string(step + 1))
-                                      : HttpTestResponse::Text("end");
+        HttpTestResponse r =
+            step < 4 ? HttpTestResponse::Redirect(302, "/drip/" + std::to_string(step + 1))
+                     : HttpTestResponse::Text("end");
         r.Delay = 150ms;
         return r;
     });

@@ -40,10 +40,10 @@ TEST_P(HttpClientRedirects, AnnounceTheTargetAndRequestIt) {
     const std::string target = server.Url("/new?q=1"); // relative Location made absolute
     const std::string status = std::to_string(c.Status);
     EXPECT_EQ(rec.Events,
-              (std::vector<std::string>{"state:WaitingHeader", "header:" + status, "state:WaitingBody",
-                                        "relocation:" + target, "state:Connecting",
-                                        "state:WaitingHeader", "header:200", "state:WaitingBody",
-                                        "data", "state:Ready", "done:None"}));
+              (std::vector<std::string>{"state:WaitingHeader", "header:" + status,
+                                        "state:WaitingBody", "relocation:" + target,
+                                        "state:Connecting", "state:WaitingHeader", "header:200",
+                                        "state:WaitingBody", "data", "state:Ready", "done:None"}));
     EXPECT_EQ(rec.Body, "the new page"); // nothing of the redirecting response's body
     EXPECT_EQ(client.Url(), target);
     EXPECT_EQ(client.RelocationCount(), 1);
@@ -55,21 +55,18 @@ TEST_P(HttpClientRedirects, AnnounceTheTargetAndRequestIt) {
     EXPECT_EQ(requests[1].Connection, requests[0].Connection);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HttpClientRedirects,
-                         ::testing::Values(RedirectCase{301, false, "GET", false},
-                                           RedirectCase{302, false, "GET", false},
-                                           RedirectCase{303, false, "GET", false},
-                                           RedirectCase{307, false, "GET", false},
-                                           RedirectCase{308, false, "GET", false},
-                                           RedirectCase{301, true, "GET", false},
-                                           RedirectCase{302, true, "GET", false},
-                                           RedirectCase{303, true, "GET", false},
-                                           RedirectCase{307, true, "POST", true},
-                                           RedirectCase{308, true, "POST", true}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.Status) +
-                                    (info.param.Post ? "Post" : "Get");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, HttpClientRedirects,
+    ::testing::Values(RedirectCase{301, false, "GET", false},
+                      RedirectCase{302, false, "GET", false},
+                      RedirectCase{303, false, "GET", false},
+                      RedirectCase{307, false, "GET", false},
+                      RedirectCase{308, false, "GET", false}, RedirectCase{301, true, "GET", false},
+                      RedirectCase{302, true, "GET", false}, RedirectCase{303, true, "GET", false},
+                      RedirectCase{307, true, "POST", true}, RedirectCase{308, true, "POST", true}),
+    [](const auto& info) {
+        return std::to_string(info.param.Status) + (info.param.Post ? "Post" : "Get");
+    });
 
 struct CapCase {
     const char* Name;

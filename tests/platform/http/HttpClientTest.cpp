@@ -29,9 +29,9 @@ TEST(HttpClient, GetRaisesItsEventsInOrderAndDeliversTheBody) {
     EXPECT_TRUE(rec.Events.empty()); // Get itself raises nothing
     ASSERT_TRUE(rec.Wait());
 
-    EXPECT_EQ(rec.Events, (std::vector<std::string>{"state:WaitingHeader", "header:200",
-                                                    "state:WaitingBody", "data", "state:Ready",
-                                                    "done:None"}));
+    EXPECT_EQ(rec.Events,
+              (std::vector<std::string>{"state:WaitingHeader", "header:200", "state:WaitingBody",
+                                        "data", "state:Ready", "done:None"}));
     EXPECT_EQ(rec.Body, "hello world");
     EXPECT_EQ(client.Failure(), HttpFailure::None);
     EXPECT_EQ(client.StatusCode(), 200);
@@ -192,9 +192,10 @@ TEST(HttpClient, SetCookieLinesArriveWithTheAddressThatSentThem) {
     client.Get();
     ASSERT_TRUE(rec.Wait());
     using Cookie = std::pair<std::string, std::string>;
-    EXPECT_EQ(rec.Cookies, (std::vector<Cookie>{{"session=abc; Path=/; HttpOnly", server.Url("/login")},
-                                               {"a=1", server.Url("/landing")},
-                                               {"b=2; Secure", server.Url("/landing")}}));
+    EXPECT_EQ(rec.Cookies,
+              (std::vector<Cookie>{{"session=abc; Path=/; HttpOnly", server.Url("/login")},
+                                   {"a=1", server.Url("/landing")},
+                                   {"b=2; Secure", server.Url("/landing")}}));
     EXPECT_EQ(rec.Body, "welcome");
 }
 
