@@ -15,6 +15,7 @@ namespace platform {
 
 using detail::CurlMulti;
 using detail::CurlTransfer;
+using detail::EqualsIgnoringCase;
 
 namespace {
 
@@ -25,32 +26,6 @@ std::string gExtraCaFile;
 constexpr int kMaxRelocations = 20;
 const char* const kAbortText = "Request aborted";
 const char* const kTimeOutText = "Operation timed out";
-
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 bool IsFollowedStatus(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -288,8 +263,8 @@ std::string HttpClient::Impl::HeaderValue(std::string_view name) const {
     for (const std::string& line : Lines) {
         const auto colon = line.find(':');
         if (colon != std::string::npos &&
-            EqualsIgnoringCase(Trim(std::string_view(line).substr(0, colon)), name)) {
-            return std::string(Trim(std::string_view(line).substr(colon + 1)));
+            EqualsIgnoringCase(detail::TrimBlanks(std::string_view(line).substr(0, colon)), name)) {
+            return std::string(detail::TrimBlanks(std::string_view(line).substr(colon + 1)));
         }
     }
     return {};
@@ -316,7 +291,7 @@ bool HttpClient::Impl::Header(CurlTransfer& transfer, std::string_view line) {
             const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), code);
             if (error == std::errc()) {
                 StatusCode = code;
-                Reason = std::string(Trim(rest.substr(end - rest.data())));
+                Reason = std::string(detail::TrimBlanks(rest.substr(end - rest.data())));
             }
         }
         return true;
@@ -335,14 +310,14 @@ bool HttpClient::Impl::Header(CurlTransfer& transfer, std::string_view line) {
     }
     if ((line.front() == ' ' || line.front() == '\t') && !Lines.empty()) {
         Lines.back() += ' ';
-        Lines.back() += Trim(line);
+        Lines.back() += detail::TrimBlanks(line);
         return true;
     }
     Lines.emplace_back(line);
     const auto colon = line.find(':');
     if (colon != std::string_view::npos &&
-        EqualsIgnoringCase(Trim(line.substr(0, colon)), "set-cookie")) {
-        const std::string cookie(Trim(line.substr(colon + 1)));
+        EqualsIgnoringCase(detail::TrimBlanks(line.substr(0, colon)), "set-cookie")) {
+        const std::string cookie(detail::TrimBlanks(line.substr(colon + 1)));
         return Raise(
             [this, &cookie] {
                 if (Self.OnCookie) {

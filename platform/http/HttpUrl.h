@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace platform::detail {
 
@@ -29,6 +30,12 @@ bool IsReservedInvalidHost(const std::string& host);
 // control characters, bytes above 127) after its authority; '%' and every
 // other character stay as they are, so an encoded address is unchanged.
 std::string EncodeUnsafeUrlBytes(const std::string& url);
+
+// ASCII-only case folding, as header names and host names want.
+std::string LowerAscii(std::string text);
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+// Drops leading and trailing blanks and tabs.
+std::string_view TrimBlanks(std::string_view text);
 
 // Removes CR, LF and NUL, which would split or end a request header line.
 std::string HeaderSafe(const std::string& value);

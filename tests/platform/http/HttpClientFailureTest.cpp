@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <netinet/in.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -40,6 +42,10 @@ struct FailureCase {
     const char* Body; // what arrived before the end
     bool Header;      // a response header was complete
 };
+
+std::ostream& operator<<(std::ostream& out, const FailureCase& c) {
+    return out << c.Name;
+}
 
 HttpTestResponse Stalling() {
     HttpTestResponse r;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using platform::HttpClient;
 using platform::HttpFailure;
 using testsupport::HttpRecorder;
@@ -19,6 +21,10 @@ struct RedirectCase {
     const char* FollowMethod; // method of the request to the new address
     bool BodyRepeated;
 };
+
+std::ostream& operator<<(std::ostream& out, const RedirectCase& c) {
+    return out << c.Status << (c.Post ? " POST" : " GET");
+}
 
 class HttpClientRedirects : public ::testing::TestWithParam<RedirectCase> {};
 
@@ -72,6 +78,10 @@ struct CapCase {
     const char* Name;
     const char* Start;
 };
+
+std::ostream& operator<<(std::ostream& out, const CapCase& c) {
+    return out << c.Name;
+}
 
 class HttpClientRedirectCap : public ::testing::TestWithParam<CapCase> {};
 

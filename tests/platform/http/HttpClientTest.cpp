@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdlib>
 #include <stdexcept>
 
@@ -112,6 +114,10 @@ struct RangeCase {
     int Status;
     const char* Body;
 };
+
+std::ostream& operator<<(std::ostream& out, const RangeCase& c) {
+    return out << c.Name;
+}
 
 class HttpClientRanges : public ::testing::TestWithParam<RangeCase> {};
 
