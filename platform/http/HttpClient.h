@@ -27,7 +27,8 @@ enum class HttpState {
 //                  make themselves;
 //   OnCookie       for each Set-Cookie line, with the address that sent it;
 //   OnHeaderEnd    when a response header is complete and its body is about
-//                  to be read (for a redirecting response too);
+//                  to be read (for a redirecting response too; a 401 or 407
+//                  that the login answers is not a response of its own);
 //   OnRelocation   when a redirecting response has been read to its end; the
 //                  client then requests the new address itself (at most 20
 //                  times per transfer);
@@ -37,7 +38,8 @@ enum class HttpState {
 // Stop may be called at any time, from any of these events included. It ends
 // the transfer before it returns: OnStateChange and OnRequestDone (failure
 // Aborted) are raised from inside Stop, and nothing of the stopped transfer
-// is raised afterwards. A new transfer may be started from OnRequestDone.
+// is raised afterwards, so an owner that records its own end state sets it
+// before it calls Stop. A new transfer may be started from OnRequestDone.
 //
 // The client never writes anything itself: body bytes go to OnData only, so
 // no answer of a server can choose where they end up. An exception escaping
@@ -54,7 +56,9 @@ public:
     HttpRequestSettings Settings;
 
     // Start a transfer with the current settings. Throws std::logic_error
-    // when one is running already.
+    // when one is running already. Even a transfer that fails at once (an
+    // address that is not http or https, a name under .invalid) ends later
+    // from the event loop, never inside Get or Post.
     void Get();
     void Post(std::string body);
     void Stop();
