@@ -1,0 +1,573 @@
+#include "foundation/Variables.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// A decimal integer with an optional sign; leading blanks are allowed.
+bool ReadInteger(std::string_view text, std::int32_t& value) {
+    while (!text.empty() && text.front() == ' ') {
+        text.remove_prefix(1);
+    }
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') {
+            return false;
+        }
+    }
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end && !text.empty();
+}
+
+// A decimal number with "." as the decimal separator, so that a value reads
+// the same whatever the user's locale.
+bool ReadFloat(std::string_view text, double& value) {
+    text = Trimmed(text);
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') {
+            return false;
+        }
+    }
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value, std::chars_format::general);
+    return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
+}
+
+std::string Padded(long value, std::size_t width) {
+    std::string digits = std::to_string(value);
+    if (digits.size() < width) {
+        digits.insert(0, width - digits.size(), '0');
+    }
+    return digits;
+}
+
+// The general float text: at most 15 significant digits; fixed notation
+// unless the value has more than 15 digits before the point or is below
+// 0.00001, then scientific notation as in 1.5E-6 and 1E20.
+std::string FloatText(double value) {
+    if (std::isnan(value)) {
+        return "NAN";
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? "-INF" : "INF";
+    }
+    if (value == 0) {
+        return "0";
+    }
+    char scientific[32];
+    const auto written = std::to_chars(scientific, scientific + sizeof scientific, value,
+                                       std::chars_format::scientific, 14);
+    const std::string_view text(scientific, static_cast<std::size_t>(written.ptr - scientific));
+    const auto e = text.find('e');
+    std::string digits;
+    for (const char c : text.substr(0, e)) {
+        if (c >= '0' && c <= '9') {
+            digits += c;
+        }
+    }
+    while (digits.size() > 1 && digits.back() == '0') {
+        digits.pop_back();
+    }
+    int exponent = 0;
+    const std::string_view exponent_text = text.substr(e + 1);
+    std::from_chars(exponent_text.data() + (exponent_text.front() == '+' ? 1 : 0),
+                    exponent_text.data() + exponent_text.size(), exponent);
+
+    std::string out = value < 0 ? "-" : "";
+    if (exponent >= 15 || exponent < -5) {
+        out += digits.substr(0, 1);
+        if (digits.size() > 1) {
+            out += "." + digits.substr(1);
+        }
+        return out + "E" + std::to_string(exponent);
+    }
+    if (exponent < 0) {
+        return out + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    }
+    const auto whole = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= whole) {
+        return out + digits + std::string(whole - digits.size(), '0');
+    }
+    return out + digits.substr(0, whole) + "." + digits.substr(whole);
+}
+
+// Date-times are days since 30 December 1899, the fraction being the time
+// of day.
+constexpr std::chrono::sys_days DayZero =
+    std::chrono::sys_days(std::chrono::year(1899) / std::chrono::December / 30);
+constexpr double MillisecondsPerDay = 86400000.0;
+
+std::string DateTimeText(TDateTime value) {
+    auto days = static_cast<long>(std::trunc(value));
+    auto milliseconds =
+        static_cast<long>(std::llround(std::fabs(value - std::trunc(value)) * MillisecondsPerDay));
+    if (milliseconds >= static_cast<long>(MillisecondsPerDay)) {
+        milliseconds -= static_cast<long>(MillisecondsPerDay);
+        days += value < 0 ? -1 : 1;
+    }
+    const std::chrono::year_month_day date(DayZero + std::chrono::days(days));
+    const long seconds = milliseconds / 1000;
+    return Padded(static_cast<int>(date.year()), 4) + "-" +
+           Padded(static_cast<long>(static_cast<unsigned>(date.month())), 2) + "-" +
+           Padded(static_cast<long>(static_cast<unsigned>(date.day())), 2) + " " +
+           Padded(seconds / 3600, 2) + ":" + Padded(seconds / 60 % 60, 2) + ":" +
+           Padded(seconds % 60, 2);
+}
+
+// Reads the numbers of `text` separated by `separator` into `fields`;
+// false unless there are between `least` and `fields.size()` of them.
+bool ReadFields(std::string_view text, char separator, std::size_t least,
+                std::vector<int>& fields) {
+    std::size_t count = 0;
+    while (count < fields.size()) {
+        const auto stop = text.find(separator);
+        const std::string_view field = text.substr(0, stop);
+        const char* end = field.data() + field.size();
+        const auto result = std::from_chars(field.data(), end, fields[count]);
+        if (field.empty() || result.ec != std::errc() || result.ptr != end) {
+            return false;
+        }
+        ++count;
+        if (stop == std::string_view::npos) {
+            return count >= least;
+        }
+        text.remove_prefix(stop + 1);
+    }
+    return false;
+}
+
+bool ReadDateTime(std::string_view text, TDateTime& value) {
+    const auto blank = text.find(' ');
+    if (blank == std::string_view::npos) {
+        return false;
+    }
+    std::vector<int> date(3);
+    std::vector<int> time(3, 0);
+    if (!ReadFields(Trimmed(text.substr(0, blank)), '-', 3, date) ||
+        !ReadFields(Trimmed(text.substr(blank + 1)), ':', 2, time)) {
+        return false;
+    }
+    const std::chrono::year_month_day day{std::chrono::year(date[0]),
+                                          std::chrono::month(static_cast<unsigned>(date[1])),
+                                          std::chrono::day(static_cast<unsigned>(date[2]))};
+    if (!day.ok() || time[0] < 0 || time[0] > 23 || time[1] < 0 || time[1] > 59 || time[2] < 0 ||
+        time[2] > 59) {
+        return false;
+    }
+    value = static_cast<double>((std::chrono::sys_days(day) - DayZero).count()) +
+            (time[0] * 3600 + time[1] * 60 + time[2]) / 86400.0;
+    return true;
+}
+
+std::int32_t Wrapped(std::int64_t value) {
+    // Two's-complement wrap-around, as the integer arithmetic of the
+    // variables has always done.
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TCustomVariable
+
+void TCustomVariable::Changed() {
+    if (OnChange) {
+        OnChange(this);
+    }
+}
+
+void TCustomVariable::ConversionError() const {
+    throw EScriptException("Illegal type conversion on " + FName,
+                           std::make_shared<TVariableError>());
+}
+
+bool TCustomVariable::EitherIsReal(const TCustomVariable& other) const {
+    const auto real = [](TVarType kind) {
+        return kind == TVarType::Float || kind == TVarType::DateTime;
+    };
+    return real(VarType()) || real(other.VarType());
+}
+
+void TCustomVariable::Or(TCustomVariable& other) {
+    if (VarType() == TVarType::Integer && other.VarType() == TVarType::Integer) {
+        SetAsInteger(AsInteger() | other.AsInteger());
+    } else {
+        SetAsBoolean(AsBoolean() || other.AsBoolean());
+    }
+}
+
+void TCustomVariable::And(TCustomVariable& other) {
+    if (VarType() == TVarType::Integer && other.VarType() == TVarType::Integer) {
+        SetAsInteger(AsInteger() & other.AsInteger());
+    } else {
+        SetAsBoolean(AsBoolean() && other.AsBoolean());
+    }
+}
+
+void TCustomVariable::Xor(TCustomVariable& other) {
+    if (VarType() == TVarType::Integer && other.VarType() == TVarType::Integer) {
+        SetAsInteger(AsInteger() ^ other.AsInteger());
+    } else {
+        SetAsBoolean(AsBoolean() != other.AsBoolean());
+    }
+}
+
+template <class Compare>
+void TCustomVariable::CompareNumbers(TCustomVariable& other, Compare compare) {
+    MakeNumeric();
+    other.MakeNumeric();
+    if (EitherIsReal(other)) {
+        SetAsBoolean(compare(AsFloat(), other.AsFloat()));
+    } else {
+        SetAsBoolean(compare(AsInteger(), other.AsInteger()));
+    }
+}
+
+void TCustomVariable::Equal(TCustomVariable& other) {
+    CompareNumbers(other, [](auto a, auto b) { return a == b; });
+}
+void TCustomVariable::NotEqual(TCustomVariable& other) {
+    CompareNumbers(other, [](auto a, auto b) { return a != b; });
+}
+void TCustomVariable::Less(TCustomVariable& other) {
+    CompareNumbers(other, [](auto a, auto b) { return a < b; });
+}
+void TCustomVariable::Greater(TCustomVariable& other) {
+    CompareNumbers(other, [](auto a, auto b) { return a > b; });
+}
+void TCustomVariable::LessEqual(TCustomVariable& other) {
+    CompareNumbers(other, [](auto a, auto b) { return a <= b; });
+}
+void TCustomVariable::GreaterEqual(TCustomVariable& other) {
+    CompareNumbers(other, [](auto a, auto b) { return a >= b; });
+}
+
+void TCustomVariable::Add(TCustomVariable& other) {
+    MakeNumeric();
+    other.MakeNumeric();
+    if (EitherIsReal(other)) {
+        SetAsFloat(AsFloat() + other.AsFloat());
+    } else {
+        SetAsInteger(Wrapped(std::int64_t{AsInteger()} + other.AsInteger()));
+    }
+}
+
+void TCustomVariable::Subtract(TCustomVariable& other) {
+    MakeNumeric();
+    other.MakeNumeric();
+    if (EitherIsReal(other)) {
+        SetAsFloat(AsFloat() - other.AsFloat());
+    } else {
+        SetAsInteger(Wrapped(std::int64_t{AsInteger()} - other.AsInteger()));
+    }
+}
+
+void TCustomVariable::Multiply(TCustomVariable& other) {
+    MakeNumeric();
+    other.MakeNumeric();
+    if (EitherIsReal(other)) {
+        SetAsFloat(AsFloat() * other.AsFloat());
+    } else {
+        SetAsInteger(Wrapped(std::int64_t{AsInteger()} * other.AsInteger()));
+    }
+}
+
+void TCustomVariable::Divide(TCustomVariable& other) {
+    MakeNumeric();
+    other.MakeNumeric();
+    if (EitherIsReal(other)) {
+        const double divisor = other.AsFloat();
+        if (divisor == 0) {
+            throw EDivByZero("Floating point division by zero");
+        }
+        SetAsFloat(AsFloat() / divisor);
+    } else {
+        IntDiv(other);
+    }
+}
+
+void TCustomVariable::IntDiv(TCustomVariable& other) {
+    const std::int32_t divisor = other.AsInteger();
+    if (divisor == 0) {
+        throw EDivByZero("Division by zero");
+    }
+    SetAsInteger(Wrapped(std::int64_t{AsInteger()} / divisor));
+}
+
+void TCustomVariable::Mod(TCustomVariable& other) {
+    const std::int32_t divisor = other.AsInteger();
+    if (divisor == 0) {
+        throw EDivByZero("Division by zero");
+    }
+    SetAsInteger(Wrapped(std::int64_t{AsInteger()} % divisor));
+}
+
+template <class Compare>
+void TCustomVariable::CompareTexts(const TCustomVariable& other, Compare compare) {
+    SetAsBoolean(compare(AsString().compare(other.AsString()), 0));
+}
+
+void TCustomVariable::StrEqual(TCustomVariable& other) {
+    CompareTexts(other, [](int a, int b) { return a == b; });
+}
+void TCustomVariable::StrNotEqual(TCustomVariable& other) {
+    CompareTexts(other, [](int a, int b) { return a != b; });
+}
+void TCustomVariable::StrLess(TCustomVariable& other) {
+    CompareTexts(other, [](int a, int b) { return a < b; });
+}
+void TCustomVariable::StrGreater(TCustomVariable& other) {
+    CompareTexts(other, [](int a, int b) { return a > b; });
+}
+void TCustomVariable::StrLessEqual(TCustomVariable& other) {
+    CompareTexts(other, [](int a, int b) { return a <= b; });
+}
+void TCustomVariable::StrGreaterEqual(TCustomVariable& other) {
+    CompareTexts(other, [](int a, int b) { return a >= b; });
+}
+
+void TCustomVariable::Concat(TCustomVariable& other) {
+    SetAsString(AsString() + other.AsString());
+}
+
+// ---------------------------------------------------------------- TVariable
+
+bool TVariable::AsBoolean() const {
+    switch (VarType()) {
+    case TVarType::Empty:
+        return false;
+    case TVarType::Boolean:
+        return FBoolean;
+    case TVarType::Integer:
+        return FInteger != 0;
+    case TVarType::Float:
+        return FFloat != 0;
+    case TVarType::DateTime:
+        return FDateTime != 0;
+    case TVarType::String: {
+        std::int32_t number = 0;
+        if (ReadInteger(FString, number)) {
+            return number != 0;
+        }
+        return !FString.empty() &&
+               (FString[0] == 'T' || FString[0] == 'Y' || FString[0] == 't' || FString[0] == 'y');
+    }
+    }
+    return false;
+}
+
+TDateTime TVariable::AsDateTime() const {
+    switch (VarType()) {
+    case TVarType::Empty:
+    case TVarType::Boolean:
+        return 0.0;
+    case TVarType::Integer:
+        return FInteger;
+    case TVarType::Float:
+        return FFloat;
+    case TVarType::DateTime:
+        return FDateTime;
+    case TVarType::String: {
+        TDateTime value = 0.0;
+        if (!ReadDateTime(FString, value)) {
+            ConversionError();
+        }
+        return value;
+    }
+    }
+    return 0.0;
+}
+
+double TVariable::AsFloat() const {
+    switch (VarType()) {
+    case TVarType::Empty:
+        return 0.0;
+    case TVarType::Boolean:
+        return FBoolean ? 1.0 : 0.0;
+    case TVarType::Integer:
+        return FInteger;
+    case TVarType::Float:
+        return FFloat;
+    case TVarType::DateTime:
+        return FDateTime;
+    case TVarType::String: {
+        double value = 0.0;
+        if (!ReadFloat(FString, value)) {
+            ConversionError();
+        }
+        return value;
+    }
+    }
+    return 0.0;
+}
+
+std::int32_t TVariable::AsInteger() const {
+    const auto rounded = [this](double value) {
+        // Halves go to the even neighbour; a value beyond the integer range
+        // has no integer form.
+        const double nearest = std::nearbyint(value);
+        if (!(nearest >= std::numeric_limits<std::int32_t>::min() &&
+              nearest <= std::numeric_limits<std::int32_t>::max())) {
+            ConversionError();
+        }
+        return static_cast<std::int32_t>(nearest);
+    };
+    switch (VarType()) {
+    case TVarType::Empty:
+        return 0;
+    case TVarType::Boolean:
+        return FBoolean ? 1 : 0;
+    case TVarType::Integer:
+        return FInteger;
+    case TVarType::Float:
+        return rounded(FFloat);
+    case TVarType::DateTime:
+        return rounded(FDateTime);
+    case TVarType::String: {
+        std::int32_t value = 0;
+        if (!ReadInteger(FString, value)) {
+            ConversionError();
+        }
+        return value;
+    }
+    }
+    return 0;
+}
+
+std::string TVariable::AsString() const {
+    switch (VarType()) {
+    case TVarType::Empty:
+        return {};
+    case TVarType::Boolean:
+        return FBoolean ? "1" : "0";
+    case TVarType::Integer:
+        return std::to_string(FInteger);
+    case TVarType::Float:
+        return FloatText(FFloat);
+    case TVarType::DateTime:
+        return DateTimeText(FDateTime);
+    case TVarType::String:
+        return FString;
+    }
+    return {};
+}
+
+void TVariable::SetAsBoolean(bool value) {
+    SetKind(TVarType::Boolean);
+    FBoolean = value;
+    Changed();
+}
+
+void TVariable::SetAsDateTime(TDateTime value) {
+    SetKind(TVarType::DateTime);
+    FDateTime = value;
+    Changed();
+}
+
+void TVariable::SetAsFloat(double value) {
+    SetKind(TVarType::Float);
+    FFloat = value;
+    Changed();
+}
+
+void TVariable::SetAsInteger(std::int32_t value) {
+    SetKind(TVarType::Integer);
+    FInteger = value;
+    Changed();
+}
+
+void TVariable::SetAsString(std::string value) {
+    SetKind(TVarType::String);
+    FString = std::move(value);
+    Changed();
+}
+
+void TVariable::Clear() {
+    SetKind(TVarType::Empty);
+    FString.clear();
+    Changed();
+}
+
+void TVariable::SetVarType(TVarType kind) {
+    switch (kind) {
+    case TVarType::Empty:
+        Clear();
+        break;
+    case TVarType::Boolean:
+        SetAsBoolean(AsBoolean());
+        break;
+    case TVarType::Integer:
+        SetAsInteger(AsInteger());
+        break;
+    case TVarType::Float:
+        SetAsFloat(AsFloat());
+        break;
+    case TVarType::DateTime:
+        SetAsDateTime(AsDateTime());
+        break;
+    case TVarType::String:
+        SetAsString(AsString());
+        break;
+    }
+}
+
+void TVariable::Assign(const TCustomVariable& source) {
+    switch (source.VarType()) {
+    case TVarType::Empty:
+        Clear();
+        break;
+    case TVarType::Boolean:
+        SetAsBoolean(source.AsBoolean());
+        break;
+    case TVarType::Integer:
+        SetAsInteger(source.AsInteger());
+        break;
+    case TVarType::Float:
+        SetAsFloat(source.AsFloat());
+        break;
+    case TVarType::DateTime:
+        SetAsDateTime(source.AsDateTime());
+        break;
+    case TVarType::String:
+        SetAsString(source.AsString());
+        break;
+    }
+}
+
+void TVariable::MakeNumeric() {
+    if (VarType() != TVarType::String) {
+        return;
+    }
+    std::int32_t number = 0;
+    if (ReadInteger(FString, number)) {
+        SetAsInteger(number);
+    } else {
+        SetAsFloat(AsFloat());
+    }
+}
+
+// ---------------------------------------------------------------- TVarList
+
+TVariable* TVarList::Add(std::string name) {
+    FItems.push_back(std::make_unique<TVariable>(std::move(name)));
+    return FItems.back().get();
+}
+
+void TVarList::Delete(int index) {
+    FItems.erase(FItems.begin() + index);
+}
