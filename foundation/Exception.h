@@ -14,3 +14,10 @@ public:
 private:
     std::string FMessage;
 };
+
+// Raised when a text cannot be converted to a number or a date, and when a
+// date or time is impossible (the class library's conversion error).
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};

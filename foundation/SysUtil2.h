@@ -1,0 +1,4 @@
+#pragma once
+
+// The program's supplement to the standard string, date and file routines.
+#include "foundation/StringUtil.h"
