@@ -1,5 +1,7 @@
 #include "foundation/Variables.h"
 
+#include "foundation/StringUtil.h"
+
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -18,20 +20,10 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
-// A decimal integer with an optional sign; leading blanks are allowed.
 bool ReadInteger(std::string_view text, std::int32_t& value) {
-    while (!text.empty() && text.front() == ' ') {
-        text.remove_prefix(1);
-    }
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (!text.empty() && text.front() == '-') {
-            return false;
-        }
-    }
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    return result.ec == std::errc() && result.ptr == end && !text.empty();
+    const std::optional<std::int32_t> number = TryStrToInt(text);
+    value = number.value_or(0);
+    return number.has_value();
 }
 
 // A decimal number with "." as the decimal separator, so that a value reads
@@ -564,10 +556,8 @@ void TVariable::MakeNumeric() {
 // ---------------------------------------------------------------- TVarList
 
 TVariable* TVarList::Add(std::string name) {
-    FItems.push_back(std::make_unique<TVariable>(std::move(name)));
-    return FItems.back().get();
-}
-
-void TVarList::Delete(int index) {
-    FItems.erase(FItems.begin() + index);
+    auto variable = std::make_unique<TVariable>(std::move(name));
+    TVariable* added = variable.get();
+    TObjectList<TVariable>::Add(std::move(variable));
+    return added;
 }

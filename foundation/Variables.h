@@ -1,12 +1,12 @@
 #pragma once
 
+#include "foundation/Classes2.h"
 #include "foundation/Errors.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 using TDateTime = double;
 
@@ -130,16 +130,11 @@ private:
 };
 
 // An owning list of variables.
-class TVarList {
+class TVarList : public TObjectList<TVariable> {
 public:
-    TVarList() { FItems.reserve(30); }
+    TVarList() { SetCapacity(30); }
 
+    using TObjectList<TVariable>::Add;
     // A new variable of that name, appended.
     TVariable* Add(std::string name);
-    void Delete(int index);
-    int Count() const { return static_cast<int>(FItems.size()); }
-    TVariable* Items(int index) const { return FItems.at(static_cast<std::size_t>(index)).get(); }
-
-private:
-    std::vector<std::unique_ptr<TVariable>> FItems;
 };
