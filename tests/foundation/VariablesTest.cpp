@@ -84,10 +84,11 @@ TEST(Variables, StringsReadAsBooleansWithoutRaising) {
 
 TEST(Variables, StringsReadAsNumbersOrRaiseWithTheName) {
     EXPECT_EQ(Str("12")->AsInteger(), 12);
-    EXPECT_EQ(Str("-7")->AsInteger(), -7);
+    EXPECT_EQ(Str(" -7")->AsInteger(), -7);
+    EXPECT_EQ(Str("$1F")->AsInteger(), 31);
     EXPECT_EQ(Str("1.5")->AsFloat(), 1.5);
     EXPECT_EQ(Str(" 2.5e1 ")->AsFloat(), 25.0);
-    for (const char* bad : {"1.5", "", "12x", "99999999999", "0x10"}) {
+    for (const char* bad : {"1.5", "", "12x", "99999999999", "0x10", "1 "}) {
         EXPECT_EQ(ConversionMessage([&] { Str(bad, "count")->AsInteger(); }),
                   "Illegal type conversion on count")
             << bad;
