@@ -1,11 +1,11 @@
 #include "foundation/Variables.h"
 
+#include "foundation/DateUtil.h"
 #include "foundation/StringUtil.h"
 
+#include <array>
 #include <charconv>
-#include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -41,7 +41,7 @@ bool ReadFloat(std::string_view text, double& value) {
     return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
 }
 
-std::string Padded(long value, std::size_t width) {
+std::string Padded(int value, std::size_t width) {
     std::string digits = std::to_string(value);
     if (digits.size() < width) {
         digits.insert(0, width - digits.size(), '0');
@@ -99,35 +99,21 @@ std::string FloatText(double value) {
     return out + digits.substr(0, whole) + "." + digits.substr(whole);
 }
 
-// Date-times are days since 30 December 1899, the fraction being the time
-// of day.
-constexpr std::chrono::sys_days DayZero =
-    std::chrono::sys_days(std::chrono::year(1899) / std::chrono::December / 30);
-constexpr double MillisecondsPerDay = 86400000.0;
-
+// The short date, a blank and the time of day as hh:nn:ss: the same text in
+// every locale, and one that `ReadDateTime` reads back.
 std::string DateTimeText(TDateTime value) {
-    auto days = static_cast<long>(std::trunc(value));
-    auto milliseconds =
-        static_cast<long>(std::llround(std::fabs(value - std::trunc(value)) * MillisecondsPerDay));
-    if (milliseconds >= static_cast<long>(MillisecondsPerDay)) {
-        milliseconds -= static_cast<long>(MillisecondsPerDay);
-        days += value < 0 ? -1 : 1;
-    }
-    const std::chrono::year_month_day date(DayZero + std::chrono::days(days));
-    const long seconds = milliseconds / 1000;
-    return Padded(static_cast<int>(date.year()), 4) + "-" +
-           Padded(static_cast<long>(static_cast<unsigned>(date.month())), 2) + "-" +
-           Padded(static_cast<long>(static_cast<unsigned>(date.day())), 2) + " " +
-           Padded(seconds / 3600, 2) + ":" + Padded(seconds / 60 % 60, 2) + ":" +
-           Padded(seconds % 60, 2);
+    const TDateTimeParts parts = DecodeDateTime(value);
+    return ShortDateStr(value) + " " + Padded(parts.Hour, 2) + ":" + Padded(parts.Minute, 2) + ":" +
+           Padded(parts.Second, 2);
 }
 
 // Reads the numbers of `text` separated by `separator` into `fields`;
 // false unless there are between `least` and `fields.size()` of them.
+template <std::size_t Size>
 bool ReadFields(std::string_view text, char separator, std::size_t least,
-                std::vector<int>& fields) {
+                std::array<int, Size>& fields) {
     std::size_t count = 0;
-    while (count < fields.size()) {
+    while (count < Size) {
         const auto stop = text.find(separator);
         const std::string_view field = text.substr(0, stop);
         const char* end = field.data() + field.size();
@@ -144,26 +130,23 @@ bool ReadFields(std::string_view text, char separator, std::size_t least,
     return false;
 }
 
+// A date (yyyy-mm-dd), a blank and a time (hh:nn or hh:nn:ss).
 bool ReadDateTime(std::string_view text, TDateTime& value) {
     const auto blank = text.find(' ');
     if (blank == std::string_view::npos) {
         return false;
     }
-    std::vector<int> date(3);
-    std::vector<int> time(3, 0);
+    std::array<int, 3> date{};
+    std::array<int, 3> time{};
     if (!ReadFields(Trimmed(text.substr(0, blank)), '-', 3, date) ||
         !ReadFields(Trimmed(text.substr(blank + 1)), ':', 2, time)) {
         return false;
     }
-    const std::chrono::year_month_day day{std::chrono::year(date[0]),
-                                          std::chrono::month(static_cast<unsigned>(date[1])),
-                                          std::chrono::day(static_cast<unsigned>(date[2]))};
-    if (!day.ok() || time[0] < 0 || time[0] > 23 || time[1] < 0 || time[1] > 59 || time[2] < 0 ||
-        time[2] > 59) {
+    try {
+        value = EncodeDateTime(date[0], date[1], date[2], time[0], time[1], time[2], 0);
+    } catch (const EConvertError&) {
         return false;
     }
-    value = static_cast<double>((std::chrono::sys_days(day) - DayZero).count()) +
-            (time[0] * 3600 + time[1] * 60 + time[2]) / 86400.0;
     return true;
 }
 

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "foundation/Classes2.h"
+#include "foundation/DateTime.h"
 #include "foundation/Errors.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-
-using TDateTime = double;
 
 // The kind of value a variable holds.
 enum class TVarType : std::uint8_t {

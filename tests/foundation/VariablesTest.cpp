@@ -107,6 +107,10 @@ TEST(Variables, DateTimesWriteAndReadTheSameText) {
     EXPECT_EQ(text, "1994-11-06 08:49:37");
     auto back = Str(text);
     EXPECT_NEAR(back->AsDateTime(), v->AsDateTime(), 1e-9);
+    v->SetAsDateTime(-1.25);
+    EXPECT_EQ(v->AsString(), "1899-12-29 06:00:00");
+    EXPECT_EQ(Str(v->AsString())->AsDateTime(), -1.25);
+    EXPECT_NEAR(Str("2024-02-29  7:05")->AsDateTime(), 45351 + 7 / 24.0 + 5 / 1440.0, 1e-9);
     EXPECT_EQ(ConversionMessage([] { Str("1994-11-06", "d")->AsDateTime(); }),
               "Illegal type conversion on d");
     EXPECT_EQ(ConversionMessage([] { Str("1994-13-06 08:00", "d")->AsDateTime(); }),
