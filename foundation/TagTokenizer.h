@@ -85,30 +85,34 @@ protected:
     virtual void ReadScriptSection();
     virtual void ReadTag();
 
-    virtual void DoTagStart();
-    virtual void DoTag();
-    virtual void DoTagRead(const std::string& S);
-    virtual void DoCloseTagRead(const std::string& S);
-    virtual void DoAttr();
-    virtual void DoParameter(const std::string& S);
-    virtual void DoAttrDone(TAttr* Attr);
-    virtual void DoTagDone(TTag* Tag);
-    virtual void DoTagEnd(TTag* Tag);
-    virtual void DoText();
-    virtual void DoTextDone(const std::string& S);
-    virtual void DoCommentStart();
-    virtual void DoComment();
-    virtual void DoCommentDone(const std::string& S);
-    virtual void DoCommentEnd(const std::string& S);
-    virtual void DoScriptStart();
-    virtual void DoScript();
-    virtual void DoScriptDone(const std::string& S);
-    virtual void DoScriptEnd(const std::string& S);
-    virtual void DoScriptStringStart();
-    virtual void DoScriptString();
-    virtual void DoScriptStringDone(const std::string& S, char QuoteChar);
-    virtual void DoScriptStringEnd(const std::string& S, char QuoteChar);
-    virtual void DoScriptSectionDone(const std::string& S);
+    virtual void DoTagStart() { Fire(OnTagStart); }
+    virtual void DoTag() { Fire(OnTag); }
+    virtual void DoTagRead(const std::string& S) { Fire(OnTagRead, S); }
+    virtual void DoCloseTagRead(const std::string& S) { Fire(OnCloseTagRead, S); }
+    virtual void DoAttr() { Fire(OnAttr); }
+    virtual void DoParameter(const std::string& S) { Fire(OnParameter, S); }
+    virtual void DoAttrDone(TAttr* Attr) { Fire(OnAttrDone, Attr); }
+    virtual void DoTagDone(TTag* Tag) { Fire(OnTagDone, Tag); }
+    virtual void DoTagEnd(TTag* Tag) { Fire(OnTagEnd, Tag); }
+    virtual void DoText() { Fire(OnText); }
+    virtual void DoTextDone(const std::string& S) { Fire(OnTextDone, S); }
+    virtual void DoCommentStart() { Fire(OnCommentStart); }
+    virtual void DoComment() { Fire(OnComment); }
+    virtual void DoCommentDone(const std::string& S) { Fire(OnCommentDone, S); }
+    virtual void DoCommentEnd(const std::string& S) { Fire(OnCommentEnd, S); }
+    virtual void DoScriptStart() { Fire(OnScriptStart); }
+    virtual void DoScript() { Fire(OnScript); }
+    virtual void DoScriptDone(const std::string& S) { Fire(OnScriptDone, S); }
+    virtual void DoScriptEnd(const std::string& S) { Fire(OnScriptEnd, S); }
+    virtual void DoScriptStringStart() { Fire(OnScriptStringStart); }
+    virtual void DoScriptString() { Fire(OnScriptString); }
+    virtual void DoScriptStringDone(const std::string& S, char QuoteChar) {
+        Fire(OnScriptStringDone, S, QuoteChar);
+    }
+    virtual void DoScriptStringEnd(const std::string& S, char QuoteChar) {
+        Fire(OnScriptStringEnd, S, QuoteChar);
+    }
+    virtual void DoScriptSectionDone(const std::string& S) { Fire(OnScriptSectionDone, S); }
     virtual void DoError(int Code, const std::string& S);
 
     TParseNotifyEvent OnTagStart;
@@ -138,6 +142,12 @@ protected:
     TParseErrorEvent OnError;
 
 private:
+    template <class Event, class... Args>
+    void Fire(const Event& Handler, const Args&... Arguments) {
+        if (Handler) {
+            Handler(this, Arguments...);
+        }
+    }
     void Run(std::unique_ptr<TSource> Source, bool WholeScript);
     void ReadClosingTag();
     void ReadOpeningTag();

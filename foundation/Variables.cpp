@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -214,52 +215,44 @@ void TCustomVariable::CompareNumbers(TCustomVariable& other, Compare compare) {
 }
 
 void TCustomVariable::Equal(TCustomVariable& other) {
-    CompareNumbers(other, [](auto a, auto b) { return a == b; });
+    CompareNumbers(other, std::equal_to<>());
 }
 void TCustomVariable::NotEqual(TCustomVariable& other) {
-    CompareNumbers(other, [](auto a, auto b) { return a != b; });
+    CompareNumbers(other, std::not_equal_to<>());
 }
 void TCustomVariable::Less(TCustomVariable& other) {
-    CompareNumbers(other, [](auto a, auto b) { return a < b; });
+    CompareNumbers(other, std::less<>());
 }
 void TCustomVariable::Greater(TCustomVariable& other) {
-    CompareNumbers(other, [](auto a, auto b) { return a > b; });
+    CompareNumbers(other, std::greater<>());
 }
 void TCustomVariable::LessEqual(TCustomVariable& other) {
-    CompareNumbers(other, [](auto a, auto b) { return a <= b; });
+    CompareNumbers(other, std::less_equal<>());
 }
 void TCustomVariable::GreaterEqual(TCustomVariable& other) {
-    CompareNumbers(other, [](auto a, auto b) { return a >= b; });
+    CompareNumbers(other, std::greater_equal<>());
+}
+
+template <class Operation>
+void TCustomVariable::Calculate(TCustomVariable& other, Operation operation) {
+    MakeNumeric();
+    other.MakeNumeric();
+    if (EitherIsReal(other)) {
+        SetAsFloat(operation(AsFloat(), other.AsFloat()));
+    } else {
+        SetAsInteger(
+            Wrapped(operation(std::int64_t{AsInteger()}, std::int64_t{other.AsInteger()})));
+    }
 }
 
 void TCustomVariable::Add(TCustomVariable& other) {
-    MakeNumeric();
-    other.MakeNumeric();
-    if (EitherIsReal(other)) {
-        SetAsFloat(AsFloat() + other.AsFloat());
-    } else {
-        SetAsInteger(Wrapped(std::int64_t{AsInteger()} + other.AsInteger()));
-    }
+    Calculate(other, std::plus<>());
 }
-
 void TCustomVariable::Subtract(TCustomVariable& other) {
-    MakeNumeric();
-    other.MakeNumeric();
-    if (EitherIsReal(other)) {
-        SetAsFloat(AsFloat() - other.AsFloat());
-    } else {
-        SetAsInteger(Wrapped(std::int64_t{AsInteger()} - other.AsInteger()));
-    }
+    Calculate(other, std::minus<>());
 }
-
 void TCustomVariable::Multiply(TCustomVariable& other) {
-    MakeNumeric();
-    other.MakeNumeric();
-    if (EitherIsReal(other)) {
-        SetAsFloat(AsFloat() * other.AsFloat());
-    } else {
-        SetAsInteger(Wrapped(std::int64_t{AsInteger()} * other.AsInteger()));
-    }
+    Calculate(other, std::multiplies<>());
 }
 
 void TCustomVariable::Divide(TCustomVariable& other) {
@@ -292,28 +285,29 @@ void TCustomVariable::Mod(TCustomVariable& other) {
     SetAsInteger(Wrapped(std::int64_t{AsInteger()} % divisor));
 }
 
+// std::string compares its bytes as unsigned values.
 template <class Compare>
 void TCustomVariable::CompareTexts(const TCustomVariable& other, Compare compare) {
-    SetAsBoolean(compare(AsString().compare(other.AsString()), 0));
+    SetAsBoolean(compare(AsString(), other.AsString()));
 }
 
 void TCustomVariable::StrEqual(TCustomVariable& other) {
-    CompareTexts(other, [](int a, int b) { return a == b; });
+    CompareTexts(other, std::equal_to<>());
 }
 void TCustomVariable::StrNotEqual(TCustomVariable& other) {
-    CompareTexts(other, [](int a, int b) { return a != b; });
+    CompareTexts(other, std::not_equal_to<>());
 }
 void TCustomVariable::StrLess(TCustomVariable& other) {
-    CompareTexts(other, [](int a, int b) { return a < b; });
+    CompareTexts(other, std::less<>());
 }
 void TCustomVariable::StrGreater(TCustomVariable& other) {
-    CompareTexts(other, [](int a, int b) { return a > b; });
+    CompareTexts(other, std::greater<>());
 }
 void TCustomVariable::StrLessEqual(TCustomVariable& other) {
-    CompareTexts(other, [](int a, int b) { return a <= b; });
+    CompareTexts(other, std::less_equal<>());
 }
 void TCustomVariable::StrGreaterEqual(TCustomVariable& other) {
-    CompareTexts(other, [](int a, int b) { return a >= b; });
+    CompareTexts(other, std::greater_equal<>());
 }
 
 void TCustomVariable::Concat(TCustomVariable& other) {

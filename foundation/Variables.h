@@ -94,6 +94,7 @@ protected:
 private:
     template <class Compare> void CompareNumbers(TCustomVariable& other, Compare compare);
     template <class Compare> void CompareTexts(const TCustomVariable& other, Compare compare);
+    template <class Operation> void Calculate(TCustomVariable& other, Operation operation);
     bool EitherIsReal(const TCustomVariable& other) const;
 
     std::string FName;
