@@ -208,32 +208,45 @@ TEST(Variables, LogicalOperatorsAreBitwiseOnlyBetweenIntegers) {
 }
 
 TEST(Variables, ComparisonsNumericOrByteWise) {
-    auto a = Str("10");
-    auto b = Str("9");
-    a->Greater(*b);
-    EXPECT_TRUE(a->AsBoolean());
+    using Operator = void (TCustomVariable::*)(TCustomVariable&);
+    struct Case {
+        const char* left;
+        Operator op;
+        const char* right;
+        bool result;
+    };
+    const Case cases[] = {
+        {"10", &TCustomVariable::Greater, "9", true},
+        {"10", &TCustomVariable::StrGreater, "9", false},
+        {"2.5", &TCustomVariable::LessEqual, "2", false},
+        {"7", &TCustomVariable::Equal, "7.0", true},
+        {"3", &TCustomVariable::NotEqual, "4", true},
+        {"3", &TCustomVariable::GreaterEqual, "3", true},
+        {"-1", &TCustomVariable::Less, "0", true},
+        {"B", &TCustomVariable::StrLess, "\xC3\xA9", true},
+        {"abc", &TCustomVariable::StrEqual, "abc", true},
+        {"abc", &TCustomVariable::StrNotEqual, "ABC", true},
+        {"a", &TCustomVariable::StrGreaterEqual, "b", false},
+        {"a", &TCustomVariable::StrLessEqual, "a", true},
+    };
+    for (const Case& c : cases) {
+        auto left = Str(c.left);
+        auto right = Str(c.right);
+        ((*left).*c.op)(*right);
+        EXPECT_EQ(left->VarType(), TVarType::Boolean);
+        EXPECT_EQ(left->AsBoolean(), c.result) << c.left << " " << c.right;
+    }
+    // A numeric comparison leaves the other operand numeric as well.
+    auto seven = Str("7");
+    auto other = Str("7.5");
+    seven->Less(*other);
+    EXPECT_EQ(other->VarType(), TVarType::Float);
 
-    auto c = Str("10");
-    auto d = Str("9");
-    c->StrGreater(*d);
-    EXPECT_FALSE(c->AsBoolean());
-
-    auto e = Str("2.5");
-    TVariable f("f");
-    f.SetAsInteger(2);
-    e->LessEqual(f);
-    EXPECT_FALSE(e->AsBoolean());
-
-    auto upper = Str("B");
-    auto high = Str("\xC3\xA9");
-    upper->StrLess(*high);
-    EXPECT_TRUE(upper->AsBoolean());
-
-    auto g = Str("ab");
-    TVariable h("h");
-    h.SetAsInteger(1);
-    g->Concat(h);
-    EXPECT_EQ(g->AsString(), "ab1");
+    auto text = Str("ab");
+    TVariable one("one");
+    one.SetAsInteger(1);
+    text->Concat(one);
+    EXPECT_EQ(text->AsString(), "ab1");
 }
 
 TEST(Variables, ListOwnsItsVariables) {
