@@ -221,12 +221,12 @@ auto UntilChar(char ch) {
 
 bool TSource::DiscardUntil(const TCharSet& set) {
     Run(nullptr, UntilIn(set));
-    return true;
+    return HasInput();
 }
 
 bool TSource::DiscardWhile(const TCharSet& set) {
     Run(nullptr, UntilIn(~set));
-    return true;
+    return HasInput();
 }
 
 char TSource::ReadChar() {

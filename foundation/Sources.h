@@ -123,6 +123,7 @@ public:
     // Reads up to 4 characters, sets `Encoding` and gives back those that
     // are not part of a mark.
     void DetectEncoding();
+    // Both are false only for a source with nothing to read from.
     bool DiscardUntil(const TCharSet& set);
     bool DiscardWhile(const TCharSet& set);
     // The next character, consumed; code 0 at the end.
@@ -162,6 +163,8 @@ protected:
     virtual void UndoBeyondBlock(std::int64_t n);
     // Positions the storage at its first character and loads it.
     virtual void Restart() = 0;
+    // False for a source that has nothing to read from (a file not open).
+    virtual bool HasInput() const { return true; }
 
     // Loads windows until a character is available or the input has ended,
     // and sets the end flag accordingly. Called after every change of
@@ -232,6 +235,7 @@ protected:
     bool NextBlock() override;
     void UndoBeyondBlock(std::int64_t n) override;
     void Restart() override;
+    bool HasInput() const override { return IsOpen(); }
     // Starts reading `stream` where it stands.
     void Attach(std::istream* stream, const std::string& name);
 

@@ -216,7 +216,8 @@ TEST(Sources, MissingOrUnopenedFiles) {
     EXPECT_FALSE(source.IsOpen());
     EXPECT_TRUE(source.Eof());
     EXPECT_EQ(source.ReadChar(), '\0');
-    EXPECT_TRUE(source.DiscardUntil(TCharSet("x")));
+    EXPECT_FALSE(source.DiscardUntil(TCharSet("x")));
+    EXPECT_EQ(source.ReadCharsS(3), "");
     source.Undo(5);
     source.Reset();
     EXPECT_TRUE(source.Eof());
