@@ -220,7 +220,9 @@ void TCustomParseHTML::ReadAttribute() {
         // A quoted name keeps its quotes and its case; what is glued to the
         // closing quote (an "=" as well) belongs to the name.
         source.ReadChar();
-        name = "\"" + source.ReadUntilS(QuotedNameStop) + "\"";
+        name = '"';
+        name += source.ReadUntilS(QuotedNameStop);
+        name += '"';
         if (source.TestChar() == '"') {
             source.ReadChar();
             name += source.ReadUntilS(AfterQuoteStop);
