@@ -153,21 +153,9 @@ void TParamsList::Insert(int Index, TParamData* P) {
     FItems.insert(FItems.begin() + Index, P);
 }
 
-std::vector<TParamData*> TParamsList::TakeAll() {
-    std::vector<TParamData*> Items;
-    Items.swap(FItems);
-    return Items;
-}
-
 void TParamsList::Clear() {
-    if (FItems.empty())
-        return;
-    TParseFactory& Factory = ParseFactory();
-    while (!FItems.empty()) {
-        TParamData* P = FItems.back();
-        FItems.pop_back();
-        Factory.ReleaseParamData(P);
-    }
+    if (!FItems.empty())
+        ParseFactory().ReleaseParams(*this);
 }
 
 // ---- TTagData ----

@@ -108,9 +108,10 @@ public:
     TParamData* Items(int Index) const { return FItems[static_cast<size_t>(Index)]; }
     void Add(TParamData* P) { FItems.push_back(P); }
     void Insert(int Index, TParamData* P);
-    // Removes the records from the list without releasing them.
-    std::vector<TParamData*> TakeAll();
+    // Gives every record back to the factory.
     void Clear();
+    // Empties the list without releasing: the factory has taken the records.
+    void Forget() { FItems.clear(); }
 
     auto begin() const { return FItems.begin(); }
     auto end() const { return FItems.end(); }

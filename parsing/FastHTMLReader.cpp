@@ -2,11 +2,13 @@
 
 #include "parsing/FastHTMLPlugIn.h"
 #include "parsing/FastHTMLScan.h"
+#include "parsing/NameCache.h"
 #include "parsing/ParseFactory.h"
 #include "parsing/ParseIterator.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <istream>
 #include <iterator>
@@ -27,13 +29,6 @@ constexpr TCharSet CSSStops[5] = {TCharSet("\"'(/<@"), TCharSet("\"'(/@"), TChar
                                   TCharSet("\"'(/@"), TCharSet(" \"'(/<>@")};
 
 constexpr TCharSet ImportStops("\r\n\"'(");
-
-uint32_t NameHash(const char* Buffer, int64_t Length) {
-    uint32_t H = 2166136261u;
-    for (int64_t I = 0; I < Length; ++I)
-        H = (H ^ static_cast<unsigned char>(AsciiLower(Buffer[I]))) * 16777619u;
-    return H;
-}
 
 } // namespace
 
@@ -300,42 +295,34 @@ int64_t TFastHTMLParser::ScanParam(int64_t P, TTagData* Tag) {
     return Q;
 }
 
-int TFastHTMLParser::CachedIdent(const char* Buffer, int64_t Length, size_t& Slot) const {
-    Slot = NameHash(Buffer, Length) & (NameCacheSize - 1);
-    const TNameCacheEntry& Entry = FNameCache[Slot];
-    if (Entry.Name != nullptr &&
-        AsciiSameText(*Entry.Name, std::string_view(Buffer, static_cast<size_t>(Length))))
-        return Entry.Ident;
-    return -1;
+TNameCache::TKey TFastHTMLParser::NameKey(int64_t Offset, int64_t Length) const {
+    return TNameCache::KeyOf(FText.data() + Offset, static_cast<size_t>(Length),
+                             FText.size() - static_cast<size_t>(Offset));
 }
 
 // Interns the names of a tag and its parameters: from the cache when it knows
 // them, otherwise under one hold of the name table's lock for the whole tag.
 void TFastHTMLParser::InternNames(TTagData* Tag) {
     const char* Base = FText.data();
-    size_t TagSlot = 0;
-    Tag->Ident = CachedIdent(Base + Tag->NameOffset, Tag->NameLength, TagSlot);
+    Tag->Ident = FNameCache.Find(NameKey(Tag->NameOffset, Tag->NameLength), Base + Tag->NameOffset);
     bool Missing = Tag->Ident < 0;
     for (TParamData* P : Tag->Params) {
-        size_t Slot = 0;
-        P->Ident = CachedIdent(Base + P->Offset, P->NameLength, Slot);
+        P->Ident = FNameCache.Find(NameKey(P->Offset, P->NameLength), Base + P->Offset);
         Missing = Missing || P->Ident < 0;
     }
     if (!Missing)
         return;
     TIdentifiers::TBatch Batch(ParseFactory().Identifiers);
-    auto Intern = [&](const char* Buffer, int64_t Length) {
-        size_t Slot = 0;
-        CachedIdent(Buffer, Length, Slot);
-        const int Ident = Batch.AddPC(Buffer, Length);
-        FNameCache[Slot] = TNameCacheEntry{&Batch.Names(Ident), Ident};
+    auto Intern = [&](int64_t Offset, int64_t Length) {
+        const int Ident = Batch.AddPC(Base + Offset, Length);
+        FNameCache.Store(NameKey(Offset, Length), &Batch.Names(Ident), Ident);
         return Ident;
     };
     if (Tag->Ident < 0)
-        Tag->Ident = Intern(Base + Tag->NameOffset, Tag->NameLength);
+        Tag->Ident = Intern(Tag->NameOffset, Tag->NameLength);
     for (TParamData* P : Tag->Params)
         if (P->Ident < 0)
-            P->Ident = Intern(Base + P->Offset, P->NameLength);
+            P->Ident = Intern(P->Offset, P->NameLength);
 }
 
 // Whether the "<" at P starts a closing tag of that name, as ReadHTMLTag would

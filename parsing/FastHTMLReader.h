@@ -2,8 +2,8 @@
 
 #include "foundation/Exception.h"
 #include "parsing/FastHTMLData.h"
+#include "parsing/NameCache.h"
 
-#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -106,21 +106,12 @@ private:
     void AddEntry(TTagData*& List, TTagKind Kind, bool Detached, int64_t ValueOffset,
                   int64_t ValueLength);
     void InternNames(TTagData* Tag);
-    int CachedIdent(const char* Buffer, int64_t Length, size_t& Slot) const;
-
-    // Names looked up before, by a hash of their lower-cased text. Entries are
-    // facts that never change (a number and its interned text never move), so
-    // the cache is read without the name table's lock.
-    struct TNameCacheEntry {
-        const std::string* Name = nullptr;
-        int Ident = -1;
-    };
-    static constexpr size_t NameCacheSize = 1024;
+    TNameCache::TKey NameKey(int64_t Offset, int64_t Length) const;
 
     std::vector<uint8_t> FEventNames;
     std::string FText;
     bool FDestroying = false;
     std::vector<TParseIterator*> FIterators;
     std::vector<TFastHTMLPlugIn*> FPlugIns;
-    std::array<TNameCacheEntry, NameCacheSize> FNameCache{};
+    TNameCache FNameCache;
 };

@@ -72,8 +72,7 @@ TTagData* TParseFactory::NewTagData(TFastHTMLParser* Parser) {
 void TParseFactory::ReleaseTagData(TTagData* T) {
     if (T == nullptr)
         return;
-    for (TParamData* P : T->Params.TakeAll())
-        ReleaseParamData(P);
+    ReleaseParams(T->Params);
     if (!Destroying()) {
         std::lock_guard<std::mutex> Guard(FTagLock);
         if (static_cast<int>(FFreeTags.size()) <= MaxFree) {
@@ -82,6 +81,24 @@ void TParseFactory::ReleaseTagData(TTagData* T) {
         }
     }
     delete T;
+}
+
+void TParseFactory::ReleaseParams(TParamsList& Params) {
+    for (TParamData* P : Params) {
+        if (P->SubParams != nullptr) {
+            ReleaseTagData(P->SubParams);
+            P->SubParams = nullptr;
+        }
+    }
+    auto Next = Params.begin();
+    if (!Destroying()) {
+        std::lock_guard<std::mutex> Guard(FParamLock);
+        while (Next != Params.end() && static_cast<int>(FFreeParams.size()) <= MaxFree)
+            FFreeParams.push_back(*Next++);
+    }
+    for (; Next != Params.end(); ++Next)
+        delete *Next;
+    Params.Forget();
 }
 
 int TParseFactory::FreeParamCount() const {

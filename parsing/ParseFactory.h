@@ -24,9 +24,14 @@ public:
     void ReleaseParamData(TParamData* P);
     TTagData* NewTagData(TFastHTMLParser* Parser);
     void ReleaseTagData(TTagData* T);
+    // Releases every parameter of the list (under one hold of the pool's
+    // lock) and empties it.
+    void ReleaseParams(TParamsList& Params);
 
     // A record is pooled only while its pool holds at most MaxFree records.
-    static constexpr int MaxFree = 2;
+    // The pools keep the records of the largest documents read, so that the
+    // next read of a parser takes them back instead of allocating.
+    static constexpr int MaxFree = 65535;
 
     // Set by the destructor: records released from then on are freed.
     bool Destroying() const;

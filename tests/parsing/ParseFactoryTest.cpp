@@ -138,11 +138,12 @@ TEST(ParseRecords, StyleAddressesAreEscapedOnTheWayInAndOut) {
     EXPECT_EQ(Address->GetValue(), "b (2).gif");
 }
 
-TEST(ParseFactory, PoolsRecycleAtMostThreeRecordsAndFreeTheRest) {
+TEST(ParseFactory, PoolsRecycleRecordsUpToTheirCapAndFreeTheRest) {
     TParseFactory Factory;
+    const int Many = TParseFactory::MaxFree + 3;
     std::vector<TParamData*> Params;
     std::vector<TTagData*> Tags;
-    for (int I = 0; I < 5; ++I) {
+    for (int I = 0; I < Many; ++I) {
         Params.push_back(Factory.NewParamData(nullptr));
         Tags.push_back(Factory.NewTagData(nullptr));
     }
@@ -153,27 +154,40 @@ TEST(ParseFactory, PoolsRecycleAtMostThreeRecordsAndFreeTheRest) {
     EXPECT_EQ(Factory.FreeParamCount(), TParseFactory::MaxFree + 1);
     EXPECT_EQ(Factory.FreeTagCount(), TParseFactory::MaxFree + 1);
 
-    // A recycled record comes back reset.
+    // A recycled record comes back reset, with the parameters and lists it
+    // held given back.
+    TTagData* T = Factory.NewTagData(nullptr);
+    EXPECT_EQ(Factory.FreeTagCount(), TParseFactory::MaxFree);
+    T->Kind = TTagKind::Closed;
+    T->Changed = true;
+    T->AddParam()->SetSubParams(Factory.NewTagData(nullptr));
+    Factory.ReleaseTagData(T);
+    T = Factory.NewTagData(nullptr);
+    EXPECT_EQ(T->Kind, TTagKind::Opening);
+    EXPECT_FALSE(T->Changed);
+    EXPECT_EQ(T->ParamCount(), 0);
+    Factory.ReleaseTagData(T);
+
     TParamData* P = Factory.NewParamData(nullptr);
-    EXPECT_EQ(P->NewValue, "");
-    EXPECT_EQ(P->Ident, -1);
-    EXPECT_EQ(P->State, msOld);
     P->NewValue = "dirty";
     P->State = msDeleted;
+    P->Ident = 7;
     Factory.ReleaseParamData(P);
     P = Factory.NewParamData(nullptr);
     EXPECT_EQ(P->NewValue, "");
     EXPECT_EQ(P->State, msOld);
+    EXPECT_EQ(P->Ident, -1);
     Factory.ReleaseParamData(P);
 
-    // Records given back while the factory is going away are freed (the leak
-    // checker of the sanitizer build would report them otherwise).
+    // Records given back while the factory is going away are freed, not
+    // pooled (the leak checker of the sanitizer build would report them).
+    const int Pooled = Factory.FreeParamCount();
     Factory.SetDestroying();
-    Factory.ReleaseParamData(new TParamData());
-    TTagData* T = new TTagData();
-    T->Params.Add(new TParamData());
-    Factory.ReleaseTagData(T);
-    EXPECT_EQ(Factory.FreeParamCount(), TParseFactory::MaxFree + 1);
+    Factory.ReleaseParamData(Factory.NewParamData(nullptr));
+    TTagData* Last = new TTagData();
+    Last->Params.Add(new TParamData());
+    Factory.ReleaseTagData(Last);
+    EXPECT_EQ(Factory.FreeParamCount(), Pooled - 1);
 }
 
 // The link finder and the rewriter parse at the same time and share the

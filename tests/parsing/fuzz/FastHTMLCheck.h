@@ -129,7 +129,10 @@ inline std::string CheckValuesReadBack(const TFastHTMLParser& Parser) {
 }
 
 inline std::string CheckParserOnInput(std::string_view Input) {
-    TFastHTMLParser Parser;
+    // Reused, as the program reuses its parsers: a new parser catches up with
+    // every name interned so far, which would dominate a long fuzz run.
+    static TFastHTMLParser Parser;
+    static TFastHTMLParser Again;
     for (int Kind = 0; Kind <= 2; ++Kind) {
         const std::string Text(Input);
         Parser.ReadHTMLString(Text, Kind);
@@ -149,7 +152,6 @@ inline std::string CheckParserOnInput(std::string_view Input) {
         const std::string ShapeBefore = Shape(Parser);
         SetEveryValue(Parser, std::string(HostileValue));
         Parser.WriteHTMLString(Out);
-        TFastHTMLParser Again;
         Again.ReadHTMLString(Out, Kind);
         // A value set on every parameter also gives a value to those without
         // one, which then read back with it: compare the shapes and values.
