@@ -1,5 +1,6 @@
 #include "parsing/FastHTMLData.h"
 
+#include "foundation/Classes2.h"
 #include "parsing/FastHTMLReader.h"
 #include "parsing/FastHTMLScan.h"
 #include "parsing/ParseFactory.h"
@@ -149,7 +150,13 @@ TParamsList::~TParamsList() {
     Clear();
 }
 
+TParamData* TParamsList::Items(int Index) const {
+    CheckListIndex(Index, Count());
+    return FItems[static_cast<size_t>(Index)];
+}
+
 void TParamsList::Insert(int Index, TParamData* P) {
+    CheckListIndex(Index, Count() + 1);
     FItems.insert(FItems.begin() + Index, P);
 }
 
@@ -167,7 +174,7 @@ TParamData* TTagData::AddParam() {
 }
 
 TParamData* TTagData::InsertParam(int Index) {
-    Index = std::clamp(Index, 0, Params.Count());
+    CheckListIndex(Index, Params.Count() + 1);
     TParamData* P = ParseFactory().NewParamData(this);
     P->State = msNew;
     P->Ident = -1;
@@ -234,7 +241,13 @@ void TTagDataList::Delete(int Index) {
     ParseFactory().ReleaseTagData(T);
 }
 
+TTagData* TTagDataList::Items(int Index) const {
+    CheckListIndex(Index, Count());
+    return FItems[static_cast<size_t>(Index)];
+}
+
 TTagData* TTagDataList::Extract(int Index) {
+    CheckListIndex(Index, Count());
     TTagData* T = FItems[static_cast<size_t>(Index)];
     FItems.erase(FItems.begin() + Index);
     return T;

@@ -105,7 +105,8 @@ public:
     ~TParamsList();
 
     int Count() const { return static_cast<int>(FItems.size()); }
-    TParamData* Items(int Index) const { return FItems[static_cast<size_t>(Index)]; }
+    // A bad index raises EListError, as with the other lists.
+    TParamData* Items(int Index) const;
     void Add(TParamData* P) { FItems.push_back(P); }
     void Insert(int Index, TParamData* P);
     // Gives every record back to the factory.
@@ -162,7 +163,8 @@ public:
     // A new tag from the factory for Parser, appended.
     TTagData* Add(TFastHTMLParser* Parser);
     int Count() const { return static_cast<int>(FItems.size()); }
-    TTagData* Items(int Index) const { return FItems[static_cast<size_t>(Index)]; }
+    // A bad index raises EListError, as with the other lists.
+    TTagData* Items(int Index) const;
     TTagData* Last() const { return FItems.empty() ? nullptr : FItems.back(); }
     int IndexOf(const TTagData* Tag) const;
     void Delete(int Index);

@@ -28,15 +28,20 @@ int64_t TotalBytes(const std::vector<std::string>& Documents) {
     return Total;
 }
 
+int64_t ReadAll(TFastHTMLParser& Parser, const std::vector<std::string>& Documents, int Kind) {
+    int64_t Records = 0;
+    for (const std::string& D : Documents) {
+        Parser.ReadHTMLString(D, Kind);
+        Records += Parser.Tags.Count();
+    }
+    return Records;
+}
+
 void Tokenize(benchmark::State& State, const std::vector<std::string>& Documents, int Kind) {
     TFastHTMLParser Parser;
     int64_t Records = 0;
-    for (auto _ : State) {
-        for (const std::string& D : Documents) {
-            Parser.ReadHTMLString(D, Kind);
-            Records += Parser.Tags.Count();
-        }
-    }
+    for (auto _ : State)
+        Records += ReadAll(Parser, Documents, Kind);
     benchmark::DoNotOptimize(Records);
     State.SetBytesProcessed(State.iterations() * TotalBytes(Documents));
 }
@@ -55,6 +60,23 @@ void BM_FastHTML_StyleSheets(benchmark::State& State) {
     Tokenize(State, TBenchCorpus::Get().StyleSheets, TFastHTMLParser::KindStyleSheet);
 }
 BENCHMARK(BM_FastHTML_StyleSheets)->Unit(benchmark::kMillisecond);
+
+// The whole corpus, each document as its kind.
+void BM_FastHTML_Corpus(benchmark::State& State) {
+    const TBenchCorpus& Corpus = TBenchCorpus::Get();
+    TFastHTMLParser Parser;
+    int64_t Records = 0;
+    for (auto _ : State) {
+        Records += ReadAll(Parser, Corpus.Pages, TFastHTMLParser::KindPage);
+        Records += ReadAll(Parser, Corpus.Scripts, TFastHTMLParser::KindScript);
+        Records += ReadAll(Parser, Corpus.StyleSheets, TFastHTMLParser::KindStyleSheet);
+    }
+    benchmark::DoNotOptimize(Records);
+    State.SetBytesProcessed(
+        State.iterations() *
+        (TotalBytes(Corpus.Pages) + TotalBytes(Corpus.Scripts) + TotalBytes(Corpus.StyleSheets)));
+}
+BENCHMARK(BM_FastHTML_Corpus)->Unit(benchmark::kMillisecond);
 
 // The second reading of every page: read, give every link attribute a new
 // value, write.

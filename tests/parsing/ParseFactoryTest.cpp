@@ -1,3 +1,4 @@
+#include "foundation/Classes2.h"
 #include "parsing/FastHTMLParser.h"
 
 #include <atomic>
@@ -59,9 +60,18 @@ TEST(ParseRecords, ParamAndTagListsCountAddsInsertsAndClears) {
     EXPECT_EQ(Tag->ParamCount(), 4);
     EXPECT_EQ(Tag->Param(4), nullptr);
     EXPECT_EQ(Tag->Param(-1), nullptr);
+    EXPECT_THROW(Tag->InsertParam(6), EListError);
+    EXPECT_THROW(Tag->Params.Items(4), EListError);
     Tag->Params.Clear();
     EXPECT_EQ(Tag->ParamCount(), 0);
 
+    EXPECT_EQ(List.IndexOf(Tag), 0);
+    TTagData* Second = List.Extract(1);
+    EXPECT_EQ(List.Count(), 1);
+    ParseFactory().ReleaseTagData(Second);
+    EXPECT_THROW(List.Items(1), EListError);
+    EXPECT_THROW(List.Delete(1), EListError);
+    List.Add(nullptr);
     List.Clear();
     EXPECT_EQ(List.Count(), 0);
 }

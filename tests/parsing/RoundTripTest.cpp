@@ -1,5 +1,6 @@
-#include "tests/parsing/fuzz/FastHTMLCheck.h"
+#include "tests/parsing/fuzz/FastHTMLTarget.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -86,21 +87,27 @@ std::string ReadFile(const std::filesystem::path& Path) {
     return {std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
 }
 
-std::filesystem::path CorpusFolder() {
+// The seed inputs of the fuzzer, sorted so that the random inputs built from
+// them are the same on every machine.
+std::vector<std::filesystem::path> SeedFiles() {
     const char* Data = std::getenv("TARNWICK_TEST_DATA");
-    return std::filesystem::path(Data != nullptr ? Data : "") / "parsing" / "fasthtml-corpus";
+    const std::filesystem::path Root =
+        Data != nullptr ? std::filesystem::path(Data)
+                        : std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
+    std::vector<std::filesystem::path> Files;
+    for (const auto& Entry : std::filesystem::directory_iterator(Root / "fuzz" / "fasthtml"))
+        Files.push_back(Entry.path());
+    std::sort(Files.begin(), Files.end());
+    return Files;
 }
 
 // The fuzzer's seed corpus (and any input it ever found wanting, once added
 // there) replays here without the fuzzer.
 TEST(FastHTMLRoundTrip, SeedCorpusKeepsEveryProperty) {
-    int Files = 0;
-    for (const auto& Entry : std::filesystem::directory_iterator(CorpusFolder())) {
-        ++Files;
-        EXPECT_EQ(testsupport::CheckParserOnInput(ReadFile(Entry.path())), "")
-            << Entry.path().filename();
-    }
-    EXPECT_GT(Files, 0) << "no seed corpus in " << CorpusFolder();
+    const std::vector<std::filesystem::path> Files = SeedFiles();
+    ASSERT_FALSE(Files.empty());
+    for (const std::filesystem::path& File : Files)
+        EXPECT_EQ(testsupport::CheckParserOnInput(ReadFile(File)), "") << File.filename();
 }
 
 // Bytes drawn mostly from the characters the tokenizer reacts to, and pieces
@@ -157,8 +164,8 @@ std::string Mutated(std::string S, std::mt19937& Random) {
 TEST(FastHTMLRoundTrip, DeterministicRandomInputsKeepEveryProperty) {
     std::mt19937 Random(20240611u);
     std::vector<std::string> Seeds;
-    for (const auto& Entry : std::filesystem::directory_iterator(CorpusFolder()))
-        Seeds.push_back(ReadFile(Entry.path()));
+    for (const std::filesystem::path& File : SeedFiles())
+        Seeds.push_back(ReadFile(File));
     ASSERT_FALSE(Seeds.empty());
     std::uniform_int_distribution<size_t> WhichSeed(0, Seeds.size() - 1);
     for (int I = 0; I < 3000; ++I) {

@@ -1,7 +1,7 @@
 // libFuzzer entry point for the page parser: every input is read as a page, a
 // script file and a style sheet and must keep the properties of
-// FastHTMLCheck.h. A broken property aborts, so the fuzzer keeps the input.
-#include "tests/parsing/fuzz/FastHTMLCheck.h"
+// FastHTMLTarget.h. A broken property aborts, so the fuzzer keeps the input.
+#include "tests/parsing/fuzz/FastHTMLTarget.h"
 
 #include <cstddef>
 #include <cstdint>
