@@ -4,10 +4,17 @@
 #include "foundation/Exception.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace {
+
+// The characters the backslash escape replaces, with the letter that stands
+// for each; a backslash itself is doubled.
+constexpr std::array<std::pair<char, char>, 5> EscapeLetters = {
+    {{'>', 'G'}, {'<', 'L'}, {'\n', 'N'}, {'\r', 'R'}, {'"', 'Q'}}};
 
 bool IsControlOrBlank(char C) {
     return static_cast<unsigned char>(C) <= 32;
@@ -30,26 +37,14 @@ std::string EscapeString(std::string_view S) {
     std::string Result;
     Result.reserve(S.size());
     for (char C : S) {
-        switch (C) {
-        case '>':
-            Result += "\\G";
-            break;
-        case '<':
-            Result += "\\L";
-            break;
-        case '\n':
-            Result += "\\N";
-            break;
-        case '\r':
-            Result += "\\R";
-            break;
-        case '"':
-            Result += "\\Q";
-            break;
-        case '\\':
+        const auto It = std::find_if(EscapeLetters.begin(), EscapeLetters.end(),
+                                     [C](const auto& Pair) { return Pair.first == C; });
+        if (It != EscapeLetters.end()) {
+            Result += '\\';
+            Result += It->second;
+        } else if (C == '\\') {
             Result += "\\\\";
-            break;
-        default:
+        } else {
             Result += C;
         }
     }
@@ -61,29 +56,14 @@ std::string DeEscapeString(std::string_view S) {
     Result.reserve(S.size());
     for (std::size_t I = 0; I < S.size(); ++I) {
         if (S[I] != '\\' || I + 1 == S.size()) {
-            Result += S[I];
+            Result += S[I]; // a backslash at the very end stays
             continue;
         }
         const char Next = S[++I];
-        switch (AsciiUpper(Next)) {
-        case 'G':
-            Result += '>';
-            break;
-        case 'L':
-            Result += '<';
-            break;
-        case 'N':
-            Result += '\n';
-            break;
-        case 'R':
-            Result += '\r';
-            break;
-        case 'Q':
-            Result += '"';
-            break;
-        default:
-            Result += Next;
-        }
+        const auto It =
+            std::find_if(EscapeLetters.begin(), EscapeLetters.end(),
+                         [Next](const auto& Pair) { return Pair.second == AsciiUpper(Next); });
+        Result += It != EscapeLetters.end() ? It->first : Next;
     }
     return Result;
 }

@@ -1,5 +1,6 @@
 #include "platform/SafeFile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -59,10 +60,17 @@ bool SafeFileWriter::Commit() {
     }
     const std::string backup = WithExtension(FPath, ".bak");
     std::remove(backup.c_str());
-    // The first save has no file to keep as backup; that is not an error.
-    std::rename(FPath.c_str(), backup.c_str());
+    // The current file becomes the backup through a second name, so that the
+    // real name never goes missing: the rename below replaces it atomically.
+    // The first save has no file to keep; that is not an error.
+    if (::link(FPath.c_str(), backup.c_str()) != 0 && errno != ENOENT) {
+        // A file system without hard links: fall back to moving it aside.
+        std::rename(FPath.c_str(), backup.c_str());
+    }
     if (std::rename(FTempPath.c_str(), FPath.c_str()) != 0) {
-        std::rename(backup.c_str(), FPath.c_str());
+        if (::access(FPath.c_str(), F_OK) != 0) {
+            std::rename(backup.c_str(), FPath.c_str());
+        }
         std::remove(FTempPath.c_str());
         return false;
     }

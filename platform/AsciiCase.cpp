@@ -1,6 +1,8 @@
-#include "foundation/AsciiCase.h"
+#include "platform/AsciiCase.h"
 
 #include <algorithm>
+
+namespace platform {
 
 std::string AsciiUpperCase(std::string_view S) {
     std::string Result(S);
@@ -30,3 +32,5 @@ std::size_t AsciiFindText(std::string_view S, std::string_view Needle, std::size
     return It == S.end() && !Needle.empty() ? std::string_view::npos
                                             : static_cast<std::size_t>(It - S.begin());
 }
+
+} // namespace platform

@@ -1,0 +1,82 @@
+#include "foundation/Logging.h"
+
+#include <filesystem>
+#include <system_error>
+
+TLog::~TLog() {
+    const std::lock_guard<std::mutex> Guard(FLock);
+    Close();
+}
+
+void TLog::Add(std::string_view Msg) noexcept {
+    const std::lock_guard<std::mutex> Guard(FLock);
+    try {
+        FLastMessage.assign(Msg);
+        if (!FIsOpen && !FFileName.empty()) {
+            std::error_code Error;
+            const bool Append =
+                FOpenedThisRun && std::filesystem::exists(FFileName, Error) && !Error;
+            FFile.clear();
+            FFile.open(FFileName, std::ios::binary | (Append ? std::ios::app : std::ios::trunc));
+            FIsOpen = FFile.is_open();
+            FOpenedThisRun = FOpenedThisRun || FIsOpen;
+        }
+        if (FIsOpen) {
+            FFile << Msg << "\r\n";
+            FFile.flush();
+            if (!FFile) {
+                Close(); // a failed write: try afresh next time
+            }
+        }
+    } catch (...) {
+        // Logging never raises.
+    }
+    if (FCloseAfterWrite) {
+        Close();
+    }
+}
+
+std::string TLog::FileName() const {
+    const std::lock_guard<std::mutex> Guard(FLock);
+    return FFileName;
+}
+
+void TLog::SetFileName(std::string_view Value) {
+    const std::lock_guard<std::mutex> Guard(FLock);
+    if (Value == FFileName) {
+        return;
+    }
+    Close();
+    FFileName.assign(Value);
+    FOpenedThisRun = false;
+}
+
+void TLog::SetCloseAfterWrite(bool Value) {
+    const std::lock_guard<std::mutex> Guard(FLock);
+    FCloseAfterWrite = Value;
+}
+
+std::string TLog::LastMessage() const {
+    const std::lock_guard<std::mutex> Guard(FLock);
+    return FLastMessage;
+}
+
+void TLog::Close() noexcept {
+    try {
+        if (FFile.is_open()) {
+            FFile.close();
+        }
+    } catch (...) {
+        // A failed close is ignored like any other logging failure.
+    }
+    FFile.clear();
+    FIsOpen = false;
+}
+
+TLog& GetLog() {
+    // Never destroyed: objects torn down at exit, and threads still running
+    // then, may still log. The file is closed after every line, so nothing
+    // is left unwritten.
+    static TLog* const Log = new TLog;
+    return *Log;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+// The program's diagnostic trace: a plain text file that gets one line (CR LF
+// ended, no time stamp, no prefix) per call to Add. The first line of a run
+// truncates the file, later ones append. Writing never fails its caller, and
+// one lock serialises writers on any thread, so lines never interleave.
+class TLog {
+public:
+    TLog() = default;
+    TLog(const TLog&) = delete;
+    TLog& operator=(const TLog&) = delete;
+    // Waits for a write in progress on another thread, then closes the file.
+    ~TLog();
+
+    // Appends Msg as one line; with no file name it writes nothing. Any
+    // failure (no such folder, a full disk) is swallowed, and the next call
+    // tries to open the file again.
+    void Add(std::string_view Msg) noexcept;
+
+    // Full path of the log file; empty means no file. A new name closes the
+    // old file, and the first line written to the new one truncates it.
+    std::string FileName() const;
+    void SetFileName(std::string_view Value);
+
+    // Close the file after every line (the default), so that a file deleted
+    // while the program runs is created again on the next line.
+    void SetCloseAfterWrite(bool Value);
+
+    // The text of the last call to Add.
+    std::string LastMessage() const;
+
+private:
+    void Close() noexcept;
+
+    mutable std::mutex FLock;
+    std::string FFileName;
+    std::string FLastMessage;
+    std::ofstream FFile;
+    bool FCloseAfterWrite = true;
+    bool FIsOpen = false;
+    bool FOpenedThisRun = false;
+};
+
+// The process-wide event log, created on first use. It has no file until the
+// data folder is known and its file name is set there, so it never writes
+// beside the executable.
+TLog& GetLog();

@@ -1,0 +1,289 @@
+#include "foundation/UrlAddress.h"
+
+#include "foundation/AsciiCase.h"
+#include "foundation/PathContainment.h"
+#include "foundation/TextScan.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr size_t npos = std::string_view::npos;
+
+bool IsAsciiAlpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The scheme of an address as RFC 3986 §3.1 writes it (a letter, then
+// letters, digits, "+", "-" or "."), before the first ":"; empty when the
+// text before the first ":" is no scheme ("page.php?a=b:c" has none).
+std::string_view SchemeOf(std::string_view link) {
+    const size_t colon = link.find(':');
+    if (colon == npos || colon == 0 || !IsAsciiAlpha(link[0]))
+        return {};
+    const std::string_view scheme = link.substr(0, colon);
+    const bool valid = std::all_of(scheme.begin(), scheme.end(), [](char c) {
+        return IsAsciiAlpha(c) || IsAsciiDigit(c) || c == '+' || c == '-' || c == '.';
+    });
+    return valid ? scheme : std::string_view();
+}
+
+// The extension as the file-name routines of the class library find it: the
+// text from the last ".", backslash or ":" on, only when that character is
+// a "."; empty otherwise.
+std::string_view FileExtOf(std::string_view s) {
+    const size_t at = s.find_last_of(".\\:");
+    if (at == npos || s[at] != '.')
+        return {};
+    return s.substr(at);
+}
+
+void ReplaceBackslashes(std::string& s) {
+    std::replace(s.begin(), s.end(), '\\', '/');
+}
+
+std::string_view HostOf(std::string_view url) {
+    const size_t sep = url.find("://");
+    if (sep == npos)
+        return {};
+    const std::string_view rest = url.substr(sep + 3);
+    return rest.substr(0, rest.find('/'));
+}
+
+} // namespace
+
+std::string RemoveURLDotSegments(std::string_view URL) {
+    size_t pathStart = 0;
+    const size_t sep = URL.find("://");
+    if (sep != npos) {
+        pathStart = URL.find_first_of("/?#", sep + 3);
+        if (pathStart == npos)
+            return std::string(URL);
+    }
+    size_t pathEnd = URL.find_first_of("?#", pathStart);
+    if (pathEnd == npos)
+        pathEnd = URL.size();
+    std::string result(URL.substr(0, pathStart));
+    result += RemoveDotSegments(URL.substr(pathStart, pathEnd - pathStart));
+    result += URL.substr(pathEnd);
+    return result;
+}
+
+std::string MakeAbsoluteURL(std::string_view Link, std::string_view Base) {
+    std::string_view base = TextBefore(Base, "?");
+    std::string link(Link);
+    std::string schemePart;
+    std::string rest;
+    bool local = false;
+    if (AsciiStartsText(base, "file:///")) {
+        local = true;
+        base.remove_prefix(7); // keeps the "/" that starts the path
+    } else if (!base.empty() && base.front() == '/') {
+        local = true;
+    }
+    if (local) {
+        schemePart = "file://";
+        rest = std::string(base);
+        ReplaceBackslashes(rest);
+        ReplaceBackslashes(link);
+        if (AsciiStartsText(link, "file:///"))
+            link.erase(0, 7);
+    } else {
+        if (AsciiStartsText(link, "file:///"))
+            return link;
+        const size_t sep = base.find("://");
+        if (sep != npos) {
+            schemePart = std::string(base.substr(0, sep + 3));
+            rest = std::string(base.substr(sep + 3));
+        } else {
+            rest = std::string(base);
+        }
+    }
+    // Only http and https links are fetched; any other scheme ("mailto:",
+    // "javascript:", "data:") names no file on the server, so such a link
+    // stays as written instead of becoming an address below the page.
+    if (!SchemeOf(link).empty())
+        return link;
+    if (!link.empty() && link.front() == '?')
+        return schemePart + rest + link;
+    if (rest.find('/') == std::string::npos)
+        rest += '/';
+    std::string result;
+    if (!link.empty() && link.front() == '/') {
+        rest.erase(rest.find('/') + 1);
+        result = schemePart + rest + link.substr(1);
+    } else {
+        rest.erase(rest.rfind('/') + 1);
+        // Only the path of the link is walked; a "/" in its query is data.
+        const size_t pathEnd = std::min(link.find_first_of("?#"), link.size());
+        std::string_view left = std::string_view(link).substr(0, pathEnd);
+        while (left.find('/') != npos) {
+            if (left.starts_with("../")) {
+                // The rest loses its last folder; it never loses the host
+                // (or the "/" of a local path).
+                if (rest.size() >= 2) {
+                    const size_t up = rest.rfind('/', rest.size() - 2);
+                    if (up != std::string::npos)
+                        rest.erase(up + 1);
+                }
+                left.remove_prefix(3);
+            } else if (left.starts_with("./")) {
+                left.remove_prefix(2);
+            } else {
+                const size_t slash = left.find('/');
+                rest += left.substr(0, slash + 1);
+                left.remove_prefix(slash + 1);
+            }
+        }
+        result = schemePart + rest;
+        result += left;
+        result += std::string_view(link).substr(pathEnd);
+    }
+    return RemoveURLDotSegments(result);
+}
+
+std::string NormalizeURL(std::string_view S) {
+    std::string result(S);
+    size_t schemeEnd = 0;
+    if (result.empty() || result.front() != '/') {
+        const size_t sep = result.find("://");
+        if (sep == std::string::npos) {
+            result.insert(0, "http://");
+            schemeEnd = 7;
+        } else {
+            schemeEnd = sep + 3;
+        }
+    }
+    if (result.find('/', schemeEnd) == std::string::npos) {
+        result += '/';
+    } else if (result.back() != '/') {
+        const std::string_view ext = FileExtOf(result);
+        if (ext.empty() || ext.find('/') != npos)
+            result += '/';
+    }
+    return result;
+}
+
+bool IsInURLFolder(std::string_view URL, std::string_view Other) {
+    const std::string url =
+        URLHasQuery(URL) ? std::string(TextBefore(URL, "?")) : NormalizeURL(URL);
+    const size_t last = url.find_last_of("/\\");
+    const std::string_view folder =
+        last == std::string::npos ? std::string_view() : std::string_view(url).substr(0, last + 1);
+    return Other.starts_with(folder);
+}
+
+std::string MakeSiteName(std::string_view URL) {
+    std::string_view text = URL;
+    if (text.find("://") != npos)
+        text = TextAfter(text, "://");
+    const size_t dot = text.find('.');
+    const std::string_view first = text.substr(0, dot);
+    const std::string_view rest = dot == npos ? std::string_view() : text.substr(dot + 1);
+    const std::string_view second = TextBefore(rest, ".");
+    std::string name;
+    if (AsciiSameText(first, "www"))
+        name = second.empty() ? std::string("WebSite") : std::string(second);
+    else if (second.empty() || second.find('/') != npos)
+        name = std::string(first);
+    else
+        name = std::string(first) + "." + std::string(second);
+    if (!name.empty())
+        name[0] = AsciiUpper(name[0]);
+    return name;
+}
+
+bool URLHasQuery(std::string_view URL) {
+    return URL.find('?') != npos;
+}
+
+std::string RemoveURLQuery(std::string_view URL) {
+    return std::string(TextBefore(URL, "?"));
+}
+
+std::string ExtractURLDocument(std::string_view URL) {
+    const size_t slash = URL.rfind('/');
+    return std::string(slash == npos ? URL : URL.substr(slash + 1));
+}
+
+std::string ExtractURLFolder(std::string_view URL) {
+    const size_t slash = URL.rfind('/');
+    return slash == npos ? std::string() : std::string(URL.substr(0, slash + 1));
+}
+
+bool IsHTMLPageURL(std::string_view URL) {
+    static constexpr std::array<std::string_view, 7> PageExtensions{
+        ".html", ".htm", ".asp", ".shtml", ".dhtml", ".shm", ".php"};
+    const std::string_view ext = FileExtOf(URL);
+    if (ext.empty() || ext.find('/') != npos)
+        return true;
+    return std::any_of(PageExtensions.begin(), PageExtensions.end(),
+                       [ext](std::string_view page) { return AsciiSameText(ext, page); });
+}
+
+bool HostsDiffer(std::string_view A, std::string_view B) {
+    std::string_view shorter = HostOf(A);
+    std::string_view longer = HostOf(B);
+    if (shorter.size() > longer.size())
+        std::swap(shorter, longer);
+    const size_t extra = longer.size() - shorter.size();
+    if (!AsciiSameText(longer.substr(extra), shorter))
+        return true;
+    // Further labels in front of the same host are fine; further letters
+    // are another host.
+    return extra > 0 && longer[extra - 1] != '.';
+}
+
+void SplitURL(std::string_view URL, std::string& Scheme, std::string& Host, std::string& Document,
+              std::string& Folder) {
+    std::string_view work = URL;
+    Scheme.clear();
+    const size_t sep = URL.find("://");
+    if (sep != npos) {
+        Scheme = std::string(URL.substr(0, sep));
+        work = URL.substr(sep + 3);
+    }
+    const size_t slash = work.find('/');
+    const std::string_view rest = slash == npos ? std::string_view() : work.substr(slash);
+    Host = std::string(work.substr(0, slash));
+    Folder = ExtractURLFolder(rest);
+    Document = ExtractURLDocument(rest);
+}
+
+void ParseURLParts(std::string_view URL, std::string& Scheme, std::string& Host, std::string& Query,
+                   std::string& Extension, std::string& Name, std::string& Folder) {
+    std::string_view url = URL;
+    Query.clear();
+    Scheme.clear();
+    Extension.clear();
+    Name.clear();
+    Folder.clear();
+    const size_t question = url.find('?');
+    if (question != npos) {
+        Query = std::string(url.substr(question + 1));
+        url = url.substr(0, question);
+    }
+    const size_t sep = url.find("://");
+    if (sep != npos) {
+        Scheme = std::string(url.substr(0, sep));
+        url = url.substr(sep + 3);
+        if (!url.empty() && url.front() == '/')
+            url.remove_prefix(1);
+    }
+    const size_t slash = url.find('/');
+    Host = std::string(url.substr(0, slash));
+    if (slash == npos)
+        return;
+    const std::string_view path = url.substr(slash);
+    const size_t last = path.rfind('/');
+    Folder = std::string(path.substr(0, last + 1));
+    const std::string_view file = path.substr(last + 1);
+    const size_t dot = file.rfind('.');
+    Name = std::string(file.substr(0, dot));
+    if (dot != npos)
+        Extension = std::string(file.substr(dot + 1));
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Letter case folding for the ASCII letters only: bytes outside a-z / A-Z are
+// never changed, whatever the locale, so UTF-8 sequences pass through intact.
+
+inline char AsciiUpper(char C) {
+    return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C;
+}
+
+inline char AsciiLower(char C) {
+    return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
+}
+
+std::string AsciiUpperCase(std::string_view S);
+std::string AsciiLowerCase(std::string_view S);
+
+// True when A and B have the same length and are equal ignoring ASCII case.
+bool AsciiSameText(std::string_view A, std::string_view B);
+
+// 0-based position of the first occurrence of Needle in S at or after From,
+// ignoring ASCII case; std::string::npos when there is none.
+std::size_t AsciiFindText(std::string_view S, std::string_view Needle, std::size_t From = 0);
+
+} // namespace platform

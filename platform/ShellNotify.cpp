@@ -1,0 +1,7 @@
+#include "platform/ShellNotify.h"
+
+namespace platform {
+
+void NotifyShellChange(ShellChange, const std::string&) {}
+
+} // namespace platform
