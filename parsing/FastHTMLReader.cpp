@@ -1,5 +1,7 @@
 #include "parsing/FastHTMLReader.h"
 
+#include "foundation/FileUtil.h"
+#include "foundation/StreamUtil.h"
 #include "parsing/FastHTMLPlugIn.h"
 #include "parsing/FastHTMLScan.h"
 #include "parsing/NameCache.h"
@@ -10,8 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <istream>
-#include <iterator>
 #include <system_error>
 
 using namespace fasthtml;
@@ -64,27 +64,18 @@ void TFastHTMLParser::LoadText(std::string S) {
 
 void TFastHTMLParser::ReadHTMLFile(const std::string& FileName, int Kind) {
     std::ifstream File(FileName, std::ios::binary);
-    if (!File)
-        throw EFastHTMLParser("Cannot open file \"" + FileName + "\". " +
-                              std::error_code(errno, std::generic_category()).message());
+    if (!File) {
+        const int Error = errno;
+        throw EInOutError("Cannot open file \"" + FileName + "\". " +
+                              std::error_code(Error, std::generic_category()).message(),
+                          Error);
+    }
     ReadHTMLStream(File, Kind);
 }
 
 void TFastHTMLParser::ReadHTMLStream(std::istream& Stream, int Kind) {
     Clear();
-    Stream.clear();
-    Stream.seekg(0, std::ios::end);
-    const std::streamoff Size = Stream.tellg();
-    if (Size >= 0) {
-        Stream.seekg(0, std::ios::beg);
-        FText.resize(static_cast<size_t>(Size));
-        Stream.read(FText.data(), Size);
-        FText.resize(static_cast<size_t>(std::max<std::streamsize>(Stream.gcount(), 0)));
-    } else {
-        // Not seekable: take what the stream still has.
-        Stream.clear();
-        FText.assign(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
-    }
+    FText = StreamToString(Stream, -1);
     ReadLoadedText(Kind);
 }
 

@@ -14,7 +14,8 @@ class TParseIterator;
 class TFastHTMLPlugIn;
 
 // Raised for a wrong document kind or script/style terminator and by the
-// writer for records it cannot write.
+// writer for records it cannot write. A file that cannot be opened raises
+// EInOutError (foundation/FileUtil.h).
 class EFastHTMLParser : public Exception {
 public:
     using Exception::Exception;

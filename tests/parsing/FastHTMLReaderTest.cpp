@@ -1,3 +1,4 @@
+#include "foundation/FileUtil.h"
 #include "parsing/FastHTMLParser.h"
 #include "tests/support/TempHome.h"
 
@@ -324,7 +325,7 @@ TEST(FastHTMLReader, ReadsFilesAndStreamsFromTheirStartAndRefusesUnknownKinds) {
     EXPECT_EQ(Parser.Text(), "<p><q>");
     EXPECT_EQ(Parser.Tags.Count(), 2);
 
-    EXPECT_THROW(Parser.ReadHTMLFile(Name + ".missing", 0), EFastHTMLParser);
+    EXPECT_THROW(Parser.ReadHTMLFile(Name + ".missing", 0), EInOutError);
     try {
         Parser.ReadHTMLString("<p>", 3);
         FAIL() << "kind 3 was read";
