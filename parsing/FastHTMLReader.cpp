@@ -30,6 +30,12 @@ constexpr TCharSet CSSStops[5] = {TCharSet("\"'(/<@"), TCharSet("\"'(/@"), TChar
 
 constexpr TCharSet ImportStops("\r\n\"'(");
 
+// Terminators 2 and 3 scan an attribute value in single or double quotes: that
+// quote ends the scan.
+char AttributeQuote(int Terminator) {
+    return Terminator == 2 ? '\'' : Terminator == 3 ? '"' : NoQuote;
+}
+
 } // namespace
 
 TFastHTMLParser::TFastHTMLParser() {
@@ -354,6 +360,11 @@ void TFastHTMLParser::AddEntry(TTagData*& List, TTagKind Kind, bool Detached, in
     Entry->QuoteChar = NoQuote;
 }
 
+// The text cut at End: a scan of a value stays inside it.
+std::string_view TFastHTMLParser::TextUpTo(int64_t End) const {
+    return std::string_view(FText).substr(0, static_cast<size_t>(End));
+}
+
 int64_t TFastHTMLParser::ReadGenericScript(int64_t Start, TTagData*& List, int Terminator) {
     return ScanScript(Start, TextLength(), List, Terminator, false);
 }
@@ -362,10 +373,9 @@ int64_t TFastHTMLParser::ScanScript(int64_t Start, int64_t End, TTagData*& List,
                                     bool Detached) {
     if (Terminator < 0 || Terminator > 3)
         throw EFastHTMLParser("ReadGenericScript: unknown script terminator type");
-    const std::string_view Text = std::string_view(FText).substr(0, static_cast<size_t>(End));
+    const std::string_view Text = TextUpTo(End);
     const TCharSet& Stops = ScriptStops[Terminator];
-    // The quote that ends an event attribute's value ends the scan.
-    const char EndQuote = Terminator == 2 ? '\'' : Terminator == 3 ? '"' : NoQuote;
+    const char EndQuote = AttributeQuote(Terminator);
     int64_t P = Start;
     for (;;) {
         P = FindCharInSet(Text, P, Stops);
@@ -394,9 +404,9 @@ int64_t TFastHTMLParser::ScanCSS(int64_t Start, int64_t End, TTagData*& List, in
                                  bool Detached) {
     if (Terminator < 0 || Terminator > 4)
         throw EFastHTMLParser("ReadGenericCSS: unknown CSS terminator type");
-    const std::string_view Text = std::string_view(FText).substr(0, static_cast<size_t>(End));
+    const std::string_view Text = TextUpTo(End);
     const TCharSet& Stops = CSSStops[Terminator];
-    const char EndQuote = Terminator == 2 ? '\'' : Terminator == 3 ? '"' : NoQuote;
+    const char EndQuote = AttributeQuote(Terminator);
     int64_t P = Start;
     for (;;) {
         P = FindCharInSet(Text, P, Stops);
@@ -465,7 +475,7 @@ int64_t TFastHTMLParser::ScanCSS(int64_t Start, int64_t End, TTagData*& List, in
 // The address of an @import rule, from just after "@import". It may not run
 // over a line end: a rule cut by one gives no address.
 int64_t TFastHTMLParser::ScanCSSImport(int64_t P, int64_t End, TTagData*& List, bool Detached) {
-    const std::string_view Text = std::string_view(FText).substr(0, static_cast<size_t>(End));
+    const std::string_view Text = TextUpTo(End);
     const int64_t Q = FindCharInSet(Text, P, ImportStops);
     if (Q >= End)
         return End;

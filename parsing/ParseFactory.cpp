@@ -1,5 +1,38 @@
 #include "parsing/ParseFactory.h"
 
+namespace {
+
+// A reset record: the last one of the pool, or a new one.
+template <typename T> T* TakeRecord(std::vector<T*>& Pool, std::mutex& Lock) {
+    T* Record = nullptr;
+    {
+        std::lock_guard<std::mutex> Guard(Lock);
+        if (!Pool.empty()) {
+            Record = Pool.back();
+            Pool.pop_back();
+        }
+    }
+    if (Record == nullptr)
+        return new T();
+    Record->Reset();
+    return Record;
+}
+
+// Pools the record while the pool holds at most MaxFree records, else frees it.
+template <typename T>
+void GiveBack(std::vector<T*>& Pool, std::mutex& Lock, T* Record, bool Destroying) {
+    if (!Destroying) {
+        std::lock_guard<std::mutex> Guard(Lock);
+        if (static_cast<int>(Pool.size()) <= TParseFactory::MaxFree) {
+            Pool.push_back(Record);
+            return;
+        }
+    }
+    delete Record;
+}
+
+} // namespace
+
 TParseFactory::TParseFactory() = default;
 
 TParseFactory::~TParseFactory() {
@@ -19,18 +52,7 @@ void TParseFactory::SetDestroying() {
 }
 
 TParamData* TParseFactory::NewParamData(TTagData* Tag) {
-    TParamData* P = nullptr;
-    {
-        std::lock_guard<std::mutex> Guard(FParamLock);
-        if (!FFreeParams.empty()) {
-            P = FFreeParams.back();
-            FFreeParams.pop_back();
-        }
-    }
-    if (P == nullptr)
-        P = new TParamData();
-    else
-        P->Reset();
+    TParamData* P = TakeRecord(FFreeParams, FParamLock);
     P->Tag = Tag;
     return P;
 }
@@ -42,29 +64,11 @@ void TParseFactory::ReleaseParamData(TParamData* P) {
         ReleaseTagData(P->SubParams);
         P->SubParams = nullptr;
     }
-    if (!Destroying()) {
-        std::lock_guard<std::mutex> Guard(FParamLock);
-        if (static_cast<int>(FFreeParams.size()) <= MaxFree) {
-            FFreeParams.push_back(P);
-            return;
-        }
-    }
-    delete P;
+    GiveBack(FFreeParams, FParamLock, P, Destroying());
 }
 
 TTagData* TParseFactory::NewTagData(TFastHTMLParser* Parser) {
-    TTagData* T = nullptr;
-    {
-        std::lock_guard<std::mutex> Guard(FTagLock);
-        if (!FFreeTags.empty()) {
-            T = FFreeTags.back();
-            FFreeTags.pop_back();
-        }
-    }
-    if (T == nullptr)
-        T = new TTagData();
-    else
-        T->Reset();
+    TTagData* T = TakeRecord(FFreeTags, FTagLock);
     T->Parser = Parser;
     return T;
 }
@@ -73,16 +77,11 @@ void TParseFactory::ReleaseTagData(TTagData* T) {
     if (T == nullptr)
         return;
     ReleaseParams(T->Params);
-    if (!Destroying()) {
-        std::lock_guard<std::mutex> Guard(FTagLock);
-        if (static_cast<int>(FFreeTags.size()) <= MaxFree) {
-            FFreeTags.push_back(T);
-            return;
-        }
-    }
-    delete T;
+    GiveBack(FFreeTags, FTagLock, T, Destroying());
 }
 
+// All parameters of a list under one hold of the pool's lock: a document's
+// records go back in a few steps.
 void TParseFactory::ReleaseParams(TParamsList& Params) {
     for (TParamData* P : Params) {
         if (P->SubParams != nullptr) {
