@@ -48,10 +48,14 @@ void TCustomParseHTML::Run(std::unique_ptr<TSource> Source, bool WholeScript) {
     }
 }
 
-void TCustomParseHTML::ParseFile(const std::string& FileName) {
+void TCustomParseHTML::RunFile(const std::string& FileName, bool WholeScript) {
     auto source = std::make_unique<TFileSource>();
     source->Open(FileName);
-    Run(std::move(source), false);
+    Run(std::move(source), WholeScript);
+}
+
+void TCustomParseHTML::ParseFile(const std::string& FileName) {
+    RunFile(FileName, false);
 }
 
 void TCustomParseHTML::ParseString(std::string Text) {
@@ -63,9 +67,7 @@ void TCustomParseHTML::ParseStream(std::istream& Stream) {
 }
 
 void TCustomParseHTML::ParseScriptFile(const std::string& FileName) {
-    auto source = std::make_unique<TFileSource>();
-    source->Open(FileName);
-    Run(std::move(source), true);
+    RunFile(FileName, true);
 }
 
 void TCustomParseHTML::ParseScriptString(std::string Text) {
@@ -220,7 +222,9 @@ void TCustomParseHTML::ReadAttribute() {
         // A quoted name keeps its quotes and its case; what is glued to the
         // closing quote (an "=" as well) belongs to the name.
         source.ReadChar();
-        name = "\"" + source.ReadUntilS(QuotedNameStop) + "\"";
+        name = '"';
+        name += source.ReadUntilS(QuotedNameStop);
+        name += '"';
         if (source.TestChar() == '"') {
             source.ReadChar();
             name += source.ReadUntilS(AfterQuoteStop);

@@ -1,0 +1,218 @@
+// Many small files from the in-process test server, at 5 and at 40 transfers
+// at a time, with and without a 20 ms server delay: through the HTTP layer
+// (driven by the Qt event loop) and through a bare libcurl multi loop, to see
+// what the layer costs on top of libcurl.
+
+#include "platform/http/HttpClient.h"
+#include "tests/support/HttpTestServer.h"
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kFiles = 2000;
+constexpr std::size_t kFileSize = 8 * 1024;
+
+testsupport::HttpTestServer& Server() {
+    static testsupport::HttpTestServer server;
+    static const bool routed = [] {
+        testsupport::HttpTestResponse file =
+            testsupport::HttpTestResponse::Text(std::string(kFileSize, 'f'), "image/png");
+        server.Route("/f/*", file);
+        file.Delay = std::chrono::milliseconds(20);
+        server.Route("/slow/*", file);
+        return true;
+    }();
+    (void)routed;
+    return server;
+}
+
+std::string FileUrl(bool delayed, int index) {
+    return Server().Url((delayed ? "/slow/" : "/f/") + std::to_string(index));
+}
+
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+void Report(benchmark::State& state, double cpu, int files) {
+    state.counters["files/s"] =
+        benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
+    state.counters["cpu_us/file"] = cpu * 1e6 / files;
+}
+
+// All files through HttpClient, one client per concurrent transfer, each
+// starting its next file from its done event.
+void BM_Layer(benchmark::State& state) {
+    const int parallel = static_cast<int>(state.range(0));
+    const bool delayed = state.range(1) != 0;
+    Server();
+    double cpu = 0;
+    int total = 0;
+    for (auto _ : state) {
+        int next = 0;
+        int done = 0;
+        int bad = 0;
+        std::function<void()> quit = [] {};
+        std::vector<std::unique_ptr<platform::HttpClient>> clients;
+        std::vector<std::size_t> received(static_cast<std::size_t>(parallel));
+        const double start = ThreadCpuSeconds();
+        for (int i = 0; i < parallel; ++i) {
+            auto client = std::make_unique<platform::HttpClient>();
+            platform::HttpClient* c = client.get();
+            std::size_t& bytes = received[static_cast<std::size_t>(i)];
+            c->OnData = [&bytes](std::string_view data) { bytes += data.size(); };
+            c->OnRequestDone = [c, &bytes, &next, &done, &bad, &quit, delayed] {
+                if (++done == kFiles) {
+                    quit();
+                }
+                if (c->Failure() != platform::HttpFailure::None || c->StatusCode() != 200 ||
+                    bytes != kFileSize) {
+                    ++bad;
+                }
+                if (next < kFiles) {
+                    bytes = 0;
+                    c->Settings.Url = FileUrl(delayed, next++);
+                    c->Get();
+                }
+            };
+            clients.push_back(std::move(client));
+        }
+        for (auto& client : clients) {
+            client->Settings.Url = FileUrl(delayed, next++);
+            client->Get();
+        }
+        // The application's own loop, as in the program: no polling tick.
+        QEventLoop loop;
+        QTimer::singleShot(std::chrono::minutes(5), &loop, &QEventLoop::quit);
+        quit = [&loop] { loop.quit(); };
+        if (done < kFiles) {
+            loop.exec();
+        }
+        cpu += ThreadCpuSeconds() - start;
+        total += done;
+        if (done != kFiles || bad != 0) {
+            state.SkipWithError("not every file arrived whole");
+            break;
+        }
+    }
+    Report(state, cpu, total);
+}
+
+std::size_t CountBytes(char*, std::size_t size, std::size_t count, void* bytes) {
+    *static_cast<std::size_t*>(bytes) += size * count;
+    return size * count;
+}
+
+// The same through a bare libcurl multi loop: curl_multi_poll on this thread,
+// each easy handle reused for its next file.
+void BM_BareCurl(benchmark::State& state) {
+    const int parallel = static_cast<int>(state.range(0));
+    const bool delayed = state.range(1) != 0;
+    Server();
+    double cpu = 0;
+    int total = 0;
+    for (auto _ : state) {
+        CURLM* multi = curl_multi_init();
+        std::vector<CURL*> handles;
+        std::vector<std::size_t> received(static_cast<std::size_t>(parallel));
+        std::vector<std::string> urls(static_cast<std::size_t>(parallel));
+        int next = 0;
+        int done = 0;
+        int bad = 0;
+        const double start = ThreadCpuSeconds();
+        auto start_file = [&](std::size_t slot) {
+            CURL* easy = handles[slot];
+            urls[slot] = FileUrl(delayed, next++);
+            received[slot] = 0;
+            curl_easy_setopt(easy, CURLOPT_URL, urls[slot].c_str());
+            curl_multi_add_handle(multi, easy);
+        };
+        for (int i = 0; i < parallel; ++i) {
+            CURL* easy = curl_easy_init();
+            curl_easy_setopt(easy, CURLOPT_PRIVATE,
+                             reinterpret_cast<void*>(static_cast<std::intptr_t>(i)));
+            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CountBytes);
+            curl_easy_setopt(easy, CURLOPT_WRITEDATA, &received[static_cast<std::size_t>(i)]);
+            curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+            curl_easy_setopt(easy, CURLOPT_PROXY, "");
+            handles.push_back(easy);
+            start_file(static_cast<std::size_t>(i));
+        }
+        int running = 0;
+        while (done < kFiles) {
+            curl_multi_perform(multi, &running);
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+                if (message->msg != CURLMSG_DONE) {
+                    continue;
+                }
+                char* slotText = nullptr;
+                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &slotText);
+                const auto slot =
+                    static_cast<std::size_t>(reinterpret_cast<std::intptr_t>(slotText));
+                long status = 0;
+                curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &status);
+                if (message->data.result != CURLE_OK || status != 200 ||
+                    received[slot] != kFileSize) {
+                    ++bad;
+                }
+                ++done;
+                curl_multi_remove_handle(multi, message->easy_handle);
+                if (next < kFiles) {
+                    start_file(slot);
+                }
+            }
+            if (done < kFiles) {
+                curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            }
+        }
+        cpu += ThreadCpuSeconds() - start;
+        total += done;
+        for (CURL* easy : handles) {
+            curl_easy_cleanup(easy);
+        }
+        curl_multi_cleanup(multi);
+        if (bad != 0) {
+            state.SkipWithError("not every file arrived whole");
+            break;
+        }
+    }
+    Report(state, cpu, total);
+}
+
+void Arguments(benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"parallel", "delay20ms"});
+    bench->Args({5, 0})->Args({40, 0})->Args({5, 1})->Args({40, 1});
+    bench->Iterations(1)->Repetitions(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Layer)->Apply(Arguments);
+BENCHMARK(BM_BareCurl)->Apply(Arguments);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    curl_global_init(CURL_GLOBAL_ALL);
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

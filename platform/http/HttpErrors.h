@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Why a transfer ended without a complete answer. The engine tells these
+// apart: each becomes a different result state of the file.
+enum class HttpFailure {
+    None,         // the server answered; the status code says how
+    Aborted,      // stopped by the owner, or the connection broke after a response header
+    CantResolve,  // the host name could not be resolved
+    CantConnect,  // no connection could be made, or it closed before any response header
+    ConnectError, // any other connection-level error (TLS, proxy, malformed address, ...)
+    TimedOut,     // no activity within the time-out
+    WriteError,   // the owner refused a block of body data
+};
+
+// Name of a failure for logs and test output ("CantResolve").
+const char* HttpFailureName(HttpFailure failure);
+
+// The operating system's description of a socket error code (errno).
+std::string SocketErrorText(int code);
+
+// Maps a libcurl result code onto the failures above. headerReceived tells
+// whether a complete response header had arrived, which separates a
+// connection that never answered from one that broke off mid-answer.
+HttpFailure FailureFromCurlCode(int curlCode, bool headerReceived);
+
+} // namespace platform

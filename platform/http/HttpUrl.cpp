@@ -1,0 +1,143 @@
+#include "platform/http/HttpUrl.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace platform::detail {
+
+namespace {
+
+struct UrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+std::string Part(CURLU* url, CURLUPart part, unsigned flags = 0) {
+    char* value = nullptr;
+    if (curl_url_get(url, part, &value, flags) != CURLUE_OK || value == nullptr) {
+        return {};
+    }
+    std::string result(value);
+    curl_free(value);
+    return result;
+}
+
+} // namespace
+
+bool ParseHttpOrigin(const std::string& url, HttpOrigin& origin, std::string& error) {
+    std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+    if (!parsed) {
+        error = "Out of memory";
+        return false;
+    }
+    const CURLUcode code = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(),
+                                        CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE);
+    if (code != CURLUE_OK) {
+        error = std::string("Malformed address: ") + curl_url_strerror(code);
+        return false;
+    }
+    origin.Scheme = LowerAscii(Part(parsed.get(), CURLUPART_SCHEME));
+    if (origin.Scheme != "http" && origin.Scheme != "https") {
+        error = "Protocol \"" + origin.Scheme + "\" not supported";
+        return false;
+    }
+    origin.Host = LowerAscii(Part(parsed.get(), CURLUPART_HOST));
+    if (origin.Host.size() >= 2 && origin.Host.front() == '[' && origin.Host.back() == ']') {
+        origin.Host = origin.Host.substr(1, origin.Host.size() - 2);
+    }
+    if (origin.Host.empty()) {
+        error = "Malformed address: no host name";
+        return false;
+    }
+    const std::string port = Part(parsed.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    origin.Port = port.empty() ? 0 : std::stoi(port);
+    return true;
+}
+
+std::string ResolveUrl(const std::string& base, const std::string& location) {
+    std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+    const unsigned flags = CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE;
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, base.c_str(), flags) != CURLUE_OK ||
+        curl_url_set(url.get(), CURLUPART_URL, location.c_str(), flags) != CURLUE_OK) {
+        return {};
+    }
+    return Part(url.get(), CURLUPART_URL);
+}
+
+bool IsReservedInvalidHost(const std::string& host) {
+    std::string name = LowerAscii(host);
+    while (!name.empty() && name.back() == '.') {
+        name.pop_back();
+    }
+    constexpr std::string_view suffix = ".invalid";
+    return name == "invalid" ||
+           (name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
+}
+
+std::string EncodeUnsafeUrlBytes(const std::string& url) {
+    std::size_t start = url.find("://");
+    start = start == std::string::npos ? 0 : url.find_first_of("/?#", start + 3);
+    if (start == std::string::npos) {
+        return url;
+    }
+    static const char hex[] = "0123456789ABCDEF";
+    std::string result = url.substr(0, start);
+    for (std::size_t i = start; i < url.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(url[i]);
+        if (byte <= 0x20 || byte >= 0x7f) {
+            result += '%';
+            result += hex[byte >> 4];
+            result += hex[byte & 0x0f];
+        } else {
+            result += url[i];
+        }
+    }
+    return result;
+}
+
+std::string LowerAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+        const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::string HeaderSafe(const std::string& value) {
+    std::string result;
+    result.reserve(value.size());
+    for (char c : value) {
+        if (c != '\r' && c != '\n' && c != '\0') {
+            result += c;
+        }
+    }
+    return result;
+}
+
+} // namespace platform::detail

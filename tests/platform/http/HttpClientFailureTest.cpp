@@ -1,0 +1,319 @@
+#include "platform/http/HttpClient.h"
+#include "tests/platform/http/HttpRecorder.h"
+#include "tests/support/HttpTestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <netinet/in.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using platform::HttpClient;
+using platform::HttpFailure;
+using testsupport::HttpRecorder;
+using testsupport::HttpTestResponse;
+using testsupport::HttpTestServer;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A port on 127.0.0.1 with nothing listening on it.
+int ClosedPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t length = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+struct FailureCase {
+    const char* Name;
+    const char* Path; // on the test server; empty: Url is used as it stands
+    std::string Url;
+    HttpTestResponse Response;
+    HttpFailure Expected;
+    const char* Body; // what arrived before the end
+    bool Header;      // a response header was complete
+};
+
+std::ostream& operator<<(std::ostream& out, const FailureCase& c) {
+    return out << c.Name;
+}
+
+HttpTestResponse Stalling() {
+    HttpTestResponse r;
+    r.Stall = true;
+    return r;
+}
+
+HttpTestResponse StallingMidBody() {
+    HttpTestResponse r = HttpTestResponse::Text("0123456789");
+    r.StallAfterBody = 4;
+    return r;
+}
+
+HttpTestResponse ClosingMidBody() {
+    HttpTestResponse r = HttpTestResponse::Text("0123456789");
+    r.CloseAfterBody = 4;
+    return r;
+}
+
+HttpTestResponse HangingUp() {
+    HttpTestResponse r;
+    r.Hangup = true;
+    return r;
+}
+
+class HttpClientFailures : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(HttpClientFailures, EndWithTheirDistinction) {
+    const FailureCase& c = GetParam();
+    HttpTestServer server;
+    std::string url = c.Url;
+    if (*c.Path != '\0') {
+        server.Route(c.Path, c.Response);
+        url = server.Url(c.Path);
+    }
+    HttpClient client;
+    HttpRecorder rec(client);
+    client.Settings.Url = url;
+    client.Settings.TimeOut = 300ms;
+    const auto start = std::chrono::steady_clock::now();
+    client.Get();
+    EXPECT_EQ(rec.DoneCount, 0); // even an early failure ends later, never inside Get
+    ASSERT_TRUE(rec.Wait());
+    EXPECT_EQ(client.Failure(), c.Expected)
+        << platform::HttpFailureName(client.Failure()) << ": " << client.ErrorText();
+    EXPECT_EQ(rec.Body, c.Body);
+    EXPECT_EQ(client.HeaderReceived(), c.Header);
+    EXPECT_FALSE(client.ErrorText().empty());
+    EXPECT_EQ(client.StatusCode(), 404);
+    EXPECT_EQ(client.ReasonPhrase(), client.ErrorText());
+    EXPECT_EQ(rec.Events.back(), std::string("done:") + platform::HttpFailureName(c.Expected));
+    if (c.Expected == HttpFailure::TimedOut) {
+        EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
+        EXPECT_EQ(client.ErrorText(), "Operation timed out");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HttpClientFailures,
+    ::testing::Values(
+        FailureCase{"Refused",
+                    "",
+                    "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/",
+                    {},
+                    HttpFailure::CantConnect,
+                    "",
+                    false},
+        FailureCase{"NotResolved",
+                    "",
+                    "http://files.example.invalid/a.html",
+                    {},
+                    HttpFailure::CantResolve,
+                    "",
+                    false},
+        FailureCase{"NotResolvedTrailingDot",
+                    "",
+                    "http://INVALID./",
+                    {},
+                    HttpFailure::CantResolve,
+                    "",
+                    false},
+        FailureCase{
+            "OtherScheme", "", "ftp://127.0.0.1/file", {}, HttpFailure::ConnectError, "", false},
+        FailureCase{
+            "NotAnAddress", "", "no address at all", {}, HttpFailure::ConnectError, "", false},
+        FailureCase{"StallBeforeHeader", "/stall", "", Stalling(), HttpFailure::TimedOut, "",
+                    false},
+        FailureCase{"StallInBody", "/stall-body", "", StallingMidBody(), HttpFailure::TimedOut,
+                    "0123", true},
+        FailureCase{"ClosedInBody", "/cut", "", ClosingMidBody(), HttpFailure::Aborted, "0123",
+                    true},
+        FailureCase{"ClosedBeforeHeader", "/hangup", "", HangingUp(), HttpFailure::CantConnect, "",
+                    false}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(HttpClient, RefusedConnectionCarriesTheSocketError) {
+    HttpClient client;
+    HttpRecorder rec(client);
+    client.Settings.Url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+    client.Get();
+    ASSERT_TRUE(rec.Wait());
+    EXPECT_EQ(client.SocketErrorCode(), ECONNREFUSED);
+}
+
+TEST(HttpClient, OwnerRefusingDataEndsAsWriteError) {
+    HttpTestServer server;
+    server.Route("/big", HttpTestResponse::Text(std::string(200000, 'b')));
+    HttpClient client;
+    HttpRecorder rec(client);
+    int blocks = 0;
+    client.OnData = [&](std::string_view) {
+        if (++blocks == 2) {
+            throw std::runtime_error("No space left on device");
+        }
+    };
+    client.Settings.Url = server.Url("/big");
+    client.Get();
+    ASSERT_TRUE(rec.Wait());
+    EXPECT_EQ(client.Failure(), HttpFailure::WriteError);
+    EXPECT_EQ(client.ErrorMessage(), "No space left on device");
+    EXPECT_EQ(client.ErrorText(), "No space left on device");
+    EXPECT_EQ(blocks, 2);
+}
+
+// Stop from inside each event: the transfer is over when Stop returns, its
+// done event came from inside Stop, and nothing of it follows.
+class HttpClientStopInside : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HttpClientStopInside, EndsTheTransferAtOnce) {
+    const std::string where = GetParam();
+    HttpTestServer server;
+    HttpTestResponse page = HttpTestResponse::Text(std::string(100000, 'p'));
+    page.Headers.emplace_back("Set-Cookie", "c=1");
+    server.Route("/page", page);
+    server.Route("/moved", HttpTestResponse::Redirect(301, "/page"));
+
+    HttpClient client;
+    HttpRecorder rec(client);
+    bool stopped = false;
+    auto stopHere = [&] {
+        if (!stopped) {
+            stopped = true;
+            rec.Add("stop");
+            client.Stop();
+            rec.Add("stop returned");
+            EXPECT_EQ(client.State(), platform::HttpState::Ready);
+        }
+    };
+    if (where == "state") {
+        auto inner = client.OnStateChange;
+        client.OnStateChange = [&, inner] {
+            inner();
+            if (client.State() == platform::HttpState::WaitingHeader) {
+                stopHere();
+            }
+        };
+    } else if (where == "cookie") {
+        auto inner = client.OnCookie;
+        client.OnCookie = [&, inner](const std::string& c, const std::string& u) {
+            inner(c, u);
+            stopHere();
+        };
+    } else if (where == "header") {
+        auto inner = client.OnHeaderEnd;
+        client.OnHeaderEnd = [&, inner] {
+            inner();
+            stopHere();
+        };
+    } else if (where == "relocation") {
+        auto inner = client.OnRelocation;
+        client.OnRelocation = [&, inner](const std::string& url) {
+            inner(url);
+            stopHere();
+        };
+    } else {
+        auto inner = client.OnData;
+        client.OnData = [&, inner](std::string_view data) {
+            inner(data);
+            stopHere();
+        };
+    }
+    client.Settings.Url = server.Url("/moved");
+    client.Get();
+    ASSERT_TRUE(rec.Wait());
+    testsupport::RunEventLoopFor(100ms); // nothing more may come
+    ASSERT_GE(rec.Events.size(), 4u);
+    const std::vector<std::string> tail(rec.Events.end() - 4, rec.Events.end());
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{"stop", "state:Ready", "done:Aborted", "stop returned"}));
+    EXPECT_EQ(rec.DoneCount, 1);
+    EXPECT_EQ(client.Failure(), HttpFailure::Aborted);
+    EXPECT_EQ(client.StatusCode(), 404);
+    EXPECT_EQ(client.ReasonPhrase(), "Request aborted");
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, HttpClientStopInside,
+                         ::testing::Values("state", "cookie", "header", "relocation", "data"));
+
+TEST(HttpClient, StopOutsideEventsAndARestartFromTheDoneEvent) {
+    HttpTestServer server;
+    HttpTestResponse slow = HttpTestResponse::Text("late");
+    slow.Delay = 10s;
+    server.Route("/slow", slow);
+    server.Route("/quick", HttpTestResponse::Text("quick"));
+    HttpClient client;
+    HttpRecorder rec(client);
+    client.Settings.Url = server.Url("/slow");
+    client.Get();
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return server.RequestCount() == 1; }));
+
+    int done = 0;
+    client.OnRequestDone = [&] {
+        if (++done == 1) {
+            EXPECT_EQ(client.Failure(), HttpFailure::Aborted);
+            client.Settings.Url = server.Url("/quick");
+            client.Get(); // the slot is reused from inside its own done event
+        }
+    };
+    client.Stop();
+    EXPECT_EQ(done, 1);
+    client.Stop(); // stopping the restarted transfer, and then an idle client: harmless
+    client.Stop();
+    EXPECT_EQ(done, 2);
+    EXPECT_FALSE(client.IsBusy());
+
+    client.OnRequestDone = [&] { ++done; };
+    client.Get();
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return done == 3; }));
+    EXPECT_EQ(rec.Body, "quick");
+}
+
+TEST(HttpClient, TheClientMayBeDestroyedInsideItsOwnEvent) {
+    HttpTestServer server;
+    server.Route("/page", HttpTestResponse::Text(std::string(100000, 'x')));
+    auto client = std::make_unique<HttpClient>();
+    std::size_t received = 0;
+    client->OnData = [&](std::string_view data) {
+        received += data.size();
+        client.reset();
+    };
+    client->Settings.Url = server.Url("/page");
+    client->Get();
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return client == nullptr; }));
+    testsupport::RunEventLoopFor(50ms);
+    EXPECT_GT(received, 0u);
+}
+
+TEST(HttpClient, TimeOutCountsFromTheLastProgress) {
+    HttpTestServer server;
+    // A slow but steady server: 5 chunks 150 ms apart, each well inside the
+    // time-out, together well beyond it.
+    server.Route("/drip/*", [](const testsupport::HttpTestRequest& request) {
+        const int step = std::stoi(request.Path.substr(6));
+        HttpTestResponse r =
+            step < 4 ? HttpTestResponse::Redirect(302, "/drip/" + std::to_string(step + 1))
+                     : HttpTestResponse::Text("end");
+        r.Delay = 150ms;
+        return r;
+    });
+    HttpClient client;
+    HttpRecorder rec(client);
+    client.Settings.Url = server.Url("/drip/0");
+    client.Settings.TimeOut = 400ms;
+    client.Get();
+    ASSERT_TRUE(rec.Wait());
+    EXPECT_EQ(client.Failure(), HttpFailure::None) << client.ErrorText();
+    EXPECT_EQ(rec.Body, "end");
+    EXPECT_EQ(client.RelocationCount(), 4);
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+#include "platform/http/HttpClient.h"
+#include "tests/platform/http/HttpRecorder.h"
+#include "tests/support/HttpTestServer.h"
+
+#include <gtest/gtest.h>
+
+using platform::HttpClient;
+using platform::HttpFailure;
+using testsupport::HttpRecorder;
+using testsupport::HttpTestResponse;
+using testsupport::HttpTestServer;
+
+namespace {
+
+HttpTestServer::Options TlsOptions() {
+    HttpTestServer::Options options;
+    options.Tls = true;
+    return options;
+}
+
+class HttpClientTls : public ::testing::Test {
+protected:
+    void TearDown() override { platform::SetHttpExtraCaFile(""); }
+};
+
+TEST_F(HttpClientTls, HttpsWithTheTestAuthority) {
+    HttpTestServer server(TlsOptions());
+    server.Route("/secure", HttpTestResponse::Text("over tls"));
+    server.Route("/moved", HttpTestResponse::Redirect(301, "/secure"));
+    platform::SetHttpExtraCaFile(server.CaFile());
+    HttpClient client;
+    HttpRecorder rec(client);
+    client.Settings.Url = server.Url("/moved");
+    ASSERT_EQ(client.Settings.Url.rfind("https://", 0), 0u);
+    client.Get();
+    ASSERT_TRUE(rec.Wait());
+    EXPECT_EQ(client.Failure(), HttpFailure::None) << client.ErrorText();
+    EXPECT_EQ(rec.Body, "over tls");
+    EXPECT_EQ(client.Url(), server.Url("/secure")); // still https
+}
+
+TEST_F(HttpClientTls, UnknownAuthorityIsRefused) {
+    HttpTestServer server(TlsOptions());
+    server.Route("/secure", HttpTestResponse::Text("over tls"));
+    HttpClient client;
+    HttpRecorder rec(client);
+    client.Settings.Url = server.Url("/secure");
+    client.Get();
+    ASSERT_TRUE(rec.Wait());
+    EXPECT_EQ(client.Failure(), HttpFailure::ConnectError);
+    EXPECT_TRUE(rec.Body.empty());
+    EXPECT_EQ(server.RequestCount(), 0u); // not one request went out
+}
+
+TEST_F(HttpClientTls, PlainHttpToATlsPortFails) {
+    HttpTestServer server(TlsOptions());
+    HttpClient client;
+    HttpRecorder rec(client);
+    client.Settings.Url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+    client.Settings.TimeOut = std::chrono::seconds(5);
+    client.Get();
+    ASSERT_TRUE(rec.Wait());
+    EXPECT_NE(client.Failure(), HttpFailure::None);
+}
+
+TEST(HttpClient, HttpProxyWithLogin) {
+    HttpTestServer::Options options;
+    options.ProxyUser = "pu";
+    options.ProxyPassword = "pp";
+    HttpTestServer proxy(options);
+    proxy.Route("/page", HttpTestResponse::Text("via proxy"));
+    HttpClient client;
+    HttpRecorder rec(client);
+    // A reserved name that only the proxy sees: nothing resolves it here.
+    client.Settings.Url = "http://site.test/page";
+    client.Settings.ProxyHost = "127.0.0.1";
+    client.Settings.ProxyPort = proxy.Port();
+    client.Settings.ProxyUsername = "pu";
+    client.Settings.ProxyPassword = "pp";
+    client.Get();
+    ASSERT_TRUE(rec.Wait());
+    EXPECT_EQ(rec.Body, "via proxy");
+    const auto requests = proxy.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().Target, "http://site.test/page");
+    EXPECT_EQ(requests.back().Header("Host"), "site.test");
+    EXPECT_EQ(requests.back().Header("Proxy-Authorization"), "Basic cHU6cHA=");
+}
+
+TEST(HttpClient, Socks5WithLoginCarriesTheHostName) {
+    HttpTestServer::Options options;
+    options.Socks5 = true;
+    options.SocksUser = "su";
+    options.SocksPassword = "s:p";
+    HttpTestServer server(options);
+    server.Route("/page", HttpTestResponse::Text("via socks"));
+    HttpClient client;
+    HttpRecorder rec(client);
+    client.Settings.Url = "http://site.test:81/page";
+    client.Settings.SocksServer = "127.0.0.1";
+    client.Settings.SocksPort = server.SocksPort();
+    client.Settings.SocksAuthentication = true;
+    client.Settings.SocksUsercode = "su";
+    client.Settings.SocksPassword = "s:p";
+    client.Get();
+    ASSERT_TRUE(rec.Wait());
+    EXPECT_EQ(client.Failure(), HttpFailure::None) << client.ErrorText();
+    EXPECT_EQ(rec.Body, "via socks");
+    const auto request = server.Requests().at(0);
+    EXPECT_EQ(request.SocksTarget, "site.test:81");
+    EXPECT_EQ(request.SocksUser, "su");
+
+    // Without the login the SOCKS server turns the client away.
+    HttpRecorder refused(client);
+    client.Settings.SocksAuthentication = false;
+    client.Get();
+    ASSERT_TRUE(refused.Wait());
+    EXPECT_EQ(client.Failure(), HttpFailure::ConnectError);
+}
+
+} // namespace
