@@ -1,5 +1,6 @@
 #include "foundation/BWParseHTML.h"
 
+#include "tests/support/ErrorMessage.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -65,12 +66,7 @@ std::string Render(const std::string& Template, TScriptedAnswers& Answers) {
 
 // The message of the exception Template raises when it runs.
 std::string ErrorOf(const std::string& Template, TScriptedAnswers Answers = {}) {
-    try {
-        Render(Template, Answers);
-    } catch (const Exception& error) {
-        return error.Message();
-    }
-    return "(no error)";
+    return testsupport::ErrorMessage([&] { Render(Template, Answers); });
 }
 
 TEST(MetaHTML, TextWithoutCommandsPassesUnchanged) {

@@ -5,6 +5,7 @@
 #include "platform/ReadFile.h"
 #include "platform/SafeFile.h"
 
+#include "tests/support/ErrorMessage.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +16,6 @@
 #include <sstream>
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& Action) {
-    try {
-        Action();
-    } catch (const Exception& error) {
-        return error.Message();
-    }
-    return "(no error)";
-}
 
 std::string SettingsText(const TRepository& Repository) {
     std::string text;
@@ -72,18 +64,19 @@ TEST(Repository, NodesAreFoundByPathIgnoringCase) {
 TEST(Repository, PathAndNameErrors) {
     TRepository repository;
     repository.AddVariable("\\Test1\\", "Var2", 0, 10, "help", "Var2 test", "");
-    EXPECT_EQ(ErrorOf([&] { repository.AddRepository("\\Test1"); }),
+    EXPECT_EQ(testsupport::ErrorMessage([&] { repository.AddRepository("\\Test1"); }),
               "Repository path name must end in \\");
-    EXPECT_EQ(ErrorOf([&] { repository.FindPath("\\Test1\\Next"); }),
+    EXPECT_EQ(testsupport::ErrorMessage([&] { repository.FindPath("\\Test1\\Next"); }),
               "Repository path must end with a \\");
-    EXPECT_EQ(ErrorOf([&] { repository.AddRepository("\\Test1\\Var2\\"); }),
+    EXPECT_EQ(testsupport::ErrorMessage([&] { repository.AddRepository("\\Test1\\Var2\\"); }),
               "Illegal repository path: Mus point to a TRepositoryNode");
     EXPECT_EQ(repository.FindPath("\\Test1\\Var2\\"), nullptr);
-    EXPECT_EQ(ErrorOf([&] { repository.AddVariable("\\Test1\\", "VAR2", 0, 0, "", "", ""); }),
+    EXPECT_EQ(testsupport::ErrorMessage(
+                  [&] { repository.AddVariable("\\Test1\\", "VAR2", 0, 0, "", "", ""); }),
               "RepositoryNode: Item already exists: VAR2");
-    EXPECT_EQ(ErrorOf([&] { repository.GetAsBoolean("\\Test1\\", "Nothing"); }),
+    EXPECT_EQ(testsupport::ErrorMessage([&] { repository.GetAsBoolean("\\Test1\\", "Nothing"); }),
               "Unknown variable: Nothing");
-    EXPECT_EQ(ErrorOf([&] { repository.SetAsString("\\None\\", "Var2", "x"); }),
+    EXPECT_EQ(testsupport::ErrorMessage([&] { repository.SetAsString("\\None\\", "Var2", "x"); }),
               "Unknown variable: Var2");
 }
 
@@ -266,7 +259,9 @@ TEST(Repository, ReadingErrorsCarryTheirTexts) {
     for (const auto& [text, message] : settingsCases) {
         WriteFile(folder + "s.dat", text);
         TRepository repository;
-        EXPECT_EQ(ErrorOf([&] { repository.LoadSettingsFromFile(folder + "s.dat"); }), message)
+        EXPECT_EQ(
+            testsupport::ErrorMessage([&] { repository.LoadSettingsFromFile(folder + "s.dat"); }),
+            message)
             << text;
     }
 
@@ -280,10 +275,10 @@ TEST(Repository, ReadingErrorsCarryTheirTexts) {
 
     TRepVariable variable(nullptr, "v");
     TTag wrong("value");
-    EXPECT_EQ(ErrorOf([&] { variable.ReadSettingsFromTag(wrong); }),
+    EXPECT_EQ(testsupport::ErrorMessage([&] { variable.ReadSettingsFromTag(wrong); }),
               "TRepVariable.ReadSettingsFromTag: Unknown Tag.Name");
     TTag settings("settings");
-    EXPECT_EQ(ErrorOf([&] { variable.ReadFromTag(settings); }),
+    EXPECT_EQ(testsupport::ErrorMessage([&] { variable.ReadFromTag(settings); }),
               "Error reading variable from tag: v");
 
     const std::vector<std::pair<std::string, std::string>> valueCases = {
@@ -297,7 +292,9 @@ TEST(Repository, ReadingErrorsCarryTheirTexts) {
     for (const auto& [text, message] : valueCases) {
         TRepository repository;
         repository.AddVariable("\\A\\", "X", 0, 0, "", "", "");
-        EXPECT_EQ(ErrorOf([&] { repository.LoadValuesFromString(text); }), message) << text;
+        EXPECT_EQ(testsupport::ErrorMessage([&] { repository.LoadValuesFromString(text); }),
+                  message)
+            << text;
     }
 
     TRepository repository;
@@ -326,7 +323,8 @@ TEST(Repository, IteratorVisitsItemsInOrder) {
     EXPECT_EQ(visited, (std::vector<std::string>{"Var1", "Node1", "formatting", "Node2", "Var2"}));
     EXPECT_EQ(iterator->CurNode(), nullptr);
     EXPECT_EQ(iterator->CurVariable(), nullptr);
-    EXPECT_EQ(ErrorOf([&] { iterator->Next(); }), "RepNodeIterator out of bounds error");
+    EXPECT_EQ(testsupport::ErrorMessage([&] { iterator->Next(); }),
+              "RepNodeIterator out of bounds error");
 
     iterator->FirstNode();
     EXPECT_EQ(iterator->CurNode()->GetName(), "Node1");

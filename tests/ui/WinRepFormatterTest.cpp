@@ -10,20 +10,13 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include "tests/support/ErrorMessage.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& Action) {
-    try {
-        Action();
-    } catch (const Exception& error) {
-        return error.Message();
-    }
-    return "(no error)";
-}
 
 TNodeFormatting* AddLayout(TRepository& Repository, const std::string& Path,
                            const std::string& Type, const std::string& Style,
@@ -290,7 +283,7 @@ TEST(WinRepFormatter, LayoutErrorsCarryTheirTexts) {
         build(repository);
         QDialog window;
         TWinRepFormatter formatter(nullptr, &window);
-        EXPECT_EQ(ErrorOf([&] { formatter.FormatNode(repository); }), message);
+        EXPECT_EQ(testsupport::ErrorMessage([&] { formatter.FormatNode(repository); }), message);
     }
 }
 
