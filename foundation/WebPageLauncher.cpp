@@ -1,7 +1,7 @@
 #include "foundation/WebPageLauncher.h"
 
 #include "foundation/AsciiCase.h"
-#include "foundation/ProgramVersion.h"
+#include "foundation/GlobalLocations.h"
 #include "platform/OpenUrl.h"
 
 #include <algorithm>
@@ -23,7 +23,7 @@ bool MayBeOpened(std::string_view URL) {
 } // namespace
 
 std::string GetVersionQuery() {
-    return "?v=" + ProgramVersion();
+    return "?v=" + ProgramVersion;
 }
 
 namespace {

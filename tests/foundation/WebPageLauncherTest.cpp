@@ -1,5 +1,5 @@
 #include "foundation/WebPageLauncher.h"
-#include "foundation/ProgramVersion.h"
+#include "foundation/GlobalLocations.h"
 #include "platform/OpenUrl.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ protected:
 };
 
 TEST_F(WebPageLauncher, VersionQueryCarriesTheProgramVersion) {
-    EXPECT_EQ(ProgramVersion(), "3.30");
+    EXPECT_EQ(ProgramVersion, "3.30");
     EXPECT_EQ(GetVersionQuery(), "?v=3.30");
 }
 
