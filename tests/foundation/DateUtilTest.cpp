@@ -1,6 +1,7 @@
 #include "foundation/SysUtil2.h"
 
 #include "foundation/Exception.h"
+#include "tests/support/FixedClock.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -15,37 +16,8 @@ namespace {
 using testing::StrEq;
 using testing::ThrowsMessage;
 
-// Fixes "now" for one test and puts the system clock back afterwards.
-class FixedClock {
-public:
-    explicit FixedClock(TDateTime Value) {
-        SetNowFunction([Value] { return Value; });
-    }
-    ~FixedClock() { SetNowFunction(nullptr); }
-};
-
-// Sets TZ for one test and restores it afterwards.
-class ZoneSetting {
-public:
-    explicit ZoneSetting(const char* Zone) {
-        if (const char* Old = std::getenv("TZ")) {
-            FOld = Old;
-        }
-        setenv("TZ", Zone, 1);
-        tzset();
-    }
-    ~ZoneSetting() {
-        if (FOld) {
-            setenv("TZ", FOld->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    std::optional<std::string> FOld;
-};
+using testsupport::FixedClock;
+using testsupport::ZoneSetting;
 
 const TDateTime November6 = EncodeDateTime(1994, 11, 6, 8, 49, 37, 0);
 

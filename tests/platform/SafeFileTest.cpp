@@ -65,4 +65,27 @@ TEST(SafeFile, AFolderThatCannotBeWrittenReportsFailure) {
     EXPECT_FALSE(fs::exists(file));
 }
 
+TEST(SafeFile, AnOwnerOnlyFileIsNeverWiderThan0600EvenOverAStaleTemp) {
+    const std::string folder = testsupport::MakeTempFolder();
+    const std::string file = folder + "Secret.dat";
+    // A stale, world-readable ".tmp" from an earlier crash must not lend its mode.
+    {
+        std::ofstream stale(folder + "Secret.tmp");
+        stale << "old";
+    }
+    ASSERT_EQ(::chmod((folder + "Secret.tmp").c_str(), 0644), 0);
+
+    platform::SafeFileWriter writer(file, platform::FileAccess::OwnerOnly);
+    ASSERT_TRUE(writer.Ok());
+    struct stat info {};
+    ASSERT_EQ(::stat(writer.TempPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    writer.Write("value");
+    ASSERT_TRUE(writer.Commit());
+
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(ReadAll(file), "value");
+}
+
 } // namespace
