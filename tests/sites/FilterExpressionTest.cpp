@@ -1,12 +1,12 @@
 #include "sites/FilterExpression.h"
 
 #include "foundation/Logging.h"
+#include "foundation/StreamUtil.h"
 #include "sites/FilterList.h"
 #include "tests/support/TempHome.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace {
 
@@ -131,9 +131,7 @@ TEST(FilterExpression, RunsOverItemResults) {
 
 std::string ReadFile(const std::string& Path) {
     std::ifstream In(Path, std::ios::binary);
-    std::ostringstream Text;
-    Text << In.rdbuf();
-    return Text.str();
+    return StreamToString(In, -1);
 }
 
 TEST(FilterExpression, PrepareTracesTheCodeToFilterlogInTheDataFolder) {
