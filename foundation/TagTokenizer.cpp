@@ -48,10 +48,14 @@ void TCustomParseHTML::Run(std::unique_ptr<TSource> Source, bool WholeScript) {
     }
 }
 
-void TCustomParseHTML::ParseFile(const std::string& FileName) {
+void TCustomParseHTML::RunFile(const std::string& FileName, bool WholeScript) {
     auto source = std::make_unique<TFileSource>();
     source->Open(FileName);
-    Run(std::move(source), false);
+    Run(std::move(source), WholeScript);
+}
+
+void TCustomParseHTML::ParseFile(const std::string& FileName) {
+    RunFile(FileName, false);
 }
 
 void TCustomParseHTML::ParseString(std::string Text) {
@@ -63,9 +67,7 @@ void TCustomParseHTML::ParseStream(std::istream& Stream) {
 }
 
 void TCustomParseHTML::ParseScriptFile(const std::string& FileName) {
-    auto source = std::make_unique<TFileSource>();
-    source->Open(FileName);
-    Run(std::move(source), true);
+    RunFile(FileName, true);
 }
 
 void TCustomParseHTML::ParseScriptString(std::string Text) {

@@ -149,6 +149,7 @@ private:
         }
     }
     void Run(std::unique_ptr<TSource> Source, bool WholeScript);
+    void RunFile(const std::string& FileName, bool WholeScript);
     void ReadClosingTag();
     void ReadOpeningTag();
     void ReadAttribute();

@@ -94,15 +94,14 @@ std::optional<TDateTime> ReadExpires(std::string_view Text) {
     if (Utc < 0) {
         return 0.0;
     }
-    const TDateTimeParts P = DecodeDateTime(Utc);
-    std::tm Parts{};
-    Parts.tm_year = P.Year - 1900;
-    Parts.tm_mon = P.Month - 1;
-    Parts.tm_mday = P.Day;
-    Parts.tm_hour = P.Hour;
-    Parts.tm_min = P.Minute;
-    Parts.tm_sec = P.Second;
-    const TDateTime Local = TimeTToDateTime(timegm(&Parts));
+    // Read as if it were local time, then moved by the zone's offset at
+    // that moment, the wall time becomes the UTC instant it names.
+    const std::time_t AsIfLocal = DateTimeToTimeT(Utc);
+    std::tm Zone{};
+    if (localtime_r(&AsIfLocal, &Zone) == nullptr) {
+        return Utc;
+    }
+    const TDateTime Local = TimeTToDateTime(AsIfLocal + Zone.tm_gmtoff);
     // Out of the range local time can show (the year 9999 east of UTC):
     // keep the date unconverted.
     return Local == 0 ? Utc : Local;

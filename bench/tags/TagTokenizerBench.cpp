@@ -21,36 +21,39 @@ std::string FileListText(int records) {
     return text;
 }
 
-void CountAttributes(TParseHTML& parser, std::int64_t& attributes) {
-    parser.OnTagDone = [&attributes](TCustomParseHTML*, TTag* tag) { attributes += tag->Count(); };
-}
-
-void BM_ParseTagString(benchmark::State& state) {
+// Parses a file list of state.range(0) records with `parse` (given the parser
+// and the text) once per iteration.
+template <class Parse> void ParseFileList(benchmark::State& state, Parse parse) {
     const std::string text = FileListText(static_cast<int>(state.range(0)));
     std::int64_t attributes = 0;
     for (auto _ : state) {
         TParseHTML parser;
-        CountAttributes(parser, attributes);
-        parser.ParseString(text);
+        parser.OnTagDone = [&attributes](TCustomParseHTML*, TTag* tag) {
+            attributes += tag->Count();
+        };
+        parse(parser, text);
     }
     benchmark::DoNotOptimize(attributes);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+void BM_ParseTagString(benchmark::State& state) {
+    ParseFileList(state,
+                  [](TParseHTML& parser, const std::string& text) { parser.ParseString(text); });
 }
 BENCHMARK(BM_ParseTagString)->Arg(10000);
 
 void BM_ParseTagFile(benchmark::State& state) {
     const std::string path =
         (std::filesystem::temp_directory_path() / "tarnwick_tags_bench.dat").string();
-    const std::string text = FileListText(static_cast<int>(state.range(0)));
-    std::ofstream(path, std::ios::binary) << text;
-    std::int64_t attributes = 0;
-    for (auto _ : state) {
-        TParseHTML parser;
-        CountAttributes(parser, attributes);
+    bool written = false;
+    ParseFileList(state, [&](TParseHTML& parser, const std::string& text) {
+        if (!written) {
+            std::ofstream(path, std::ios::binary) << text;
+            written = true;
+        }
         parser.ParseFile(path);
-    }
-    benchmark::DoNotOptimize(attributes);
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+    });
     std::remove(path.c_str());
 }
 BENCHMARK(BM_ParseTagFile)->Arg(10000);

@@ -1,11 +1,10 @@
 #include "sites/CookieList.h"
 
+#include "tests/support/FileText.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/TempHome.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -15,18 +14,6 @@ namespace {
 using testsupport::FixedClock;
 
 const TDateTime Noon = EncodeDateTime(2024, 1, 1, 12, 0, 0, 0);
-
-std::string ReadAll(const std::string& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    std::ostringstream Out;
-    Out << In.rdbuf();
-    return Out.str();
-}
-
-void WriteAll(const std::string& Path, const std::string& Text) {
-    std::ofstream Out(Path, std::ios::binary);
-    Out << Text;
-}
 
 std::unique_ptr<TCookie> MakeCookie(std::string Name, std::string Value, std::string Domain,
                                     std::string Path, TDateTime Expires, bool Secure) {
@@ -52,7 +39,7 @@ TEST(CookieFile, TheFileHasOneElementPerCookie) {
     List.Insert(MakeCookie("sid", "1", "example.com", "/", -1, false));
     List.Insert(MakeCookie("pref", "a b", ".example.com", "/app/", 45292.5, true));
     List.SaveToFile(File);
-    EXPECT_EQ(ReadAll(File),
+    EXPECT_EQ(testsupport::ReadFileText(File),
               "<?xml version=\"1.0\"?>\n"
               "<cookies>\n"
               "  <cookie name=\"pref\" value=\"a b\" domain=\".example.com\" path=\"/app/\" "
@@ -130,14 +117,15 @@ TEST(CookieFile, LoadingDropsExpiredAndSessionCookiesUnlessToldNot) {
 
 TEST(CookieFile, ReadsWhatItCanOfOtherShapes) {
     const std::string File = testsupport::MakeTempFolder() + "Cookies.dat";
-    WriteAll(File, "<Cookies>"
-                   "<COOKIE name=\"a\" value=\"1\" domain=\"example.com\" path=\"/\" "
-                   "expires=\"45000\" secure=\"true\"/>"
-                   "<note>not a cookie</note>"
-                   "<cookie name=\"b\" value=\"2\" domain=\"example.com\" path=\"/\" "
-                   "expires=\"yesterday\" secure=\"-1\"/>"
-                   "<cookie name=\"c\" value=\"3\" domain=\"example.com\" path=\"/\"/>"
-                   "</Cookies>");
+    testsupport::WriteFileText(File,
+                               "<Cookies>"
+                               "<COOKIE name=\"a\" value=\"1\" domain=\"example.com\" path=\"/\" "
+                               "expires=\"45000\" secure=\"true\"/>"
+                               "<note>not a cookie</note>"
+                               "<cookie name=\"b\" value=\"2\" domain=\"example.com\" path=\"/\" "
+                               "expires=\"yesterday\" secure=\"-1\"/>"
+                               "<cookie name=\"c\" value=\"3\" domain=\"example.com\" path=\"/\"/>"
+                               "</Cookies>");
     TCookieList List;
     List.SetDropExpired(false);
     List.LoadFromFile(File);
@@ -159,7 +147,8 @@ TEST(CookieFile, MissingBrokenAndUnwritableFiles) {
     List.LoadFromFile(Folder + "none.dat");
     EXPECT_EQ(List.Count(), 0);
 
-    WriteAll(Folder + "broken.dat", "<cookies><cookie name=\"sid\" value=\"TopSecret\"");
+    testsupport::WriteFileText(Folder + "broken.dat",
+                               "<cookies><cookie name=\"sid\" value=\"TopSecret\"");
     try {
         List.LoadFromFile(Folder + "broken.dat");
         ADD_FAILURE() << "a broken file was read";

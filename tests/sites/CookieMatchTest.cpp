@@ -12,53 +12,53 @@ struct TMatchCase {
     bool Matches;
 };
 
-TEST(CookieList, DomainMatches) {
-    const std::vector<TMatchCase> Cases = {
-        {"example.com", "example.com", true},
-        {"example.com", "www.example.com", true},
-        {"www.example.com", "example.com", false},
-        {".com", ".com", false},
-        {".com", "com", false},
-        {"example.co.uk", "example.co.uk", true},
-        {"example.co.uk", "www.example.co.uk", true},
-        {".co.uk", ".co.uk", false},
-        {"co.uk", "example.co.uk", false},
-        {".example.com", "www.example.com", true},
-        {".example.com", "a.b.example.com", true},
-        {"Example.COM", "WWW.example.com", true},
-        // The match ends on a label boundary.
-        {"ample.com", "example.com", false},
-        {"example", "www.example", false},
-        // An IP address has no parent domain.
-        {"0.0.1", "127.0.0.1", false},
-        {"127.0.0.1", "127.0.0.1", true},
-    };
+void ExpectMatches(bool (*Matches)(std::string_view, std::string_view),
+                   const std::vector<TMatchCase>& Cases) {
     for (const TMatchCase& Case : Cases) {
-        EXPECT_EQ(TCookieList::DomainMatches(Case.Pattern, Case.Subject), Case.Matches)
+        EXPECT_EQ(Matches(Case.Pattern, Case.Subject), Case.Matches)
             << Case.Pattern << " for " << Case.Subject;
     }
 }
 
+TEST(CookieList, DomainMatches) {
+    ExpectMatches(TCookieList::DomainMatches, {
+                                                  {"example.com", "example.com", true},
+                                                  {"example.com", "www.example.com", true},
+                                                  {"www.example.com", "example.com", false},
+                                                  {".com", ".com", false},
+                                                  {".com", "com", false},
+                                                  {"example.co.uk", "example.co.uk", true},
+                                                  {"example.co.uk", "www.example.co.uk", true},
+                                                  {".co.uk", ".co.uk", false},
+                                                  {"co.uk", "example.co.uk", false},
+                                                  {".example.com", "www.example.com", true},
+                                                  {".example.com", "a.b.example.com", true},
+                                                  {"Example.COM", "WWW.example.com", true},
+                                                  // The match ends on a label boundary.
+                                                  {"ample.com", "example.com", false},
+                                                  {"example", "www.example", false},
+                                                  // An IP address has no parent domain.
+                                                  {"0.0.1", "127.0.0.1", false},
+                                                  {"127.0.0.1", "127.0.0.1", true},
+                                              });
+}
+
 TEST(CookieList, PathMatches) {
-    const std::vector<TMatchCase> Cases = {
-        {"/a/b", "/a/b/c", true},
-        {R"(\a\b\d)", R"(\a\b\c)", false},
-        {R"(\a\bc)", R"(\a\b\c)", false},
-        {R"(\a\b\)", R"(\a\b\c)", true},
-        {R"(\a\bc\)", R"(\a\b\c)", false},
-        {"/x", "/a/c", false},
-        {"/", "/anything/at/all", true},
-        {"\\", "/x/", true},
-        {"/a/b", "/a/b", true},
-        {"/a/b/", "/a/b", true},
-        {"/a/b", "/a/bc", false},
-        {"/A/", "/a/", false},
-        {"/a/b", "/a/", false},
-    };
-    for (const TMatchCase& Case : Cases) {
-        EXPECT_EQ(TCookieList::PathMatches(Case.Pattern, Case.Subject), Case.Matches)
-            << Case.Pattern << " for " << Case.Subject;
-    }
+    ExpectMatches(TCookieList::PathMatches, {
+                                                {"/a/b", "/a/b/c", true},
+                                                {R"(\a\b\d)", R"(\a\b\c)", false},
+                                                {R"(\a\bc)", R"(\a\b\c)", false},
+                                                {R"(\a\b\)", R"(\a\b\c)", true},
+                                                {R"(\a\bc\)", R"(\a\b\c)", false},
+                                                {"/x", "/a/c", false},
+                                                {"/", "/anything/at/all", true},
+                                                {"\\", "/x/", true},
+                                                {"/a/b", "/a/b", true},
+                                                {"/a/b/", "/a/b", true},
+                                                {"/a/b", "/a/bc", false},
+                                                {"/A/", "/a/", false},
+                                                {"/a/b", "/a/", false},
+                                            });
 }
 
 TEST(CookieList, InsertKeepsLongestPathsFirstAndNewestFirstAmongEqualLengths) {

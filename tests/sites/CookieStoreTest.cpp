@@ -154,14 +154,26 @@ TEST(CookieStore, ExpiryAttributes) {
 }
 
 TEST(CookieStore, HttpDatesAreUtcAndStoredAsLocalTime) {
-    testsupport::ZoneSetting Zone("CET-1");
-    FixedClock Clock(Noon);
-    TCookieList List;
-    List.StoreCookies("a=1; Expires=Wed, 09 Jun 2100 10:18:14 GMT", "http://example.com/");
-    ASSERT_EQ(List.Count(), 1);
-    // June: Central European summer time would be +2, but this zone has no
-    // summer rule.
-    EXPECT_TRUE(SameDateTime(List.Items(0)->Expires, EncodeDateTime(2100, 6, 9, 11, 18, 14, 0)));
+    struct TCase {
+        const char* Zone;
+        int Hours; // local time minus UTC on 9 June 2100
+    };
+    const std::vector<TCase> Cases = {
+        {"UTC0", 0},
+        {"CET-1", 1},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 2},
+        {"EST5EDT,M3.2.0,M11.1.0", -4},
+    };
+    for (const TCase& Case : Cases) {
+        testsupport::ZoneSetting Zone(Case.Zone);
+        FixedClock Clock(Noon);
+        TCookieList List;
+        List.StoreCookies("a=1; Expires=Wed, 09 Jun 2100 10:18:14 GMT", "http://example.com/");
+        ASSERT_EQ(List.Count(), 1) << Case.Zone;
+        EXPECT_TRUE(SameDateTime(List.Items(0)->Expires,
+                                 EncodeDateTime(2100, 6, 9, 10 + Case.Hours, 18, 14, 0)))
+            << Case.Zone;
+    }
 }
 
 TEST(CookieStore, AnExpiredCookieDeletesItsNamesake) {

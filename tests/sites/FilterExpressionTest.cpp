@@ -1,11 +1,10 @@
 #include "sites/FilterExpression.h"
 
 #include "foundation/Logging.h"
-#include "foundation/StreamUtil.h"
 #include "sites/FilterList.h"
+#include "tests/support/FileText.h"
 #include "tests/support/TempHome.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -129,11 +128,6 @@ TEST(FilterExpression, RunsOverItemResults) {
     EXPECT_EQ(RunFilterExpression(TEvalList(), {T}), F);
 }
 
-std::string ReadFile(const std::string& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    return StreamToString(In, -1);
-}
-
 TEST(FilterExpression, PrepareTracesTheCodeToFilterlogInTheDataFolder) {
     const std::string Folder = testsupport::MakeTempFolder();
     SetFilterLogFolder(Folder);
@@ -150,13 +144,13 @@ TEST(FilterExpression, PrepareTracesTheCodeToFilterlogInTheDataFolder) {
     EXPECT_THROW(List.Prepare(), EExpressionError);
     List.SetAdvancedExpression("1 2");
     EXPECT_THROW(List.Prepare(), EExpressionError);
-    EXPECT_EQ(ReadFile(Folder + "filterlog.log"), "***************\r\n"
-                                                  "Push: 1\r\n"
-                                                  "Not\r\n"
-                                                  "Push: 2\r\n"
-                                                  "Xor\r\n"
-                                                  "***************\r\n"
-                                                  "Push: 1\r\n");
+    EXPECT_EQ(testsupport::ReadFileText(Folder + "filterlog.log"), "***************\r\n"
+                                                                   "Push: 1\r\n"
+                                                                   "Not\r\n"
+                                                                   "Push: 2\r\n"
+                                                                   "Xor\r\n"
+                                                                   "***************\r\n"
+                                                                   "Push: 1\r\n");
     EXPECT_EQ(GetFilterLog().FileName(), Folder + "filterlog.log");
 }
 

@@ -2,20 +2,12 @@
 #include "sites/FileListHash.h"
 
 #include "foundation/HashLinP.h"
+#include "tests/support/FileText.h"
 #include "tests/support/TempHome.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace {
-
-std::string ReadAll(const std::string& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    std::ostringstream Out;
-    Out << In.rdbuf();
-    return Out.str();
-}
 
 TEST(FileListHash, IsTheElfHashOfTheBytesWithoutCaseFolding) {
     EXPECT_EQ(FileListHash(""), 0);
@@ -50,13 +42,13 @@ TEST(LinkList, WritesCodesAndAddressInSlotOrder) {
     // The unnamed kinds above "Gs" have no code to write.
     List.Add("http://example.com/img/logo.png", (1u << 9) | (1u << 2) | (1u << 12));
     List.SaveToFile(File);
-    EXPECT_EQ(ReadAll(File), "WtTl;http://example.com/img/logo.png\r\n"
-                             ";http://example.com/b.html\r\n"
-                             "AaFi;http://example.com/a.html\r\n");
+    EXPECT_EQ(testsupport::ReadFileText(File), "WtTl;http://example.com/img/logo.png\r\n"
+                                               ";http://example.com/b.html\r\n"
+                                               "AaFi;http://example.com/a.html\r\n");
 
     TLinkList Empty;
     Empty.SaveToFile(File);
-    EXPECT_EQ(ReadAll(File), "");
+    EXPECT_EQ(testsupport::ReadFileText(File), "");
 }
 
 TEST(LinkList, AFileThatCannotBeWrittenRaises) {

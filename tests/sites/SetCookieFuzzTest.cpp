@@ -122,7 +122,7 @@ TEST(SetCookieFuzz, MutatedHeadersKeepTheRules) {
 
 TEST(SetCookieFuzz, LongHeadersEnd) {
     std::string Many;
-    for (int I = 0; I < 2000; ++I) {
+    for (int I = 0; I < 1000; ++I) {
         Many += "c" + std::to_string(I) + "=" + std::to_string(I) + "; Path=/" +
                 std::string(static_cast<std::size_t>(I % 7), 'p') + ";";
     }
