@@ -1,5 +1,6 @@
 #include "sites/FilterExpression.h"
 
+#include "foundation/GlobalLocations.h"
 #include "foundation/Logging.h"
 #include "sites/FilterList.h"
 #include "tests/support/FileText.h"
@@ -130,7 +131,8 @@ TEST(FilterExpression, RunsOverItemResults) {
 
 TEST(FilterExpression, PrepareTracesTheCodeToFilterlogInTheDataFolder) {
     const std::string Folder = testsupport::MakeTempFolder();
-    SetFilterLogFolder(Folder);
+    const std::string Kept = DataFolder;
+    DataFolder = Folder;
     TFilterList List;
     for (int I = 0; I < 2; ++I) {
         List.Add(std::make_unique<TFilterItem>());
@@ -152,6 +154,9 @@ TEST(FilterExpression, PrepareTracesTheCodeToFilterlogInTheDataFolder) {
                                                                    "***************\r\n"
                                                                    "Push: 1\r\n");
     EXPECT_EQ(GetFilterLog().FileName(), Folder + "filterlog.log");
+    DataFolder.clear();
+    EXPECT_EQ(GetFilterLog().FileName(), "");
+    DataFolder = Kept;
 }
 
 } // namespace
