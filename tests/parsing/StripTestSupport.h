@@ -1,0 +1,42 @@
+#pragma once
+
+#include "parsing/StripParser.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// One link reported in find mode.
+struct TFoundLink {
+    std::string URL;
+    std::string LocalName;
+    bool Navigational = false;
+    uint8_t Flags = 0;
+    bool operator==(const TFoundLink&) const = default;
+};
+
+// A site copy in a temporary folder: http://site.test/ stored below Root,
+// pages written as Root + name. Downloaded lists the addresses the owner
+// answers as stored.
+class TStripSite {
+public:
+    explicit TStripSite(TAbstractStripParser& Rewriter);
+
+    std::string Root;
+    std::set<std::string> Downloaded;
+    std::vector<TFoundLink> Found;
+    TAbstractStripParser& Rewriter;
+
+    // Rewrites Text stored as Root + Name (address http://site.test/ + Name)
+    // and returns what was written.
+    std::string Rewrite(const std::string& Text, const std::string& Name = "index.html",
+                        int Kind = TAbstractStripParser::KindPage);
+    // Runs find mode over Text and returns the reported links.
+    std::vector<TFoundLink> Find(const std::string& Text, const std::string& Name = "index.html",
+                                 int Kind = TAbstractStripParser::KindPage);
+};
+
+} // namespace testsupport
