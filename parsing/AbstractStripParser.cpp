@@ -166,6 +166,9 @@ bool TAbstractStripParser::ResolveLink(std::string Value, TResolvedLink& Link) c
     Link.Absolute = MakeAbsoluteURL(Address, BaseHref.empty() ? PageURL : BaseHref);
     if (!IsWebAddress(Link.Absolute))
         return false;
+    // An absolute link comes back as written: the address that is fetched
+    // and stored has no dot segments.
+    Link.Absolute = RemoveURLDotSegments(Link.Absolute);
     Link.LocalName = URLToLocalFileName(Link.Absolute, LocalRoot, RemoteRoot);
     return true;
 }

@@ -7,6 +7,11 @@
 
 namespace testsupport {
 
+void PrintTo(const TFoundLink& Link, std::ostream* Out) {
+    *Out << Link.URL << " -> " << Link.LocalName << (Link.Navigational ? " nav" : "") << " flags "
+         << static_cast<int>(Link.Flags);
+}
+
 TStripSite::TStripSite(TAbstractStripParser& ARewriter)
     : Root(MakeTempFolder("site") + "/"), Rewriter(ARewriter) {
     if (Root.ends_with("//"))

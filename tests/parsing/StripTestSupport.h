@@ -3,6 +3,7 @@
 #include "parsing/StripParser.h"
 
 #include <cstdint>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ struct TFoundLink {
     bool operator==(const TFoundLink&) const = default;
 };
 
+void PrintTo(const TFoundLink& Link, std::ostream* Out);
+
 // A site copy in a temporary folder: http://site.test/ stored below Root,
 // pages written as Root + name. Downloaded lists the addresses the owner
 // answers as stored.
@@ -28,6 +31,8 @@ public:
     std::string Root;
     std::set<std::string> Downloaded;
     std::vector<TFoundLink> Found;
+    // Every local name the rewriter handed to OnTranslateLink.
+    std::vector<std::string> Translated;
     TAbstractStripParser& Rewriter;
 
     // Rewrites Text stored as Root + Name (address http://site.test/ + Name)
