@@ -11,54 +11,11 @@
 
 namespace {
 
+using testsupport::FixturePage;
+using testsupport::PageCount;
+using testsupport::PageName;
 using testsupport::TFoundLink;
 using testsupport::TStripSite;
-
-constexpr int PageCount = 30;
-
-std::string PageName(int I) {
-    return (I % 3 == 0 ? "sub/p" : "p") + std::to_string(I) + ".html";
-}
-
-// A page with every kind of link the rewriter handles, and some it must
-// leave alone.
-std::string FixturePage(int I) {
-    const std::string N = std::to_string(I);
-    const std::string Next = std::to_string((I + 1) % PageCount);
-    std::string Page = "<html><head><title>Page " + N + "</title>\n";
-    if (I % 7 == 0)
-        Page += "<base href=\"http://site.test/\">\n";
-    Page += "<meta http-equiv=\"refresh\" content=\"30; URL='p" + Next + ".html'\">\n";
-    Page += "<link rel=stylesheet href=\"css/site.css\"><link rel=icon href=/favicon.ico>\n";
-    Page += "<script src=\"js/s" + N + ".js\"></script>\n";
-    Page += "<script>var u = \"page" + N +
-            ".html\"; var v = \"a\" + \"b.html\"; "
-            "var w = 'http://site.test/img/w" +
-            N + ".gif';</script>\n";
-    Page += "<style>@import \"css/print.css\"; body{background:url(img/bg" + N + ".png)}</style>\n";
-    Page += "</head><body style=\"background:url('img/body.png')\">\n";
-    Page += "<a href=\"p" + Next + ".html#s\">next</a> <a href=" + PageName(I / 2) + ">half</a>\n";
-    Page += "<a href=\"http://site.test/sub/p3.html\">abs</a> <A "
-            "HREF='HTTP://site.test/P4.html'>up</A>\n";
-    Page += "<a href=nntp:group>news</a> <a href=\"mailto:x@y.test\">mail</a> "
-            "<a href=\"#top\">top</a> <a href=\"javascript:go('p2.html')\">js</a>\n";
-    Page += "<a href=\"http://other.test/x" + N +
-            ".html\">other</a> "
-            "<a href=\"http://..\\..\\evil.html\">evil</a> <img src=\"../../../etc/x.gif\">\n";
-    Page += "<a href=\"page.php?id=" + N + "\">query</a> <a href=\"my file.html\">blank</a>\n";
-    Page += "<img src=img" + N + ".gif> <img src=\"missing" + N +
-            ".png\" alt=x> "
-            "<table><td background='bg.jpg'>cell</td></table>\n";
-    Page += "<div onclick=\"location='p" + Next + ".html'\">click</div>\n";
-    Page += "<applet codebase=\"applets/\" code=\"A" + N + ".class\" width=10></applet>\n";
-    Page += "<applet code=B.class></applet>\n";
-    Page += "<object data=\"movie.swf\"><param name=\"movie\" value=\"movie" + N +
-            ".swf\"><param name=\"quality\" value=\"high\"></object><embed src=clip" + N +
-            ".swf>\n";
-    Page += "<form action=\"search.php?q=1\" method=get></form><form action=/post.php></form>\n";
-    Page += "</body></html>\n";
-    return Page;
-}
 
 // The owner's answer: a fixed, mixed selection of the files counts as stored.
 bool IsStored(const std::string& URL) {

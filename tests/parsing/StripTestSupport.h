@@ -44,4 +44,10 @@ public:
                                  int Kind = TAbstractStripParser::KindPage);
 };
 
+// A generated site: page I is stored as PageName(I) and holds every kind of
+// link the rewriters handle, and some they must leave alone.
+constexpr int PageCount = 30;
+std::string PageName(int I);
+std::string FixturePage(int I);
+
 } // namespace testsupport
