@@ -51,6 +51,20 @@ bool IsWebAddress(std::string_view S) {
 
 } // namespace
 
+std::string UnquotedRefreshTarget(std::string_view S) {
+    while (!S.empty() && static_cast<unsigned char>(S.front()) <= 32)
+        S.remove_prefix(1);
+    while (!S.empty() && static_cast<unsigned char>(S.back()) <= 32)
+        S.remove_suffix(1);
+    if (!S.empty() && (S.front() == '\'' || S.front() == '"')) {
+        const char Quote = S.front();
+        S.remove_prefix(1);
+        if (!S.empty() && S.back() == Quote)
+            S.remove_suffix(1);
+    }
+    return std::string(S);
+}
+
 std::string LocalFileURL(std::string_view Path) {
     if (AsciiStartsText(Path, "file://"))
         return std::string(Path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -119,6 +120,14 @@ private:
     std::string FOutputURL;
 };
 
+// The attributes that hold links in any tag.
+inline constexpr std::array<std::string_view, 11> LinkAttributeNames = {
+    "archive", "background", "code",        "codebase", "data", "dynsrc",
+    "href",    "lowsrc",     "pluginspage", "src",      "url"};
+
+// A refresh target without the blanks and the quotes around it
+// ("URL='x'" names x).
+std::string UnquotedRefreshTarget(std::string_view S);
 // The "file://" form of a local path (kept when it already has one).
 std::string LocalFileURL(std::string_view Path);
 // A relative link to a local file with "%", "#", "?" and blanks escaped, so a

@@ -6,13 +6,7 @@
 #include "foundation/TextScan.h"
 #include "parsing/FastStripParser.h"
 
-#include <array>
-
 namespace {
-
-constexpr std::array<std::string_view, 11> LinkAttributes = {
-    "archive", "background", "code",        "codebase", "data", "dynsrc",
-    "href",    "lowsrc",     "pluginspage", "src",      "url"};
 
 // Names of <param> elements whose value is an address.
 constexpr std::array<std::string_view, 12> AddressParamNames = {
@@ -23,18 +17,6 @@ constexpr TTagKindSet RealTags = {TTagKind::Opening, TTagKind::Closing, TTagKind
 
 bool IsBlankOrControl(char C) {
     return static_cast<unsigned char>(C) <= 32;
-}
-
-std::string TrimmedQuotes(std::string_view S) {
-    while (!S.empty() && IsBlankOrControl(S.front()))
-        S.remove_prefix(1);
-    while (!S.empty() && IsBlankOrControl(S.back()))
-        S.remove_suffix(1);
-    if (S.size() >= 2 && (S.front() == '\'' || S.front() == '"') && S.back() == S.front())
-        S = S.substr(1, S.size() - 2);
-    else if (!S.empty() && (S.front() == '\'' || S.front() == '"'))
-        S.remove_prefix(1);
-    return std::string(S);
 }
 
 // A string being appended to ("a" + "b.html") is a fragment, not an address.
@@ -95,7 +77,7 @@ void TFastStripParser::ProcessMetaRefresh() {
             if (Equals == std::string::npos)
                 continue;
             Prefix = Value.substr(0, Equals + 1);
-            Target = TrimmedQuotes(std::string_view(Value).substr(Equals + 1));
+            Target = UnquotedRefreshTarget(std::string_view(Value).substr(Equals + 1));
         } else if (Next->Ident == FId.Url) {
             Target = Value;
             FHandled.insert(Next);
@@ -268,7 +250,7 @@ void TFastStripParser::ProcessLinks() {
     It->FilterParamNames = true;
     It->FilterKinds = true;
     It->KindSet = RealTags;
-    for (std::string_view Name : LinkAttributes)
+    for (std::string_view Name : LinkAttributeNames)
         It->AddParamName(Name);
     const int32_t LevelNow = DialProtection.load();
     for (bool Found = It->FindFirst(); Found; Found = It->FindNext()) {

@@ -11,16 +11,11 @@
 #include "parsing/FastStripParser.h"
 #include "platform/ProgramFolder.h"
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
 
 namespace {
-
-constexpr std::array<std::string_view, 11> LinkAttributes = {
-    "archive", "background", "code",        "codebase", "data", "dynsrc",
-    "href",    "lowsrc",     "pluginspage", "src",      "url"};
 
 constexpr std::string_view LinkMarkLength = "#link=";
 
@@ -37,7 +32,7 @@ std::string Trimmed(std::string_view S) {
 }
 
 bool IsLinkAttribute(std::string_view Name) {
-    for (std::string_view Known : LinkAttributes)
+    for (std::string_view Known : LinkAttributeNames)
         if (Name == Known)
             return true;
     return false;
@@ -51,13 +46,6 @@ void ReplaceAttr(TTag& Tag, int Index, std::string_view Name, char Quote, bool H
                  std::string_view Value) {
     Tag.Delete(Index);
     Tag.InsertAttr(Index, Name, Quote, HasValue, Value);
-}
-
-std::string UnquotedTarget(std::string_view S) {
-    std::string T = Trimmed(S);
-    if (T.size() >= 2 && (T.front() == '\'' || T.front() == '"') && T.back() == T.front())
-        return T.substr(1, T.size() - 2);
-    return T;
 }
 
 } // namespace
@@ -274,7 +262,8 @@ void TTagStripParser::ProcessRefresh(TTag& Tag, int Index) {
     const std::string Prefix = Value.substr(0, Equals + 1);
     std::string NewURL;
     bool Downloaded = false;
-    if (!ProcessURLOld(nullptr, -1, UnquotedTarget(Value.substr(Equals + 1)), NewURL, Downloaded) ||
+    if (!ProcessURLOld(nullptr, -1, UnquotedRefreshTarget(Value.substr(Equals + 1)), NewURL,
+                       Downloaded) ||
         Mode != ModeRewrite)
         return;
     // As the page-parser rewriter does: a refresh is protected at Total only.

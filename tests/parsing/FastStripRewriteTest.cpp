@@ -14,15 +14,7 @@ namespace {
 
 using testsupport::TStripSite;
 
-// Sets the global dial-protection level for one test.
-class TLevel {
-public:
-    explicit TLevel(int32_t Level) : FSaved(DialProtection.load()) { DialProtection = Level; }
-    ~TLevel() { DialProtection = FSaved; }
-
-private:
-    int32_t FSaved;
-};
+using TLevel = testsupport::TDialProtectionLevel;
 
 struct TRewriteCase {
     std::string Name;

@@ -47,7 +47,7 @@ public:
 };
 
 TEST(FastStripSiteTest, RewritingAStoredPageAgainChangesNothing) {
-    const int32_t Saved = DialProtection.load();
+    const testsupport::TDialProtectionLevel Guard(0);
     for (int32_t Level = 0; Level <= 4; ++Level) {
         DialProtection = Level;
         TFastStripParser Rewriter;
@@ -66,11 +66,10 @@ TEST(FastStripSiteTest, RewritingAStoredPageAgainChangesNothing) {
         for (const std::string& Name : Site.Translated)
             EXPECT_TRUE(IsPathInsideFolder(Name, Site.Root)) << Name;
     }
-    DialProtection = Saved;
 }
 
 TEST(FastStripSiteTest, TotalProtectionDefusesEachLinkOnce) {
-    const int32_t Saved = DialProtection.load();
+    const testsupport::TDialProtectionLevel Guard(0);
     DialProtection = 4;
     TFastStripParser Rewriter;
     TStoredSite Site(Rewriter);
@@ -84,7 +83,6 @@ TEST(FastStripSiteTest, TotalProtectionDefusesEachLinkOnce) {
          At = Stored.find("onclick=", At + 1))
         ++Count;
     EXPECT_EQ(Count, 2u) << Stored;
-    DialProtection = Saved;
 }
 
 TEST(FastStripSiteTest, NoLocalNameOutsideTheSiteFolder) {

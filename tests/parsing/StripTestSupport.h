@@ -44,6 +44,18 @@ public:
                                  int Kind = TAbstractStripParser::KindPage);
 };
 
+// Sets the global dial-protection level for one scope.
+class TDialProtectionLevel {
+public:
+    explicit TDialProtectionLevel(int32_t Level);
+    ~TDialProtectionLevel();
+    TDialProtectionLevel(const TDialProtectionLevel&) = delete;
+    TDialProtectionLevel& operator=(const TDialProtectionLevel&) = delete;
+
+private:
+    int32_t FSaved;
+};
+
 // A generated site: page I is stored as PageName(I) and holds every kind of
 // link the rewriters handle, and some they must leave alone.
 constexpr int PageCount = 30;

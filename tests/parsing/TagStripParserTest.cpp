@@ -14,14 +14,7 @@ namespace {
 using testsupport::TFoundLink;
 using testsupport::TStripSite;
 
-class TLevel {
-public:
-    explicit TLevel(int32_t Level) : FSaved(DialProtection.load()) { DialProtection = Level; }
-    ~TLevel() { DialProtection = FSaved; }
-
-private:
-    int32_t FSaved;
-};
+using TLevel = testsupport::TDialProtectionLevel;
 
 struct TOldCase {
     std::string Name;
@@ -139,7 +132,7 @@ TEST(TagStripParserTest, StyleSheetIsMovedUnchanged) {
 }
 
 TEST(TagStripParserTest, RewritingAStoredPageAgainChangesNothing) {
-    const int32_t Saved = DialProtection.load();
+    const testsupport::TDialProtectionLevel Guard(0);
     for (int32_t Level = 0; Level <= 4; ++Level) {
         DialProtection = Level;
         TTagStripParser Rewriter;
@@ -149,7 +142,6 @@ TEST(TagStripParserTest, RewritingAStoredPageAgainChangesNothing) {
         const std::string First = Site.Rewrite(testsupport::FixturePage(1), "p1.html");
         EXPECT_EQ(Site.Rewrite(First, "p1.html"), First) << "level " << Level;
     }
-    DialProtection = Saved;
 }
 
 TEST(TagStripParserTest, OptionSelectsTheRewriter) {
