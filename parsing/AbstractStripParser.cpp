@@ -1,0 +1,251 @@
+#include "parsing/AbstractStripParser.h"
+
+#include "foundation/AsciiCase.h"
+#include "foundation/FileUtil.h"
+#include "foundation/Logging.h"
+#include "foundation/NetUtils.h"
+#include "foundation/PathContainment.h"
+#include "foundation/PathNames.h"
+#include "foundation/StringUtil.h"
+#include "foundation/TextScan.h"
+#include "platform/SafeFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+constexpr std::string_view LinkMark = "#link=";
+
+void AppendEscaped(std::string& Out, char C) {
+    Out += '%';
+    Out += HexByte(static_cast<unsigned char>(C));
+}
+
+std::string PercentEncode(std::string_view S, std::string_view Chars) {
+    std::string Out;
+    Out.reserve(S.size());
+    for (char C : S) {
+        if (Chars.find(C) != std::string_view::npos)
+            AppendEscaped(Out, C);
+        else
+            Out += C;
+    }
+    return Out;
+}
+
+// A "." segment starts with "/." or "/%2e"; most addresses have neither.
+bool MayHaveDotSegments(std::string_view S) {
+    for (size_t At = S.find('/'); At != std::string_view::npos; At = S.find('/', At + 1)) {
+        const std::string_view Rest = S.substr(At + 1);
+        if (Rest.starts_with('.') || AsciiStartsText(Rest, "%2e"))
+            return true;
+    }
+    return false;
+}
+
+bool IsWebAddress(std::string_view S) {
+    return AsciiStartsText(S, "http://") || AsciiStartsText(S, "https://");
+}
+
+} // namespace
+
+std::string UnquotedRefreshTarget(std::string_view S) {
+    while (!S.empty() && static_cast<unsigned char>(S.front()) <= 32)
+        S.remove_prefix(1);
+    while (!S.empty() && static_cast<unsigned char>(S.back()) <= 32)
+        S.remove_suffix(1);
+    if (!S.empty() && (S.front() == '\'' || S.front() == '"')) {
+        const char Quote = S.front();
+        S.remove_prefix(1);
+        if (!S.empty() && S.back() == Quote)
+            S.remove_suffix(1);
+    }
+    return std::string(S);
+}
+
+std::string LocalFileURL(std::string_view Path) {
+    if (AsciiStartsText(Path, "file://"))
+        return std::string(Path);
+    if (!Path.empty() && Path.front() == '/')
+        return "file://" + std::string(Path);
+    return "file:///" + std::string(Path);
+}
+
+std::string EscapeLocalLink(std::string_view Link) {
+    return PercentEncode(Link, std::string_view("%#? ", 4));
+}
+
+std::string EncodeAddressForScript(std::string_view Address) {
+    return PercentEncode(Address, "'\"\\<>");
+}
+
+void WriteOutputDocument(const std::string& FileName, std::string_view Content) {
+    const std::string Backup = platform::WithExtension(FileName, ".bak");
+    const bool HadBackup = FileSizeByName(Backup) >= 0;
+    platform::SafeFileWriter Writer(FileName);
+    Writer.Write(Content);
+    if (!Writer.Commit())
+        throw EInOutError("Cannot create file \"" + FileName + "\"", errno);
+    // The copy of the former page is of no use in a site folder.
+    if (!HadBackup)
+        std::remove(Backup.c_str());
+}
+
+void TAbstractStripParser::ParseScript(int AMode, const std::string& AInputFile,
+                                       const std::string& AOutputFile, const std::string& APageURL,
+                                       int ALevel) {
+    Parse(AMode, AInputFile, AOutputFile, APageURL, ALevel, KindScript);
+}
+
+void TAbstractStripParser::ParseCSS(int AMode, const std::string& AInputFile,
+                                    const std::string& AOutputFile, const std::string& APageURL,
+                                    int ALevel) {
+    Parse(AMode, AInputFile, AOutputFile, APageURL, ALevel, KindStyleSheet);
+}
+
+void TAbstractStripParser::ParseHTML(int AMode, const std::string& AInputFile,
+                                     const std::string& AOutputFile, const std::string& APageURL,
+                                     int ALevel) {
+    Parse(AMode, AInputFile, AOutputFile, APageURL, ALevel, KindPage);
+}
+
+// A scheme is a ":" that is neither at position 1 (a drive letter) nor after
+// a "#".
+bool TAbstractStripParser::IsProcessableLink(std::string_view Value) const {
+    if (!Value.empty() && Value.front() == '#')
+        return false;
+    const size_t Colon = Value.find(':');
+    if (Colon == std::string_view::npos || Colon == 1)
+        return true;
+    const size_t Hash = Value.find('#');
+    if (Hash != std::string_view::npos && Hash < Colon)
+        return true;
+    const std::string_view Scheme = Value.substr(0, Colon);
+    if (AsciiSameText(Scheme, "mailto") || AsciiSameText(Scheme, "nntp"))
+        return false;
+    return HTTPSAllowed || !AsciiSameText(Scheme, "https");
+}
+
+bool TAbstractStripParser::IsMailTo(std::string_view Value) {
+    const size_t Colon = Value.find(':');
+    return Colon != std::string_view::npos && AsciiSameText(Value.substr(0, Colon + 1), "mailto:");
+}
+
+bool TAbstractStripParser::LooksLikeURL(std::string_view S) const {
+    if (S.find_first_of("\"'") != std::string_view::npos)
+        return false;
+    if (AsciiStartsText(S, "http://") || AsciiStartsText(S, "file:///") ||
+        (HTTPSAllowed && AsciiStartsText(S, "https://")))
+        return true;
+    const size_t Dot = S.rfind('.');
+    if (Dot != std::string_view::npos && S.find_first_of("\\:", Dot) == std::string_view::npos) {
+        const std::string_view Extension = S.substr(Dot);
+        if (Extension.size() >= 3 && Extension.size() <= 5 &&
+            Extension.find_first_of("/\\") == std::string_view::npos)
+            return true;
+    }
+    const size_t Query = S.find('?', 1);
+    return Query != std::string_view::npos && S.find(' ', Query) == std::string_view::npos;
+}
+
+void TAbstractStripParser::SplitFragment(std::string_view Value, std::string& Address,
+                                         std::string& Fragment) {
+    const size_t Hash = Value.find('#');
+    Address = std::string(Value.substr(0, Hash));
+    Fragment = Hash == std::string_view::npos ? std::string() : std::string(Value.substr(Hash));
+}
+
+void TAbstractStripParser::BeginDocument(int AMode, const std::string& AInputFile,
+                                         const std::string& AOutputFile,
+                                         const std::string& APageURL, int ALevel) {
+    GetLog().Add("Parse: " + AInputFile);
+    Mode = AMode;
+    InputFile = AInputFile;
+    OutputFile = AOutputFile;
+    PageURL = APageURL;
+    Level = ALevel;
+    BaseHref.clear();
+    // Find mode needs it too: protected links of an earlier run are read as
+    // the addresses they stand for.
+    ProtectedLink.clear();
+    if (!ProtectedPage.empty())
+        ProtectedLink = ExtractRelativeURL(ProtectedPage, OutputFile);
+    FOutputURL = LocalFileURL(OutputFile);
+}
+
+bool TAbstractStripParser::ResolveLink(std::string Value, TResolvedLink& Link) const {
+    if (RewriteHTTPS && AsciiStartsText(Value, "https://")) {
+        GetLog().Add("https from: " + Value);
+        Value = "http://" + Value.substr(8);
+        GetLog().Add("https to: " + Value);
+    }
+    std::replace(Value.begin(), Value.end(), '\\', '/');
+    std::erase(Value, '\t');
+    if (Value.starts_with("//"))
+        Value.insert(0, "http:");
+    std::string Address;
+    SplitFragment(Value, Address, Link.Fragment);
+    Link.Absolute = MakeAbsoluteURL(Address, BaseHref.empty() ? PageURL : BaseHref);
+    if (!IsWebAddress(Link.Absolute))
+        return false;
+    // An absolute link comes back as written: the address that is fetched
+    // and stored has no dot segments.
+    if (MayHaveDotSegments(Link.Absolute))
+        Link.Absolute = RemoveURLDotSegments(Link.Absolute);
+    Link.LocalName = URLToLocalFileName(Link.Absolute, LocalRoot, RemoteRoot);
+    return true;
+}
+
+bool TAbstractStripParser::TranslateResolved(const TResolvedLink& Link, const std::string& PostData,
+                                             bool IsBaseHref, std::string& NewURL,
+                                             std::string_view From) {
+    std::string LocalName = Link.LocalName;
+    bool Downloaded = false;
+    if (!LocalName.empty() && OnTranslateLink)
+        OnTranslateLink(this, Link.Absolute, PostData, LocalName, Downloaded);
+    // The owner may rename the file; the name must still lie in the site.
+    if (Downloaded) {
+        std::string_view Path = LocalName;
+        if (AsciiStartsText(Path, "file://"))
+            Path.remove_prefix(7);
+        Downloaded = IsPathInsideFolder(Path, LocalRoot);
+    }
+    if (!Downloaded || IsBaseHref) {
+        NewURL = Link.Absolute;
+        return Downloaded;
+    }
+    const std::string Target = LocalFileURL(LocalName);
+    const std::string_view Start = From.empty() ? std::string_view(FOutputURL) : From;
+    if (Target == Start && !Link.Fragment.empty())
+        NewURL = Link.Fragment;
+    else
+        NewURL = EscapeLocalLink(ExtractRelativeURL(Target, Start)) + Link.Fragment;
+    return true;
+}
+
+void TAbstractStripParser::ReportResolved(const TResolvedLink& Link, const std::string& PostData,
+                                          bool Navigational, uint8_t Flags,
+                                          const std::string& Extra) {
+    // An address that cannot be stored inside the site is never reported.
+    if (OnFoundLink && !Link.LocalName.empty())
+        OnFoundLink(this, Link.Absolute, PostData, Link.LocalName, Level, Navigational, Flags,
+                    Extra);
+}
+
+std::string TAbstractStripParser::StripProtectedPrefix(std::string_view Value) const {
+    if (ProtectedLink.empty() || !AsciiStartsText(Value, ProtectedLink))
+        return std::string(Value);
+    const std::string_view Rest = Value.substr(ProtectedLink.size());
+    if (!AsciiStartsText(Rest, LinkMark))
+        return std::string(Value);
+    return std::string(Rest.substr(LinkMark.size()));
+}
+
+std::string TAbstractStripParser::ProtectLink(std::string_view Address) const {
+    std::string Result = ProtectedLink;
+    Result += LinkMark;
+    Result += EncodeAddressForScript(Address);
+    return Result;
+}

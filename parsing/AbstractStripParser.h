@@ -1,0 +1,141 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Flags a link rewriter passes with a found link; they are the file-record
+// flags of the per-site file list with the same values.
+struct TLinkFlag {
+    static constexpr uint8_t RootFile = 8;
+    static constexpr uint8_t NoParse = 16;
+};
+
+// The common base of the link rewriters. A rewriter turns a stored document
+// into links (find mode) or into the local copy whose links point to the
+// downloaded files (rewrite mode). It never decides which files exist: it asks
+// its owner through OnFoundLink and OnTranslateLink.
+class TAbstractStripParser {
+public:
+    static constexpr int ModeFind = 0;
+    static constexpr int ModeRewrite = 1;
+    static constexpr int KindPage = 0;
+    static constexpr int KindScript = 1;
+    static constexpr int KindStyleSheet = 2;
+
+    using TFoundLinkEvent =
+        std::function<void(TAbstractStripParser* Sender, const std::string& URL,
+                           const std::string& PostData, const std::string& LocalName, int Level,
+                           bool Navigational, uint8_t Flags, const std::string& Extra)>;
+    using TTranslateLinkEvent =
+        std::function<void(TAbstractStripParser* Sender, const std::string& URL,
+                           const std::string& PostData, std::string& LocalName, bool& Downloaded)>;
+
+    TAbstractStripParser() = default;
+    virtual ~TAbstractStripParser() = default;
+    TAbstractStripParser(const TAbstractStripParser&) = delete;
+    TAbstractStripParser& operator=(const TAbstractStripParser&) = delete;
+
+    int Mode = ModeFind;
+    std::string InputFile;
+    // The file written in rewrite mode, and the page relative links start from.
+    std::string OutputFile;
+    std::string PageURL;
+    int Level = 0;
+    // Relative link from OutputFile to ProtectedPage, computed per document.
+    std::string ProtectedLink;
+    TFoundLinkEvent OnFoundLink;
+    TTranslateLinkEvent OnTranslateLink;
+    std::string LocalRoot;
+    std::string RemoteRoot;
+    std::string ProtectedPage;
+    std::string BaseHref;
+    // https links are links like any other; with it off they are left alone.
+    bool HTTPSAllowed = true;
+    // The site's "Rewrite HTTPS links as HTTP" option: only then is an https
+    // link read, reported and written as http.
+    bool RewriteHTTPS = false;
+
+    virtual void Parse(int AMode, const std::string& AInputFile, const std::string& AOutputFile,
+                       const std::string& APageURL, int ALevel, int Kind) = 0;
+    virtual void ParseScript(int AMode, const std::string& AInputFile,
+                             const std::string& AOutputFile, const std::string& APageURL,
+                             int ALevel);
+    virtual void ParseCSS(int AMode, const std::string& AInputFile, const std::string& AOutputFile,
+                          const std::string& APageURL, int ALevel);
+    // One address that stands in no document, processed as a link of the
+    // current document. True when it was a web address that was processed.
+    virtual bool TranslateURL(const std::string& RawURL, const std::string& Extra, int Kind,
+                              uint8_t Flags, std::string& NewURL, bool& Downloaded) = 0;
+
+    void ParseHTML(int AMode, const std::string& AInputFile, const std::string& AOutputFile,
+                   const std::string& APageURL, int ALevel);
+
+    void SetProtectedPage(const std::string& Value) { ProtectedPage = Value; }
+    void SetLocalRoot(const std::string& Value) { LocalRoot = Value; }
+    void SetRemoteRoot(const std::string& Value) { RemoteRoot = Value; }
+    void SetOnFoundLink(TFoundLinkEvent Value) { OnFoundLink = std::move(Value); }
+    void SetOnTranslateLink(TTranslateLinkEvent Value) { OnTranslateLink = std::move(Value); }
+
+    bool IsProcessableLink(std::string_view Value) const;
+    static bool IsMailTo(std::string_view Value);
+    bool LooksLikeURL(std::string_view S) const;
+    static void SplitFragment(std::string_view Value, std::string& Address, std::string& Fragment);
+
+protected:
+    // A link value resolved against the page.
+    struct TResolvedLink {
+        std::string Absolute;
+        std::string Fragment;
+        // Empty when the address cannot be stored inside LocalRoot.
+        std::string LocalName;
+    };
+
+    // Sets the fields of one document, logs it and computes ProtectedLink.
+    void BeginDocument(int AMode, const std::string& AInputFile, const std::string& AOutputFile,
+                       const std::string& APageURL, int ALevel);
+    // Reads Value as a link (backslashes, TABs, "//", the https rewrite when
+    // asked for); false when it names no http or https address, which is then
+    // left as it stands.
+    bool ResolveLink(std::string Value, TResolvedLink& Link) const;
+    // Rewrite mode: asks the owner; NewURL is the relative link to the local
+    // file when it was downloaded (the absolute address for a base href),
+    // else the absolute address.
+    // From is the local page or folder the relative link starts at (empty:
+    // the output page).
+    bool TranslateResolved(const TResolvedLink& Link, const std::string& PostData, bool IsBaseHref,
+                           std::string& NewURL, std::string_view From = {});
+    void ReportResolved(const TResolvedLink& Link, const std::string& PostData, bool Navigational,
+                        uint8_t Flags, const std::string& Extra);
+    // A protected link of an earlier run turned back into its address.
+    std::string StripProtectedPrefix(std::string_view Value) const;
+    // ProtectedLink + "#link=" + the address, written so that it stays one
+    // address in any attribute or script.
+    std::string ProtectLink(std::string_view Address) const;
+    std::string OutputURL() const { return FOutputURL; }
+
+private:
+    std::string FOutputURL;
+};
+
+// The attributes that hold links in any tag.
+inline constexpr std::array<std::string_view, 11> LinkAttributeNames = {
+    "archive", "background", "code",        "codebase", "data", "dynsrc",
+    "href",    "lowsrc",     "pluginspage", "src",      "url"};
+
+// A refresh target without the blanks and the quotes around it
+// ("URL='x'" names x).
+std::string UnquotedRefreshTarget(std::string_view S);
+// The "file://" form of a local path (kept when it already has one).
+std::string LocalFileURL(std::string_view Path);
+// A relative link to a local file with "%", "#", "?" and blanks escaped, so a
+// browser reaches the file of that very name.
+std::string EscapeLocalLink(std::string_view Link);
+// "'", '"', "\", "<" and ">" of an address percent-encoded: the address means
+// the same and can stand in any script string or attribute.
+std::string EncodeAddressForScript(std::string_view Address);
+// Writes a rewritten document under a temporary name and renames it when
+// complete; raises EInOutError when that fails.
+void WriteOutputDocument(const std::string& FileName, std::string_view Content);

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "parsing/AbstractStripParser.h"
+#include "parsing/FastHTMLParser.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+// The link rewriter on the page parser: the document is read once, passes
+// visit one family of links each and change single records, and the writer
+// copies everything else byte for byte.
+class TFastStripParser : public TAbstractStripParser {
+public:
+    TFastStripParser();
+    ~TFastStripParser() override;
+
+    // Rewritten links get marker attributes, and dial protection may apply.
+    bool WriteMarkers = true;
+    // The markers of an earlier run are undone before the link passes.
+    bool RemoveMarkers = true;
+
+    void Parse(int AMode, const std::string& AInputFile, const std::string& AOutputFile,
+               const std::string& APageURL, int ALevel, int Kind) override;
+    bool TranslateURL(const std::string& RawURL, const std::string& Extra, int Kind, uint8_t Flags,
+                      std::string& NewURL, bool& Downloaded) override;
+
+    // One link: the current parameter of Iterator, or RawURL without one.
+    // False when it names no web address: it is then left as it stands.
+    bool ProcessURL(TParseIterator* Iterator, const std::string& RawURL,
+                    const std::string& PostData, const std::string& Extra, int Kind, uint8_t Flags,
+                    std::string& NewURL, bool& Downloaded);
+
+    // The parser holding the document last read (for tests and plug-ins).
+    TFastHTMLParser& Parser() { return *FParser; }
+
+    // Marker operations on the iterator's current parameter.
+    void AddMarker(TParseIterator* Iterator, const std::string& NewValue, char Quote,
+                   std::string_view MarkerName);
+    void DisableLink(TParseIterator* Iterator);
+    void DialProtectLink(TParseIterator* Iterator, const std::string& Address);
+    // The clean-up passes.
+    void RunRemoveMarkers();
+    void RemoveDialProtect();
+
+    // The onclick script of a defused link to Address.
+    static std::string ConfirmationScript(std::string_view Address);
+
+    // The passes, in the order a page runs them.
+    void ProcessMetaRefresh();
+    void ProcessScripts();
+    void ProcessCSS();
+    void ProcessApplet();
+    void ProcessEmbed();
+    void ProcessLinks();
+    void ProcessForms();
+
+    // Runs the passes of a document of Kind over the text already read.
+    void RunPasses(int Kind);
+
+private:
+    TParseIterator* Iter(std::unique_ptr<TParseIterator>& Slot);
+    void RewriteParam(TParseIterator* Iterator, const std::string& NewURL, bool Downloaded);
+    void ProcessEntries(TTagKind Kind);
+    bool IsRealTag(const TTagData* Tag) const;
+    bool IsHandledElsewhere(const TTagData* Tag, const TParamData* P) const;
+    bool IsEmbedLink(const TTagData* Tag, const TParamData* P) const;
+
+    std::unique_ptr<TFastHTMLParser> FParser;
+    std::unique_ptr<TParseIterator> FMetaIterator;
+    std::unique_ptr<TParseIterator> FScriptIterator;
+    std::unique_ptr<TParseIterator> FCSSIterator;
+    std::unique_ptr<TParseIterator> FAppletIterator;
+    std::unique_ptr<TParseIterator> FEmbedIterator;
+    std::unique_ptr<TParseIterator> FLinksIterator;
+    std::unique_ptr<TParseIterator> FMarkersIterator;
+    std::unique_ptr<TParseIterator> FFormsIterator;
+    // Parameters an earlier pass of this document rewrote.
+    std::unordered_set<const TParamData*> FHandled;
+
+    struct TIdents {
+        int Href, Link, Base, Code, Codebase, Script, Frame, Src, SiteloomWas, SiteloomLinkWas,
+            SiteloomAttrWas, SiteloomNew, OnClick;
+        int Meta, HttpEquiv, Content, Url, Applet, Embed, Param, Value, Name, Form, Action;
+    } FId;
+};

@@ -1,0 +1,376 @@
+#include "parsing/TagStripParser.h"
+
+#include "foundation/AsciiCase.h"
+#include "foundation/BWParseHTML.h"
+#include "foundation/FileUtil.h"
+#include "foundation/GlobalOptions.h"
+#include "foundation/NetUtils.h"
+#include "foundation/PathNames.h"
+#include "foundation/TextScan.h"
+#include "parsing/FastHTMLWriter.h"
+#include "parsing/FastStripParser.h"
+#include "platform/ProgramFolder.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+constexpr std::string_view LinkMarkLength = "#link=";
+
+bool IsBlankOrControl(char C) {
+    return static_cast<unsigned char>(C) <= 32;
+}
+
+std::string Trimmed(std::string_view S) {
+    while (!S.empty() && IsBlankOrControl(S.front()))
+        S.remove_prefix(1);
+    while (!S.empty() && IsBlankOrControl(S.back()))
+        S.remove_suffix(1);
+    return std::string(S);
+}
+
+bool IsLinkAttribute(std::string_view Name) {
+    for (std::string_view Known : LinkAttributeNames)
+        if (Name == Known)
+            return true;
+    return false;
+}
+
+std::string ValueOf(const TTag& Tag, int Index) {
+    return Tag.Attrs(Index)->Value().AsString();
+}
+
+void ReplaceAttr(TTag& Tag, int Index, std::string_view Name, char Quote, bool HasValue,
+                 std::string_view Value) {
+    Tag.Delete(Index);
+    Tag.InsertAttr(Index, Name, Quote, HasValue, Value);
+}
+
+} // namespace
+
+const std::string& TTagStripParser::OldProtectedPage() {
+    static const std::string Page = "file:///" + platform::ProgramFolder() + "html/protected.html";
+    return Page;
+}
+
+const std::string& TTagStripParser::OldProtectedPageScript() {
+    static const std::string Page = EscapeScriptQuotes(OldProtectedPage());
+    return Page;
+}
+
+void TTagStripParser::Write(std::string_view S) {
+    if (Mode != ModeRewrite || !FOutputOpen)
+        return;
+    (FBuffering ? FBuffer : FOutput).append(S);
+}
+
+void TTagStripParser::BindScriptEvents(TParseHTML& Tokenizer) {
+    Tokenizer.OnScriptSectionDone = [this](TCustomParseHTML*, const std::string& S) {
+        ScriptSectionDone(S);
+    };
+    Tokenizer.OnScriptStringDone = [this](TCustomParseHTML*, const std::string& S, char Quote) {
+        ScriptStringDone(S, Quote);
+    };
+}
+
+void TTagStripParser::Parse(int AMode, const std::string& AInputFile,
+                            const std::string& AOutputFile, const std::string& APageURL, int ALevel,
+                            int Kind) {
+    BeginDocument(AMode, AInputFile, AOutputFile, APageURL, ALevel);
+    FOutput.clear();
+    FBuffer.clear();
+    FBuffering = false;
+    FPlusBefore = false;
+    FOutputOpen = Mode == ModeRewrite;
+    TParseHTML Tokenizer;
+    Tokenizer.SetEnableScripts(true);
+    Tokenizer.OnTextDone = [this](TCustomParseHTML*, const std::string& S) { TextDone(S); };
+    Tokenizer.OnTagEnd = [this](TCustomParseHTML*, TTag* Tag) { TagEnd(Tag); };
+    Tokenizer.OnCloseTagRead = [this](TCustomParseHTML*, const std::string& S) { CloseTagRead(S); };
+    BindScriptEvents(Tokenizer);
+    if (FileSizeByName(AInputFile) < 0)
+        throw EInOutError("Cannot open file \"" + AInputFile + "\"", ENOENT);
+    if (Kind == KindPage)
+        Tokenizer.ParseFile(AInputFile);
+    else if (Kind == KindScript)
+        Tokenizer.ParseScriptFile(AInputFile);
+    if (!FOutputOpen)
+        return;
+    FOutputOpen = false;
+    std::string_view Path = AOutputFile;
+    if (AsciiStartsText(Path, "file://"))
+        Path.remove_prefix(7);
+    WriteOutputDocument(std::string(Path), FOutput);
+}
+
+void TTagStripParser::ParseCSS(int AMode, const std::string& AInputFile,
+                               const std::string& AOutputFile, const std::string& APageURL,
+                               int ALevel) {
+    BeginDocument(AMode, AInputFile, AOutputFile, APageURL, ALevel);
+    // Find mode reads the downloaded file in place; only the final rewrite
+    // moves it to its name.
+    if (Mode != ModeRewrite || AInputFile == AOutputFile)
+        return;
+    if (FileSizeByName(AInputFile) < 0)
+        throw EInOutError("Cannot open file \"" + AInputFile + "\"", ENOENT);
+    std::remove(AOutputFile.c_str());
+    if (std::rename(AInputFile.c_str(), AOutputFile.c_str()) != 0)
+        throw EInOutError("Cannot create file \"" + AOutputFile + "\"", errno);
+}
+
+bool TTagStripParser::TranslateURL(const std::string& RawURL, const std::string&, int, uint8_t,
+                                   std::string& NewURL, bool& Downloaded) {
+    return ProcessURLOld(nullptr, -1, RawURL, NewURL, Downloaded);
+}
+
+bool TTagStripParser::ProcessURLOld(TTag* Tag, int Index, const std::string& RawURL,
+                                    std::string& NewURL, bool& Downloaded) {
+    Downloaded = false;
+    const std::string Value = StripProtectedPrefix(Tag != nullptr ? ValueOf(*Tag, Index) : RawURL);
+    NewURL = Value;
+    TResolvedLink Link;
+    if (!ResolveLink(Value, Link))
+        return false;
+    const bool IsHref = Tag != nullptr && Tag->Attrs(Index)->Name() == "href";
+    const bool IsBaseHref = IsHref && Tag->Name() == "base";
+    if (Mode == ModeRewrite)
+        Downloaded = TranslateResolved(Link, std::string(), IsBaseHref, NewURL);
+    else
+        ReportResolved(Link, std::string(), Tag == nullptr || (IsHref && Tag->Name() != "link"), 0,
+                       std::string());
+    if (IsBaseHref)
+        BaseHref = Link.Absolute;
+    return true;
+}
+
+void TTagStripParser::TextDone(const std::string& Text) {
+    Write(Text);
+}
+
+void TTagStripParser::CloseTagRead(const std::string& Name) {
+    Write("</" + Name + ">");
+}
+
+void TTagStripParser::ScriptSectionDone(const std::string& Text) {
+    size_t End = Text.size();
+    while (End > 0 && IsBlankOrControl(Text[End - 1]))
+        --End;
+    const std::string_view Code(Text.data(), End);
+    FPlusBefore = Code.ends_with('+') || Code.ends_with("+=");
+    Write(Text);
+}
+
+void TTagStripParser::ScriptStringDone(const std::string& S, char Quote) {
+    const std::string Value = RestoredValue(S);
+    const std::string Q(1, Quote);
+    std::string NewURL;
+    bool Downloaded = false;
+    if (LooksLikeURL(Value) && !FPlusBefore &&
+        ProcessURLOld(nullptr, -1, Value, NewURL, Downloaded)) {
+        const bool Protect = !Downloaded && DialProtection.load() >= 3;
+        Write(Q + EncodeAddressForScript(Protect ? ProtectLink(NewURL) : NewURL) + Q);
+    } else {
+        Write(Q + Value + Q);
+    }
+    FPlusBefore = false;
+}
+
+// Protected links of earlier runs, in each form they were written, are cut
+// back to the address after "#link=".
+std::string TTagStripParser::RestoredValue(std::string_view Value) const {
+    std::string Result(Value);
+    for (const std::string* Prefix :
+         {&OldProtectedPageScript(), &OldProtectedPage(), &ProtectedLink}) {
+        if (Prefix->empty() || !AsciiStartsText(Result, *Prefix))
+            continue;
+        const size_t Cut = std::min(Result.size(), Prefix->size() + LinkMarkLength.size());
+        Result.erase(0, Cut);
+    }
+    return Result;
+}
+
+void TTagStripParser::RestoreMarkers(TTag& Tag) {
+    struct TPending {
+        std::string Value;
+        char Quote;
+        bool HasValue;
+    };
+    std::optional<TPending> Pending;
+    for (int I = Tag.Count() - 1; I >= 0; --I) {
+        TAttr* A = Tag.Attrs(I);
+        const std::string Value = RestoredValue(A->Value().AsString());
+        if (A->Name() == "siteloomlinkwas" || A->Name() == "siteloomwas") {
+            Pending = TPending{Value, A->QuoteChar(), A->HasValue()};
+            Tag.Delete(I);
+        } else if (A->Name() == "onclick" &&
+                   (Pending || Value.find("Dial Protect") != std::string::npos)) {
+            // The confirmation script of a defused link goes with it.
+            Tag.Delete(I);
+        } else if (Pending) {
+            const std::string Name = A->Name() == "siteloomattrwas" ? Value : A->Name();
+            ReplaceAttr(Tag, I, Name, Pending->Quote, Pending->HasValue || A->HasValue(),
+                        Pending->HasValue ? Pending->Value : Value);
+            Pending.reset();
+        } else if (Value != A->Value().AsString()) {
+            A->Value().SetAsString(Value);
+        }
+    }
+}
+
+void TTagStripParser::ProcessAppletTag(TTag& Tag) {
+    TAttr* Codebase = Tag.FindAttr("codebase");
+    std::string Base = PageURL;
+    if (Codebase != nullptr)
+        Base = MakeAbsoluteURL(Codebase->Value().AsString(), PageURL);
+    TAttr* Code = Tag.FindAttr("code");
+    if (Code == nullptr)
+        return;
+    TResolvedLink Link;
+    Link.Absolute = RemoveURLDotSegments(MakeAbsoluteURL(Code->Value().AsString(), Base));
+    if (!AsciiStartsText(Link.Absolute, "http://") && !AsciiStartsText(Link.Absolute, "https://"))
+        return;
+    Link.LocalName = URLToLocalFileName(Link.Absolute, LocalRoot, RemoteRoot);
+    if (Mode != ModeRewrite) {
+        ReportResolved(Link, std::string(), false, 0, std::string());
+        return;
+    }
+    std::string NewURL;
+    const std::string Old = Code->Value().AsString();
+    const char OldQuote = Code->QuoteChar();
+    if (TranslateResolved(Link, std::string(), false, NewURL)) {
+        if (Codebase != nullptr)
+            Tag.Delete(Tag.IndexOf(Codebase));
+        // The codebase goes, so the marker keeps the full address: a later
+        // run restores a code that still names the same file.
+        const int Index = Tag.IndexOf(Code);
+        ReplaceAttr(Tag, Index, "code", '"', true, NewURL);
+        Tag.InsertAttr(Index + 1, "siteloomwas", '"', true, Link.Absolute);
+    } else {
+        const int Index = Tag.IndexOf(Code);
+        ReplaceAttr(Tag, Index, "siteloomlinkwas", OldQuote != '\0' ? OldQuote : '"', true, Old);
+        Tag.InsertAttr(Index, "siteloomattrwas", '\'', true, "code");
+    }
+}
+
+void TTagStripParser::ProcessRefresh(TTag& Tag, int Index) {
+    const std::string Value = ValueOf(Tag, Index);
+    const size_t Equals = Value.find('=');
+    if (Equals == std::string::npos)
+        return;
+    const std::string Prefix = Value.substr(0, Equals + 1);
+    std::string NewURL;
+    bool Downloaded = false;
+    if (!ProcessURLOld(nullptr, -1, UnquotedRefreshTarget(Value.substr(Equals + 1)), NewURL,
+                       Downloaded) ||
+        Mode != ModeRewrite)
+        return;
+    // As the page-parser rewriter does: a refresh is protected at Total only.
+    const bool Protect = !Downloaded && DialProtection.load() >= 4;
+    Tag.Attrs(Index)->Value().SetAsString(Prefix + (Protect ? ProtectLink(NewURL) : NewURL));
+}
+
+std::string TTagStripParser::RewrittenScript(const std::string& Value) {
+    TParseHTML Script;
+    BindScriptEvents(Script);
+    const bool WasBuffering = FBuffering;
+    FBuffering = true;
+    FBuffer.clear();
+    FPlusBefore = false;
+    const bool WasOpen = FOutputOpen;
+    FOutputOpen = true;
+    Script.ParseScriptString(Value);
+    FOutputOpen = WasOpen;
+    FBuffering = WasBuffering;
+    return FBuffer;
+}
+
+void TTagStripParser::ProcessLinkAttribute(TTag& Tag, int Index) {
+    TAttr* A = Tag.Attrs(Index);
+    const std::string Name = A->Name();
+    const std::string Value = Trimmed(A->Value().AsString());
+    const int32_t LevelNow = DialProtection.load();
+    if (!IsProcessableLink(Value)) {
+        if (Mode == ModeRewrite && !Value.empty() && !IsMailTo(Value) && Value.front() != '#' &&
+            LevelNow >= 1)
+            A->Value().SetAsString(ProtectLink(Value));
+        return;
+    }
+    A->Value().SetAsString(Value);
+    std::string NewURL;
+    bool Downloaded = false;
+    if (!ProcessURLOld(&Tag, Index, std::string(), NewURL, Downloaded) || Mode != ModeRewrite)
+        return;
+    if (Downloaded && Tag.Name() == "base" && Name == "href") {
+        ReplaceAttr(Tag, Index, "siteloomattrwas", '"', true, Name);
+        Tag.InsertAttr(Index + 1, "siteloomlinkwas", '"', true, NewURL);
+    } else if (Downloaded) {
+        ReplaceAttr(Tag, Index, Name, '"', true, NewURL);
+        Tag.InsertAttr(Index + 1, "siteloomlinkwas", '"', true, Value);
+    } else if (Name != "href" && LevelNow >= 2) {
+        ReplaceAttr(Tag, Index, "siteloomattrwas", '"', true, Name);
+        Tag.InsertAttr(Index + 1, "siteloomlinkwas", '"', true, NewURL);
+    } else if (Name == "href" && LevelNow >= 4) {
+        ReplaceAttr(Tag, Index, Name, '"', true, "Dial Protected");
+        Tag.InsertAttr(Index + 1, "siteloomwas", '"', true, NewURL);
+        Tag.InsertAttr(Index + 2, "onclick", '"', true,
+                       TFastStripParser::ConfirmationScript(NewURL));
+    } else {
+        ReplaceAttr(Tag, Index, Name, '"', true, NewURL);
+    }
+}
+
+void TTagStripParser::ProcessAttributes(TTag& Tag) {
+    const TAttr* Equiv = Tag.FindAttr("http-equiv");
+    const bool Refresh = Tag.Name() == "meta" && Equiv != nullptr &&
+                         AsciiSameText(Equiv->Value().AsString(), "refresh");
+    for (int I = Tag.Count() - 1; I >= 0; --I) {
+        TAttr* A = Tag.Attrs(I);
+        const std::string Value = A->Value().AsString();
+        if (Refresh && A->Name() == "content") {
+            ProcessRefresh(Tag, I);
+        } else if (AsciiStartsText(Value, "javascript:") || A->Name().starts_with("on")) {
+            const std::string Script = RewrittenScript(Value);
+            if (Mode == ModeRewrite && Script != Value)
+                A->Value().SetAsString(Script);
+        } else if (IsLinkAttribute(A->Name()) ||
+                   (Tag.Name() == "option" && A->Name() == "value" && LooksLikeURL(Value))) {
+            ProcessLinkAttribute(Tag, I);
+        }
+    }
+}
+
+void TTagStripParser::WriteTag(const TTag& Tag) {
+    std::string Out = "<" + Tag.Name();
+    for (int I = 0; I < Tag.Count(); ++I) {
+        const TAttr* A = Tag.Attrs(I);
+        if (Tag.Name() == "base" && A->Name() == "href")
+            continue;
+        Out += ' ';
+        Out += A->Name();
+        if (!A->HasValue())
+            continue;
+        const char Quote = A->QuoteChar();
+        Out += '=';
+        if (Quote != '\0')
+            Out += Quote;
+        fasthtml::AppendPercentEncoded(Out, A->Value().AsString(),
+                                       fasthtml::ValueBreakers(Quote != '\0' ? Quote : NoQuote));
+        if (Quote != '\0')
+            Out += Quote;
+    }
+    Out += '>';
+    Write(Out);
+}
+
+void TTagStripParser::TagEnd(TTag* Tag) {
+    if (Tag == nullptr)
+        return;
+    RestoreMarkers(*Tag);
+    if (Tag->Name() == "applet")
+        ProcessAppletTag(*Tag);
+    else
+        ProcessAttributes(*Tag);
+    WriteTag(*Tag);
+}

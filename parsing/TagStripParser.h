@@ -1,0 +1,61 @@
+#pragma once
+
+#include "parsing/AbstractStripParser.h"
+
+#include <string>
+#include <string_view>
+
+class TCustomParseHTML;
+class TTag;
+class TParseHTML;
+
+// The first-generation link rewriter, driven by the events of the tag-file
+// tokenizer. It writes the output while it reads and writes every tag anew
+// from the tag model, so the stored page is normalised (lower-case names,
+// one blank between attributes). Used when UseFastStripParser is off.
+class TTagStripParser : public TAbstractStripParser {
+public:
+    TTagStripParser() = default;
+
+    void Parse(int AMode, const std::string& AInputFile, const std::string& AOutputFile,
+               const std::string& APageURL, int ALevel, int Kind) override;
+    // Style sheets are not rewritten: the stored file takes the output name.
+    void ParseCSS(int AMode, const std::string& AInputFile, const std::string& AOutputFile,
+                  const std::string& APageURL, int ALevel) override;
+    bool TranslateURL(const std::string& RawURL, const std::string& Extra, int Kind, uint8_t Flags,
+                      std::string& NewURL, bool& Downloaded) override;
+
+    // One link: attribute Index of Tag, or RawURL without a tag. False when
+    // it names no web address.
+    bool ProcessURLOld(TTag* Tag, int Index, const std::string& RawURL, std::string& NewURL,
+                       bool& Downloaded);
+
+    // The protected page of the first generation, beside the program, as a
+    // "file:///" address and in its script-string form.
+    static const std::string& OldProtectedPage();
+    static const std::string& OldProtectedPageScript();
+
+private:
+    void Write(std::string_view S);
+    void TextDone(const std::string& Text);
+    void CloseTagRead(const std::string& Name);
+    void ScriptSectionDone(const std::string& Text);
+    void ScriptStringDone(const std::string& S, char Quote);
+    void TagEnd(TTag* Tag);
+    void BindScriptEvents(TParseHTML& Tokenizer);
+
+    std::string RestoredValue(std::string_view Value) const;
+    void RestoreMarkers(TTag& Tag);
+    void ProcessAppletTag(TTag& Tag);
+    void ProcessAttributes(TTag& Tag);
+    void ProcessLinkAttribute(TTag& Tag, int Index);
+    void ProcessRefresh(TTag& Tag, int Index);
+    std::string RewrittenScript(const std::string& Value);
+    void WriteTag(const TTag& Tag);
+
+    std::string FOutput;
+    bool FOutputOpen = false;
+    bool FPlusBefore = false;
+    bool FBuffering = false;
+    std::string FBuffer;
+};

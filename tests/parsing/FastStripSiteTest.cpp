@@ -1,0 +1,100 @@
+#include "foundation/GlobalOptions.h"
+#include "foundation/PathContainment.h"
+#include "foundation/TextScan.h"
+#include "parsing/StripParser.h"
+#include "tests/parsing/StripTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::FixturePage;
+using testsupport::PageCount;
+using testsupport::PageName;
+using testsupport::TFoundLink;
+using testsupport::TStripSite;
+
+// The owner's answer: a fixed, mixed selection of the files counts as stored.
+bool IsStored(const std::string& URL) {
+    if (URL.find("missing") != std::string::npos)
+        return false;
+    unsigned Sum = 0;
+    for (char C : URL)
+        Sum += static_cast<unsigned char>(C);
+    return Sum % 3 != 0;
+}
+
+std::set<std::string> URLsOf(const std::vector<TFoundLink>& Found) {
+    std::set<std::string> URLs;
+    for (const TFoundLink& Link : Found)
+        URLs.insert(Link.URL);
+    return URLs;
+}
+
+class TStoredSite : public TStripSite {
+public:
+    explicit TStoredSite(TAbstractStripParser& Rewriter) : TStripSite(Rewriter) {
+        Rewriter.SetOnTranslateLink([this](TAbstractStripParser*, const std::string& URL,
+                                           const std::string&, std::string& LocalName,
+                                           bool& IsDownloaded) {
+            Translated.push_back(LocalName);
+            IsDownloaded = IsStored(URL);
+        });
+    }
+};
+
+TEST(FastStripSiteTest, RewritingAStoredPageAgainChangesNothing) {
+    const testsupport::TDialProtectionLevel Guard(0);
+    for (int32_t Level = 0; Level <= 4; ++Level) {
+        DialProtection = Level;
+        TFastStripParser Rewriter;
+        TStoredSite Site(Rewriter);
+        for (int I = 0; I < PageCount; ++I) {
+            const std::string Original = FixturePage(I);
+            const std::string First = Site.Rewrite(Original, PageName(I));
+            ASSERT_NE(First, Original);
+            const std::string Second = Site.Rewrite(First, PageName(I));
+            EXPECT_EQ(Second, First) << "level " << Level << " page " << PageName(I);
+            // The stored copy still names every address the original did.
+            EXPECT_EQ(URLsOf(Site.Find(First, PageName(I))),
+                      URLsOf(Site.Find(Original, PageName(I))))
+                << "level " << Level << " page " << PageName(I);
+        }
+        for (const std::string& Name : Site.Translated)
+            EXPECT_TRUE(IsPathInsideFolder(Name, Site.Root)) << Name;
+    }
+}
+
+TEST(FastStripSiteTest, TotalProtectionDefusesEachLinkOnce) {
+    const testsupport::TDialProtectionLevel Guard(0);
+    DialProtection = 4;
+    TFastStripParser Rewriter;
+    TStoredSite Site(Rewriter);
+    const std::string Page = "<a href=\"missing1.html\">a</a><a href=\"missing2.html\">b</a>"
+                             "<a href=\"p1.html\">c</a>";
+    std::string Stored = Site.Rewrite(Page);
+    for (int Run = 0; Run < 3; ++Run)
+        Stored = Site.Rewrite(Stored);
+    size_t Count = 0;
+    for (size_t At = Stored.find("onclick="); At != std::string::npos;
+         At = Stored.find("onclick=", At + 1))
+        ++Count;
+    EXPECT_EQ(Count, 2u) << Stored;
+}
+
+TEST(FastStripSiteTest, NoLocalNameOutsideTheSiteFolder) {
+    TFastStripParser Rewriter;
+    TStoredSite Site(Rewriter);
+    for (int I = 0; I < PageCount; ++I) {
+        for (const TFoundLink& Link : Site.Find(FixturePage(I), PageName(I))) {
+            EXPECT_TRUE(IsPathInsideFolder(Link.LocalName, Site.Root)) << Link.LocalName;
+            EXPECT_EQ(Link.URL.find(".."), std::string::npos) << Link.URL;
+            EXPECT_TRUE(AsciiStartsText(Link.URL, "http://")) << Link.URL;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,156 @@
+#include "foundation/GlobalOptions.h"
+#include "parsing/StripParser.h"
+#include "tests/parsing/StripTestSupport.h"
+#include "tests/support/FileText.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::TFoundLink;
+using testsupport::TStripSite;
+
+using TLevel = testsupport::TDialProtectionLevel;
+
+struct TOldCase {
+    std::string Name;
+    std::string Input;
+    std::set<std::string> Downloaded;
+    int32_t Level;
+    std::string Expected;
+};
+
+TEST(TagStripParserTest, RewritesTagsInNormalForm) {
+    const std::vector<TOldCase> Cases = {
+        {"downloaded",
+         "<IMG SRC=http://site.test/a.gif>",
+         {"http://site.test/a.gif"},
+         0,
+         R"(<img src="a.gif" siteloomlinkwas="http://site.test/a.gif">)"},
+        {"not downloaded",
+         "<p><a href='b.html'>b</a></p>",
+         {},
+         0,
+         R"(<p><a href="http://site.test/b.html">b</a></p>)"},
+        {"lowmed",
+         "<img src=b.gif>",
+         {},
+         2,
+         R"(<img siteloomattrwas="src" siteloomlinkwas="http://site.test/b.gif">)"},
+        {"total",
+         "<a href=b.html>",
+         {},
+         4,
+         R"(<a href="Dial Protected" siteloomwas="http://site.test/b.html" onclick=")" +
+             TFastStripParser::ConfirmationScript("http://site.test/b.html") + "\">"},
+        {"low", "<a href=nntp:x>", {}, 1, "<a href=protected.html#link=nntp:x>"},
+        {"applet",
+         "<applet codebase=sub/ code=A.class>",
+         {"http://site.test/sub/A.class"},
+         0,
+         R"(<applet code="sub/A.class" siteloomwas="http://site.test/sub/A.class">)"},
+        {"applet not downloaded",
+         "<applet code=A.class>",
+         {},
+         0,
+         R"(<applet siteloomattrwas='code' siteloomlinkwas="A.class">)"},
+        {"script strings",
+         R"(<script>a = "x.gif"; b = "c" + "d.gif";</script>)",
+         {"http://site.test/x.gif"},
+         3,
+         R"(<script>a = "x.gif"; b = "c" + "d.gif";</script>)"},
+        {"medium script",
+         R"(<script>a = 'y.gif';</script>)",
+         {},
+         3,
+         R"(<script>a = 'protected.html#link=http://site.test/y.gif';</script>)"},
+        {"event attribute",
+         R"~(<div onclick="go('p.html')">)~",
+         {"http://site.test/p.html"},
+         0,
+         R"~(<div onclick="go('p.html')">)~"},
+        {"refresh",
+         R"(<meta http-equiv=refresh content="0; url='r.html'">)",
+         {},
+         4,
+         R"(<meta http-equiv=refresh content="0; url=protected.html#link=http://site.test/r.html">)"},
+        {"schemes",
+         R"~(<a href="mailto:a@b">m</a><a href="javascript:x()">j</a>)~",
+         {},
+         4,
+         R"~(<a href="mailto:a@b">m</a><a href="javascript:x()">j</a>)~"},
+        {"option",
+         R"(<option value="o.html">)",
+         {"http://site.test/o.html"},
+         0,
+         R"(<option value="o.html" siteloomlinkwas="o.html">)"},
+    };
+    for (const TOldCase& C : Cases) {
+        TLevel Level(C.Level);
+        TTagStripParser Rewriter;
+        TStripSite Site(Rewriter);
+        Site.Downloaded = C.Downloaded;
+        EXPECT_EQ(Site.Rewrite(C.Input), C.Expected) << C.Name;
+    }
+}
+
+TEST(TagStripParserTest, ProtectedScriptStringIsReadAsItsAddress) {
+    TTagStripParser Rewriter;
+    TStripSite Site(Rewriter);
+    const auto Found = Site.Find(R"(<script>x = "protected.html#link=http://site.test/z.gif";)"
+                                 R"(</script>)");
+    ASSERT_EQ(Found.size(), 1u);
+    EXPECT_EQ(Found[0].URL, "http://site.test/z.gif");
+}
+
+TEST(TagStripParserTest, FindModeFlags) {
+    TTagStripParser Rewriter;
+    TStripSite Site(Rewriter);
+    const auto Found = Site.Find(R"(<a href="a.html"><link href="s.css"><img src="i.gif">)");
+    const std::vector<TFoundLink> Expected = {
+        {"http://site.test/a.html", Site.Root + "a.html", true, 0},
+        {"http://site.test/s.css", Site.Root + "s.css", false, 0},
+        {"http://site.test/i.gif", Site.Root + "i.gif", false, 0},
+    };
+    EXPECT_EQ(Found, Expected);
+}
+
+TEST(TagStripParserTest, StyleSheetIsMovedUnchanged) {
+    TTagStripParser Rewriter;
+    TStripSite Site(Rewriter);
+    testsupport::WriteFileText(Site.Root + "s.css.temp", "a{background:url(x.png)}");
+    Site.Found.clear();
+    Rewriter.ParseCSS(TAbstractStripParser::ModeRewrite, Site.Root + "s.css.temp",
+                      Site.Root + "s.css", "http://site.test/s.css", 0);
+    EXPECT_EQ(testsupport::ReadFileText(Site.Root + "s.css"), "a{background:url(x.png)}");
+    EXPECT_FALSE(std::filesystem::exists(Site.Root + "s.css.temp"));
+    EXPECT_TRUE(Site.Found.empty());
+}
+
+TEST(TagStripParserTest, RewritingAStoredPageAgainChangesNothing) {
+    const testsupport::TDialProtectionLevel Guard(0);
+    for (int32_t Level = 0; Level <= 4; ++Level) {
+        DialProtection = Level;
+        TTagStripParser Rewriter;
+        TStripSite Site(Rewriter);
+        Site.Downloaded = {"http://site.test/p1.html", "http://site.test/img1.gif",
+                           "http://site.test/js/s1.js", "http://site.test/applets/A1.class"};
+        const std::string First = Site.Rewrite(testsupport::FixturePage(1), "p1.html");
+        EXPECT_EQ(Site.Rewrite(First, "p1.html"), First) << "level " << Level;
+    }
+}
+
+TEST(TagStripParserTest, OptionSelectsTheRewriter) {
+    const bool Saved = UseFastStripParser.load();
+    UseFastStripParser = false;
+    EXPECT_NE(dynamic_cast<TTagStripParser*>(CreateStripParser().get()), nullptr);
+    UseFastStripParser = true;
+    EXPECT_NE(dynamic_cast<TFastStripParser*>(CreateStripParser().get()), nullptr);
+    UseFastStripParser = Saved;
+}
+
+} // namespace
