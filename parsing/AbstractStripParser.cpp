@@ -82,15 +82,13 @@ std::string EncodeAddressForScript(std::string_view Address) {
 }
 
 void WriteOutputDocument(const std::string& FileName, std::string_view Content) {
-    const std::string Backup = platform::WithExtension(FileName, ".bak");
-    const bool HadBackup = FileSizeByName(Backup) >= 0;
-    platform::SafeFileWriter Writer(FileName);
+    // Beside the page, "x.tmp" and "x.bak" may be files of the site itself,
+    // so the page is written through a unique name and keeps no backup.
+    platform::SafeFileWriter Writer(FileName, platform::FileAccess::Shared,
+                                    platform::FileRole::SiteFile);
     Writer.Write(Content);
     if (!Writer.Commit())
         throw EInOutError("Cannot create file \"" + FileName + "\"", errno);
-    // The copy of the former page is of no use in a site folder.
-    if (!HadBackup)
-        std::remove(Backup.c_str());
 }
 
 void TAbstractStripParser::ParseScript(int AMode, const std::string& AInputFile,

@@ -1,8 +1,10 @@
 #include "platform/SafeFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +20,24 @@ std::string WithExtension(const std::string& path, const std::string& extension)
 
 namespace {
 
+// Creates a new hidden file beside `path` (".<name>.<unique>") that no other
+// file can already have, and returns its descriptor (-1 on failure).
+int CreateUniqueSibling(const std::string& path, mode_t mode, std::string& created) {
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        created = folder + "." + name + "." + std::to_string(::getpid()) + "-" +
+                  std::to_string(counter.fetch_add(1)) + ".part";
+        const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
 void SyncFolderOf(const std::string& path) {
     const auto slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
@@ -30,17 +50,22 @@ void SyncFolderOf(const std::string& path) {
 
 } // namespace
 
-SafeFileWriter::SafeFileWriter(std::string path, FileAccess access)
-    : FPath(std::move(path)), FTempPath(WithExtension(FPath, ".tmp")) {
-    if (access == FileAccess::Shared) {
-        FFile = std::fopen(FTempPath.c_str(), "wbe");
-        return;
+SafeFileWriter::SafeFileWriter(std::string path, FileAccess access, FileRole role)
+    : FPath(std::move(path)), FRole(role) {
+    const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
+    int fd = -1;
+    if (role == FileRole::DataFile) {
+        FTempPath = WithExtension(FPath, ".tmp");
+        fd = ::open(FTempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    } else {
+        fd = CreateUniqueSibling(FPath, mode, FTempPath);
     }
-    const int fd = ::open(FTempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         return;
     }
-    if (::fchmod(fd, 0600) != 0 || (FFile = ::fdopen(fd, "wb")) == nullptr) {
+    // A stale ".tmp" keeps its old mode on O_TRUNC: narrow it before writing.
+    if ((access == FileAccess::OwnerOnly && ::fchmod(fd, 0600) != 0) ||
+        (FFile = ::fdopen(fd, "wb")) == nullptr) {
         ::close(fd);
         std::remove(FTempPath.c_str());
     }
@@ -69,6 +94,14 @@ bool SafeFileWriter::Commit() {
     if (!ok) {
         std::remove(FTempPath.c_str());
         return false;
+    }
+    if (FRole == FileRole::SiteFile) {
+        if (std::rename(FTempPath.c_str(), FPath.c_str()) != 0) {
+            std::remove(FTempPath.c_str());
+            return false;
+        }
+        SyncFolderOf(FPath);
+        return true;
     }
     const std::string backup = WithExtension(FPath, ".bak");
     std::remove(backup.c_str());

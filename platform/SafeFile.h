@@ -10,6 +10,12 @@ namespace platform {
 // (files holding secrets such as cookies).
 enum class FileAccess { Shared, OwnerOnly };
 
+// What kind of file is replaced. A program data file keeps its previous
+// version as ".bak" and is written through "<name>.tmp". A file of a copied
+// site is written through a unique hidden name beside it and keeps no backup:
+// in a site folder "a.tmp" and "a.bak" may themselves be downloaded files.
+enum class FileRole { DataFile, SiteFile };
+
 // Every data file of the program is replaced in the same careful way so that a
 // crash or a full disk never leaves a half-written file under the real name:
 // the new content goes to the name with its extension changed to ".tmp" and is
@@ -26,7 +32,8 @@ public:
     // With `OwnerOnly` the ".tmp" is created with mode 0600 (a stale one is
     // narrowed before anything is written), so the file it becomes is never
     // readable by others, not even for a moment.
-    explicit SafeFileWriter(std::string path, FileAccess access = FileAccess::Shared);
+    explicit SafeFileWriter(std::string path, FileAccess access = FileAccess::Shared,
+                            FileRole role = FileRole::DataFile);
     ~SafeFileWriter();
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
@@ -44,6 +51,7 @@ public:
 private:
     std::string FPath;
     std::string FTempPath;
+    FileRole FRole;
     std::FILE* FFile = nullptr;
     bool FFailed = false;
 };

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sys/stat.h>
 
 namespace {
@@ -75,6 +76,39 @@ TEST(SafeFile, AnOwnerOnlyFileIsNeverWiderThan0600EvenOverAStaleTemp) {
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(testsupport::ReadFileText(file), "value");
+}
+
+TEST(SafeFile, ASiteFileLeavesItsTmpAndBakNamesAlone) {
+    const std::string folder = testsupport::MakeTempFolder();
+    const std::string page = folder + "a.html";
+    testsupport::WriteFileText(page, "old page");
+    testsupport::WriteFileText(folder + "a.tmp", "a downloaded file");
+    testsupport::WriteFileText(folder + "a.bak", "another downloaded file");
+
+    platform::SafeFileWriter writer(page, platform::FileAccess::Shared,
+                                    platform::FileRole::SiteFile);
+    ASSERT_TRUE(writer.Ok());
+    EXPECT_NE(writer.TempPath(), folder + "a.tmp");
+    writer.Write("new page");
+    ASSERT_TRUE(writer.Commit());
+
+    EXPECT_EQ(testsupport::ReadFileText(page), "new page");
+    EXPECT_EQ(testsupport::ReadFileText(folder + "a.tmp"), "a downloaded file");
+    EXPECT_EQ(testsupport::ReadFileText(folder + "a.bak"), "another downloaded file");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3);
+}
+
+TEST(SafeFile, AnAbortedSiteFileLeavesNothingBehind) {
+    const std::string folder = testsupport::MakeTempFolder();
+    const std::string page = folder + "b.html";
+    testsupport::WriteFileText(page, "kept");
+    {
+        platform::SafeFileWriter writer(page, platform::FileAccess::Shared,
+                                        platform::FileRole::SiteFile);
+        writer.Write("half");
+    }
+    EXPECT_EQ(testsupport::ReadFileText(page), "kept");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 } // namespace
