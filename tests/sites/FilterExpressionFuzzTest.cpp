@@ -30,7 +30,7 @@ TEST(FilterExpressionFuzz, MutatedInputsEndAndKeepTheBounds) {
         // and deeply nested.
         Input = testsupport::MutateInput(
             Round % 2 == 0 ? Seeds[static_cast<std::size_t>(Round) % Seeds.size()] : Input, Tokens,
-            600, Random);
+            600, 8, Random);
         ASSERT_EQ(testsupport::FuzzFilterExpression(Input), "") << testsupport::EscapedInput(Input);
     }
 }

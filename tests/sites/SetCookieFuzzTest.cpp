@@ -1,19 +1,15 @@
 #include "tests/sites/SetCookieFuzz.h"
+#include "tests/support/FuzzInputs.h"
 
-#include <algorithm>
-#include <array>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <random>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace std::string_view_literals;
 
 std::string RunInput(const std::string& Input) {
     return testsupport::RunSetCookieInput(reinterpret_cast<const uint8_t*>(Input.data()),
@@ -22,101 +18,51 @@ std::string RunInput(const std::string& Input) {
 
 // The seed corpus of the fuzzer; crash inputs found later belong there too.
 std::vector<std::string> Seeds() {
-    const char* Data = std::getenv("TARNWICK_TEST_DATA");
-    std::vector<std::string> Result;
-    if (Data == nullptr) {
-        return Result;
-    }
-    std::vector<fs::path> Files;
-    for (const auto& Entry : fs::directory_iterator(fs::path(Data) / "fuzz" / "set-cookie")) {
-        Files.push_back(Entry.path());
-    }
-    std::sort(Files.begin(), Files.end());
-    for (const fs::path& File : Files) {
-        std::ifstream In(File, std::ios::binary);
-        std::ostringstream Text;
-        Text << In.rdbuf();
-        Result.push_back(Text.str());
-    }
-    return Result;
+    return testsupport::FuzzSeeds("set-cookie");
 }
 
-// One random change of the kinds that break a header: a flipped bit, a byte
-// or a meaningful token put in, a stretch removed or repeated, another seed
-// spliced in, or the end cut off.
-void Mutate(std::string& S, const std::vector<std::string>& Seeds, std::mt19937& Random) {
-    static const std::array<std::string, 16> Tokens = {";",
-                                                       "=",
-                                                       " ",
-                                                       "; ",
-                                                       "Domain=",
-                                                       "Path=/",
-                                                       "Max-Age=",
-                                                       "Expires=",
-                                                       "Secure",
-                                                       ".",
-                                                       "\\",
-                                                       "set-cookie:",
-                                                       "\r\n",
-                                                       std::string(1, '\0'),
-                                                       "Thu, 01 Jan 1970 00:00:00 GMT",
-                                                       "-9223372036854775808"};
-    auto Pick = [&Random](std::size_t Limit) {
-        return std::uniform_int_distribution<std::size_t>(0, Limit)(Random);
-    };
-    const std::size_t At = Pick(S.size());
-    switch (Pick(6)) {
-    case 0:
-        if (!S.empty()) {
-            S[std::min(At, S.size() - 1)] ^= static_cast<char>(1u << Pick(7));
-        }
-        break;
-    case 1:
-        S.insert(At, 1, static_cast<char>(Pick(255)));
-        break;
-    case 2:
-        S.insert(At, Tokens[Pick(Tokens.size() - 1)]);
-        break;
-    case 3:
-        S.erase(At, Pick(16));
-        break;
-    case 4:
-        S.insert(At, S.substr(Pick(S.size()), Pick(32)));
-        break;
-    case 5: {
-        const std::string& Other = Seeds[Pick(Seeds.size() - 1)];
-        S.insert(At, Other.substr(Pick(Other.size())));
-        break;
-    }
-    default:
-        S.resize(At);
-        break;
-    }
-    if (S.size() > 4096) {
-        S.resize(4096);
-    }
+// Pieces of a header the mutations put in: its separators, attribute names,
+// a date, a number at the edge of its range, and every seed whole, so that
+// one header can be spliced into another.
+std::vector<std::string_view> Tokens(const std::vector<std::string>& Seeds) {
+    std::vector<std::string_view> Result = {";",
+                                            "=",
+                                            " ",
+                                            "; ",
+                                            "Domain=",
+                                            "Path=/",
+                                            "Max-Age=",
+                                            "Expires=",
+                                            "Secure",
+                                            ".",
+                                            "\\",
+                                            "set-cookie:",
+                                            "\r\n",
+                                            "\0"sv,
+                                            "Thu, 01 Jan 1970 00:00:00 GMT",
+                                            "-9223372036854775808"};
+    Result.insert(Result.end(), Seeds.begin(), Seeds.end());
+    return Result;
 }
 
 TEST(SetCookieFuzz, SeedsReplay) {
     const std::vector<std::string> Corpus = Seeds();
     ASSERT_FALSE(Corpus.empty()) << "no seed inputs found";
     for (const std::string& Seed : Corpus) {
-        EXPECT_EQ(RunInput(Seed), "") << Seed;
+        EXPECT_EQ(RunInput(Seed), "") << testsupport::EscapedInput(Seed);
     }
 }
 
 TEST(SetCookieFuzz, MutatedHeadersKeepTheRules) {
     const std::vector<std::string> Corpus = Seeds();
     ASSERT_FALSE(Corpus.empty()) << "no seed inputs found";
+    const std::vector<std::string_view> Pieces = Tokens(Corpus);
     std::mt19937 Random(20240601);
     for (int I = 0; I < 4000; ++I) {
-        std::string Input = Corpus[I % Corpus.size()];
-        const int Changes = 1 + static_cast<int>(Random() % 8);
-        for (int C = 0; C < Changes; ++C) {
-            Mutate(Input, Corpus, Random);
-        }
+        const std::string Input =
+            testsupport::MutateInput(Corpus[I % Corpus.size()], Pieces, 32, 16, Random);
         const std::string Broken = RunInput(Input);
-        ASSERT_EQ(Broken, "") << "input " << I << ": " << testing::PrintToString(Input);
+        ASSERT_EQ(Broken, "") << "input " << I << ": " << testsupport::EscapedInput(Input);
     }
 }
 

@@ -47,7 +47,7 @@ std::string EscapedInput(const std::string& Input) {
 }
 
 std::string MutateInput(std::string Input, const std::vector<std::string_view>& Tokens,
-                        std::size_t MaxCopy, std::mt19937& Random) {
+                        std::size_t MaxCopy, std::size_t MaxErase, std::mt19937& Random) {
     const auto Pick = [&Random](std::size_t Bound) {
         return Bound == 0 ? 0 : static_cast<std::size_t>(Random() % Bound);
     };
@@ -67,7 +67,7 @@ std::string MutateInput(std::string Input, const std::vector<std::string_view>& 
             }
             break;
         case 3:
-            Input.erase(At, Pick(8));
+            Input.erase(At, Pick(MaxErase));
             break;
         case 4:
             Input.insert(At, Input.substr(Pick(Input.size() + 1), Pick(MaxCopy)));

@@ -20,9 +20,9 @@ std::string EscapedInput(const std::string& Input);
 
 // Input changed by one to eight random steps: a byte overwritten, one of
 // Tokens put in (twice as likely as the others, so the result keeps reaching
-// the parser's corners), up to 8 bytes removed, up to MaxCopy bytes of itself
-// repeated elsewhere, or the end cut off.
+// the parser's corners), fewer than MaxErase bytes removed, fewer than MaxCopy
+// bytes of itself repeated elsewhere, or the end cut off.
 std::string MutateInput(std::string Input, const std::vector<std::string_view>& Tokens,
-                        std::size_t MaxCopy, std::mt19937& Random);
+                        std::size_t MaxCopy, std::size_t MaxErase, std::mt19937& Random);
 
 } // namespace testsupport
