@@ -27,7 +27,7 @@ public:
     TDownloadClient(const TDownloadClient&) = delete;
     TDownloadClient& operator=(const TDownloadClient&) = delete;
 
-    std::string Name; // the site name for display
+    std::string Name;               // the site name for display
     std::string Username, Password; // for requests without their own
     std::string UserAgent;
     std::int64_t BytesReceived = 0;

@@ -175,7 +175,8 @@ void TDownloader::SegmentRefused(TThread& Slot) {
         Slot.SegmentDropped = true;
         Slot.Abort();
     } else {
-        std::erase_if(dropped, [&Slot](const TFileSegment& s) { return s.SegmentNumber == Slot.Segment; });
+        std::erase_if(dropped,
+                      [&Slot](const TFileSegment& s) { return s.SegmentNumber == Slot.Segment; });
     }
     DeleteParts(Slot.BaseFileName, dropped);
 }

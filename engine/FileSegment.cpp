@@ -17,7 +17,8 @@ TFileSegment* TFileSegmentList::Add(int FileNumber, std::int64_t Start, int Extr
 TFileSegment* TFileSegmentList::FirstOfFile(int FileNumber) const {
     TFileSegment* first = nullptr;
     for (const auto& segment : List()) {
-        if (segment->FileNumber == FileNumber && (first == nullptr || segment->Start < first->Start)) {
+        if (segment->FileNumber == FileNumber &&
+            (first == nullptr || segment->Start < first->Start)) {
             first = segment.get();
         }
     }

@@ -7,10 +7,12 @@
 
 // One byte range of one file, fetched into a part file of its own.
 struct TFileSegment {
-    int FileNumber = 0;    // the file's index in the run's file list
+    int FileNumber = 0;     // the file's index in the run's file list
     std::int64_t Start = 0; // offset of the range's first byte
-    int SegmentNumber = 0; // number of the part file that holds the range
-    int Extra = 0;         // carried and stored with the segment
+    int SegmentNumber = 0;  // number of the part file that holds the range
+    int Extra = 0;          // carried and stored with the segment
+
+    bool operator==(const TFileSegment&) const = default;
 };
 
 class TFileSegmentList : public TObjectList<TFileSegment> {

@@ -61,13 +61,13 @@ public:
     // Settings, set by the owner before each start. Http.Settings carries the
     // request itself (address, login, referer, user agent, cookie header,
     // range, proxy, SOCKS).
-    std::string FileName;      // receives the body; created or truncated at start
-    TDateTime FileDate = 0;    // date of the stored copy; 0 or less: none
-    std::uint8_t FileTypes = 15; // 1 text, 2 graphics, 4 multimedia, 8 others
-    std::int64_t MaxFileSize = 0; // kilobytes; 0 or less: no limit
-    std::int64_t MinFileSize = 0; // kilobytes; 0 or less: no limit
+    std::string FileName;          // receives the body; created or truncated at start
+    TDateTime FileDate = 0;        // date of the stored copy; 0 or less: none
+    std::uint8_t FileTypes = 15;   // 1 text, 2 graphics, 4 multimedia, 8 others
+    std::int64_t MaxFileSize = 0;  // kilobytes; 0 or less: no limit
+    std::int64_t MinFileSize = 0;  // kilobytes; 0 or less: no limit
     TFilterList* Filter = nullptr; // prepared by its owner; not owned
-    int TimeOut = 0;              // seconds without progress; 0: none
+    int TimeOut = 0;               // seconds without progress; 0: none
     bool StopOnRelocation = false; // set by the owner once a redirection was announced
 
     void Get();

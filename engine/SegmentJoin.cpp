@@ -30,8 +30,9 @@ bool AppendFrom(std::ofstream& Out, const std::string& Source, std::int64_t Skip
 
 bool JoinParts(const std::string& FileName, std::vector<TFileSegment> Parts,
                std::int64_t ExpectedSize, std::int64_t& Size, std::string& Error) {
-    std::stable_sort(Parts.begin(), Parts.end(),
-                     [](const TFileSegment& a, const TFileSegment& b) { return a.Start < b.Start; });
+    std::stable_sort(Parts.begin(), Parts.end(), [](const TFileSegment& a, const TFileSegment& b) {
+        return a.Start < b.Start;
+    });
     const auto self = std::find_if(Parts.begin(), Parts.end(),
                                    [](const TFileSegment& p) { return p.SegmentNumber == 0; });
     const bool keepsFile = self != Parts.end();

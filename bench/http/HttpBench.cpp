@@ -1,8 +1,10 @@
 // Many small files from the in-process test server, at 5 and at 40 transfers
 // at a time, with and without a 20 ms server delay: through the HTTP layer
-// (driven by the Qt event loop) and through a bare libcurl multi loop, to see
-// what the layer costs on top of libcurl.
+// (driven by the Qt event loop), through the connection pool (which also
+// writes every file to disk), and through a bare libcurl multi loop, to see
+// what the layers cost on top of libcurl.
 
+#include "engine/Downloader.h"
 #include "platform/http/HttpClient.h"
 #include "tests/support/HttpTestServer.h"
 
@@ -11,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <ctime>
@@ -112,6 +115,55 @@ void BM_Layer(benchmark::State& state) {
     Report(state, cpu, total);
 }
 
+// All files through the connection pool with that many slots: one client
+// hands out the next file whenever a slot is offered, each into a file of its
+// own.
+void BM_Pool(benchmark::State& state) {
+    const int parallel = static_cast<int>(state.range(0));
+    const bool delayed = state.range(1) != 0;
+    Server();
+    double cpu = 0;
+    int total = 0;
+    for (auto _ : state) {
+        QTemporaryDir folder;
+        const std::string prefix = folder.path().toStdString() + "/";
+        int next = 0;
+        int done = 0;
+        int bad = 0;
+        QEventLoop loop;
+        const double start = ThreadCpuSeconds();
+        TDownloader pool;
+        pool.SetThreadCount(parallel);
+        TDownloadClient* client = pool.NewClient();
+        client->OnGetNextFile = [&](TDownloadClient&, TURLData& request, bool& found) {
+            if (next < kFiles) {
+                request.URL = FileUrl(delayed, next);
+                request.FileName = prefix + std::to_string(next);
+                request.FileIndex = next++;
+                found = true;
+            }
+        };
+        client->OnFileDone = [&](TDownloadClient&, const TDownloadResult& result) {
+            if (result.State != TDownloadState::Success ||
+                result.ContentLength != static_cast<std::int64_t>(kFileSize)) {
+                ++bad;
+            }
+            if (++done == kFiles) {
+                loop.quit();
+            }
+        };
+        QTimer::singleShot(std::chrono::minutes(5), &loop, &QEventLoop::quit);
+        loop.exec();
+        cpu += ThreadCpuSeconds() - start;
+        total += done;
+        if (done != kFiles || bad != 0) {
+            state.SkipWithError("not every file arrived whole");
+            break;
+        }
+    }
+    Report(state, cpu, total);
+}
+
 std::size_t CountBytes(char*, std::size_t size, std::size_t count, void* bytes) {
     *static_cast<std::size_t*>(bytes) += size * count;
     return size * count;
@@ -201,6 +253,7 @@ void Arguments(benchmark::internal::Benchmark* bench) {
 }
 
 BENCHMARK(BM_Layer)->Apply(Arguments);
+BENCHMARK(BM_Pool)->Apply(Arguments);
 BENCHMARK(BM_BareCurl)->Apply(Arguments);
 
 } // namespace

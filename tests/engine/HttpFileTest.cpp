@@ -102,8 +102,7 @@ TEST_P(HttpFileEnds, InTheirStateStatusAndFile) {
     const std::string url = c.Setup(server, t.Http);
     ASSERT_TRUE(t.Run(url));
     EXPECT_EQ(t.Done, 1);
-    EXPECT_EQ(DownloadStateName(t.Http.DownloadState()),
-              DownloadStateName(c.State));
+    EXPECT_EQ(DownloadStateName(t.Http.DownloadState()), DownloadStateName(c.State));
     EXPECT_EQ(t.Http.StatusCode(), c.Status);
     if (c.Reason) {
         EXPECT_EQ(t.Http.ReasonPhrase(), *c.Reason);
