@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -29,9 +30,20 @@ void SyncFolderOf(const std::string& path) {
 
 } // namespace
 
-SafeFileWriter::SafeFileWriter(std::string path)
+SafeFileWriter::SafeFileWriter(std::string path, FileAccess access)
     : FPath(std::move(path)), FTempPath(WithExtension(FPath, ".tmp")) {
-    FFile = std::fopen(FTempPath.c_str(), "wbe");
+    if (access == FileAccess::Shared) {
+        FFile = std::fopen(FTempPath.c_str(), "wbe");
+        return;
+    }
+    const int fd = ::open(FTempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return;
+    }
+    if (::fchmod(fd, 0600) != 0 || (FFile = ::fdopen(fd, "wb")) == nullptr) {
+        ::close(fd);
+        std::remove(FTempPath.c_str());
+    }
 }
 
 SafeFileWriter::~SafeFileWriter() {
@@ -86,8 +98,8 @@ void SafeFileWriter::Abort() {
     }
 }
 
-bool ReplaceFileSafely(const std::string& path, std::string_view content) {
-    SafeFileWriter writer(path);
+bool ReplaceFileSafely(const std::string& path, std::string_view content, FileAccess access) {
+    SafeFileWriter writer(path, access);
     writer.Write(content);
     return writer.Commit();
 }

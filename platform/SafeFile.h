@@ -6,6 +6,10 @@
 
 namespace platform {
 
+// Who may read a data file: everyone the umask allows, or its owner alone
+// (files holding secrets such as cookies).
+enum class FileAccess { Shared, OwnerOnly };
+
 // Every data file of the program is replaced in the same careful way so that a
 // crash or a full disk never leaves a half-written file under the real name:
 // the new content goes to the name with its extension changed to ".tmp" and is
@@ -19,7 +23,10 @@ namespace platform {
 // backup stay as they were.
 class SafeFileWriter {
 public:
-    explicit SafeFileWriter(std::string path);
+    // With `OwnerOnly` the ".tmp" is created with mode 0600 (a stale one is
+    // narrowed before anything is written), so the file it becomes is never
+    // readable by others, not even for a moment.
+    explicit SafeFileWriter(std::string path, FileAccess access = FileAccess::Shared);
     ~SafeFileWriter();
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
@@ -42,7 +49,8 @@ private:
 };
 
 // Writes `content` to `path` through a `SafeFileWriter`.
-bool ReplaceFileSafely(const std::string& path, std::string_view content);
+bool ReplaceFileSafely(const std::string& path, std::string_view content,
+                       FileAccess access = FileAccess::Shared);
 
 // `path` with its extension (the part from the last "." of the file name)
 // replaced by `extension`, which includes its dot; appended when the name has

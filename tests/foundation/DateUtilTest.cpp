@@ -1,6 +1,7 @@
 #include "foundation/SysUtil2.h"
 
 #include "foundation/Exception.h"
+#include "tests/support/FixedClock.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -15,37 +16,8 @@ namespace {
 using testing::StrEq;
 using testing::ThrowsMessage;
 
-// Fixes "now" for one test and puts the system clock back afterwards.
-class FixedClock {
-public:
-    explicit FixedClock(TDateTime Value) {
-        SetNowFunction([Value] { return Value; });
-    }
-    ~FixedClock() { SetNowFunction(nullptr); }
-};
-
-// Sets TZ for one test and restores it afterwards.
-class ZoneSetting {
-public:
-    explicit ZoneSetting(const char* Zone) {
-        if (const char* Old = std::getenv("TZ")) {
-            FOld = Old;
-        }
-        setenv("TZ", Zone, 1);
-        tzset();
-    }
-    ~ZoneSetting() {
-        if (FOld) {
-            setenv("TZ", FOld->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    std::optional<std::string> FOld;
-};
+using testsupport::FixedClock;
+using testsupport::ZoneSetting;
 
 const TDateTime November6 = EncodeDateTime(1994, 11, 6, 8, 49, 37, 0);
 
@@ -160,6 +132,28 @@ TEST(DateUtil, CompactDates) {
     EXPECT_EQ(CompactStrToDateTime("202401011230xx"), EncodeDateTime(2024, 1, 1, 12, 30, 0, 0));
     EXPECT_THROW(CompactStrToDateTime(""), EConvertError);
     EXPECT_THROW(CompactStrToDateTime("19990031000000"), EConvertError);
+}
+
+TEST(DateUtil, StoredDateTimesReadBackExactly) {
+    const std::vector<std::pair<TDateTime, std::string>> Cases = {
+        {0, "1899-12-30 00:00:00.000"},
+        {EncodeDateTime(2024, 2, 29, 23, 59, 58, 987), "2024-02-29 23:59:58.987"},
+        {EncodeDateTime(1, 1, 1, 0, 0, 0, 1), "0001-01-01 00:00:00.001"},
+        {EncodeDateTime(1899, 12, 29, 6, 0, 0, 0), "1899-12-29 06:00:00.000"},
+    };
+    for (const auto& [D, Text] : Cases) {
+        EXPECT_EQ(DateTimeToStoredStr(D), Text);
+        EXPECT_EQ(StoredStrToDateTime(Text), D) << Text;
+    }
+    EXPECT_EQ(StoredStrToDateTime("2024-03-01 12:30"), EncodeDateTime(2024, 3, 1, 12, 30, 0, 0));
+    EXPECT_EQ(StoredStrToDateTime("2024-03-01 12:30:15"),
+              EncodeDateTime(2024, 3, 1, 12, 30, 15, 0));
+    for (const char* Bad :
+         {"", "2024-03-01", "01/03/2024 12:30:00", "2024-02-30 00:00:00", "2024-03-01 24:00:00",
+          "2024-03-01 12:30:00.1000", "2024-03-01 12", "2024-03-01 12:30:00:00",
+          "2024-03-01  12:30", "-2024-03-01 12:30", "2024-03-01 12:30:00."}) {
+        EXPECT_EQ(StoredStrToDateTime(Bad), std::nullopt) << Bad;
+    }
 }
 
 TEST(DateUtil, SameDateTimeComparesToTheMillisecond) {

@@ -1,0 +1,402 @@
+#include "foundation/TagTokenizer.h"
+
+#include "foundation/AsciiCase.h"
+#include "foundation/StreamUtil.h"
+
+namespace {
+
+const TCharSet WhiteSpace = TCharSet::Range(0, 32);
+const TCharSet TagNameStop = WhiteSpace | TCharSet("<>");
+const TCharSet ClosingNameStop = WhiteSpace | TCharSet(">");
+const TCharSet AttrNameStop = WhiteSpace | TCharSet("=>");
+const TCharSet QuotedNameStop("\"\r\n");
+const TCharSet AfterQuoteStop(" \r\n>");
+const TCharSet BareValueStop = WhiteSpace | TCharSet(">");
+const TCharSet ScriptRunStop("\"'-<");
+
+// The next `count` characters, given back at once.
+std::string Peek(TSource& source, std::int64_t count) {
+    std::string ahead(static_cast<std::size_t>(count), '\0');
+    const std::int64_t read = source.ReadChars(ahead.data(), count);
+    source.Undo(read);
+    ahead.resize(static_cast<std::size_t>(read));
+    return ahead;
+}
+
+} // namespace
+
+TCustomParseHTML::TCustomParseHTML() = default;
+
+TCustomParseHTML::~TCustomParseHTML() = default;
+
+// ---------------------------------------------------------------- entry points
+
+void TCustomParseHTML::Run(std::unique_ptr<TSource> Source, bool WholeScript) {
+    FSource = std::move(Source);
+    struct EndOfParse {
+        TCustomParseHTML& parser;
+        ~EndOfParse() {
+            parser.FCurrentTag = nullptr;
+            parser.FLooseTag.reset();
+            parser.FSource.reset();
+        }
+    } end_of_parse{*this};
+    if (WholeScript) {
+        ReadScriptSection();
+    } else {
+        Parse();
+    }
+}
+
+void TCustomParseHTML::RunFile(const std::string& FileName, bool WholeScript) {
+    auto source = std::make_unique<TFileSource>();
+    source->Open(FileName);
+    Run(std::move(source), WholeScript);
+}
+
+void TCustomParseHTML::ParseFile(const std::string& FileName) {
+    RunFile(FileName, false);
+}
+
+void TCustomParseHTML::ParseString(std::string Text) {
+    Run(std::make_unique<TStringSource>(std::move(Text)), false);
+}
+
+void TCustomParseHTML::ParseStream(std::istream& Stream) {
+    ParseString(StreamToString(Stream, -1));
+}
+
+void TCustomParseHTML::ParseScriptFile(const std::string& FileName) {
+    RunFile(FileName, true);
+}
+
+void TCustomParseHTML::ParseScriptString(std::string Text) {
+    Run(std::make_unique<TStringSource>(std::move(Text)), true);
+}
+
+bool TCustomParseHTML::InScript() const {
+    return FOpenTags.Find("script") != nullptr;
+}
+
+std::string TCustomParseHTML::ErrorText(int Code) {
+    switch (Code) {
+    case 1:
+        return "Text after closing tag";
+    case 2:
+        return "Unterminated comment";
+    case 3:
+        return "Unterminated script";
+    case 4:
+        return "Unterminated string in a script";
+    case 5:
+        return "Closing found but tag isn't open";
+    case 6:
+        return "Unterminated tag";
+    case 7:
+        return "Unterminated string in attribute string";
+    default:
+        return "Unknown HTML syntax error";
+    }
+}
+
+std::unique_ptr<TTag> TCustomParseHTML::ExtractCurrentTag() {
+    return std::move(FLooseTag);
+}
+
+// ---------------------------------------------------------------- reading
+
+void TCustomParseHTML::SkipWhiteSpace() {
+    FSource->DiscardWhile(WhiteSpace);
+}
+
+void TCustomParseHTML::FlushText() {
+    if (FText.empty()) {
+        return;
+    }
+    DoText();
+    DoTextDone(FText);
+    FLastText = FText;
+    FText.clear();
+}
+
+void TCustomParseHTML::Parse() {
+    FOpenTags.Clear();
+    FText.clear();
+    TSource& source = *FSource;
+    while (!source.Eof()) {
+        FText += source.ReadUntilCharS('<');
+        if (source.Eof()) {
+            break;
+        }
+        // With a command prefix only "<" and the prefix start a tag; any
+        // other "<" belongs to the text run, which goes on.
+        if (CommandPrefix != '\0' && Peek(source, 2) != std::string{'<', CommandPrefix}) {
+            FText += source.ReadChar();
+            continue;
+        }
+        FlushText();
+        ReadTag();
+        FText.clear();
+    }
+    FlushText();
+}
+
+void TCustomParseHTML::ReadTag() {
+    FCurrentTag = nullptr;
+    FLooseTag.reset();
+    DoTagStart();
+    FSource->DiscardWhile(TCharSet("<"));
+    DoTag();
+    SkipWhiteSpace();
+    if (FSource->TestChar() == '/') {
+        ReadClosingTag();
+    } else {
+        ReadOpeningTag();
+    }
+}
+
+void TCustomParseHTML::ReadClosingTag() {
+    TSource& source = *FSource;
+    source.ReadChar();
+    const std::string name = source.ReadUntilS(ClosingNameStop);
+    FText = name;
+    if (FOpenTags.Find(name) != nullptr) {
+        FOpenTags.Remove(name);
+    } else {
+        DoError(5, name);
+    }
+    FText += source.ReadWhileS(WhiteSpace);
+    if (!source.Eof() && source.TestChar() != '>') {
+        // Text inside a closing tag: the tag ends at the second ">".
+        FText += source.ReadUntilCharS('>');
+        if (source.TestChar() == '>') {
+            FText += source.ReadChar();
+        }
+        FText += source.ReadUntilCharS('>');
+        DoError(1, FText);
+    }
+    if (source.TestChar() == '>') {
+        source.ReadChar();
+    } else {
+        DoError(6, "");
+    }
+    DoCloseTagRead(AsciiLowerCase(FText));
+}
+
+void TCustomParseHTML::ReadOpeningTag() {
+    TSource& source = *FSource;
+    const std::string name = source.ReadUntilS(TagNameStop);
+    if (!name.empty()) {
+        DoTagRead(name);
+    }
+    SkipWhiteSpace();
+    if (FFreeTags) {
+        FCurrentTag = FOpenTags.Add(name);
+    } else {
+        FLooseTag = std::make_unique<TTag>(name);
+        FCurrentTag = FLooseTag.get();
+    }
+    while (!source.Eof() && source.TestChar() != '>') {
+        ReadAttribute();
+    }
+    TTag* tag = FCurrentTag;
+    DoTagDone(tag);
+    if (source.TestChar() == '>') {
+        source.ReadChar();
+    } else {
+        DoError(6, "");
+    }
+    DoTagEnd(tag);
+    if (FEnableScripts && InScript()) {
+        ReadScriptSection();
+    }
+}
+
+void TCustomParseHTML::ReadAttribute() {
+    TSource& source = *FSource;
+    DoAttr();
+    std::string name;
+    if (source.TestChar() != '"') {
+        name = source.ReadUntilS(AttrNameStop);
+    } else {
+        // A quoted name keeps its quotes and its case; what is glued to the
+        // closing quote (an "=" as well) belongs to the name.
+        source.ReadChar();
+        name = '"';
+        name += source.ReadUntilS(QuotedNameStop);
+        name += '"';
+        if (source.TestChar() == '"') {
+            source.ReadChar();
+            name += source.ReadUntilS(AfterQuoteStop);
+        }
+    }
+    SkipWhiteSpace();
+    TAttr* attr = nullptr;
+    if (source.TestChar() == '=') {
+        source.ReadChar();
+        SkipWhiteSpace();
+        DoParameter(name);
+        const char next = source.TestChar();
+        if (next == '"' || next == '\'') {
+            const char quote = source.ReadChar();
+            const std::string value = source.ReadUntilCharS(quote);
+            if (!source.Eof()) {
+                source.ReadChar();
+                // Text glued to the closing quote is dropped.
+                source.DiscardUntil(AfterQuoteStop);
+            } else {
+                DoError(7, quote + value);
+            }
+            attr = FCurrentTag->AddAttr(name, value, quote, true);
+        } else {
+            attr = FCurrentTag->AddAttr(name, source.ReadUntilS(BareValueStop), '\0', true);
+        }
+    } else {
+        attr = FCurrentTag->AddAttr(name, "", '\0', false);
+    }
+    DoAttrDone(attr);
+    SkipWhiteSpace();
+}
+
+void TCustomParseHTML::ReadComment() {
+    TSource& source = *FSource;
+    DoCommentStart();
+    source.ReadCharsS(4);
+    DoComment();
+    std::string comment;
+    bool closed = false;
+    while (!source.Eof()) {
+        comment += source.ReadUntilCharS('-');
+        if (Peek(source, 3) == "-->") {
+            source.ReadCharsS(3);
+            closed = true;
+            break;
+        }
+        if (!source.Eof()) {
+            comment += source.ReadChar();
+        }
+    }
+    DoCommentDone(comment);
+    if (closed) {
+        DoCommentEnd(comment);
+    } else {
+        DoError(2, comment);
+    }
+}
+
+// ---------------------------------------------------------------- scripts
+
+bool TCustomParseHTML::ScriptEndsHere() {
+    TSource& source = *FSource;
+    // Counted through a buffer: a code 0 would cut a string short.
+    TBuffer passed;
+    source.ReadWhile(passed, WhiteSpace);
+    bool ends = false;
+    if (!source.Eof() && source.TestChar() == '<') {
+        const char open = source.ReadChar();
+        passed.Append(&open, 1);
+        source.ReadWhile(passed, WhiteSpace);
+        char word[7];
+        const std::int64_t read = source.ReadChars(word, 7);
+        passed.Append(word, read);
+        ends = AsciiSameText(std::string_view(word, static_cast<std::size_t>(read)), "/script");
+    }
+    source.Undo(passed.Length());
+    return ends;
+}
+
+void TCustomParseHTML::ReadScriptString() {
+    TSource& source = *FSource;
+    DoScriptStringStart();
+    const char quote = source.ReadChar();
+    FText += quote;
+    DoScriptString();
+    TCharSet stop("\r\n\f\\");
+    stop.Add(quote);
+    std::string content;
+    for (;;) {
+        content += source.ReadUntilS(stop);
+        if (source.Eof() || source.TestChar() != '\\') {
+            break;
+        }
+        content += source.ReadChar();
+        if (!source.Eof()) {
+            content += source.ReadChar();
+        }
+    }
+    if (source.Eof() || source.TestChar() != quote) {
+        DoError(4, content);
+        if (source.Eof()) {
+            DoError(3, FText + content);
+        }
+    }
+    FText += content;
+    DoScriptStringDone(content, quote);
+    if (!source.Eof() && source.TestChar() == quote) {
+        FText += source.ReadChar();
+    }
+    DoScriptStringEnd(content, quote);
+}
+
+void TCustomParseHTML::ReadScriptSection() {
+    TSource& source = *FSource;
+    DoScriptStart();
+    FText = source.ReadWhileS(WhiteSpace);
+    {
+        char opener[2];
+        const std::int64_t read = source.ReadChars(opener, 2);
+        const std::string_view two(opener, static_cast<std::size_t>(read));
+        const char after = source.TestChar();
+        if (two == "<!" || (read == 2 && (after == ' ' || after == '-'))) {
+            FText += two;
+        } else {
+            source.Undo(read);
+        }
+    }
+    DoScript();
+    std::size_t start = 0; // where the current run of code begins in Text
+    for (;;) {
+        FText += source.ReadUntilS(ScriptRunStop);
+        const char next = source.TestChar();
+        if (!source.Eof() && (next == '"' || next == '\'')) {
+            DoScriptSectionDone(FText.substr(start));
+            ReadScriptString();
+            start = FText.size();
+            continue;
+        }
+        if (!source.Eof() && next == '-') {
+            if (Peek(source, 3) == "-->") {
+                source.ReadCharsS(3);
+                if (ScriptEndsHere()) {
+                    FText += "-->";
+                    DoScriptEnd(FText);
+                    DoScriptSectionDone(FText.substr(start));
+                    DoScriptDone(FText);
+                    SkipWhiteSpace();
+                    return;
+                }
+                source.Undo(3);
+            }
+            FText += source.ReadChar();
+            continue;
+        }
+        // At "<" or at the end of the input.
+        const bool ended = source.Eof();
+        if (ended || ScriptEndsHere()) {
+            DoScriptSectionDone(FText.substr(start));
+            DoScriptEnd(FText);
+            DoScriptDone(FText);
+            if (ended) {
+                DoError(3, FText);
+            }
+            return;
+        }
+        FText += source.ReadChar();
+    }
+}
+
+// ---------------------------------------------------------------- dispatch
+
+void TCustomParseHTML::DoError(int Code, const std::string& S) {
+    Fire(OnError, Code, ErrorText(Code), S);
+}

@@ -1,0 +1,43 @@
+#include "sites/LinkList.h"
+
+#include "foundation/AsciiCase.h"
+#include "platform/SafeFile.h"
+#include "sites/FileListHash.h"
+
+TLinkList::TLinkList() : FTable(1000, FileListHash) {}
+
+void TLinkList::Add(std::string_view Address, TLinkKinds Kinds) {
+    const std::string Key = AsciiLowerCase(Address);
+    if (!FTable.Find(Key)) {
+        FTable.Insert(Key, TLink{Kinds});
+    }
+}
+
+void TLinkList::Remove(std::string_view Address) {
+    const std::string Key = AsciiLowerCase(Address);
+    if (FTable.Find(Key)) {
+        FTable.Delete(Key);
+    }
+}
+
+TLinkKinds TLinkList::GetKinds(std::string_view Address) {
+    const auto Link = FTable.Find(AsciiLowerCase(Address));
+    return Link ? Link->Kinds : TLinkKinds{0};
+}
+
+void TLinkList::SaveToFile(const std::string& FileName) const {
+    std::string Text;
+    FTable.WalkTable([&Text](const std::string& Key, const TLink& Link) {
+        for (std::size_t Kind = 0; Kind < LinkKindCodes.size(); ++Kind) {
+            if ((Link.Kinds & (1u << Kind)) != 0) {
+                Text += LinkKindCodes[Kind];
+            }
+        }
+        Text += ';';
+        Text += Key;
+        Text += "\r\n";
+    });
+    if (!platform::ReplaceFileSafely(FileName, Text)) {
+        throw ELinkListError("Cannot create file " + FileName);
+    }
+}
