@@ -127,8 +127,8 @@ void TMyHTTP::Start(bool isPost, std::string body) {
         EndBeforeRequest(TDownloadState::CreateError, StatusStreamError, error);
         return;
     }
-    // A list that decides on the address alone is asked before anything is
-    // sent; one that needs the answer is asked at the header end.
+    // The filters are asked before anything is sent, as far as the address
+    // alone decides, and again at the header end with the type and size.
     if (FilterRefuses(false)) {
         EndBeforeRequest(TDownloadState::FilteredOut, 0, std::string());
         return;
@@ -276,11 +276,11 @@ TDownloadState TMyHTTP::HeaderDecision() const {
 }
 
 bool TMyHTTP::FilterRefuses(bool withResponse) const {
-    if (Filter == nullptr || Filter->Count() == 0 || Filter->NeedsResponse != withResponse) {
+    if (Filter == nullptr || Filter->Count() == 0) {
         return false;
     }
     if (!withResponse) {
-        return !Filter->Evaluate(Http.Settings.Url, std::string(), 0);
+        return Filter->EvaluateAddress(Http.Settings.Url) == TFilterTruth::False;
     }
     const std::int64_t kilobytes = FContentLength > 0 ? FContentLength / 1024 : 0;
     return !Filter->Evaluate(Http.Url(), FContentType, kilobytes);

@@ -1,6 +1,7 @@
 #include "engine/HttpFile.h"
 #include "foundation/DateTime.h"
 #include "platform/ReadFile.h"
+#include "sites/FilterList.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/HttpTestServer.h"
@@ -404,5 +405,107 @@ TEST(HttpFile, HeaderValuesAreKept) {
     EXPECT_EQ(t.Http.BytesReceived(), 10);
     EXPECT_EQ(t.Http.StatusLine().substr(0, 12), "HTTP/1.1 200");
 }
+
+struct FilterCase {
+    const char* Name;
+    std::vector<TFilterItem> Items;
+    const char* Expression; // empty: the items in their order
+    const char* Path;
+    std::size_t Size;
+    TDownloadState State;
+    std::size_t Requests; // sent to the server
+};
+
+std::ostream& operator<<(std::ostream& out, const FilterCase& c) {
+    return out << c.Name;
+}
+
+TFilterItem Item(TFilterKind kind, TFilterField field, TFilterMatch match, std::string value) {
+    TFilterItem item;
+    item.Kind = kind;
+    item.Field = field;
+    item.Match = match;
+    item.Value = std::move(value);
+    return item;
+}
+
+class HttpFileFilters : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(HttpFileFilters, DecideBeforeTheRequestOrAtTheHeader) {
+    const FilterCase& c = GetParam();
+    HttpTestServer server;
+    server.Route("/*", Typed(c.Size, "image/png"));
+    TFilterList filter;
+    for (const TFilterItem& item : c.Items) {
+        auto added = std::make_unique<TFilterItem>();
+        added->Assign(item);
+        filter.Add(std::move(added));
+    }
+    if (*c.Expression != '\0') {
+        filter.SetAdvancedFiltering(true);
+        filter.SetAdvancedExpression(c.Expression);
+    }
+    filter.Prepare();
+    FileTransfer t;
+    t.Http.Filter = &filter;
+    ASSERT_TRUE(t.Run(server.Url(c.Path)));
+    EXPECT_EQ(DownloadStateName(t.Http.DownloadState()), DownloadStateName(c.State));
+    EXPECT_EQ(server.RequestCount(), c.Requests);
+    if (c.State == TDownloadState::FilteredOut) {
+        EXPECT_EQ(t.Body(), "");
+    }
+}
+
+const TFilterItem kNoGif =
+    Item(TFilterKind::Exclude, TFilterField::Extension, TFilterMatch::Equal, "gif");
+const TFilterItem kNoPrivate =
+    Item(TFilterKind::Exclude, TFilterField::Path, TFilterMatch::Contains, "private");
+const TFilterItem kNoPng =
+    Item(TFilterKind::Exclude, TFilterField::MimeType, TFilterMatch::Equal, "image/png");
+const TFilterItem kAboveOneKilobyte =
+    Item(TFilterKind::Required, TFilterField::Size, TFilterMatch::Larger, "1");
+const TFilterItem kPng =
+    Item(TFilterKind::Include, TFilterField::Extension, TFilterMatch::Equal, "png");
+const TFilterItem kSkipFolder =
+    Item(TFilterKind::Include, TFilterField::Folder, TFilterMatch::Equal, "skip");
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HttpFileFilters,
+    ::testing::Values(
+        FilterCase{"AddressRefusedWithoutARequest",
+                   {kNoPrivate},
+                   "",
+                   "/private/a.png",
+                   10,
+                   TDownloadState::FilteredOut,
+                   0},
+        FilterCase{
+            "ExtensionWaitsForTheType", {kNoGif}, "", "/a.gif", 10, TDownloadState::FilteredOut, 1},
+        FilterCase{"AddressWanted", {kNoGif}, "", "/a.png", 10, TDownloadState::Success, 1},
+        FilterCase{
+            "TypeRefusedAtTheHeader", {kNoPng}, "", "/b", 10, TDownloadState::FilteredOut, 1},
+        FilterCase{"SizeRefusedAtTheHeader",
+                   {kAboveOneKilobyte},
+                   "",
+                   "/c",
+                   1500,
+                   TDownloadState::FilteredOut,
+                   1},
+        FilterCase{"SizeWanted", {kAboveOneKilobyte}, "", "/c", 2048, TDownloadState::Success, 1},
+        FilterCase{"ExpressionRefusesTheAddress",
+                   {kPng, kSkipFolder},
+                   "1 and not 2",
+                   "/skip/x.png",
+                   10,
+                   TDownloadState::FilteredOut,
+                   0},
+        FilterCase{"ExpressionWantsTheAddress",
+                   {kPng, kSkipFolder},
+                   "1 and not 2",
+                   "/keep/x.png",
+                   10,
+                   TDownloadState::Success,
+                   1}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace
