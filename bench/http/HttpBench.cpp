@@ -57,6 +57,25 @@ void Report(benchmark::State& state, double cpu, int files) {
     state.counters["cpu_us/file"] = cpu * 1e6 / files;
 }
 
+// Runs the application's own loop, as in the program (no polling tick),
+// until it is quit, for five minutes at the most.
+void RunLoop(QEventLoop& loop) {
+    QTimer::singleShot(std::chrono::minutes(5), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Adds one iteration's figures; false, with the benchmark marked as failed,
+// when not every file arrived whole.
+bool Tally(benchmark::State& state, double start, int done, int bad, double& cpu, int& total) {
+    cpu += ThreadCpuSeconds() - start;
+    total += done;
+    if (done != kFiles || bad != 0) {
+        state.SkipWithError("not every file arrived whole");
+        return false;
+    }
+    return true;
+}
+
 // All files through HttpClient, one client per concurrent transfer, each
 // starting its next file from its done event.
 void BM_Layer(benchmark::State& state) {
@@ -98,17 +117,12 @@ void BM_Layer(benchmark::State& state) {
             client->Settings.Url = FileUrl(delayed, next++);
             client->Get();
         }
-        // The application's own loop, as in the program: no polling tick.
         QEventLoop loop;
-        QTimer::singleShot(std::chrono::minutes(5), &loop, &QEventLoop::quit);
         quit = [&loop] { loop.quit(); };
         if (done < kFiles) {
-            loop.exec();
+            RunLoop(loop);
         }
-        cpu += ThreadCpuSeconds() - start;
-        total += done;
-        if (done != kFiles || bad != 0) {
-            state.SkipWithError("not every file arrived whole");
+        if (!Tally(state, start, done, bad, cpu, total)) {
             break;
         }
     }
@@ -152,12 +166,8 @@ void BM_Pool(benchmark::State& state) {
                 loop.quit();
             }
         };
-        QTimer::singleShot(std::chrono::minutes(5), &loop, &QEventLoop::quit);
-        loop.exec();
-        cpu += ThreadCpuSeconds() - start;
-        total += done;
-        if (done != kFiles || bad != 0) {
-            state.SkipWithError("not every file arrived whole");
+        RunLoop(loop);
+        if (!Tally(state, start, done, bad, cpu, total)) {
             break;
         }
     }
@@ -232,14 +242,12 @@ void BM_BareCurl(benchmark::State& state) {
                 curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
             }
         }
-        cpu += ThreadCpuSeconds() - start;
-        total += done;
+        const bool whole = Tally(state, start, done, bad, cpu, total);
         for (CURL* easy : handles) {
             curl_easy_cleanup(easy);
         }
         curl_multi_cleanup(multi);
-        if (bad != 0) {
-            state.SkipWithError("not every file arrived whole");
+        if (!whole) {
             break;
         }
     }

@@ -44,6 +44,25 @@ int BusySlots(const TDownloader& pool) {
     return busy;
 }
 
+// A pool whose one client keeps Files transfers hanging on a server that
+// never answers.
+struct StalledTransfers {
+    StalledTransfers(int slotCount, int files) {
+        Server.Route("/stall/*", Stalling());
+        Pool.SetThreadCount(slotCount);
+        Feeder = std::make_unique<PoolFeeder>(Pool, Addresses(Server, "/stall/", files));
+        Files = files;
+    }
+    bool Started() {
+        return RunEventLoopUntil([&] { return BusySlots(Pool) == Files; });
+    }
+
+    HttpTestServer Server;
+    TDownloader Pool;
+    std::unique_ptr<PoolFeeder> Feeder;
+    int Files = 0;
+};
+
 // Every slot a client lists points back at it, and every busy slot of the
 // client is listed.
 void ExpectSlotListsAgree(const TDownloader& pool, const TDownloadClient& client) {
@@ -100,12 +119,10 @@ TEST(Downloader, SlotCountBelowOneIsIgnoredAndFortyComeInOneCall) {
 }
 
 TEST(Downloader, ShrinkWaitsForBusySlotsAndRemovesThemFromTheEnd) {
-    HttpTestServer server;
-    server.Route("/stall/*", Stalling());
-    TDownloader pool;
-    pool.SetThreadCount(5);
-    PoolFeeder feeder(pool, Addresses(server, "/stall/", 5));
-    ASSERT_TRUE(RunEventLoopUntil([&] { return BusySlots(pool) == 5; }));
+    StalledTransfers stalled(5, 5);
+    ASSERT_TRUE(stalled.Started());
+    TDownloader& pool = stalled.Pool;
+    PoolFeeder& feeder = *stalled.Feeder;
 
     pool.SetThreadCount(3);
     EXPECT_EQ(pool.GetThreadCount(), 5);
@@ -175,17 +192,14 @@ TEST(Downloader, KickDoesNothingWhenNoSlotFoundNothing) {
 }
 
 TEST(Downloader, RemovingAClientAbortsItsTransfersWithoutTellingIt) {
-    HttpTestServer server;
-    server.Route("/stall/*", Stalling());
-    TDownloader pool;
-    pool.SetThreadCount(2);
+    StalledTransfers stalled(2, 2);
+    TDownloader& pool = stalled.Pool;
     int doneCalls = 0;
-    {
-        PoolFeeder feeder(pool, Addresses(server, "/stall/", 2));
-        feeder.Client->OnFileDone = [&](TDownloadClient&, const TDownloadResult&) { ++doneCalls; };
-        ASSERT_TRUE(RunEventLoopUntil([&] { return BusySlots(pool) == 2; }));
-        pool.RemoveClient(feeder.Client);
-    }
+    stalled.Feeder->Client->OnFileDone = [&](TDownloadClient&, const TDownloadResult&) {
+        ++doneCalls;
+    };
+    ASSERT_TRUE(stalled.Started());
+    pool.RemoveClient(stalled.Feeder->Client);
     EXPECT_EQ(BusySlots(pool), 0);
     EXPECT_EQ(pool.Clients().Count(), 0);
     EXPECT_EQ(doneCalls, 0);
@@ -194,12 +208,9 @@ TEST(Downloader, RemovingAClientAbortsItsTransfersWithoutTellingIt) {
 }
 
 TEST(Downloader, ClientAbortEndsAllItsTransfers) {
-    HttpTestServer server;
-    server.Route("/stall/*", Stalling());
-    TDownloader pool;
-    pool.SetThreadCount(3);
-    PoolFeeder feeder(pool, Addresses(server, "/stall/", 3));
-    ASSERT_TRUE(RunEventLoopUntil([&] { return BusySlots(pool) == 3; }));
+    StalledTransfers stalled(3, 3);
+    ASSERT_TRUE(stalled.Started());
+    PoolFeeder& feeder = *stalled.Feeder;
     feeder.Client->Abort();
     ASSERT_EQ(feeder.Results.size(), 3u);
     for (const TDownloadResult& result : feeder.Results) {
@@ -318,12 +329,10 @@ TEST(Downloader, ThreadInfoDescribesTheSlot) {
 }
 
 TEST(Downloader, RefreshAllRepeatsEveryDisplayEvent) {
-    HttpTestServer server;
-    server.Route("/stall/*", Stalling());
-    TDownloader pool;
-    pool.SetThreadCount(3);
-    PoolFeeder feeder(pool, Addresses(server, "/stall/", 2));
-    ASSERT_TRUE(RunEventLoopUntil([&] { return BusySlots(pool) == 2; }));
+    StalledTransfers stalled(3, 2);
+    ASSERT_TRUE(stalled.Started());
+    TDownloader& pool = stalled.Pool;
+    PoolFeeder& feeder = *stalled.Feeder;
     std::vector<std::string> events;
     pool.OnSlotCountChange = [&](TDownloader&) { events.push_back("count"); };
     pool.OnSlotChange = [&](TDownloader&, int i) { events.push_back("slot" + std::to_string(i)); };

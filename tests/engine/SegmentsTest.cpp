@@ -88,6 +88,16 @@ struct SegmentFixture {
         return true;
     }
 
+    // The file is whole, its part files 1 to Parts are gone, and the client
+    // keeps no range of it.
+    void ExpectJoined(int Parts) const {
+        EXPECT_EQ(platform::ReadFileBytes(File), Body);
+        for (int part = 1; part <= Parts; ++part) {
+            EXPECT_FALSE(Exists(Part(part))) << part;
+        }
+        ExpectNoSegmentsLeft();
+    }
+
     void ExpectNoSegmentsLeft() const {
         EXPECT_EQ(Client->ActiveSegments.Count(), 0);
         EXPECT_EQ(Client->QueuedSegments.Count(), 0);
@@ -120,11 +130,7 @@ TEST(Segments, QueuedRangesAreFetchedAndJoinedInOrder) {
     EXPECT_EQ(f.Results[0].ContentLength, kSize);
     EXPECT_EQ(f.Ranges(),
               (std::set<std::string>{"bytes=0-3999", "bytes=4000-6999", "bytes=7000-"}));
-    EXPECT_EQ(platform::ReadFileBytes(f.File), f.Body);
-    for (int part = 1; part <= 3; ++part) {
-        EXPECT_FALSE(Exists(f.Part(part))) << part;
-    }
-    f.ExpectNoSegmentsLeft();
+    f.ExpectJoined(3);
 }
 
 TEST(Segments, QueuedRangeNumberZeroIsTheFileItself) {
@@ -134,8 +140,7 @@ TEST(Segments, QueuedRangeNumberZeroIsTheFileItself) {
     ASSERT_TRUE(RunEventLoopUntil([&] { return !f.Results.empty(); }));
     EXPECT_EQ(f.Results[0].State, TDownloadState::Success);
     EXPECT_EQ(f.Ranges(), (std::set<std::string>{"bytes=0-5999", "bytes=6000-"}));
-    EXPECT_EQ(platform::ReadFileBytes(f.File), f.Body);
-    EXPECT_FALSE(Exists(f.Part(1)));
+    f.ExpectJoined(1);
 }
 
 TEST(Segments, PausedRangeResumesAfterItsBytesIntoTheNextPartNumber) {
@@ -151,11 +156,7 @@ TEST(Segments, PausedRangeResumesAfterItsBytesIntoTheNextPartNumber) {
     ASSERT_EQ(f.Results.size(), 1u);
     EXPECT_EQ(f.Results[0].State, TDownloadState::Success);
     EXPECT_EQ(f.Ranges(), (std::set<std::string>{"bytes=1500-2999", "bytes=3000-"}));
-    EXPECT_EQ(platform::ReadFileBytes(f.File), f.Body);
-    for (int part = 1; part <= 4; ++part) {
-        EXPECT_FALSE(Exists(f.Part(part))) << part;
-    }
-    f.ExpectNoSegmentsLeft();
+    f.ExpectJoined(4);
     EXPECT_NE(GetLog().LastMessage().find("at "), std::string::npos);
 }
 
@@ -189,11 +190,7 @@ TEST(Segments, WholeBodyForARangeBecomesTheFileAndStopsTheOtherRanges) {
     ASSERT_EQ(f.Results.size(), 1u);
     EXPECT_EQ(f.Results[0].State, TDownloadState::Success);
     EXPECT_EQ(f.Results[0].StatusCode, 200);
-    EXPECT_EQ(platform::ReadFileBytes(f.File), f.Body);
-    for (int part = 1; part <= 3; ++part) {
-        EXPECT_FALSE(Exists(f.Part(part))) << part;
-    }
-    f.ExpectNoSegmentsLeft();
+    f.ExpectJoined(3);
 }
 
 TEST(Segments, WholeBodyForARangeWhileTheWholeFileRunsIsDropped) {
@@ -216,9 +213,7 @@ TEST(Segments, WholeBodyForARangeWhileTheWholeFileRunsIsDropped) {
     RunEventLoopFor(30ms);
     ASSERT_EQ(f.Results.size(), 1u);
     EXPECT_EQ(f.Results[0].State, TDownloadState::Success);
-    EXPECT_EQ(platform::ReadFileBytes(f.File), f.Body);
-    EXPECT_FALSE(Exists(f.Part(1)));
-    f.ExpectNoSegmentsLeft();
+    f.ExpectJoined(1);
 }
 
 TEST(Segments, FailedRangeIsPausedAndReportedOnceWithoutRetry) {
@@ -256,10 +251,7 @@ TEST(Segments, AbortedRangeIsResumedWhereItStopped) {
     ASSERT_TRUE(RunEventLoopUntil([&] { return !f.Results.empty(); }));
     EXPECT_EQ(f.Results[0].State, TDownloadState::Success);
     EXPECT_EQ(f.Ranges(), (std::set<std::string>{"bytes=0-", "bytes=2000-"}));
-    EXPECT_EQ(platform::ReadFileBytes(f.File), f.Body);
-    EXPECT_FALSE(Exists(f.Part(1)));
-    EXPECT_FALSE(Exists(f.Part(2)));
-    f.ExpectNoSegmentsLeft();
+    f.ExpectJoined(2);
 }
 
 TEST(Segments, UnknownFileSizeDropsRangesWithoutATransfer) {
@@ -462,10 +454,7 @@ TEST(Segments, PausedAcrossRunsTheFileStillJoinsWhole) {
         ASSERT_TRUE(RunEventLoopUntil([&] { return !g.Results.empty(); }));
         EXPECT_EQ(g.Results[0].State, TDownloadState::Success);
         EXPECT_EQ(g.Ranges(), (std::set<std::string>{"bytes=5000-"}));
-        EXPECT_EQ(platform::ReadFileBytes(g.File), g.Body);
-        for (int part = 1; part <= 3; ++part) {
-            EXPECT_FALSE(Exists(g.Part(part))) << part;
-        }
+        g.ExpectJoined(3);
     }
 }
 
