@@ -243,7 +243,13 @@ void TDownloader::AddSlot() {
     slot->OnDone = [this](TThread& s) { SlotDone(s); };
     slot->OnData = [this](TThread& s, std::int64_t length) { SlotData(s, length); };
     slot->OnRelocation = [this](TThread& s, const std::string& url) { SlotRelocation(s, url); };
-    slot->OnSegmentRefused = [this](TThread& s) { SegmentRefused(s); };
+    slot->OnSegmentRefused = [this](TThread& s) {
+        try {
+            SegmentRefused(s);
+        } catch (const std::exception& error) {
+            GetLog().Add(std::string("Exception: ") + error.what());
+        }
+    };
     const int index = FThreads.Add(std::move(slot));
     if (OnSlotCountChange) {
         OnSlotCountChange(*this);
@@ -313,7 +319,7 @@ void TDownloader::FillThread(int Index) {
     }
     TThread& slot = *FThreads[Index];
     TURLData request;
-    std::string baseName;
+    SegmentTarget target;
     TDownloadClient* chosen = nullptr;
     bool segment = false;
     // Strict priority: a client gets the slot only when every client before
@@ -321,7 +327,7 @@ void TDownloader::FillThread(int Index) {
     for (int c = 0; c < FClients.Count() && chosen == nullptr; ++c) {
         TDownloadClient& client = *FClients[c];
         request = TURLData();
-        if (client.QueuedSegments.Count() > 0 && StartQueuedSegment(client, request, baseName)) {
+        if (client.QueuedSegments.Count() > 0 && StartQueuedSegment(client, request, target)) {
             chosen = &client;
             segment = true;
             break;
@@ -329,7 +335,7 @@ void TDownloader::FillThread(int Index) {
         SegmentStart resumed = SegmentStart::Dropped;
         while (resumed == SegmentStart::Dropped) {
             request = TURLData();
-            resumed = ResumePausedSegment(client, request, baseName);
+            resumed = ResumePausedSegment(client, request, target);
         }
         if (resumed == SegmentStart::Started) {
             chosen = &client;
@@ -356,7 +362,8 @@ void TDownloader::FillThread(int Index) {
     slot.StartRequest(request, chosen);
     if (segment) {
         slot.IsSegment = true;
-        slot.BaseFileName = baseName;
+        slot.BaseFileName = target.BaseName;
+        slot.SegmentFile = target.FileNumber;
     }
     chosen->SlotCount = chosen->Slots.Count();
     if (chosen->OnSlotCount) {

@@ -88,9 +88,14 @@ private:
 
     // Segments (DownloaderSegments.cpp).
     enum class SegmentStart { Started, Dropped, Nothing };
-    bool StartQueuedSegment(TDownloadClient& Client, TURLData& Request, std::string& BaseName);
+    // The file a segment transfer fetches a range of.
+    struct SegmentTarget {
+        std::string BaseName;
+        int FileNumber = 0;
+    };
+    bool StartQueuedSegment(TDownloadClient& Client, TURLData& Request, SegmentTarget& Target);
     SegmentStart ResumePausedSegment(TDownloadClient& Client, TURLData& Request,
-                                     std::string& BaseName);
+                                     SegmentTarget& Target);
     void SegmentRefused(TThread& Slot);
     void SegmentDone(TDownloadClient& Client, TThread& Slot, const TDownloadResult& Result);
     void CheckFileComplete(TDownloadClient& Client, int FileNumber, const std::string& BaseName,

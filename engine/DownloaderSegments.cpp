@@ -65,16 +65,17 @@ TDownloadResult StoredResult(const TURLData& Request) {
 } // namespace
 
 bool TDownloader::StartQueuedSegment(TDownloadClient& Client, TURLData& Request,
-                                     std::string& BaseName) {
+                                     SegmentTarget& Target) {
     if (!Client.OnUnPauseFile) {
         throw Exception(kNoUnPauseHandler);
     }
     const TFileSegment segment = *Client.QueuedSegments[0];
     std::int64_t fileSize = 0;
     Client.OnUnPauseFile(*this, segment.FileNumber, fileSize, Request);
-    BaseName = Request.FileName;
+    const std::string baseName = Request.FileName;
+    Target = {baseName, segment.FileNumber};
     Request.RangeBegin = std::to_string(segment.Start);
-    Request.FileName = PartFileName(BaseName, segment.SegmentNumber);
+    Request.FileName = PartFileName(baseName, segment.SegmentNumber);
     Request.Segment = segment.SegmentNumber;
     if (const TFileSegment* next = Client.NextSegment(segment)) {
         Request.RangeEnd = std::to_string(next->Start - 1);
@@ -88,14 +89,14 @@ bool TDownloader::StartQueuedSegment(TDownloadClient& Client, TURLData& Request,
     }
     if (fileSize != 0) {
         // A range beyond the file's end: the file may be whole without it.
-        CheckFileComplete(Client, segment.FileNumber, BaseName, fileSize, StoredResult(Request));
+        CheckFileComplete(Client, segment.FileNumber, baseName, fileSize, StoredResult(Request));
     }
     return false;
 }
 
 TDownloader::SegmentStart TDownloader::ResumePausedSegment(TDownloadClient& Client,
                                                            TURLData& Request,
-                                                           std::string& BaseName) {
+                                                           SegmentTarget& Target) {
     // Ranges of a file whose transfer failed in this run wait for a later
     // run; trying them again at once would only fail again.
     const TFileSegment* first = nullptr;
@@ -115,13 +116,14 @@ TDownloader::SegmentStart TDownloader::ResumePausedSegment(TDownloadClient& Clie
     Client.SplitSegments.Add(segment.FileNumber, segment.Start, 0, segment.SegmentNumber);
     std::int64_t fileSize = 0;
     Client.OnUnPauseFile(*this, segment.FileNumber, fileSize, Request);
-    BaseName = Request.FileName;
+    const std::string baseName = Request.FileName;
+    Target = {baseName, segment.FileNumber};
     const std::int64_t have =
-        std::max<std::int64_t>(0, FileSizeByName(PartFileName(BaseName, segment.SegmentNumber)));
+        std::max<std::int64_t>(0, FileSizeByName(PartFileName(baseName, segment.SegmentNumber)));
     const std::int64_t newStart = segment.Start + have;
     Request.RangeBegin = std::to_string(newStart);
     const int number = Client.NextSegmentNumber(segment.FileNumber);
-    Request.FileName = PartFileName(BaseName, number);
+    Request.FileName = PartFileName(baseName, number);
     Request.Segment = number;
     const TFileSegment* next = Client.NextSegment(segment);
     if (next != nullptr) {
@@ -138,7 +140,7 @@ TDownloader::SegmentStart TDownloader::ResumePausedSegment(TDownloadClient& Clie
         return SegmentStart::Started;
     }
     if (complete) {
-        CheckFileComplete(Client, segment.FileNumber, BaseName, fileSize, StoredResult(Request));
+        CheckFileComplete(Client, segment.FileNumber, baseName, fileSize, StoredResult(Request));
     }
     return SegmentStart::Dropped;
 }
@@ -149,17 +151,17 @@ void TDownloader::SegmentRefused(TThread& Slot) {
         return;
     }
     Slot.SegmentRefused = true;
-    const int file = static_cast<int>(Slot.FileIndex);
+    const int file = Slot.SegmentFile;
     bool wholeRunning = false;
     std::vector<TThread*> ranges;
     for (const auto& other : FThreads.List()) {
-        if (other.get() != &Slot && other->Client == client && other->IsBusy() &&
-            other->FileIndex == Slot.FileIndex) {
-            if (other->IsSegment) {
-                ranges.push_back(other.get());
-            } else {
-                wholeRunning = true;
-            }
+        if (other.get() == &Slot || other->Client != client || !other->IsBusy()) {
+            continue;
+        }
+        if (other->IsSegment && other->SegmentFile == file) {
+            ranges.push_back(other.get());
+        } else if (!other->IsSegment && other->FileIndex == file) {
+            wholeRunning = true;
         }
     }
     // Whatever else was fetched of this file in ranges is given up: the
@@ -186,7 +188,7 @@ void TDownloader::SegmentDone(TDownloadClient& Client, TThread& Slot,
     if (Slot.SegmentDropped) {
         return;
     }
-    const int file = static_cast<int>(Slot.FileIndex);
+    const int file = Slot.SegmentFile;
     if (Slot.SegmentRefused) {
         // The whole file arrived in this part file: it becomes the file.
         TDownloadResult result = Result;

@@ -32,10 +32,12 @@ public:
     bool AbortRequested = false; // ended by Abort, not by the transfer itself
     std::int64_t BytesReceived = 0;
     std::string BaseFileName; // the whole file's name, for a segment transfer
+    int SegmentFile = 0;      // the file number of a segment transfer's range
     std::int64_t RangeBegin = -1;
 
     // Starts the request for NewClient as a whole-file transfer; the pool
-    // marks a segment transfer afterwards (IsSegment, BaseFileName), before
+    // marks a segment transfer afterwards (IsSegment, BaseFileName,
+    // SegmentFile), before
     // any event of the transfer can come.
     void StartRequest(const TURLData& Request, TDownloadClient* NewClient);
     bool IsBusy() const { return HTTP.Phase() != 0; }
