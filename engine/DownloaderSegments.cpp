@@ -113,9 +113,10 @@ TDownloader::SegmentStart TDownloader::ResumePausedSegment(TDownloadClient& Clie
         throw Exception(kNoUnPauseHandler);
     }
     const TFileSegment segment = *Client.PausedSegments.FirstOfFile(first->FileNumber);
-    Client.SplitSegments.Add(segment.FileNumber, segment.Start, 0, segment.SegmentNumber);
     std::int64_t fileSize = 0;
     Client.OnUnPauseFile(*this, segment.FileNumber, fileSize, Request);
+    // The old part file keeps what it holds; the range goes on in a new one.
+    Client.SplitSegments.Add(segment.FileNumber, segment.Start, 0, segment.SegmentNumber);
     const std::string baseName = Request.FileName;
     Target = {baseName, segment.FileNumber};
     const std::int64_t have =

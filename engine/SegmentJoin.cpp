@@ -26,6 +26,10 @@ bool AppendFrom(std::ofstream& Out, const std::string& Source, std::int64_t Skip
     return in.eof() && static_cast<bool>(Out);
 }
 
+std::int64_t PartSize(const std::string& FileName, const TFileSegment& Part) {
+    return std::max<std::int64_t>(0, FileSizeByName(PartFileName(FileName, Part.SegmentNumber)));
+}
+
 } // namespace
 
 bool JoinParts(const std::string& FileName, std::vector<TFileSegment> Parts,
@@ -33,40 +37,46 @@ bool JoinParts(const std::string& FileName, std::vector<TFileSegment> Parts,
     std::stable_sort(Parts.begin(), Parts.end(), [](const TFileSegment& a, const TFileSegment& b) {
         return a.Start < b.Start;
     });
-    const auto self = std::find_if(Parts.begin(), Parts.end(),
-                                   [](const TFileSegment& p) { return p.SegmentNumber == 0; });
-    const bool keepsFile = self != Parts.end();
-    if (keepsFile && (self != Parts.begin() || self->Start != 0)) {
-        Error = "The first part of " + FileName + " is not at its start";
-        return false;
-    }
-    std::int64_t position = 0;
-    std::ofstream out;
-    if (keepsFile) {
-        position = std::max<std::int64_t>(0, FileSizeByName(FileName));
-        out.open(FileName, std::ios::binary | std::ios::app);
-    } else {
-        out.open(FileName, std::ios::binary | std::ios::trunc);
-    }
-    if (!out) {
-        Error = "Cannot write " + FileName;
-        return false;
-    }
-    for (const TFileSegment& part : Parts) {
-        if (part.SegmentNumber == 0) {
-            continue;
+    // Part number 0 is the file itself, which the joined file replaces: it
+    // can only be the part the others are appended to.
+    for (std::size_t i = 1; i < Parts.size(); ++i) {
+        if (Parts[i].SegmentNumber == 0) {
+            Error = "The first part of " + FileName + " is not at its start";
+            return false;
         }
-        const std::string name = PartFileName(FileName, part.SegmentNumber);
-        const std::int64_t length = std::max<std::int64_t>(0, FileSizeByName(name));
+    }
+    // Check that the parts meet before anything is written.
+    std::int64_t position = 0;
+    for (const TFileSegment& part : Parts) {
         if (part.Start > position) {
             Error = "Bytes " + std::to_string(position) + " to " + std::to_string(part.Start - 1) +
                     " of " + FileName + " are missing";
             return false;
         }
+        position = std::max(position, part.Start + PartSize(FileName, part));
+    }
+    if (ExpectedSize > 0 && position != ExpectedSize) {
+        Error = "The parts of " + FileName + " hold " + std::to_string(position) + " of " +
+                std::to_string(ExpectedSize) + " bytes";
+        return false;
+    }
+    // The others are appended to the first part, which then becomes the
+    // file; its bytes are not copied.
+    const std::string first = PartFileName(FileName, Parts.front().SegmentNumber);
+    position = PartSize(FileName, Parts.front());
+    std::ofstream out(first, std::ios::binary | std::ios::app);
+    if (!out) {
+        Error = "Cannot write " + first;
+        return false;
+    }
+    for (std::size_t i = 1; i < Parts.size(); ++i) {
+        const TFileSegment& part = Parts[i];
+        const std::int64_t length = PartSize(FileName, part);
         const std::int64_t skip = position - part.Start;
         if (length > skip) {
+            const std::string name = PartFileName(FileName, part.SegmentNumber);
             if (!AppendFrom(out, name, skip)) {
-                Error = "Cannot join " + name + " into " + FileName;
+                Error = "Cannot join " + name + " into " + first;
                 return false;
             }
             position = part.Start + length;
@@ -74,12 +84,11 @@ bool JoinParts(const std::string& FileName, std::vector<TFileSegment> Parts,
     }
     out.close();
     if (!out) {
-        Error = "Cannot write " + FileName;
+        Error = "Cannot write " + first;
         return false;
     }
-    if (ExpectedSize > 0 && position != ExpectedSize) {
-        Error = "The parts of " + FileName + " hold " + std::to_string(position) + " of " +
-                std::to_string(ExpectedSize) + " bytes";
+    if (first != FileName && std::rename(first.c_str(), FileName.c_str()) != 0) {
+        Error = "Cannot rename " + first + " to " + FileName;
         return false;
     }
     Size = position;

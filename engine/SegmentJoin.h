@@ -7,12 +7,13 @@
 #include <vector>
 
 // Joins the part files of a file's ranges, in order of Start, into the file
-// itself (FileName; part number 0 is that file and must then start at 0).
-// Bytes a part repeats from the one before are skipped. False with the reason
-// in Error when the parts leave a gap, do not reach ExpectedSize (when that is
-// above 0), or the file cannot be written; the part files are left as they
-// are. On success Size is the file's length; the part files are not removed
-// here.
+// itself: the others are appended to the part at the file's start, which then
+// takes the file's name (part number 0 is that file already and may only be
+// that part). Bytes a part repeats from the one before are skipped. False
+// with the reason in Error, before anything is written, when the parts leave
+// a gap or do not reach ExpectedSize (when that is above 0); false as well
+// when the file cannot be written. On success Size is the file's length; the
+// other part files are not removed here.
 bool JoinParts(const std::string& FileName, std::vector<TFileSegment> Parts,
                std::int64_t ExpectedSize, std::int64_t& Size, std::string& Error);
 

@@ -302,8 +302,9 @@ TEST(Segments, PartsThatLeaveAGapAreNotJoined) {
     EXPECT_EQ(g.Results[0].State, TDownloadState::StreamError);
     EXPECT_EQ(g.Results[0].StatusCode, 1006);
     EXPECT_EQ(g.Results[0].ReasonPhrase, "Bytes 600 to 999 of " + g.File + " are missing");
-    EXPECT_TRUE(Exists(g.Part(1)));
-    EXPECT_TRUE(Exists(g.Part(2)));
+    EXPECT_FALSE(Exists(g.File));
+    EXPECT_EQ(FileSizeByName(g.Part(1)), 600);
+    EXPECT_EQ(FileSizeByName(g.Part(2)), kSize - 1000);
 }
 
 // The segments file.
