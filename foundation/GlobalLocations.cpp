@@ -7,7 +7,6 @@
 
 namespace fs = std::filesystem;
 
-std::string ProgramVersion;
 std::string DataFolder;
 std::string UserDocumentsFolder;
 std::string ProgramFolder;
@@ -18,12 +17,18 @@ namespace {
 constexpr int kMajorVersion = 3;
 constexpr int kMinorVersion = 30;
 
+std::string VersionText() {
+    const std::string Minor = std::to_string(kMinorVersion);
+    return std::to_string(kMajorVersion) + "." + (Minor.size() < 2 ? "0" : "") + Minor;
+}
+
 } // namespace
 
-void MakeVersionString() {
-    const std::string Minor = std::to_string(kMinorVersion);
-    ProgramVersion = std::to_string(kMajorVersion) + "." + (Minor.size() < 2 ? "0" : "") + Minor;
-}
+// Known from the start, so that code running before the start-up steps (or in
+// tests that skip them) never sees an empty version.
+std::string ProgramVersion = VersionText();
+
+void MakeVersionString() { ProgramVersion = VersionText(); }
 
 void WriteVersionFile() {
     // The file is written anew at every start, so a torn write heals itself.

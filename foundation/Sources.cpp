@@ -1,8 +1,11 @@
 #include "foundation/Sources.h"
 
+#include "platform/ReadFile.h"
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -357,6 +360,14 @@ void TStringSource::Restart() {
 }
 
 // ---------------------------------------------------------------- TFileSource
+
+std::string ReadFileText(const std::string& file_name) {
+    std::optional<std::string> content = platform::ReadFileBytes(file_name);
+    if (!content) {
+        throw ESourceError("File not found: " + file_name);
+    }
+    return std::move(*content);
+}
 
 void TFileSource::Open(const std::string& file_name) {
     Attach(nullptr, file_name);

@@ -16,6 +16,11 @@ public:
     using Exception::Exception;
 };
 
+// The whole content of a file, for readers that take their input as one
+// text; raises ESourceError "File not found: " + name when it does not
+// exist (and passes other read failures out as std::system_error).
+std::string ReadFileText(const std::string& file_name);
+
 // A set of byte values, the delimiters of the run reads.
 class TCharSet {
 public:

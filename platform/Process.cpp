@@ -6,15 +6,23 @@
 
 namespace platform {
 
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         int timeoutMs) {
+namespace {
+
+QStringList ArgumentList(const std::vector<std::string>& arguments) {
     QStringList list;
     for (const std::string& argument : arguments) {
         list << QString::fromStdString(argument);
     }
+    return list;
+}
+
+} // namespace
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         int timeoutMs) {
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(QString::fromStdString(program), list, QIODevice::ReadOnly);
+    process.start(QString::fromStdString(program), ArgumentList(arguments), QIODevice::ReadOnly);
     ProcessResult result;
     result.Started = process.waitForStarted(timeoutMs);
     if (!result.Started) {
@@ -31,6 +39,25 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     result.ExitCode = process.exitCode();
     result.Output = process.readAllStandardOutput().toStdString();
     return result;
+}
+
+void ReplaceableRunner::Replace(CommandRunner runner) {
+    const std::lock_guard<std::mutex> lock(FLock);
+    FReplacement = std::move(runner);
+}
+
+bool ReplaceableRunner::operator()(const std::string& program,
+                                   const std::vector<std::string>& arguments) const {
+    CommandRunner runner;
+    {
+        const std::lock_guard<std::mutex> lock(FLock);
+        runner = FReplacement ? FReplacement : FReal;
+    }
+    return runner(program, arguments);
+}
+
+bool StartDetachedProcess(const std::string& program, const std::vector<std::string>& arguments) {
+    return QProcess::startDetached(QString::fromStdString(program), ArgumentList(arguments));
 }
 
 std::string FindProgram(const std::string& name) {

@@ -1,9 +1,31 @@
 #pragma once
 
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace platform {
+
+// Starts a program with fixed arguments and tells whether it succeeded; the
+// layers that start outside programs take one so that tests can replace it.
+using CommandRunner =
+    std::function<bool(const std::string& program, const std::vector<std::string>& arguments)>;
+
+// The runner a layer uses: the real one unless a test has put another in
+// place. Safe to use from any thread.
+class ReplaceableRunner {
+public:
+    explicit ReplaceableRunner(CommandRunner real) : FReal(std::move(real)) {}
+    // An empty runner puts the real one back.
+    void Replace(CommandRunner runner);
+    bool operator()(const std::string& program, const std::vector<std::string>& arguments) const;
+
+private:
+    const CommandRunner FReal;
+    mutable std::mutex FLock;
+    CommandRunner FReplacement;
+};
 
 struct ProcessResult {
     bool Started = false;  // the program could be started at all
@@ -17,6 +39,10 @@ struct ProcessResult {
 // running after the time is killed.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
                          int timeoutMs = 30000);
+
+// Starts program with the arguments as they are (no shell ever sees them) and
+// leaves it running on its own. True when it could be started.
+bool StartDetachedProcess(const std::string& program, const std::vector<std::string>& arguments);
 
 // The full path of a program found on PATH; empty when there is none.
 std::string FindProgram(const std::string& name);

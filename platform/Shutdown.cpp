@@ -1,9 +1,5 @@
 #include "platform/Shutdown.h"
 
-#include "platform/Process.h"
-
-#include <mutex>
-
 namespace platform {
 
 namespace {
@@ -13,23 +9,16 @@ bool RunForReal(const std::string& program, const std::vector<std::string>& argu
     return result.Finished && result.ExitCode == 0;
 }
 
-std::mutex gRunnerLock;
-CommandRunner gRunner;
+ReplaceableRunner gRunner(RunForReal);
 
 } // namespace
 
 void SetPowerOffRunner(CommandRunner runner) {
-    const std::lock_guard<std::mutex> lock(gRunnerLock);
-    gRunner = std::move(runner);
+    gRunner.Replace(std::move(runner));
 }
 
 bool PowerOff() {
-    CommandRunner runner;
-    {
-        const std::lock_guard<std::mutex> lock(gRunnerLock);
-        runner = gRunner ? gRunner : CommandRunner(RunForReal);
-    }
-    return runner("systemctl", {"poweroff"});
+    return gRunner("systemctl", {"poweroff"});
 }
 
 } // namespace platform

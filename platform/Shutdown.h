@@ -1,14 +1,8 @@
 #pragma once
 
-#include <functional>
-#include <string>
-#include <vector>
+#include "platform/Process.h"
 
 namespace platform {
-
-// Starts a program with fixed arguments and tells whether it succeeded.
-using CommandRunner =
-    std::function<bool(const std::string& program, const std::vector<std::string>& arguments)>;
 
 // Asks the system to power off, in place of the Windows shutdown (which first
 // needed the shutdown privilege; here systemd and polkit decide whether the

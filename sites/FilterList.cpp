@@ -1,5 +1,6 @@
 #include "sites/FilterList.h"
 
+#include "foundation/GlobalLocations.h"
 #include "foundation/Logging.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TagModel.h"
@@ -126,9 +127,11 @@ void TFilterList::WriteItems(std::string& Text) const {
 
 TLog& GetFilterLog() {
     static TLog Log;
+    // Follows the data folder, which start-up sets before any list is
+    // prepared; never a name relative to the working folder.
+    const std::string Name = DataFolder.empty() ? std::string() : DataFolder + "filterlog.log";
+    if (Log.FileName() != Name) {
+        Log.SetFileName(Name);
+    }
     return Log;
-}
-
-void SetFilterLogFolder(std::string_view DataFolder) {
-    GetFilterLog().SetFileName(std::string(DataFolder) + "filterlog.log");
 }

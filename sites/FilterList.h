@@ -80,10 +80,7 @@ private:
     TEvalList FPostfix;
 };
 
-// The trace of compiled filter expressions, shared by every filter list:
-// "filterlog.log" in the data folder. It has no file, and writes nothing,
-// until SetFilterLogFolder is called.
+// The trace of compiled filter expressions, created on first use and shared
+// by every filter list: "filterlog.log" in DataFolder. While DataFolder is
+// not set it has no file and writes nothing.
 TLog& GetFilterLog();
-// Points the filter trace at "filterlog.log" in DataFolder (which ends with
-// a "/").
-void SetFilterLogFolder(std::string_view DataFolder);

@@ -1,12 +1,12 @@
 #include "sites/FilterExpression.h"
 
+#include "foundation/GlobalLocations.h"
 #include "foundation/Logging.h"
 #include "sites/FilterList.h"
+#include "tests/support/FileText.h"
 #include "tests/support/TempHome.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace {
 
@@ -129,16 +129,10 @@ TEST(FilterExpression, RunsOverItemResults) {
     EXPECT_EQ(RunFilterExpression(TEvalList(), {T}), F);
 }
 
-std::string ReadFile(const std::string& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    std::ostringstream Text;
-    Text << In.rdbuf();
-    return Text.str();
-}
-
 TEST(FilterExpression, PrepareTracesTheCodeToFilterlogInTheDataFolder) {
     const std::string Folder = testsupport::MakeTempFolder();
-    SetFilterLogFolder(Folder);
+    const std::string Kept = DataFolder;
+    DataFolder = Folder;
     TFilterList List;
     for (int I = 0; I < 2; ++I) {
         List.Add(std::make_unique<TFilterItem>());
@@ -152,14 +146,17 @@ TEST(FilterExpression, PrepareTracesTheCodeToFilterlogInTheDataFolder) {
     EXPECT_THROW(List.Prepare(), EExpressionError);
     List.SetAdvancedExpression("1 2");
     EXPECT_THROW(List.Prepare(), EExpressionError);
-    EXPECT_EQ(ReadFile(Folder + "filterlog.log"), "***************\r\n"
-                                                  "Push: 1\r\n"
-                                                  "Not\r\n"
-                                                  "Push: 2\r\n"
-                                                  "Xor\r\n"
-                                                  "***************\r\n"
-                                                  "Push: 1\r\n");
+    EXPECT_EQ(testsupport::ReadFileText(Folder + "filterlog.log"), "***************\r\n"
+                                                                   "Push: 1\r\n"
+                                                                   "Not\r\n"
+                                                                   "Push: 2\r\n"
+                                                                   "Xor\r\n"
+                                                                   "***************\r\n"
+                                                                   "Push: 1\r\n");
     EXPECT_EQ(GetFilterLog().FileName(), Folder + "filterlog.log");
+    DataFolder.clear();
+    EXPECT_EQ(GetFilterLog().FileName(), "");
+    DataFolder = Kept;
 }
 
 } // namespace

@@ -85,7 +85,9 @@ const ItemCase ItemCases[] = {
      true},
 };
 
-void PrintTo(const ItemCase& Case, std::ostream* Out) { *Out << Case.Name; }
+void PrintTo(const ItemCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
 
 class FilterItemCases : public testing::TestWithParam<ItemCase> {};
 

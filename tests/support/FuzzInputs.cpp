@@ -1,4 +1,4 @@
-#include "tests/support/FuzzSeeds.h"
+#include "tests/support/FuzzInputs.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -44,6 +44,40 @@ std::string EscapedInput(const std::string& Input) {
         }
     }
     return Out;
+}
+
+std::string MutateInput(std::string Input, const std::vector<std::string_view>& Tokens,
+                        std::size_t MaxCopy, std::mt19937& Random) {
+    const auto Pick = [&Random](std::size_t Bound) {
+        return Bound == 0 ? 0 : static_cast<std::size_t>(Random() % Bound);
+    };
+    const std::size_t Steps = 1 + Pick(8);
+    for (std::size_t Step = 0; Step < Steps; ++Step) {
+        const std::size_t At = Pick(Input.size() + 1);
+        switch (Pick(6)) {
+        case 0:
+            if (!Input.empty()) {
+                Input[Pick(Input.size())] = static_cast<char>(Random() & 0xFF);
+            }
+            break;
+        case 1:
+        case 2:
+            if (!Tokens.empty()) {
+                Input.insert(At, Tokens[Pick(Tokens.size())]);
+            }
+            break;
+        case 3:
+            Input.erase(At, Pick(8));
+            break;
+        case 4:
+            Input.insert(At, Input.substr(Pick(Input.size() + 1), Pick(MaxCopy)));
+            break;
+        case 5:
+            Input.resize(At);
+            break;
+        }
+    }
+    return Input;
 }
 
 } // namespace testsupport

@@ -1,0 +1,289 @@
+#include "parsing/FastHTMLData.h"
+
+#include "foundation/Classes2.h"
+#include "parsing/FastHTMLReader.h"
+#include "parsing/FastHTMLScan.h"
+#include "parsing/ParseFactory.h"
+
+#include <algorithm>
+
+const char* TagKindName(TTagKind Kind) {
+    switch (Kind) {
+    case TTagKind::Opening:
+        return "Opening";
+    case TTagKind::Closing:
+        return "Closing";
+    case TTagKind::Closed:
+        return "Closed";
+    case TTagKind::Script:
+        return "Script";
+    case TTagKind::CSS:
+        return "CSS";
+    }
+    return "";
+}
+
+const char* StateName(TModifiedState State) {
+    switch (State) {
+    case msOld:
+        return "Old";
+    case msModified:
+        return "Modified";
+    case msNew:
+        return "New";
+    case msDeleted:
+        return "Deleted";
+    }
+    return "";
+}
+
+// ---- TParamData ----
+
+const std::string& TParamData::GetName() const {
+    return ParseFactory().Identifiers.Names(Ident);
+}
+
+TModifiedState TParamData::GetState() const {
+    if (State == msDeleted)
+        return msDeleted;
+    if (SubParams != nullptr && SubParams->Changed)
+        return msModified;
+    return State;
+}
+
+std::string_view TParamData::OldValue() const {
+    if (ValueOffset < 0 || Tag == nullptr || Tag->Parser == nullptr)
+        return {};
+    const std::string& Text = Tag->Parser->Text();
+    const auto Size = static_cast<int64_t>(Text.size());
+    if (ValueOffset >= Size)
+        return {};
+    const int64_t Count = std::min(ValueLength, Size - ValueOffset);
+    return std::string_view(Text).substr(static_cast<size_t>(ValueOffset),
+                                         static_cast<size_t>(std::max<int64_t>(Count, 0)));
+}
+
+bool TParamData::IsCSSEntry() const {
+    return Tag != nullptr && Tag->Kind == TTagKind::CSS;
+}
+
+std::string TParamData::GetValue() const {
+    if (!NewValue.empty())
+        return IsCSSEntry() ? UnquoteCSSURL(NewValue) : NewValue;
+    const std::string_view Old = OldValue();
+    return IsCSSEntry() ? UnquoteCSSURL(Old) : std::string(Old);
+}
+
+bool TParamData::NameEquals(std::string_view S) const {
+    if (Offset < 0 || Tag == nullptr || Tag->Parser == nullptr)
+        return false;
+    if (static_cast<int64_t>(S.size()) != NameLength)
+        return false;
+    const std::string& Text = Tag->Parser->Text();
+    if (Offset + NameLength > static_cast<int64_t>(Text.size()))
+        return false;
+    return AsciiSameText(
+        std::string_view(Text).substr(static_cast<size_t>(Offset), static_cast<size_t>(NameLength)),
+        S);
+}
+
+void TParamData::SetState(TModifiedState S) {
+    if (GetState() != msNew)
+        State = S;
+    if (GetState() != msOld && Tag != nullptr)
+        Tag->Changed = true;
+}
+
+void TParamData::SetNewName(const std::string& S) {
+    NewName = S;
+    SetState(msModified);
+}
+
+void TParamData::SetNewIdent(int I) {
+    SetState(msModified);
+    NewIdent = I;
+}
+
+void TParamData::SetNewQuoteChar(char Q) {
+    NewQuoteChar = Q;
+    SetState(msModified);
+}
+
+void TParamData::SetValue(const std::string& S) {
+    NewValue = IsCSSEntry() ? QuoteCSSURL(S) : S;
+    SetState(msModified);
+}
+
+void TParamData::Delete() {
+    State = msDeleted;
+    if (Tag != nullptr)
+        Tag->Changed = true;
+}
+
+void TParamData::SetSubParams(TTagData* T) {
+    if (SubParams != nullptr && SubParams != T)
+        ParseFactory().ReleaseTagData(SubParams);
+    SubParams = T;
+    if (Tag != nullptr)
+        Tag->Changed = true;
+}
+
+void TParamData::Reset() {
+    Tag = nullptr;
+    State = msOld;
+    if (SubParams != nullptr) {
+        ParseFactory().ReleaseTagData(SubParams);
+        SubParams = nullptr;
+    }
+    Ident = -1;
+    Offset = Length = NameLength = ValueOffset = ValueLength = 0;
+    QuoteChar = NoQuote;
+    NewIdent = -1;
+    NewName.clear();
+    NewValue.clear();
+    NewQuoteChar = NoQuote;
+}
+
+// ---- TParamsList ----
+
+TParamsList::~TParamsList() {
+    Clear();
+}
+
+TParamData* TParamsList::Items(int Index) const {
+    CheckListIndex(Index, Count());
+    return FItems[static_cast<size_t>(Index)];
+}
+
+void TParamsList::Insert(int Index, TParamData* P) {
+    CheckListIndex(Index, Count() + 1);
+    FItems.insert(FItems.begin() + Index, P);
+}
+
+void TParamsList::Clear() {
+    if (!FItems.empty())
+        ParseFactory().ReleaseParams(*this);
+}
+
+// ---- TTagData ----
+
+TParamData* TTagData::AddParam() {
+    TParamData* P = ParseFactory().NewParamData(this);
+    Params.Add(P);
+    return P;
+}
+
+TParamData* TTagData::InsertParam(int Index) {
+    CheckListIndex(Index, Params.Count() + 1);
+    TParamData* P = ParseFactory().NewParamData(this);
+    P->State = msNew;
+    P->Ident = -1;
+    P->ValueOffset = -1;
+    if (Index > 0) {
+        const TParamData* Before = Params.Items(Index - 1);
+        P->Offset = Before->Offset + Before->Length;
+    } else {
+        P->Offset = NameOffset + NameLength;
+    }
+    P->Length = 0;
+    Params.Insert(Index, P);
+    return P;
+}
+
+TParamData* TTagData::Param(int Index) const {
+    if (Index < 0 || Index >= Params.Count())
+        return nullptr;
+    return Params.Items(Index);
+}
+
+bool TTagData::NameEquals(std::string_view S) const {
+    if (Parser == nullptr || static_cast<int64_t>(S.size()) != NameLength)
+        return false;
+    const std::string& Text = Parser->Text();
+    if (NameOffset < 0 || NameOffset + NameLength > static_cast<int64_t>(Text.size()))
+        return false;
+    return AsciiSameText(std::string_view(Text).substr(static_cast<size_t>(NameOffset),
+                                                       static_cast<size_t>(NameLength)),
+                         S);
+}
+
+void TTagData::Reset() {
+    Params.Clear();
+    Parser = nullptr;
+    Changed = false;
+    Kind = TTagKind::Opening;
+    State = msOld;
+    Offset = Length = NameOffset = NameLength = 0;
+    Ident = -1;
+}
+
+// ---- TTagDataList ----
+
+TTagDataList::~TTagDataList() {
+    Clear();
+}
+
+TTagData* TTagDataList::Add(TFastHTMLParser* Parser) {
+    TTagData* T = ParseFactory().NewTagData(Parser);
+    FItems.push_back(T);
+    return T;
+}
+
+int TTagDataList::IndexOf(const TTagData* Tag) const {
+    for (size_t I = 0; I < FItems.size(); ++I)
+        if (FItems[I] == Tag)
+            return static_cast<int>(I);
+    return -1;
+}
+
+void TTagDataList::Delete(int Index) {
+    TTagData* T = Extract(Index);
+    ParseFactory().ReleaseTagData(T);
+}
+
+TTagData* TTagDataList::Items(int Index) const {
+    CheckListIndex(Index, Count());
+    return FItems[static_cast<size_t>(Index)];
+}
+
+TTagData* TTagDataList::Extract(int Index) {
+    CheckListIndex(Index, Count());
+    TTagData* T = FItems[static_cast<size_t>(Index)];
+    FItems.erase(FItems.begin() + Index);
+    return T;
+}
+
+void TTagDataList::Clear() {
+    if (FItems.empty())
+        return;
+    TParseFactory& Factory = ParseFactory();
+    while (!FItems.empty()) {
+        TTagData* T = FItems.back();
+        FItems.pop_back();
+        Factory.ReleaseTagData(T);
+    }
+}
+
+// ---- CSS address escapes ----
+
+std::string QuoteCSSURL(std::string_view S) {
+    std::string Result;
+    Result.reserve(S.size());
+    for (char C : S) {
+        if (fasthtml::IsSpace(C) || C == '"' || C == '\'' || C == '(' || C == ')' || C == ',')
+            Result += '\\';
+        Result += C;
+    }
+    return Result;
+}
+
+std::string UnquoteCSSURL(std::string_view S) {
+    std::string Result;
+    Result.reserve(S.size());
+    for (size_t I = 0; I < S.size(); ++I) {
+        if (S[I] == '\\' && I + 1 < S.size())
+            ++I;
+        Result += S[I];
+    }
+    return Result;
+}

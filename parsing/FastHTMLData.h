@@ -1,0 +1,186 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TFastHTMLParser;
+class TTagData;
+
+// What a record of the page parser stands for. Script and CSS are no real
+// tags: they hold the quoted strings of one script (section, file or event
+// attribute) or the addresses of one style sheet (section, file or style
+// attribute).
+enum class TTagKind : uint8_t { Opening = 0, Closing = 1, Closed = 2, Script = 3, CSS = 4 };
+
+// A set of tag kinds (bit n for the kind of value n).
+class TTagKindSet {
+public:
+    constexpr TTagKindSet() = default;
+    constexpr TTagKindSet(std::initializer_list<TTagKind> Kinds) {
+        for (TTagKind Kind : Kinds)
+            FBits |= Bit(Kind);
+    }
+    constexpr bool Has(TTagKind Kind) const { return (FBits & Bit(Kind)) != 0; }
+    constexpr bool Empty() const { return FBits == 0; }
+
+private:
+    static constexpr uint8_t Bit(TTagKind Kind) {
+        return static_cast<uint8_t>(1u << static_cast<unsigned>(Kind));
+    }
+    uint8_t FBits = 0;
+};
+
+// Where a record stands relative to the text as read.
+enum TModifiedState : uint8_t { msOld = 0, msModified = 1, msNew = 2, msDeleted = 3 };
+
+// Names used by the diagnostic dump.
+const char* TagKindName(TTagKind Kind);
+const char* StateName(TModifiedState State);
+
+// No quote: a value written bare, or a quote that was never closed.
+inline constexpr char NoQuote = '\0';
+
+// One parameter of a tag (an attribute), one quoted string of a script or one
+// address of a style sheet. Positions are 0-based byte offsets into the text
+// of the parser that owns the tag; -1 means none.
+class TParamData {
+public:
+    TTagData* Tag = nullptr;
+    TModifiedState State = msOld;
+    // Strings or addresses found in this parameter's value (event and style
+    // attributes); released with the parameter.
+    TTagData* SubParams = nullptr;
+    int Ident = -1;
+    // First character of the name (-1 for nameless entries). Length runs up to
+    // the next parameter or the tag's end: name, blanks, "=", blanks, the value
+    // with its quotes, characters glued to the closing quote, trailing blanks.
+    int64_t Offset = 0;
+    int64_t Length = 0;
+    int64_t NameLength = 0;
+    // First value character inside the quotes; -1 when there is no "=".
+    int64_t ValueOffset = 0;
+    int64_t ValueLength = 0;
+    char QuoteChar = NoQuote;
+    int NewIdent = -1;
+    std::string NewName;
+    // An empty new value means "no new value".
+    std::string NewValue;
+    char NewQuoteChar = NoQuote;
+
+    const std::string& GetName() const;
+    int GetIdent() const { return NewIdent != -1 ? NewIdent : Ident; }
+    char GetQuoteChar() const { return NewQuoteChar != NoQuote ? NewQuoteChar : QuoteChar; }
+    TModifiedState GetState() const;
+    // NewValue when set, else the value as it stands in the text; for an
+    // address of a style sheet the CSS escapes are removed.
+    std::string GetValue() const;
+    // The value as it stands in the text, without copying.
+    std::string_view OldValue() const;
+    bool NameEquals(std::string_view S) const;
+
+    void SetState(TModifiedState S);
+    void SetNewName(const std::string& S);
+    void SetNewIdent(int I);
+    void SetNewQuoteChar(char Q);
+    void SetValue(const std::string& S);
+    void Delete();
+    void SetSubParams(TTagData* T);
+
+    void Reset();
+
+private:
+    bool IsCSSEntry() const;
+};
+
+// The parameters of one tag in text order. Records go back to the parse
+// factory when the list is cleared or destroyed.
+class TParamsList {
+public:
+    TParamsList() = default;
+    TParamsList(const TParamsList&) = delete;
+    TParamsList& operator=(const TParamsList&) = delete;
+    ~TParamsList();
+
+    int Count() const { return static_cast<int>(FItems.size()); }
+    // A bad index raises EListError, as with the other lists.
+    TParamData* Items(int Index) const;
+    void Add(TParamData* P) { FItems.push_back(P); }
+    void Insert(int Index, TParamData* P);
+    // Gives every record back to the factory.
+    void Clear();
+    // Empties the list without releasing: the factory has taken the records.
+    void Forget() { FItems.clear(); }
+
+    auto begin() const { return FItems.begin(); }
+    auto end() const { return FItems.end(); }
+
+private:
+    std::vector<TParamData*> FItems;
+};
+
+// One tag of a page, or the list of strings or addresses of one script or
+// style sheet. Offset is the "<"; Length runs to the ">" inclusive, or to the
+// end of the text for a tag that is never closed.
+class TTagData {
+public:
+    TParamsList Params;
+    TFastHTMLParser* Parser = nullptr;
+    // Set when a parameter changes state or receives sub-parameters; the writer
+    // looks only at changed tags.
+    bool Changed = false;
+    TTagKind Kind = TTagKind::Opening;
+    TModifiedState State = msOld;
+    int64_t Offset = 0;
+    int64_t Length = 0;
+    int64_t NameOffset = 0;
+    int64_t NameLength = 0;
+    int Ident = -1;
+
+    TParamData* AddParam();
+    // A new parameter in state msNew at Index; its position is the end of the
+    // parameter before it (or of the tag name), so the writer puts it there.
+    TParamData* InsertParam(int Index);
+    int ParamCount() const { return Params.Count(); }
+    // Nullptr when Index designates no parameter.
+    TParamData* Param(int Index) const;
+    bool NameEquals(std::string_view S) const;
+
+    void Reset();
+};
+
+// The tags of one parser in the order they were recorded. Records go back to
+// the parse factory when deleted or cleared.
+class TTagDataList {
+public:
+    TTagDataList() = default;
+    TTagDataList(const TTagDataList&) = delete;
+    TTagDataList& operator=(const TTagDataList&) = delete;
+    ~TTagDataList();
+
+    // A new tag from the factory for Parser, appended.
+    TTagData* Add(TFastHTMLParser* Parser);
+    int Count() const { return static_cast<int>(FItems.size()); }
+    // A bad index raises EListError, as with the other lists.
+    TTagData* Items(int Index) const;
+    TTagData* Last() const { return FItems.empty() ? nullptr : FItems.back(); }
+    int IndexOf(const TTagData* Tag) const;
+    void Delete(int Index);
+    // Removes the tag without releasing it; the caller takes it over.
+    TTagData* Extract(int Index);
+    void Clear();
+
+    auto begin() const { return FItems.begin(); }
+    auto end() const { return FItems.end(); }
+
+private:
+    std::vector<TTagData*> FItems;
+};
+
+// Puts a backslash before every character that may not stand bare in a CSS
+// address: control characters and blank, both quotes, "(", ")" and ",".
+std::string QuoteCSSURL(std::string_view S);
+// Drops every backslash but a last one; the character after each stays.
+std::string UnquoteCSSURL(std::string_view S);

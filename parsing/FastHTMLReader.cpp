@@ -1,0 +1,545 @@
+#include "parsing/FastHTMLReader.h"
+
+#include "foundation/FileUtil.h"
+#include "foundation/StreamUtil.h"
+#include "parsing/FastHTMLPlugIn.h"
+#include "parsing/FastHTMLScan.h"
+#include "parsing/NameCache.h"
+#include "parsing/ParseFactory.h"
+#include "parsing/ParseIterator.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+using namespace fasthtml;
+
+namespace {
+
+// Script terminators: 0 a script section of a page, 1 a script file, 2 an
+// event attribute value in single quotes (or unquoted), 3 one in double quotes.
+constexpr TCharSet ScriptStops[4] = {TCharSet("\"'<"), TCharSet("\"'"), TCharSet("\"'"),
+                                     TCharSet("\"'")};
+
+// Style terminators: 0 a style section, 1 a style sheet, 2 and 3 a style
+// attribute value in single or double quotes, 4 an unquoted one.
+constexpr TCharSet CSSStops[5] = {TCharSet("\"'(/<@"), TCharSet("\"'(/@"), TCharSet("\"'(/@"),
+                                  TCharSet("\"'(/@"), TCharSet(" \"'(/<>@")};
+
+constexpr TCharSet ImportStops("\r\n\"'(");
+
+// Terminators 2 and 3 scan an attribute value in single or double quotes: that
+// quote ends the scan.
+char AttributeQuote(int Terminator) {
+    return Terminator == 2 ? '\'' : Terminator == 3 ? '"' : NoQuote;
+}
+
+} // namespace
+
+TFastHTMLParser::TFastHTMLParser() {
+    // The factory must outlive every parser, also one of static duration.
+    ParseFactory();
+}
+
+TFastHTMLParser::~TFastHTMLParser() {
+    FDestroying = true;
+    while (!FPlugIns.empty()) {
+        TFastHTMLPlugIn* P = FPlugIns.back();
+        FPlugIns.pop_back();
+        delete P;
+    }
+    while (!FIterators.empty()) {
+        TParseIterator* I = FIterators.back();
+        FIterators.pop_back();
+        delete I;
+    }
+    Tags.Clear();
+}
+
+void TFastHTMLParser::Clear() {
+    Tags.Clear();
+    FText.clear();
+}
+
+void TFastHTMLParser::LoadText(std::string S) {
+    Clear();
+    FText = std::move(S);
+}
+
+void TFastHTMLParser::ReadHTMLFile(const std::string& FileName, int Kind) {
+    std::ifstream File(FileName, std::ios::binary);
+    if (!File) {
+        const int Error = errno;
+        throw EInOutError("Cannot open file \"" + FileName + "\". " +
+                              std::error_code(Error, std::generic_category()).message(),
+                          Error);
+    }
+    ReadHTMLStream(File, Kind);
+}
+
+void TFastHTMLParser::ReadHTMLStream(std::istream& Stream, int Kind) {
+    Clear();
+    FText = StreamToString(Stream, -1);
+    ReadLoadedText(Kind);
+}
+
+void TFastHTMLParser::ReadHTMLString(std::string S, int Kind) {
+    Clear();
+    FText = std::move(S);
+    ReadLoadedText(Kind);
+}
+
+void TFastHTMLParser::ReadLoadedText(int Kind) {
+    switch (Kind) {
+    case KindPage:
+        ReadHTML();
+        break;
+    case KindScript:
+        ReadScriptFile();
+        break;
+    case KindStyleSheet:
+        ReadStyleSheet();
+        break;
+    default:
+        throw EFastHTMLParser("Unknown Data type for TFastHTMLParser.ReadHTMLStream");
+    }
+    // A plug-in may unregister (or free) itself while it runs.
+    const std::vector<TFastHTMLPlugIn*> Snapshot = FPlugIns;
+    for (TFastHTMLPlugIn* P : Snapshot)
+        if (std::find(FPlugIns.begin(), FPlugIns.end(), P) != FPlugIns.end())
+            P->Execute(*this);
+}
+
+void TFastHTMLParser::ReadHTML() {
+    const int64_t Len = TextLength();
+    int64_t P = 0;
+    while (P < Len) {
+        P = FindChar(FText, P, '<');
+        if (P < Len)
+            P = ReadHTMLTag(P);
+        const TTagData* Last = Tags.Last();
+        if (Last != nullptr && Last->Kind == TTagKind::Opening) {
+            TTagData* List = nullptr;
+            if (Last->NameEquals("script"))
+                P = ScanScript(P, Len, List, 0, false);
+            else if (Last->NameEquals("style"))
+                P = ScanCSS(P, Len, List, 0, false);
+        }
+    }
+    UpdateNameTables();
+    ReadAttributeLists();
+}
+
+void TFastHTMLParser::ReadScriptFile() {
+    TTagData* List = nullptr;
+    ScanScript(0, TextLength(), List, 1, false);
+}
+
+void TFastHTMLParser::ReadStyleSheet() {
+    TTagData* List = nullptr;
+    ScanCSS(0, TextLength(), List, 1, false);
+}
+
+// Grows the per-name tables (event names here, name sets of the iterators) to
+// the names added since the last read.
+void TFastHTMLParser::UpdateNameTables() {
+    TIdentifiers& Identifiers = ParseFactory().Identifiers;
+    int Count = static_cast<int>(FEventNames.size());
+    if (Identifiers.Count() > Count) {
+        TIdentifiers::TBatch Batch(Identifiers);
+        const int NewCount = Batch.Count();
+        FEventNames.resize(static_cast<size_t>(NewCount), 0);
+        for (int I = Count; I < NewCount; ++I) {
+            const std::string& Name = Batch.Names(I);
+            FEventNames[static_cast<size_t>(I)] =
+                Name.size() >= 3 && AsciiLower(Name[0]) == 'o' && AsciiLower(Name[1]) == 'n';
+        }
+        Count = NewCount;
+    }
+    for (TParseIterator* I : FIterators)
+        I->GrowNameSets(Count);
+}
+
+// Event attributes get the strings of their script, style attributes the
+// addresses of their style sheet, as sub-parameters. Each scan stays inside
+// the attribute's value.
+void TFastHTMLParser::ReadAttributeLists() {
+    for (TTagData* Tag : Tags) {
+        if (Tag->Kind == TTagKind::Script || Tag->Kind == TTagKind::CSS)
+            continue;
+        for (TParamData* P : Tag->Params) {
+            if (P->ValueOffset < 0 || P->ValueLength <= 0)
+                continue;
+            const int64_t End = P->ValueOffset + P->ValueLength;
+            TTagData* List = nullptr;
+            if (P->Ident >= 0 && static_cast<size_t>(P->Ident) < FEventNames.size() &&
+                FEventNames[static_cast<size_t>(P->Ident)] != 0) {
+                ScanScript(P->ValueOffset, End, List, P->QuoteChar == '"' ? 3 : 2, true);
+            } else if (P->NameLength == 5 && P->NameEquals("style")) {
+                const int Terminator = P->QuoteChar == '"' ? 3 : P->QuoteChar == '\'' ? 2 : 4;
+                ScanCSS(P->ValueOffset, End, List, Terminator, true);
+            }
+            if (List != nullptr)
+                P->SetSubParams(List);
+        }
+    }
+}
+
+int64_t TFastHTMLParser::ReadHTMLTag(int64_t P) {
+    const std::string_view Text = FText;
+    const int64_t Len = TextLength();
+    if (P + 1 >= Len)
+        return P + 1;
+    if (Text[P + 1] == '!') {
+        if (P + 2 >= Len)
+            return P + 2;
+        if (Text[P + 2] == ' ' || Text[P + 2] == '-')
+            return SkipToTagEnd(Text, P + 2);
+    }
+    int64_t N = SkipSpaces(Text, P + 1);
+    if (N >= Len)
+        return N;
+    TTagKind Kind = TTagKind::Opening;
+    if (Text[N] == '/') {
+        Kind = TTagKind::Closing;
+        ++N;
+        if (N >= Len)
+            return N;
+    }
+    if (Text[N] == '>')
+        return N;
+
+    TTagData* Tag = Tags.Add(this);
+    Tag->State = msOld;
+    Tag->Kind = Kind;
+    Tag->Offset = P;
+    Tag->NameOffset = N;
+    N = ReadTagName(Text, N);
+    Tag->NameLength = N - Tag->NameOffset;
+    Tag->Length = 0;
+    for (;;) {
+        N = SkipSpaces(Text, N);
+        if (N >= Len) {
+            Tag->Length = N - Tag->Offset;
+            break;
+        }
+        const char C = Text[N];
+        if (C == '>') {
+            Tag->Length = N - Tag->Offset + 1;
+            ++N;
+            break;
+        }
+        if (C == '/') {
+            Tag->Kind = TTagKind::Closed;
+            ++N;
+        } else {
+            N = ScanParam(N, Tag);
+        }
+    }
+    InternNames(Tag);
+    return N;
+}
+
+int64_t TFastHTMLParser::ReadHTMLParam(int64_t P, TTagData* Tag) {
+    const int64_t Result = ScanParam(P, Tag);
+    TParamData* Param = Tag->Params.Items(Tag->ParamCount() - 1);
+    Param->Ident =
+        ParseFactory().Identifiers.AddPC(FText.data() + Param->Offset, Param->NameLength);
+    return Result;
+}
+
+// One parameter from P; its name is interned by the caller.
+int64_t TFastHTMLParser::ScanParam(int64_t P, TTagData* Tag) {
+    const std::string_view Text = FText;
+    const int64_t Len = TextLength();
+    TParamData* Param = Tag->AddParam();
+    Param->State = msOld;
+    Param->Offset = P;
+    const int64_t NameEnd = ReadParamName(Text, P);
+    Param->NameLength = NameEnd - P;
+    Param->ValueOffset = -1;
+    Param->ValueLength = 0;
+    Param->QuoteChar = NoQuote;
+
+    int64_t Q = SkipSpaces(Text, NameEnd);
+    if (Q < Len && Text[Q] == '=') {
+        Q = SkipSpaces(Text, Q + 1);
+        if (Q < Len) {
+            const char C = Text[Q];
+            if (C == '"' || C == '\'') {
+                Param->ValueOffset = Q + 1;
+                const int64_t Close = FindChar(Text, Q + 1, C);
+                Param->ValueLength = Close - (Q + 1);
+                if (Close < Len) {
+                    Param->QuoteChar = C;
+                    Q = Close + 1;
+                } else {
+                    Q = Len;
+                }
+                // Characters glued to the closing quote belong to the span.
+                Q = ReadUnquotedValue(Text, Q);
+            } else {
+                Param->ValueOffset = Q;
+                Q = ReadUnquotedValue(Text, Q);
+                Param->ValueLength = Q - Param->ValueOffset;
+            }
+            Q = SkipSpaces(Text, Q);
+        }
+    }
+    Param->Length = Q - Param->Offset;
+    return Q;
+}
+
+TNameCache::TKey TFastHTMLParser::NameKey(int64_t Offset, int64_t Length) const {
+    return TNameCache::KeyOf(FText.data() + Offset, static_cast<size_t>(Length),
+                             FText.size() - static_cast<size_t>(Offset));
+}
+
+// Interns the names of a tag and its parameters: from the cache when it knows
+// them, otherwise under one hold of the name table's lock for the whole tag.
+void TFastHTMLParser::InternNames(TTagData* Tag) {
+    const char* Base = FText.data();
+    Tag->Ident = FNameCache.Find(NameKey(Tag->NameOffset, Tag->NameLength), Base + Tag->NameOffset);
+    bool Missing = Tag->Ident < 0;
+    for (TParamData* P : Tag->Params) {
+        P->Ident = FNameCache.Find(NameKey(P->Offset, P->NameLength), Base + P->Offset);
+        Missing = Missing || P->Ident < 0;
+    }
+    if (!Missing)
+        return;
+    TIdentifiers::TBatch Batch(ParseFactory().Identifiers);
+    auto Intern = [&](int64_t Offset, int64_t Length) {
+        const int Ident = Batch.AddPC(Base + Offset, Length);
+        FNameCache.Store(NameKey(Offset, Length), &Batch.Names(Ident), Ident);
+        return Ident;
+    };
+    if (Tag->Ident < 0)
+        Tag->Ident = Intern(Tag->NameOffset, Tag->NameLength);
+    for (TParamData* P : Tag->Params)
+        if (P->Ident < 0)
+            P->Ident = Intern(P->Offset, P->NameLength);
+}
+
+// Whether the "<" at P starts a closing tag of that name, as ReadHTMLTag would
+// read it. Markup inside script and style sections is only looked at for
+// this, so its names never reach the process-wide name table.
+bool TFastHTMLParser::IsClosingTagNamed(int64_t P, std::string_view Name) const {
+    const std::string_view Text = FText;
+    const int64_t Len = TextLength();
+    int64_t N = SkipSpaces(Text, P + 1);
+    if (N >= Len || Text[N] != '/')
+        return false;
+    ++N;
+    const int64_t NameEnd = ReadTagName(Text, N);
+    return AsciiSameText(Text.substr(static_cast<size_t>(N), static_cast<size_t>(NameEnd - N)),
+                         Name);
+}
+
+TTagData* TFastHTMLParser::NewList(TTagKind Kind, bool Detached) {
+    TTagData* List = Detached ? ParseFactory().NewTagData(this) : Tags.Add(this);
+    List->Kind = Kind;
+    List->State = msOld;
+    List->Ident = -1;
+    return List;
+}
+
+void TFastHTMLParser::AddEntry(TTagData*& List, TTagKind Kind, bool Detached, int64_t ValueOffset,
+                               int64_t ValueLength) {
+    if (List == nullptr)
+        List = NewList(Kind, Detached);
+    TParamData* Entry = List->AddParam();
+    Entry->State = msOld;
+    Entry->Ident = -1;
+    Entry->Offset = -1;
+    Entry->Length = 0;
+    Entry->NameLength = 0;
+    Entry->ValueOffset = ValueOffset;
+    Entry->ValueLength = ValueLength;
+    Entry->QuoteChar = NoQuote;
+}
+
+// The text cut at End: a scan of a value stays inside it.
+std::string_view TFastHTMLParser::TextUpTo(int64_t End) const {
+    return std::string_view(FText).substr(0, static_cast<size_t>(End));
+}
+
+int64_t TFastHTMLParser::ReadGenericScript(int64_t Start, TTagData*& List, int Terminator) {
+    return ScanScript(Start, TextLength(), List, Terminator, false);
+}
+
+int64_t TFastHTMLParser::ScanScript(int64_t Start, int64_t End, TTagData*& List, int Terminator,
+                                    bool Detached) {
+    if (Terminator < 0 || Terminator > 3)
+        throw EFastHTMLParser("ReadGenericScript: unknown script terminator type");
+    const std::string_view Text = TextUpTo(End);
+    const TCharSet& Stops = ScriptStops[Terminator];
+    const char EndQuote = AttributeQuote(Terminator);
+    int64_t P = Start;
+    for (;;) {
+        P = FindCharInSet(Text, P, Stops);
+        if (P >= End)
+            return End;
+        const char C = Text[P];
+        if (C == '<') {
+            if (IsClosingTagNamed(P, "script"))
+                return ReadHTMLTag(P);
+            ++P;
+            continue;
+        }
+        if (C == EndQuote)
+            return P;
+        const int64_t Close = FindUnescaped(Text, P + 1, C);
+        AddEntry(List, TTagKind::Script, Detached, P + 1, Close - (P + 1));
+        P = Close < End ? Close + 1 : End;
+    }
+}
+
+int64_t TFastHTMLParser::ReadGenericCSS(int64_t Start, TTagData*& List, int Terminator) {
+    return ScanCSS(Start, TextLength(), List, Terminator, false);
+}
+
+int64_t TFastHTMLParser::ScanCSS(int64_t Start, int64_t End, TTagData*& List, int Terminator,
+                                 bool Detached) {
+    if (Terminator < 0 || Terminator > 4)
+        throw EFastHTMLParser("ReadGenericCSS: unknown CSS terminator type");
+    const std::string_view Text = TextUpTo(End);
+    const TCharSet& Stops = CSSStops[Terminator];
+    const char EndQuote = AttributeQuote(Terminator);
+    int64_t P = Start;
+    for (;;) {
+        P = FindCharInSet(Text, P, Stops);
+        if (P >= End)
+            return End;
+        switch (Text[P]) {
+        case '(': {
+            if (P - Start < 3 ||
+                !AsciiSameText(Text.substr(static_cast<size_t>(P - 3), 3), "url")) {
+                ++P;
+                break;
+            }
+            const int64_t A = SkipSpaces(Text, P + 1);
+            if (A >= End)
+                return End;
+            if (Text[A] == '"' || Text[A] == '\'') {
+                const int64_t Close = FindUnescaped(Text, A + 1, Text[A]);
+                AddEntry(List, TTagKind::CSS, Detached, A + 1, Close - (A + 1));
+                P = Close < End ? Close + 1 : End;
+            } else {
+                const int64_t Close = FindUnescaped(Text, A + 1, ')');
+                int64_t Last = Close;
+                while (Last > A && IsSpace(Text[Last - 1]))
+                    --Last;
+                AddEntry(List, TTagKind::CSS, Detached, A, Last - A);
+                P = Close < End ? Close + 1 : End;
+            }
+            break;
+        }
+        case '/':
+            if (P + 1 < End && Text[P + 1] == '*') {
+                const size_t Close = Text.find("*/", static_cast<size_t>(P + 2));
+                P = Close == std::string_view::npos ? End : static_cast<int64_t>(Close) + 2;
+            } else {
+                ++P;
+            }
+            break;
+        case '@':
+            if (Text.substr(static_cast<size_t>(P), 7) == "@import")
+                P = ScanCSSImport(P + 7, End, List, Detached);
+            else
+                ++P;
+            break;
+        case '"':
+        case '\'': {
+            const char C = Text[P];
+            if (C == EndQuote)
+                return P;
+            const int64_t Close = FindChar(Text, P + 1, C);
+            P = Close < End ? Close + 1 : End;
+            break;
+        }
+        case '<':
+            if (Terminator == 4)
+                return P;
+            if (IsClosingTagNamed(P, "style"))
+                return ReadHTMLTag(P);
+            ++P;
+            break;
+        default: // blank or ">" of an unquoted style attribute
+            return P;
+        }
+    }
+}
+
+// The address of an @import rule, from just after "@import". It may not run
+// over a line end: a rule cut by one gives no address.
+int64_t TFastHTMLParser::ScanCSSImport(int64_t P, int64_t End, TTagData*& List, bool Detached) {
+    const std::string_view Text = TextUpTo(End);
+    const int64_t Q = FindCharInSet(Text, P, ImportStops);
+    if (Q >= End)
+        return End;
+    const char C = Text[Q];
+    if (C == '\r' || C == '\n')
+        return Q;
+    char Close = C;
+    int64_t Start = Q + 1;
+    if (C == '(') {
+        while (Start < End && (Text[Start] == ' ' || Text[Start] == '\t'))
+            ++Start;
+        if (Start < End && (Text[Start] == '"' || Text[Start] == '\'')) {
+            Close = Text[Start];
+            ++Start;
+        } else {
+            Close = ')';
+        }
+    }
+    const TCharSet Ends = TCharSet("\r\n").AddRange(static_cast<unsigned char>(Close),
+                                                    static_cast<unsigned char>(Close));
+    const int64_t E = FindCharInSet(Text, Start, Ends);
+    if (E >= End || Text[E] != Close)
+        return E;
+    int64_t Last = E;
+    if (Close == ')')
+        while (Last > Start && (Text[Last - 1] == ' ' || Text[Last - 1] == '\t'))
+            --Last;
+    AddEntry(List, TTagKind::CSS, Detached, Start, Last - Start);
+    return E + 1;
+}
+
+std::string TFastHTMLParser::ExtractString(int64_t Start, int64_t Count) const {
+    const int64_t Len = TextLength();
+    if (Count <= 0 || Start < 0 || Start >= Len)
+        return {};
+    return FText.substr(static_cast<size_t>(Start),
+                        static_cast<size_t>(std::min(Count, Len - Start)));
+}
+
+std::string TFastHTMLParser::ExtractCharsBefore(int64_t Position, int64_t Count) const {
+    Position = std::min(Position, TextLength());
+    if (Count <= 0 || Position <= 0)
+        return {};
+    const int64_t Start = std::max<int64_t>(0, Position - Count);
+    return FText.substr(static_cast<size_t>(Start), static_cast<size_t>(Position - Start));
+}
+
+TParseIterator* TFastHTMLParser::NewIterator() {
+    auto* I = new TParseIterator(this);
+    FIterators.push_back(I);
+    return I;
+}
+
+void TFastHTMLParser::UnregisterIterator(TParseIterator* I) {
+    if (FDestroying)
+        return;
+    FIterators.erase(std::remove(FIterators.begin(), FIterators.end(), I), FIterators.end());
+}
+
+void TFastHTMLParser::RegisterPlugIn(TFastHTMLPlugIn* P) {
+    if (std::find(FPlugIns.begin(), FPlugIns.end(), P) == FPlugIns.end())
+        FPlugIns.push_back(P);
+}
+
+void TFastHTMLParser::UnregisterPlugIn(TFastHTMLPlugIn* P) {
+    FPlugIns.erase(std::remove(FPlugIns.begin(), FPlugIns.end(), P), FPlugIns.end());
+}

@@ -1,0 +1,273 @@
+#include "parsing/FastHTMLWriter.h"
+
+#include "foundation/StringUtil.h"
+#include "parsing/FastHTMLReader.h"
+#include "parsing/ParseFactory.h"
+
+#include <algorithm>
+#include <ostream>
+
+using namespace fasthtml;
+
+namespace fasthtml {
+
+TCharSet ValueBreakers(char Quote) {
+    if (Quote == '"' || Quote == '\'')
+        return TCharSet(std::string_view(&Quote, 1));
+    // A bare value ends at a space or ">"; a leading quote would open one;
+    // "<" and "`" are not allowed bare in HTML either.
+    return TCharSet("\"'<>`").AddRange(0, 32);
+}
+
+void AppendPercentEncoded(std::string& Out, std::string_view S, const TCharSet& Breakers) {
+    size_t Start = 0;
+    for (size_t I = 0; I < S.size(); ++I) {
+        if (!Breakers.Has(S[I]))
+            continue;
+        Out.append(S.substr(Start, I - Start));
+        const auto C = static_cast<unsigned char>(S[I]);
+        Out += '%';
+        Out += HexNibble(C >> 4);
+        Out += HexNibble(C);
+        Start = I + 1;
+    }
+    Out.append(S.substr(Start));
+}
+
+} // namespace fasthtml
+
+namespace {
+
+// Characters a new parameter name may not hold: they would end the name, the
+// tag, or start a value.
+constexpr TCharSet NameBreakers = TCharSet("\"'<>/=`").AddRange(0, 32);
+// "</script" or "</style" in a new address would end its section.
+constexpr TCharSet SectionBreakers("<>");
+
+bool HasAny(std::string_view S, const TCharSet& Set) {
+    return std::any_of(S.begin(), S.end(), [&](char C) { return Set.Has(C); });
+}
+
+} // namespace
+
+TFastHTMLWriter::TFastHTMLWriter(const TFastHTMLParser& Parser)
+    : FParser(Parser), FText(Parser.Text()) {}
+
+void TFastHTMLWriter::Write(std::string& Out) {
+    FOut = &Out;
+    FDone = 0;
+    Out.reserve(Out.size() + FText.size() + FText.size() / 16);
+    for (const TTagData* Tag : FParser.Tags)
+        if (Tag->Changed)
+            WriteHTMLTag(*Tag);
+    CopyUpTo(static_cast<int64_t>(FText.size()));
+}
+
+void TFastHTMLWriter::CopyUpTo(int64_t X) {
+    X = std::min(X, static_cast<int64_t>(FText.size()));
+    if (X <= FDone)
+        return;
+    FOut->append(FText.substr(static_cast<size_t>(FDone), static_cast<size_t>(X - FDone)));
+    FDone = X;
+}
+
+// Accounts for the text up to X without writing it. The cursor never moves
+// back, so no byte of the text is written twice.
+void TFastHTMLWriter::SkipTo(int64_t X) {
+    X = std::min(X, static_cast<int64_t>(FText.size()));
+    FDone = std::max(FDone, X);
+}
+
+void TFastHTMLWriter::WriteHTMLTag(const TTagData& Tag) {
+    if (Tag.State != msOld)
+        throw EFastHTMLParser("TFastHTMLParser.WriteHTMLTag: We can only handle tags which are "
+                              "State=msOld");
+    switch (Tag.Kind) {
+    case TTagKind::Opening:
+    case TTagKind::Closing:
+    case TTagKind::Closed:
+        for (const TParamData* P : Tag.Params)
+            if (P->GetState() != msOld)
+                WriteHTMLParam(*P);
+        return;
+    case TTagKind::Script:
+    case TTagKind::CSS:
+        WriteEntries(Tag, SectionBreakers);
+        return;
+    }
+    throw EFastHTMLParser("TFastHTMLParser.WriteHTMLTag: Unkown tag type");
+}
+
+// Script strings and style addresses: each changed one is replaced in place;
+// its quotes and everything around it stay as read.
+void TFastHTMLWriter::WriteEntries(const TTagData& List, const TCharSet& Context) {
+    for (const TParamData* E : List.Params) {
+        if (E->GetState() == msOld)
+            continue;
+        CopyUpTo(E->ValueOffset);
+        if (E->NewValue.empty())
+            continue;
+        TCharSet Breakers = EntryChars(*E);
+        AppendPercentEncoded(*FOut, E->NewValue, Breakers.Add(Context));
+        SkipTo(E->ValueOffset + E->ValueLength);
+    }
+}
+
+// What may not stand in a new script string or style address: its own
+// delimiter and line ends (control characters for a script string; for a bare
+// url() address also blanks, quotes and parentheses).
+TCharSet TFastHTMLWriter::EntryChars(const TParamData& Entry) const {
+    const char Before =
+        Entry.ValueOffset > 0 ? FText[static_cast<size_t>(Entry.ValueOffset - 1)] : NoQuote;
+    const bool Quoted = Before == '"' || Before == '\'';
+    if (Entry.Tag != nullptr && Entry.Tag->Kind == TTagKind::Script) {
+        TCharSet Set = TCharSet().AddRange(0, 31);
+        return Quoted ? Set.Add(TCharSet(std::string_view(&Before, 1))) : Set;
+    }
+    if (Quoted)
+        return TCharSet(std::string_view(&Before, 1)).Add(TCharSet("\r\n\f"));
+    return TCharSet("\"'()").AddRange(0, 32);
+}
+
+// The quote that opened the value as read, also when it was never closed.
+char TFastHTMLWriter::OpeningQuote(const TParamData& P) const {
+    if (P.ValueOffset <= 0 || P.ValueOffset - 1 < P.Offset + P.NameLength)
+        return NoQuote;
+    const char C = FText[static_cast<size_t>(P.ValueOffset - 1)];
+    return (C == '"' || C == '\'') ? C : NoQuote;
+}
+
+void TFastHTMLWriter::AppendName(const TParamData& P) {
+    const std::string& Name =
+        !P.NewName.empty() ? P.NewName : ParseFactory().Identifiers.Names(P.NewIdent);
+    AppendPercentEncoded(*FOut, Name, NameBreakers);
+}
+
+void TFastHTMLWriter::WriteHTMLParam(const TParamData& P) {
+    switch (P.GetState()) {
+    case msDeleted:
+        CopyUpTo(P.Offset);
+        SkipTo(P.Offset + P.Length);
+        return;
+    case msNew: {
+        CopyUpTo(P.Offset);
+        *FOut += ' ';
+        AppendName(P);
+        if (!P.NewValue.empty()) {
+            const char Quote = P.GetQuoteChar();
+            *FOut += '=';
+            if (Quote != NoQuote)
+                *FOut += Quote;
+            AppendPercentEncoded(*FOut, P.NewValue, ValueBreakers(Quote));
+            if (Quote != NoQuote)
+                *FOut += Quote;
+        }
+        *FOut += ' ';
+        return;
+    }
+    case msModified:
+        WriteModified(P);
+        return;
+    case msOld:
+        break;
+    }
+    throw EFastHTMLParser("TFastHTMLParser.WriteHTMLParam: Unknown State");
+}
+
+void TFastHTMLWriter::WriteModified(const TParamData& P) {
+    const bool NameChanged = !P.NewName.empty() || P.NewIdent != -1;
+    const bool HasOldValue = P.ValueOffset >= 0;
+    const bool SubChanged = P.SubParams != nullptr && P.SubParams->Changed;
+    const bool ValueChanged = !P.NewValue.empty() || SubChanged;
+    const char ReadQuote = OpeningQuote(P);
+    const int64_t ValueStart = ReadQuote != NoQuote ? P.ValueOffset - 1 : P.ValueOffset;
+
+    if (NameChanged) {
+        CopyUpTo(P.Offset);
+        AppendName(P);
+        if (!HasOldValue && !ValueChanged) {
+            // No value before and none now: no "=" either; the blanks that
+            // followed the old name follow the new one.
+            SkipTo(P.Offset + P.NameLength);
+            return;
+        }
+        *FOut += '=';
+        if (!ValueChanged) {
+            SkipTo(ValueStart);
+            return;
+        }
+    } else if (!HasOldValue) {
+        CopyUpTo(P.Offset + P.Length);
+        if (!ValueChanged)
+            return;
+        // An "=" with nothing after it at the end of the text stays in the span.
+        if (FText
+                .substr(static_cast<size_t>(P.Offset + P.NameLength),
+                        static_cast<size_t>(std::max<int64_t>(P.Length - P.NameLength, 0)))
+                .find('=') == std::string_view::npos)
+            *FOut += '=';
+    } else {
+        CopyUpTo(ValueStart);
+        if (!ValueChanged)
+            return;
+    }
+
+    char Quote = P.NewQuoteChar != NoQuote ? P.NewQuoteChar : ReadQuote;
+    std::string Value;
+    if (!P.NewValue.empty())
+        AppendPercentEncoded(Value, P.NewValue, ValueBreakers(Quote));
+    else
+        Value = RebuiltValue(P, Quote);
+    if (Quote != NoQuote)
+        *FOut += Quote;
+    *FOut += Value;
+    if (Quote != NoQuote)
+        *FOut += Quote;
+    *FOut += ' ';
+    SkipTo(P.Offset + P.Length);
+}
+
+// The old value with each changed string or address of its sub-parameters
+// replaced. The old text between them is copied as it stands, so when it
+// cannot stand inside Quote, the value keeps the quote it was read with.
+std::string TFastHTMLWriter::RebuiltValue(const TParamData& P, char& Quote) const {
+    const int64_t Start = P.ValueOffset;
+    const int64_t End = std::min(P.ValueOffset + P.ValueLength, static_cast<int64_t>(FText.size()));
+    const std::string_view Old = FText.substr(
+        static_cast<size_t>(Start), static_cast<size_t>(std::max<int64_t>(End - Start, 0)));
+    if (HasAny(Old, ValueBreakers(Quote)))
+        Quote = OpeningQuote(P);
+    const TCharSet Context = ValueBreakers(Quote);
+
+    std::string Value;
+    int64_t Pos = Start;
+    for (const TParamData* E : P.SubParams->Params) {
+        if (E->GetState() == msOld || E->NewValue.empty() || E->ValueOffset < Pos ||
+            E->ValueOffset + E->ValueLength > End)
+            continue;
+        Value.append(
+            FText.substr(static_cast<size_t>(Pos), static_cast<size_t>(E->ValueOffset - Pos)));
+        TCharSet Breakers = EntryChars(*E);
+        AppendPercentEncoded(Value, E->NewValue, Breakers.Add(Context));
+        Pos = E->ValueOffset + E->ValueLength;
+    }
+    if (End > Pos)
+        Value.append(FText.substr(static_cast<size_t>(Pos), static_cast<size_t>(End - Pos)));
+    return Value;
+}
+
+void TFastHTMLParser::WriteHTMLString(std::string& S) const {
+    S.clear();
+    TFastHTMLWriter(*this).Write(S);
+}
+
+void TFastHTMLParser::WriteHTMLStream(std::ostream& Stream) const {
+    std::string Out;
+    try {
+        TFastHTMLWriter(*this).Write(Out);
+    } catch (...) {
+        Stream.write(Out.data(), static_cast<std::streamsize>(Out.size()));
+        throw;
+    }
+    Stream.write(Out.data(), static_cast<std::streamsize>(Out.size()));
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "parsing/FastHTMLData.h"
+#include "parsing/Identifiers.h"
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+// The one factory that all page parsers of all threads share: it owns the
+// name table and recycles parameter and tag records. Each pool has its own
+// lock; the name table locks itself.
+class TParseFactory {
+public:
+    TParseFactory();
+    ~TParseFactory();
+    TParseFactory(const TParseFactory&) = delete;
+    TParseFactory& operator=(const TParseFactory&) = delete;
+
+    TIdentifiers Identifiers;
+
+    // A reset record, recycled when one is pooled.
+    TParamData* NewParamData(TTagData* Tag);
+    void ReleaseParamData(TParamData* P);
+    TTagData* NewTagData(TFastHTMLParser* Parser);
+    void ReleaseTagData(TTagData* T);
+    // Releases every parameter of the list (under one hold of the pool's
+    // lock) and empties it.
+    void ReleaseParams(TParamsList& Params);
+
+    // A record is pooled only while its pool holds at most MaxFree records.
+    // The pools keep the records of the largest documents read, so that the
+    // next read of a parser takes them back instead of allocating.
+    static constexpr int MaxFree = 65535;
+
+    // Set by the destructor: records released from then on are freed.
+    bool Destroying() const;
+    void SetDestroying();
+
+    int FreeParamCount() const;
+    int FreeTagCount() const;
+
+private:
+    std::vector<TParamData*> FFreeParams;
+    std::vector<TTagData*> FFreeTags;
+    std::atomic<bool> FDestroying{false};
+    mutable std::mutex FParamLock;
+    mutable std::mutex FTagLock;
+};
+
+// The process-wide factory, created on first use and destroyed at exit.
+TParseFactory& ParseFactory();

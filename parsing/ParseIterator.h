@@ -1,0 +1,85 @@
+#pragma once
+
+#include "parsing/FastHTMLData.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TFastHTMLParser;
+
+// A cursor over the records of one parser: its tags, their parameters, and
+// the strings or addresses hanging under a parameter, with filters by tag
+// name, parameter name and tag kind. Created by TFastHTMLParser::NewIterator
+// and owned by the parser; filters stay set between reads, so a pass creates
+// its iterator once.
+class TParseIterator {
+public:
+    explicit TParseIterator(TFastHTMLParser* AParser);
+    ~TParseIterator();
+    TParseIterator(const TParseIterator&) = delete;
+    TParseIterator& operator=(const TParseIterator&) = delete;
+
+    bool FilterTagNames = false;
+    bool FilterParamNames = false;
+    bool FilterKinds = false;
+    TTagKindSet KindSet;
+    // Parameters in state msNew never match: a pass does not visit what it
+    // inserted itself.
+    bool SkipNew = true;
+    // Index within the current parameter's SubParams; -1 on a parameter or tag.
+    int SubIndex = -1;
+    bool DescendSubParams = false;
+    // One flag per identifier.
+    std::vector<uint8_t> TagNames;
+    std::vector<uint8_t> ParamNames;
+    TFastHTMLParser* const Parser;
+    int TagIndex = 0;
+    // -1 when the cursor stands on a tag.
+    int ParamIndex = -1;
+
+    void AddTagName(std::string_view Name);
+    void AddParamName(std::string_view Name);
+    void AddParamIdent(int Identifier);
+    void ClearParamNames();
+
+    // Parameters across all tags; sub-parameters follow their parameter.
+    bool FindFirst();
+    bool FindNext();
+    // Tags (and with DescendSubParams the lists under their parameters).
+    bool FindFirstTag();
+    bool FindNextTag();
+    // The parameters (or sub-parameters) of the current tag only.
+    bool FindFirstParam();
+    bool FindNextParam();
+
+    // The tag at TagIndex, or the SubParams list of the current parameter
+    // when inside one; nullptr when there is none.
+    TTagData* CurrentTag() const;
+    // Nullptr when the cursor designates no parameter (also on a tag without
+    // parameters).
+    TParamData* CurrentParam() const;
+
+    // Moves over N parameters, e.g. those just inserted behind the current one.
+    void Skip(int N);
+    // The text between the end of the current tag and the next tag.
+    std::string TextAfterTag() const;
+    // The text between the tags from the current tag up to its closing tag.
+    std::string TextUntilClose() const;
+    // The up to Count bytes before the current parameter's value.
+    std::string ExtractCharsBeforeValue(int64_t Count) const;
+
+    // Called by the parser after every read.
+    void GrowNameSets(int Count);
+
+private:
+    TTagData* TagAt(int Index) const;
+    TParamData* ParamAtIndex() const;
+    bool TagMatches() const;
+    bool Matches() const;
+    bool HasNames(const TTagData* Tag) const;
+    bool AdvanceToTagWithParams(int From);
+    int NextRealTag(int From) const;
+    std::string Gap(const TTagData* Tag, int NextIndex) const;
+};
