@@ -1,4 +1,4 @@
-#include "engine/DownloadState.h"
+#include "sites/DownloadState.h"
 
 #include "platform/http/HttpErrors.h"
 
