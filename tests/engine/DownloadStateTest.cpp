@@ -1,4 +1,4 @@
-#include "sites/DownloadState.h"
+#include "engine/DownloadState.h"
 #include "platform/http/HttpErrors.h"
 
 #include <gtest/gtest.h>
