@@ -11,7 +11,7 @@ constexpr int IndexSize = 1000;
 
 TDiskFileList::TDiskFileList(std::string RootFolder, std::string SiteFolder, TPostToMain PostToMain)
     : TFileList(std::move(RootFolder), std::move(SiteFolder)),
-      FRequestIndex(IndexSize, FileListHash), FDestinationIndex(IndexSize, FileListHash),
+      FRequestIndex(IndexSize, FileIndexHash), FDestinationIndex(IndexSize, FileIndexHash),
       FPostToMain(std::move(PostToMain)), FAlive(std::make_shared<TDiskFileList*>(this)) {
     // Request keys are lower-cased before they get here; local paths are
     // compared exactly, as the file system does.
@@ -26,9 +26,15 @@ TDiskFileList::~TDiskFileList() {
 }
 
 std::string TDiskFileList::RequestKey(std::string_view URL, std::string_view PostData) {
-    std::string Key = AsciiLowerCase(URL);
+    std::string Key;
+    Key.reserve(URL.size() + 1 + PostData.size());
+    for (const char C : URL) {
+        Key += AsciiLower(C);
+    }
     Key += ':';
-    Key += AsciiLowerCase(PostData);
+    for (const char C : PostData) {
+        Key += AsciiLower(C);
+    }
     return Key;
 }
 

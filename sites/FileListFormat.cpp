@@ -103,5 +103,8 @@ void AppendFileRecordText(std::string& Text, const TFileRecord& Record,
 
 std::string FileRecordText(const TAttr& Attr) {
     std::string Value = Attr.Value().AsString();
-    return Attr.QuoteChar() == '\'' ? UnQuoteChars(Value) : Value;
+    if (Attr.QuoteChar() == '\'') {
+        return UnQuoteChars(Value);
+    }
+    return Value;
 }
