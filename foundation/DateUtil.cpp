@@ -149,6 +149,62 @@ TDateTime CompactStrToDateTime(std::string_view S) {
                           0);
 }
 
+namespace {
+
+// Splits S at every Separator into unsigned decimal numbers, at least Least
+// and at most Out.size() of them; false for anything else.
+template <std::size_t Size>
+bool ReadNumbers(std::string_view S, char Separator, std::size_t Least,
+                 std::array<int, Size>& Out) {
+    std::size_t Count = 0;
+    for (;;) {
+        const std::size_t Stop = S.find(Separator);
+        const std::string_view Digits = S.substr(0, Stop);
+        if (Count == Size || Digits.empty() || Digits.size() > 4 ||
+            Digits.find_first_not_of("0123456789") != std::string_view::npos) {
+            return false;
+        }
+        Out[Count++] = StrToInt(Digits);
+        if (Stop == std::string_view::npos) {
+            return Count >= Least;
+        }
+        S.remove_prefix(Stop + 1);
+    }
+}
+
+} // namespace
+
+std::string DateTimeToStoredStr(TDateTime D) {
+    const TDateTimeParts P = DecodeDateTime(D);
+    return ShortDateStr(D) + " " + ZeroPadded(P.Hour, 2) + ":" + ZeroPadded(P.Minute, 2) + ":" +
+           ZeroPadded(P.Second, 2) + "." + ZeroPadded(P.MilliSecond, 3);
+}
+
+std::optional<TDateTime> StoredStrToDateTime(std::string_view S) {
+    const std::size_t Blank = S.find(' ');
+    if (Blank == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string_view TimeText = S.substr(Blank + 1);
+    std::array<int, 1> MilliSecond{};
+    if (const std::size_t Point = TimeText.find('.'); Point != std::string_view::npos) {
+        if (!ReadNumbers(TimeText.substr(Point + 1), '.', 1, MilliSecond)) {
+            return std::nullopt;
+        }
+        TimeText = TimeText.substr(0, Point);
+    }
+    std::array<int, 3> Date{};
+    std::array<int, 3> Time{};
+    if (!ReadNumbers(S.substr(0, Blank), '-', 3, Date) || !ReadNumbers(TimeText, ':', 2, Time)) {
+        return std::nullopt;
+    }
+    try {
+        return EncodeDateTime(Date[0], Date[1], Date[2], Time[0], Time[1], Time[2], MilliSecond[0]);
+    } catch (const EConvertError&) {
+        return std::nullopt;
+    }
+}
+
 bool SameDateTime(TDateTime A, TDateTime B) {
     return DecodeDateTime(A) == DecodeDateTime(B);
 }

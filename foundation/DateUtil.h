@@ -3,6 +3,7 @@
 #include "foundation/DateTime.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,15 @@ int MakeFourDigitYear(int Year, int Window, int BaseYear);
 // non-numeric field counts as 0. Raises EConvertError for an impossible date
 // or time (a month 0, for instance).
 TDateTime CompactStrToDateTime(std::string_view S);
+
+// The stored form of a date-time in the program's settings files,
+// "yyyy-mm-dd hh:nn:ss.zzz": the same text in every locale, and exact to the
+// millisecond.
+std::string DateTimeToStoredStr(TDateTime D);
+// Reads the stored form; the milliseconds, or the seconds and milliseconds,
+// may be left out. Nothing for any other text and for an impossible date or
+// time.
+std::optional<TDateTime> StoredStrToDateTime(std::string_view S);
 
 // True when A and B agree to the millisecond.
 bool SameDateTime(TDateTime A, TDateTime B);

@@ -114,5 +114,12 @@ void GetUserFolders(const std::string& Name, std::string& DataFolder,
     const auto data = NamedFolderIn(platform::ApplicationDataFolder(true), Name);
     DataFolder = data ? *data : platform::ProgramFolder();
     const auto documents = NamedFolderIn(platform::DocumentsFolder(true), Name);
-    DocumentsFolder = documents ? *documents : "/" + Name + "/";
+    if (documents) {
+        DocumentsFolder = *documents;
+    } else {
+        // In place of a fixed folder on the system drive: the home folder,
+        // which the user can always write to.
+        const std::string Home = platform::HomeFolder();
+        DocumentsFolder = (Home.empty() ? std::string("/") : Home) + Name + "/";
+    }
 }

@@ -59,6 +59,6 @@ std::string CreateTempFileName(const std::string& Prefix);
 // user's application-data folder followed by `Name` (created with its
 // parents), or the program's folder when there is no application-data
 // folder; `DocumentsFolder` is the user's documents folder followed by
-// `Name` (created likewise), or "/" followed by `Name` (not created) when
-// there is none.
+// `Name` (created likewise), or the home folder followed by `Name` (not
+// created) when there is none ("/" followed by `Name` without a home folder).
 void GetUserFolders(const std::string& Name, std::string& DataFolder, std::string& DocumentsFolder);

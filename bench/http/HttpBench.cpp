@@ -1,8 +1,10 @@
 // Many small files from the in-process test server, at 5 and at 40 transfers
 // at a time, with and without a 20 ms server delay: through the HTTP layer
-// (driven by the Qt event loop) and through a bare libcurl multi loop, to see
-// what the layer costs on top of libcurl.
+// (driven by the Qt event loop), through the connection pool (which also
+// writes every file to disk), and through a bare libcurl multi loop, to see
+// what the layers cost on top of libcurl.
 
+#include "engine/Downloader.h"
 #include "platform/http/HttpClient.h"
 #include "tests/support/HttpTestServer.h"
 
@@ -11,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <ctime>
@@ -54,6 +57,25 @@ void Report(benchmark::State& state, double cpu, int files) {
     state.counters["cpu_us/file"] = cpu * 1e6 / files;
 }
 
+// Runs the application's own loop, as in the program (no polling tick),
+// until it is quit, for five minutes at the most.
+void RunLoop(QEventLoop& loop) {
+    QTimer::singleShot(std::chrono::minutes(5), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Adds one iteration's figures; false, with the benchmark marked as failed,
+// when not every file arrived whole.
+bool Tally(benchmark::State& state, double start, int done, int bad, double& cpu, int& total) {
+    cpu += ThreadCpuSeconds() - start;
+    total += done;
+    if (done != kFiles || bad != 0) {
+        state.SkipWithError("not every file arrived whole");
+        return false;
+    }
+    return true;
+}
+
 // All files through HttpClient, one client per concurrent transfer, each
 // starting its next file from its done event.
 void BM_Layer(benchmark::State& state) {
@@ -95,17 +117,57 @@ void BM_Layer(benchmark::State& state) {
             client->Settings.Url = FileUrl(delayed, next++);
             client->Get();
         }
-        // The application's own loop, as in the program: no polling tick.
         QEventLoop loop;
-        QTimer::singleShot(std::chrono::minutes(5), &loop, &QEventLoop::quit);
         quit = [&loop] { loop.quit(); };
         if (done < kFiles) {
-            loop.exec();
+            RunLoop(loop);
         }
-        cpu += ThreadCpuSeconds() - start;
-        total += done;
-        if (done != kFiles || bad != 0) {
-            state.SkipWithError("not every file arrived whole");
+        if (!Tally(state, start, done, bad, cpu, total)) {
+            break;
+        }
+    }
+    Report(state, cpu, total);
+}
+
+// All files through the connection pool with that many slots: one client
+// hands out the next file whenever a slot is offered, each into a file of its
+// own.
+void BM_Pool(benchmark::State& state) {
+    const int parallel = static_cast<int>(state.range(0));
+    const bool delayed = state.range(1) != 0;
+    Server();
+    double cpu = 0;
+    int total = 0;
+    for (auto _ : state) {
+        QTemporaryDir folder;
+        const std::string prefix = folder.path().toStdString() + "/";
+        int next = 0;
+        int done = 0;
+        int bad = 0;
+        QEventLoop loop;
+        const double start = ThreadCpuSeconds();
+        TDownloader pool;
+        pool.SetThreadCount(parallel);
+        TDownloadClient* client = pool.NewClient();
+        client->OnGetNextFile = [&](TDownloadClient&, TURLData& request, bool& found) {
+            if (next < kFiles) {
+                request.URL = FileUrl(delayed, next);
+                request.FileName = prefix + std::to_string(next);
+                request.FileIndex = next++;
+                found = true;
+            }
+        };
+        client->OnFileDone = [&](TDownloadClient&, const TDownloadResult& result) {
+            if (result.State != TDownloadState::Success ||
+                result.ContentLength != static_cast<std::int64_t>(kFileSize)) {
+                ++bad;
+            }
+            if (++done == kFiles) {
+                loop.quit();
+            }
+        };
+        RunLoop(loop);
+        if (!Tally(state, start, done, bad, cpu, total)) {
             break;
         }
     }
@@ -180,14 +242,12 @@ void BM_BareCurl(benchmark::State& state) {
                 curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
             }
         }
-        cpu += ThreadCpuSeconds() - start;
-        total += done;
+        const bool whole = Tally(state, start, done, bad, cpu, total);
         for (CURL* easy : handles) {
             curl_easy_cleanup(easy);
         }
         curl_multi_cleanup(multi);
-        if (bad != 0) {
-            state.SkipWithError("not every file arrived whole");
+        if (!whole) {
             break;
         }
     }
@@ -201,6 +261,7 @@ void Arguments(benchmark::internal::Benchmark* bench) {
 }
 
 BENCHMARK(BM_Layer)->Apply(Arguments);
+BENCHMARK(BM_Pool)->Apply(Arguments);
 BENCHMARK(BM_BareCurl)->Apply(Arguments);
 
 } // namespace

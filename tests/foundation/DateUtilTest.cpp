@@ -134,6 +134,28 @@ TEST(DateUtil, CompactDates) {
     EXPECT_THROW(CompactStrToDateTime("19990031000000"), EConvertError);
 }
 
+TEST(DateUtil, StoredDateTimesReadBackExactly) {
+    const std::vector<std::pair<TDateTime, std::string>> Cases = {
+        {0, "1899-12-30 00:00:00.000"},
+        {EncodeDateTime(2024, 2, 29, 23, 59, 58, 987), "2024-02-29 23:59:58.987"},
+        {EncodeDateTime(1, 1, 1, 0, 0, 0, 1), "0001-01-01 00:00:00.001"},
+        {EncodeDateTime(1899, 12, 29, 6, 0, 0, 0), "1899-12-29 06:00:00.000"},
+    };
+    for (const auto& [D, Text] : Cases) {
+        EXPECT_EQ(DateTimeToStoredStr(D), Text);
+        EXPECT_EQ(StoredStrToDateTime(Text), D) << Text;
+    }
+    EXPECT_EQ(StoredStrToDateTime("2024-03-01 12:30"), EncodeDateTime(2024, 3, 1, 12, 30, 0, 0));
+    EXPECT_EQ(StoredStrToDateTime("2024-03-01 12:30:15"),
+              EncodeDateTime(2024, 3, 1, 12, 30, 15, 0));
+    for (const char* Bad :
+         {"", "2024-03-01", "01/03/2024 12:30:00", "2024-02-30 00:00:00", "2024-03-01 24:00:00",
+          "2024-03-01 12:30:00.1000", "2024-03-01 12", "2024-03-01 12:30:00:00",
+          "2024-03-01  12:30", "-2024-03-01 12:30", "2024-03-01 12:30:00."}) {
+        EXPECT_EQ(StoredStrToDateTime(Bad), std::nullopt) << Bad;
+    }
+}
+
 TEST(DateUtil, SameDateTimeComparesToTheMillisecond) {
     const TDateTime A = EncodeDateTime(2020, 5, 4, 3, 2, 1, 500);
     EXPECT_TRUE(SameDateTime(A, A + 0.0001 / 86400));

@@ -102,4 +102,16 @@ TEST(FileUtil, UserFoldersAreCreatedBelowTheUsersFolders) {
     EXPECT_TRUE(fs::is_directory(Documents));
 }
 
+TEST(FileUtil, UserDocumentsFallBackToTheHomeFolder) {
+    const std::string Home = testsupport::CurrentHome();
+    // A documents folder that cannot be made: below a plain file.
+    WriteFile(Home + "plain", "");
+    fs::create_directories(Home + ".config");
+    WriteFile(Home + ".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/plain/Docs\"\n");
+    std::string Data, Documents;
+    GetUserFolders("Siteloom", Data, Documents);
+    EXPECT_EQ(Documents, Home + "Siteloom/");
+    EXPECT_FALSE(fs::exists(Home + "Siteloom")); // named, not made
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/ProtectedData.h"
 #include "platform/ReadFile.h"
 #include "platform/SafeFile.h"
+#include "tests/foundation/OlderPasswordForm.h"
 #include "tests/support/ByteValues.h"
 #include "tests/support/TempHome.h"
 
@@ -12,14 +13,7 @@
 
 namespace {
 
-// The older stored form of a password, as the program wrote it before.
-std::string OlderForm(const std::string& password) {
-    std::string stored;
-    for (const char c : MixPasswordBytes(password)) {
-        stored += std::to_string(static_cast<unsigned char>(c)) + "#";
-    }
-    return stored;
-}
+using testsupport::OlderPasswordForm;
 
 TEST(ScramblePassword, MixingIsItsOwnInverse) {
     const std::string bytes = testsupport::AllByteValues();
@@ -33,14 +27,14 @@ TEST(ScramblePassword, WritesOnlyTheProtectedForm) {
     for (const std::string& password : {std::string("secret"), testsupport::AllByteValues()}) {
         const std::string stored = ScramblePassword(password);
         EXPECT_TRUE(platform::IsProtectedForm(stored));
-        EXPECT_NE(stored, OlderForm(password));
+        EXPECT_NE(stored, OlderPasswordForm(password));
         EXPECT_EQ(UnscramblePassword(stored), password);
     }
 }
 
 TEST(ScramblePassword, ReadsTheOlderDecimalForm) {
     const std::string password = std::string("p\0ss\xFF", 5);
-    const std::string stored = OlderForm(password);
+    const std::string stored = OlderPasswordForm(password);
     EXPECT_EQ(std::count(stored.begin(), stored.end(), '#'), 5);
     EXPECT_EQ(UnscramblePassword(stored), password);
     // Read in the older form, written back protected.

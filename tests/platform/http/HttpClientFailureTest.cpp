@@ -1,37 +1,24 @@
 #include "platform/http/HttpClient.h"
 #include "tests/platform/http/HttpRecorder.h"
+#include "tests/support/ClosedPort.h"
 #include "tests/support/HttpTestServer.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 
-#include <netinet/in.h>
+#include <cerrno>
 #include <stdexcept>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using platform::HttpClient;
 using platform::HttpFailure;
+using testsupport::ClosedPort;
 using testsupport::HttpRecorder;
 using testsupport::HttpTestResponse;
 using testsupport::HttpTestServer;
 using namespace std::chrono_literals;
 
 namespace {
-
-// A port on 127.0.0.1 with nothing listening on it.
-int ClosedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t length = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
 
 struct FailureCase {
     const char* Name;

@@ -1,0 +1,511 @@
+#include "engine/HttpFile.h"
+#include "foundation/DateTime.h"
+#include "platform/ReadFile.h"
+#include "sites/FilterList.h"
+#include "tests/support/ClosedPort.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+using testsupport::HttpTestResponse;
+using testsupport::HttpTestServer;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* const kLastModified = "Sun, 06 Nov 1994 08:49:37 GMT";
+const char* const kAbortText = "Request aborted";
+const char* const kRedirected = "The file was redirected to another file";
+
+// One TMyHTTP with an owner that counts done events and, as the pool does,
+// sets StopOnRelocation when a redirection is announced.
+struct FileTransfer {
+    FileTransfer() {
+        Http.OnDone = [this] { ++Done; };
+        Http.OnRelocation = [this](const std::string& url) {
+            Relocations.push_back(url);
+            Http.StopOnRelocation = true;
+        };
+        Http.FileName = testsupport::MakeTempFolder("get") + "file.temp";
+    }
+
+    bool Run(const std::string& url) {
+        Http.Http.Settings.Url = url;
+        const int before = Done;
+        Http.Get();
+        EXPECT_EQ(Done, before); // never inside Get
+        return testsupport::RunEventLoopUntil([&] { return Done > before; });
+    }
+
+    std::string Body() const {
+        return platform::ReadFileBytes(Http.FileName).value_or("<no file>");
+    }
+
+    TMyHTTP Http;
+    int Done = 0;
+    std::vector<std::string> Relocations;
+};
+
+struct EndCase {
+    const char* Name;
+    // Routes the server and sets the client up; returns the address to get.
+    std::function<std::string(HttpTestServer&, TMyHTTP&)> Setup;
+    TDownloadState State;
+    int Status;
+    std::optional<std::string> Reason; // nothing: not compared
+    std::optional<std::string> Body;   // what the file holds afterwards
+};
+
+std::ostream& operator<<(std::ostream& out, const EndCase& c) {
+    return out << c.Name;
+}
+
+std::string Routed(HttpTestServer& server, const std::string& path, HttpTestResponse response) {
+    server.Route(path, std::move(response));
+    return server.Url(path);
+}
+
+HttpTestResponse Typed(std::size_t size, const std::string& type, bool chunked = false) {
+    HttpTestResponse r = HttpTestResponse::Text(std::string(size, 'x'), type);
+    r.Chunked = chunked;
+    return r;
+}
+
+HttpTestResponse Cut(bool chunked) {
+    HttpTestResponse r = Typed(5000, "text/plain", chunked);
+    r.CloseAfterBody = 1500;
+    return r;
+}
+
+HttpTestResponse WithLastModified() {
+    HttpTestResponse r = HttpTestResponse::Text("dated");
+    r.Headers.emplace_back("Last-Modified", kLastModified);
+    return r;
+}
+
+TDateTime StoredDate(int second, int millisecond) {
+    return EncodeDateTime(1994, 11, 6, 8, 49, second, millisecond);
+}
+
+class HttpFileEnds : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(HttpFileEnds, InTheirStateStatusAndFile) {
+    const EndCase& c = GetParam();
+    HttpTestServer server;
+    FileTransfer t;
+    const std::string url = c.Setup(server, t.Http);
+    ASSERT_TRUE(t.Run(url));
+    EXPECT_EQ(t.Done, 1);
+    EXPECT_EQ(DownloadStateName(t.Http.DownloadState()), DownloadStateName(c.State));
+    EXPECT_EQ(t.Http.StatusCode(), c.Status);
+    if (c.Reason) {
+        EXPECT_EQ(t.Http.ReasonPhrase(), *c.Reason);
+    }
+    if (c.Body) {
+        EXPECT_EQ(t.Body(), *c.Body);
+    }
+    EXPECT_EQ(t.Http.Phase(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HttpFileEnds,
+    ::testing::Values(
+        EndCase{"Success",
+                [](HttpTestServer& s, TMyHTTP&) {
+                    return Routed(s, "/a", HttpTestResponse::Text("hello"));
+                },
+                TDownloadState::Success, 200, "OK", "hello"},
+        EndCase{"NotFound", [](HttpTestServer& s, TMyHTTP&) { return s.Url("/missing"); },
+                TDownloadState::Failed, 404, "Not Found", std::nullopt},
+        EndCase{"ServerError",
+                [](HttpTestServer& s, TMyHTTP&) {
+                    HttpTestResponse r = HttpTestResponse::Text("oops");
+                    r.Status = 500;
+                    return Routed(s, "/e", r);
+                },
+                TDownloadState::Failed, 500, "Internal Server Error", std::nullopt},
+        EndCase{"TooLargeByHeader",
+                [](HttpTestServer& s, TMyHTTP& h) {
+                    h.MaxFileSize = 2;
+                    return Routed(s, "/big", Typed(2049, "image/png"));
+                },
+                TDownloadState::TooLarge, 404, kAbortText, ""},
+        EndCase{"NotTooLargeAtTheLimit",
+                [](HttpTestServer& s, TMyHTTP& h) {
+                    h.MaxFileSize = 2;
+                    return Routed(s, "/big", Typed(2048, "image/png"));
+                },
+                TDownloadState::Success, 200, "OK", std::string(2048, 'x')},
+        EndCase{"TooLargeWhileChunked",
+                [](HttpTestServer& s, TMyHTTP& h) {
+                    h.MaxFileSize = 2;
+                    return Routed(s, "/big", Typed(50000, "image/png", true));
+                },
+                TDownloadState::TooLarge, 404, kAbortText, std::nullopt},
+        EndCase{"TooSmall",
+                [](HttpTestServer& s, TMyHTTP& h) {
+                    h.MinFileSize = 5;
+                    return Routed(s, "/small", Typed(3000, "text/html; charset=utf-8"));
+                },
+                TDownloadState::TooSmall, 404, kAbortText, ""},
+        EndCase{"SmallPageIsWanted",
+                [](HttpTestServer& s, TMyHTTP& h) {
+                    h.MinFileSize = 5;
+                    return Routed(s, "/small", Typed(3000, "text/html"));
+                },
+                TDownloadState::Success, 200, "OK", std::string(3000, 'x')},
+        EndCase{"TooOld",
+                [](HttpTestServer& s, TMyHTTP& h) {
+                    h.FileDate = StoredDate(37, 0);
+                    return Routed(s, "/dated", WithLastModified());
+                },
+                TDownloadState::TooOld, 404, kAbortText, ""},
+        EndCase{"OneSecondNewer",
+                [](HttpTestServer& s, TMyHTTP& h) {
+                    h.FileDate = StoredDate(36, 0);
+                    return Routed(s, "/dated", WithLastModified());
+                },
+                TDownloadState::Success, 200, "OK", "dated"},
+        EndCase{"WrongType",
+                [](HttpTestServer& s, TMyHTTP& h) {
+                    h.FileTypes = 7;
+                    return Routed(s, "/doc", Typed(10, "application/pdf"));
+                },
+                TDownloadState::WrongType, 404, kAbortText, ""},
+        EndCase{"NoTypeIsAlwaysWanted",
+                [](HttpTestServer& s, TMyHTTP& h) {
+                    h.FileTypes = 0;
+                    HttpTestResponse r;
+                    r.Body = "untyped";
+                    return Routed(s, "/untyped", r);
+                },
+                TDownloadState::Success, 200, "OK", "untyped"},
+        EndCase{"AbortedWhenCutMidBody",
+                [](HttpTestServer& s, TMyHTTP&) { return Routed(s, "/cut", Cut(false)); },
+                TDownloadState::Aborted, 1001, std::nullopt, std::string(1500, 'x')},
+        EndCase{"AbortedWhenChunkedBodyIsCut",
+                [](HttpTestServer& s, TMyHTTP&) { return Routed(s, "/cut", Cut(true)); },
+                TDownloadState::Aborted, 1001, std::nullopt, std::nullopt},
+        EndCase{"TimedOut",
+                [](HttpTestServer& s, TMyHTTP& h) {
+                    h.TimeOut = 1;
+                    HttpTestResponse r;
+                    r.Stall = true;
+                    return Routed(s, "/stall", r);
+                },
+                TDownloadState::TimedOut, 1005, "Operation timed out", ""},
+        EndCase{"StreamError",
+                [](HttpTestServer& s, TMyHTTP& h) {
+                    h.FileName = "/dev/full";
+                    return Routed(s, "/a", HttpTestResponse::Text("hello"));
+                },
+                TDownloadState::StreamError, 1006, "No space left on device", std::nullopt},
+        EndCase{"CreateError",
+                [](HttpTestServer& s, TMyHTTP& h) {
+                    h.FileName = testsupport::MakeTempFolder() + "no/such/folder/file";
+                    return Routed(s, "/a", HttpTestResponse::Text("hello"));
+                },
+                TDownloadState::CreateError, 1006, std::nullopt, "<no file>"},
+        EndCase{"CantConnect",
+                [](HttpTestServer&, TMyHTTP&) {
+                    return "http://127.0.0.1:" + std::to_string(testsupport::ClosedPort()) + "/";
+                },
+                TDownloadState::CantConnect, 1003, std::nullopt, ""},
+        EndCase{"CantConnectWhenClosedBeforeHeader",
+                [](HttpTestServer& s, TMyHTTP&) {
+                    HttpTestResponse r;
+                    r.Hangup = true;
+                    return Routed(s, "/hangup", r);
+                },
+                TDownloadState::CantConnect, 1003, std::nullopt, ""},
+        EndCase{"CantResolve",
+                [](HttpTestServer&, TMyHTTP&) {
+                    return std::string("http://files.example.invalid/a.html");
+                },
+                TDownloadState::CantResolve, 1002, std::nullopt, ""},
+        EndCase{"ConnectError",
+                [](HttpTestServer& s, TMyHTTP&) {
+                    return "ftp://127.0.0.1:" + std::to_string(s.Port()) + "/a";
+                },
+                TDownloadState::ConnectError, 1004, std::nullopt, ""},
+        EndCase{"LocationChange",
+                [](HttpTestServer& s, TMyHTTP&) {
+                    s.Route("/target", HttpTestResponse::Text("target body"));
+                    return Routed(s, "/moved", HttpTestResponse::Redirect(301, "/target"));
+                },
+                TDownloadState::LocationChange, 404, kRedirected, ""},
+        EndCase{"RedirectLoopIsNoSuccess",
+                [](HttpTestServer& s, TMyHTTP& h) {
+                    // Without an owner that stops at the first hop, the
+                    // layer gives up after 20 and the last 3xx is the answer.
+                    h.OnRelocation = nullptr;
+                    return Routed(s, "/loop", HttpTestResponse::Redirect(302, "/loop"));
+                },
+                TDownloadState::Failed, 302, std::nullopt, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(HttpFile, UserAbortKeepsTheLayersAbortStatusOnTheNextTransferToo) {
+    HttpTestServer server;
+    HttpTestResponse slow = HttpTestResponse::Text(std::string(100, 's'));
+    slow.StallAfterBody = 10;
+    server.Route("/slow", slow);
+    server.Route("/fine", HttpTestResponse::Text("fine"));
+    FileTransfer t;
+    t.Http.OnData = [&](std::int64_t) { t.Http.Stop(); };
+    ASSERT_TRUE(t.Run(server.Url("/slow")));
+    EXPECT_EQ(t.Http.DownloadState(), TDownloadState::Aborted);
+    EXPECT_EQ(t.Http.StatusCode(), 404);
+    EXPECT_EQ(t.Http.ReasonPhrase(), kAbortText);
+
+    t.Http.OnData = nullptr;
+    ASSERT_TRUE(t.Run(server.Url("/fine")));
+    EXPECT_EQ(t.Http.DownloadState(), TDownloadState::Success);
+    EXPECT_EQ(t.Body(), "fine");
+}
+
+TEST(HttpFile, StopInsideTheDoneOfAnotherEndsOnce) {
+    HttpTestServer server;
+    HttpTestResponse r;
+    r.Stall = true;
+    server.Route("/stall", r);
+    FileTransfer t;
+    t.Http.Http.Settings.Url = server.Url("/stall");
+    t.Http.Get();
+    testsupport::RunEventLoopFor(50ms);
+    t.Http.Stop();
+    EXPECT_EQ(t.Done, 1); // over when Stop returns
+    t.Http.Stop();
+    testsupport::RunEventLoopFor(50ms);
+    EXPECT_EQ(t.Done, 1);
+    EXPECT_EQ(t.Http.DownloadState(), TDownloadState::Aborted);
+}
+
+TEST(HttpFile, ClosedConnectionCountsAsAbortedByTheConnection) {
+    HttpTestServer server;
+    HttpTestResponse slow = HttpTestResponse::Text(std::string(100, 's'));
+    slow.StallAfterBody = 10;
+    server.Route("/slow", slow);
+    FileTransfer t;
+    t.Http.OnData = [&](std::int64_t) { t.Http.CloseConnection(); };
+    ASSERT_TRUE(t.Run(server.Url("/slow")));
+    EXPECT_EQ(t.Http.DownloadState(), TDownloadState::Aborted);
+    EXPECT_EQ(t.Http.StatusCode(), 1001);
+}
+
+TEST(HttpFile, TimeOutComesBetweenOneAndTwoPeriodsAfterTheLastProgress) {
+    HttpTestServer server;
+    HttpTestResponse r;
+    r.Stall = true;
+    server.Route("/stall", r);
+    FileTransfer t;
+    t.Http.TimeOut = 1;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(t.Run(server.Url("/stall")));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(t.Http.DownloadState(), TDownloadState::TimedOut);
+    EXPECT_GE(took, 1s);
+    EXPECT_LT(took, 3s);
+}
+
+TEST(HttpFile, CheckTimeOutEndsAtTheTimeOutAfterTheLastProgress) {
+    HttpTestServer server;
+    HttpTestResponse r;
+    r.Stall = true;
+    server.Route("/stall", r);
+    FileTransfer t;
+    t.Http.TimeOut = 1;
+    t.Http.Http.Settings.Url = server.Url("/stall");
+    t.Http.Get();
+    t.Http.CheckTimeOut();
+    EXPECT_EQ(t.Done, 0);
+    testsupport::RunEventLoopFor(1100ms);
+    t.Http.CheckTimeOut();
+    EXPECT_EQ(t.Done, 1);
+    EXPECT_EQ(t.Http.DownloadState(), TDownloadState::TimedOut);
+    EXPECT_EQ(t.Http.StatusCode(), 1005);
+}
+
+TEST(HttpFile, RedirectionWhoseOwnHeaderFailsEndsBeforeTheTargetIsAnnounced) {
+    HttpTestServer server;
+    HttpTestResponse moved = HttpTestResponse::Redirect(302, "/target");
+    moved.Headers.emplace_back("Content-Type", "text/html; charset=utf-8");
+    moved.Body = std::string(200, 'm');
+    server.Route("/moved", moved);
+    server.Route("/target", HttpTestResponse::Text("target"));
+    FileTransfer t;
+    t.Http.MinFileSize = 1;
+    ASSERT_TRUE(t.Run(server.Url("/moved")));
+    EXPECT_EQ(t.Http.DownloadState(), TDownloadState::TooSmall);
+    EXPECT_TRUE(t.Relocations.empty());
+    EXPECT_EQ(server.RequestCount(), 1u);
+}
+
+TEST(HttpFile, RedirectedFileAnnouncesTheTargetAndStoresNothingOfIt) {
+    HttpTestServer server;
+    server.Route("/moved", HttpTestResponse::Redirect(301, "/target"));
+    server.Route("/target", HttpTestResponse::Text("target body"));
+    FileTransfer t;
+    ASSERT_TRUE(t.Run(server.Url("/moved")));
+    EXPECT_EQ(t.Http.DownloadState(), TDownloadState::LocationChange);
+    ASSERT_EQ(t.Relocations.size(), 1u);
+    EXPECT_EQ(t.Relocations[0], server.Url("/target"));
+    EXPECT_EQ(t.Body(), "");
+}
+
+TEST(HttpFile, LoginIsNotSentToAnotherHostAfterARedirect) {
+    HttpTestServer server;
+    if (!server.HasOtherHost()) {
+        GTEST_SKIP() << "127.0.0.2 is not served here";
+    }
+    HttpTestResponse guarded = HttpTestResponse::Redirect(302, server.OtherHostUrl("/elsewhere"));
+    guarded.User = "ann";
+    guarded.Password = "secret";
+    server.Route("/guarded", guarded);
+    server.Route("/elsewhere", HttpTestResponse::Text("elsewhere"));
+    FileTransfer t;
+    t.Http.OnRelocation = nullptr; // follow into the file
+    t.Http.Http.Settings.Username = "ann";
+    t.Http.Http.Settings.Password = "secret";
+    ASSERT_TRUE(t.Run(server.Url("/guarded")));
+    EXPECT_EQ(t.Http.DownloadState(), TDownloadState::Success);
+    EXPECT_EQ(t.Body(), "elsewhere");
+    bool sawLogin = false;
+    for (const auto& request : server.Requests()) {
+        if (request.LocalAddress == "127.0.0.2") {
+            EXPECT_FALSE(request.HasHeader("Authorization"));
+        } else if (request.HasHeader("Authorization")) {
+            sawLogin = true;
+        }
+    }
+    EXPECT_TRUE(sawLogin);
+}
+
+TEST(HttpFile, HeaderValuesAreKept) {
+    HttpTestServer server;
+    HttpTestResponse r = HttpTestResponse::Text("0123456789", "image/gif");
+    r.Headers.emplace_back("Last-Modified", kLastModified);
+    r.Headers.emplace_back("Content-Range", "bytes 0-9/1234");
+    server.Route("/h", r);
+    FileTransfer t;
+    ASSERT_TRUE(t.Run(server.Url("/h")));
+    EXPECT_EQ(t.Http.LastModifiedText(), kLastModified);
+    EXPECT_DOUBLE_EQ(t.Http.LastModified(), StoredDate(37, 0));
+    EXPECT_EQ(t.Http.ContentLengthText(), "10");
+    EXPECT_EQ(t.Http.ContentLength(), 10);
+    EXPECT_EQ(t.Http.ContentType(), "image/gif");
+    EXPECT_EQ(t.Http.ContentRangeTotalText(), "1234");
+    EXPECT_EQ(t.Http.ContentRangeTotal(), 1234);
+    EXPECT_EQ(t.Http.BytesReceived(), 10);
+    EXPECT_EQ(t.Http.StatusLine().substr(0, 12), "HTTP/1.1 200");
+}
+
+struct FilterCase {
+    const char* Name;
+    std::vector<TFilterItem> Items;
+    const char* Expression; // empty: the items in their order
+    const char* Path;
+    std::size_t Size;
+    TDownloadState State;
+    std::size_t Requests; // sent to the server
+};
+
+std::ostream& operator<<(std::ostream& out, const FilterCase& c) {
+    return out << c.Name;
+}
+
+TFilterItem Item(TFilterKind kind, TFilterField field, TFilterMatch match, std::string value) {
+    TFilterItem item;
+    item.Kind = kind;
+    item.Field = field;
+    item.Match = match;
+    item.Value = std::move(value);
+    return item;
+}
+
+class HttpFileFilters : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(HttpFileFilters, DecideBeforeTheRequestOrAtTheHeader) {
+    const FilterCase& c = GetParam();
+    HttpTestServer server;
+    server.Route("/*", Typed(c.Size, "image/png"));
+    TFilterList filter;
+    for (const TFilterItem& item : c.Items) {
+        auto added = std::make_unique<TFilterItem>();
+        added->Assign(item);
+        filter.Add(std::move(added));
+    }
+    if (*c.Expression != '\0') {
+        filter.SetAdvancedFiltering(true);
+        filter.SetAdvancedExpression(c.Expression);
+    }
+    filter.Prepare();
+    FileTransfer t;
+    t.Http.Filter = &filter;
+    ASSERT_TRUE(t.Run(server.Url(c.Path)));
+    EXPECT_EQ(DownloadStateName(t.Http.DownloadState()), DownloadStateName(c.State));
+    EXPECT_EQ(server.RequestCount(), c.Requests);
+    if (c.State == TDownloadState::FilteredOut) {
+        EXPECT_EQ(t.Body(), "");
+    }
+}
+
+const TFilterItem kNoGif =
+    Item(TFilterKind::Exclude, TFilterField::Extension, TFilterMatch::Equal, "gif");
+const TFilterItem kNoPrivate =
+    Item(TFilterKind::Exclude, TFilterField::Path, TFilterMatch::Contains, "private");
+const TFilterItem kNoPng =
+    Item(TFilterKind::Exclude, TFilterField::MimeType, TFilterMatch::Equal, "image/png");
+const TFilterItem kAboveOneKilobyte =
+    Item(TFilterKind::Required, TFilterField::Size, TFilterMatch::Larger, "1");
+const TFilterItem kPng =
+    Item(TFilterKind::Include, TFilterField::Extension, TFilterMatch::Equal, "png");
+const TFilterItem kSkipFolder =
+    Item(TFilterKind::Include, TFilterField::Folder, TFilterMatch::Equal, "skip");
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HttpFileFilters,
+    ::testing::Values(
+        FilterCase{"AddressRefusedWithoutARequest",
+                   {kNoPrivate},
+                   "",
+                   "/private/a.png",
+                   10,
+                   TDownloadState::FilteredOut,
+                   0},
+        FilterCase{
+            "ExtensionWaitsForTheType", {kNoGif}, "", "/a.gif", 10, TDownloadState::FilteredOut, 1},
+        FilterCase{"AddressWanted", {kNoGif}, "", "/a.png", 10, TDownloadState::Success, 1},
+        FilterCase{
+            "TypeRefusedAtTheHeader", {kNoPng}, "", "/b", 10, TDownloadState::FilteredOut, 1},
+        FilterCase{"SizeRefusedAtTheHeader",
+                   {kAboveOneKilobyte},
+                   "",
+                   "/c",
+                   1500,
+                   TDownloadState::FilteredOut,
+                   1},
+        FilterCase{"SizeWanted", {kAboveOneKilobyte}, "", "/c", 2048, TDownloadState::Success, 1},
+        FilterCase{"ExpressionRefusesTheAddress",
+                   {kPng, kSkipFolder},
+                   "1 and not 2",
+                   "/skip/x.png",
+                   10,
+                   TDownloadState::FilteredOut,
+                   0},
+        FilterCase{"ExpressionWantsTheAddress",
+                   {kPng, kSkipFolder},
+                   "1 and not 2",
+                   "/keep/x.png",
+                   10,
+                   TDownloadState::Success,
+                   1}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace
