@@ -3,6 +3,8 @@
 #include "foundation/AsciiCase.h"
 #include "sites/FileListHash.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int IndexSize = 1000;
@@ -10,13 +12,20 @@ constexpr int IndexSize = 1000;
 } // namespace
 
 TDiskFileList::TDiskFileList(std::string RootFolder, std::string SiteFolder, TPostToMain PostToMain)
-    : TFileList(std::move(RootFolder), std::move(SiteFolder)),
-      FRequestIndex(IndexSize, FileIndexHash), FDestinationIndex(IndexSize, FileIndexHash),
-      FPostToMain(std::move(PostToMain)), FAlive(std::make_shared<TDiskFileList*>(this)) {
+    : TFileList(std::move(RootFolder), std::move(SiteFolder)), FPostToMain(std::move(PostToMain)),
+      FAlive(std::make_shared<TDiskFileList*>(this)) {
+    MakeIndexes(0);
+}
+
+void TDiskFileList::MakeIndexes(int Records) {
+    // The tables grow once they are two thirds full.
+    const int Size = std::max(IndexSize, Records / 2 * 3 + 1);
+    FRequestIndex = std::make_unique<TIndex>(Size, FileIndexHash);
+    FDestinationIndex = std::make_unique<TIndex>(Size, FileIndexHash);
     // Request keys are lower-cased before they get here; local paths are
     // compared exactly, as the file system does.
-    FRequestIndex.SetCaseSensitive(true);
-    FDestinationIndex.SetCaseSensitive(true);
+    FRequestIndex->SetCaseSensitive(true);
+    FDestinationIndex->SetCaseSensitive(true);
 }
 
 TDiskFileList::~TDiskFileList() {
@@ -45,12 +54,12 @@ int TDiskFileList::Count() {
 
 void TDiskFileList::IndexUnlocked(const TFileRecord& Record, int Position) {
     const std::string Request = RequestKey(Record.URL, Record.PostData);
-    if (!FRequestIndex.Find(Request)) {
-        FRequestIndex.Insert(Request, Position);
+    if (!FRequestIndex->Find(Request)) {
+        FRequestIndex->Insert(Request, Position);
     }
     const std::string Destination = FullDestination(Record.Destination);
-    if (!FDestinationIndex.Find(Destination)) {
-        FDestinationIndex.Insert(Destination, Position);
+    if (!FDestinationIndex->Find(Destination)) {
+        FDestinationIndex->Insert(Destination, Position);
     }
 }
 
@@ -83,14 +92,14 @@ std::unique_ptr<PFileData> TDiskFileList::GetItem(int Position) {
 int TDiskFileList::IndexOfRequestKey(std::string_view URL, std::string_view PostData) {
     const std::string Key = RequestKey(URL, PostData);
     std::lock_guard<std::mutex> Guard(FLock);
-    return FRequestIndex.Find(Key).value_or(-1);
+    return FRequestIndex->Find(Key).value_or(-1);
 }
 
 void TDiskFileList::Clear() {
     std::lock_guard<std::mutex> Guard(FLock);
     FRecords.Clear();
-    FRequestIndex.Clear();
-    FDestinationIndex.Clear();
+    FRequestIndex->Clear();
+    FDestinationIndex->Clear();
 }
 
 std::unique_ptr<PFileData> TDiskFileList::NewItem() {
@@ -104,7 +113,7 @@ std::unique_ptr<PFileData> TDiskFileList::NewItem() {
 
 int TDiskFileList::IndexOfDestination(std::string_view LocalFileName) {
     std::lock_guard<std::mutex> Guard(FLock);
-    return FDestinationIndex.Find(LocalFileName).value_or(-1);
+    return FDestinationIndex->Find(LocalFileName).value_or(-1);
 }
 
 void TDiskFileList::ReleaseItem(std::unique_ptr<PFileData>& Item) {

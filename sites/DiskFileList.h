@@ -67,6 +67,9 @@ private:
     }
 
     static std::string RequestKey(std::string_view URL, std::string_view PostData);
+    // New empty indexes with room for about Records keys, so that a large
+    // list does not grow them step by step; with the lock held.
+    void MakeIndexes(int Records);
     // With the lock held.
     void IndexUnlocked(const TFileRecord& Record, int Position);
     int AddUnlocked(TFileRecord Record);
@@ -82,8 +85,9 @@ private:
 
     std::mutex FLock;
     TObjectList<TFileRecord> FRecords;
-    ThtHashTableLinear<std::int32_t> FRequestIndex;
-    ThtHashTableLinear<std::int32_t> FDestinationIndex;
+    using TIndex = ThtHashTableLinear<std::int32_t>;
+    std::unique_ptr<TIndex> FRequestIndex;
+    std::unique_ptr<TIndex> FDestinationIndex;
 
     TPostToMain FPostToMain;
     TFileListEvent FOnLoaded;

@@ -169,6 +169,15 @@ void TDiskFileList::LoadFromFile(const std::string& FileName, TFileListEvent OnL
     }
     GetLog().Add("Read filelist: " + DataFile);
     StopReader();
+    std::error_code Error;
+    const auto Bytes = std::filesystem::file_size(DataFile, Error);
+    if (!Error) {
+        std::lock_guard<std::mutex> Guard(FLock);
+        if (FRecords.Count() == 0) {
+            // A record takes some 300 bytes of the file, rarely less.
+            MakeIndexes(static_cast<int>(std::min<std::uintmax_t>(Bytes / 300, 10'000'000)));
+        }
+    }
     FOnLoaded = std::move(OnLoaded);
     const std::uint64_t RunId = ++FRunId;
     auto OnTag = [this](TTag& Tag) { ReadTag(Tag); };
