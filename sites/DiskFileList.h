@@ -12,6 +12,9 @@
 #include <string_view>
 
 class TTag;
+namespace platform {
+class SafeFileWriter;
+}
 
 // The file list of a site run, stored in the site's data folder as
 // "FileList.dat" (an older "FileList.cfg" is still read). A lock guards the
@@ -81,7 +84,8 @@ private:
     void FinishLoad(std::uint64_t RunId);
     void ApplyDestination(TFileRecord& Record, std::string Stored, bool FirstRecord);
 
-    std::string FormatRecords();
+    // Writes every record under the lock; the file is made safe afterwards.
+    void WriteRecords(platform::SafeFileWriter& Writer);
 
     std::mutex FLock;
     TObjectList<TFileRecord> FRecords;

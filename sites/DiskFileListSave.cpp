@@ -7,24 +7,34 @@
 
 #include <filesystem>
 
-std::string TDiskFileList::FormatRecords() {
-    std::lock_guard<std::mutex> Guard(FLock);
+namespace {
+
+// Text is handed to the file in pieces of about this size, so that a large
+// list never stands in memory twice.
+constexpr std::size_t PieceSize = 1 << 20;
+
+} // namespace
+
+void TDiskFileList::WriteRecords(platform::SafeFileWriter& Writer) {
     std::string Text;
-    std::size_t Size = 0;
-    for (const auto& Record : FRecords.List()) {
-        Size += 400 + Record->URL.size() + Record->Destination.size();
-    }
-    Text.reserve(Size);
+    Text.reserve(PieceSize + 4096);
+    std::lock_guard<std::mutex> Guard(FLock);
     for (const auto& Record : FRecords.List()) {
         AppendFileRecordText(Text, *Record, RelativeDestination(Record->Destination));
+        if (Text.size() >= PieceSize) {
+            Writer.Write(Text);
+            Text.clear();
+        }
     }
-    return Text;
+    Writer.Write(Text);
 }
 
 void TDiskFileList::SaveToFile(const std::string& FileName) {
     try {
         const std::string DataFile = platform::WithExtension(FileName, ".dat");
-        if (!platform::ReplaceFileSafely(DataFile, FormatRecords())) {
+        platform::SafeFileWriter Writer(DataFile);
+        WriteRecords(Writer);
+        if (!Writer.Commit()) {
             throw EFileListError("Cannot create file " + DataFile);
         }
         std::error_code Missing;
