@@ -123,10 +123,11 @@ std::unique_ptr<PFileData> TFileList::FindByDestination(std::string_view LocalFi
 namespace {
 
 // One walk along redirect chains. Redirect positions come from files and
-// servers: one outside the list leads nowhere, and positions that already
-// failed at a depth are not walked again from that depth or deeper (they
-// would fail again), so a web of records that redirect to each other costs
-// one visit per position and depth instead of one per path.
+// servers: one outside the list leads nowhere, and a position walked without
+// success is not walked again from the same depth or deeper (with no more
+// steps left it would fail again), so a web of records that redirect to each
+// other costs at most one visit per position and depth instead of one per
+// path.
 class TRedirectWalk {
 public:
     explicit TRedirectWalk(TFileList& List) : FList(List), FCount(List.Count()) {}
@@ -136,8 +137,7 @@ public:
             return nullptr;
         }
         const int Position = Item->Index();
-        if (const auto Failed = FFailedAt.find(Position);
-            Failed != FFailedAt.end() && Depth >= Failed->second) {
+        if (WalkedBefore(Position, Depth)) {
             return nullptr;
         }
         for (const int Target : {Item->RedirectsTo(), Item->RedirectsTo2()}) {
@@ -150,10 +150,7 @@ public:
         if (HoldsStoredFile(Item->Status())) {
             return Item;
         }
-        auto [Entry, Added] = FFailedAt.try_emplace(Position, Depth);
-        if (!Added) {
-            Entry->second = std::min(Entry->second, Depth);
-        }
+        FFruitlessFrom[Position] = Depth;
         return nullptr;
     }
 
@@ -161,12 +158,12 @@ public:
         if (Depth > MaxRedirectDepth) {
             return false;
         }
-        // Walked before from no deeper: nothing new can be found from here.
-        if (const auto Seen = FFailedAt.find(Position);
-            Seen != FFailedAt.end() && Seen->second <= Depth) {
+        if (WalkedBefore(Position, Depth)) {
             return false;
         }
-        FFailedAt[Position] = Depth;
+        // A walk that finds the target ends the search, so this entry only
+        // ever stands for a fruitless one.
+        FFruitlessFrom[Position] = Depth;
         const auto Item = FList.GetItem(Position);
         const int Targets[] = {Item->RedirectsTo(), Item->RedirectsTo2()};
         if (Targets[0] == Target || Targets[1] == Target) {
@@ -181,9 +178,17 @@ public:
     }
 
 private:
+    // Whether Position was walked without success from Depth or less deep:
+    // from Depth nothing more can be found.
+    bool WalkedBefore(int Position, int Depth) const {
+        const auto Walked = FFruitlessFrom.find(Position);
+        return Walked != FFruitlessFrom.end() && Walked->second <= Depth;
+    }
+
     TFileList& FList;
     const int FCount;
-    std::unordered_map<int, int> FFailedAt;
+    // The least depth from which each position was walked without success.
+    std::unordered_map<int, int> FFruitlessFrom;
 };
 
 } // namespace
