@@ -1,48 +1,12 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
+// The engine's side of the download states: the status codes of failed
+// transfers and the texts that describe a result. The states themselves and
+// their name tables live with the file list that stores them.
+#include "sites/DownloadState.h"
+
 #include <string>
 #include <string_view>
-
-// Result state of one file handled by the engine: while it waits, while it is
-// fetched, and after its transfer ended. The ordinal is what the file list
-// stores, so the order is fixed.
-enum class TDownloadState : std::uint8_t {
-    NewWaiting,
-    Downloading,
-    Success,
-    Failed,
-    TooLarge,
-    TooSmall,
-    TooOld,
-    WrongType,
-    Aborted,
-    OldWaiting,
-    TimedOut,
-    StreamError,
-    CantConnect,
-    SocketError,
-    FilteredOut,
-    CantResolve,
-    NetworkError,
-    ConnectError,
-    CreateError,
-    LocationChange,
-    Downloadingupdate,
-};
-
-inline constexpr int DownloadStateCount = 21;
-
-// Stored name (file list, run logs), display name and description of each
-// state, indexed by the ordinal.
-extern const std::array<std::string_view, DownloadStateCount> DownloadStateNames;
-extern const std::array<std::string_view, DownloadStateCount> DownloadStateDisplayNames;
-extern const std::array<std::string_view, DownloadStateCount> DownloadStateDescriptions;
-
-std::string_view DownloadStateName(TDownloadState state);
-std::string_view DownloadStateDisplayName(TDownloadState state);
-std::string_view DownloadStateDescription(TDownloadState state);
 
 // Status codes a transfer records in place of an HTTP status when it failed
 // before or outside an HTTP answer.

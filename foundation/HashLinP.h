@@ -36,8 +36,9 @@ int GetClosestPrime(int N);
 // Open-addressing hash table with linear probing: string keys (owned copies),
 // one data word per key (not owned), a caller-supplied hash, growth above two
 // thirds and shrinking below one sixth load, always to prime capacities.
-// Keys compare ignoring ASCII case unless CaseSensitive is set. Not
-// thread-safe: owners lock around it where needed.
+// Keys compare ignoring ASCII case unless CaseSensitive is set; the hash
+// must give keys that compare equal the same value. Not thread-safe: owners
+// lock around it where needed.
 template <typename TData = void*> class ThtHashTableLinear {
 public:
     enum class TSlotState : uint8_t { Empty = 0, Deleted = 1, Used = 2 };
@@ -45,6 +46,9 @@ public:
         std::string Key;
         TData Data{};
         TSlotState State = TSlotState::Empty;
+        // The key's hash, so that a probe compares keys only when their
+        // hashes agree and a resize need not hash them again.
+        uint32_t Hash = 0;
     };
     // Result of a probe: Found with the key's slot, or not found with the
     // slot a new key would take (-1 when there is none).
@@ -139,6 +143,14 @@ protected:
     }
 
     void InsertHashed(std::string_view Key, int32_t Hash, TData Data) {
+        TSlot& Slot = FreeSlotFor(Key, Hash);
+        Slot.Key.assign(Key);
+        Fill(Slot, Hash, std::move(Data));
+    }
+
+    // The empty slot a new key takes; raises for a key that is present or a
+    // full table.
+    TSlot& FreeSlotFor(std::string_view Key, int32_t Hash) {
         const TProbe Probe = ProbeHashed(Key, Hash);
         if (Probe.Found) {
             throw EHashTableError("ThtHashTableLinear.Insert: duplicate key");
@@ -146,10 +158,14 @@ protected:
         if (Probe.Index < 0) {
             throw EHashTableError("ThtHashTableLinear.Insert: table is full");
         }
-        TSlot& Slot = FSlots[static_cast<std::size_t>(Probe.Index)];
-        Slot.Key.assign(Key);
+        return FSlots[static_cast<std::size_t>(Probe.Index)];
+    }
+
+    // Completes the insertion into Slot, whose key is set.
+    void Fill(TSlot& Slot, int32_t Hash, TData Data) {
         Slot.Data = std::move(Data);
         Slot.State = TSlotState::Used;
+        Slot.Hash = static_cast<uint32_t>(Hash);
         ++FCount;
         if (static_cast<int64_t>(FCount) * 3 > static_cast<int64_t>(FCapacity) * 2) {
             ResizeTable(GetClosestPrime(FCapacity * 2 + 1));
@@ -174,7 +190,8 @@ protected:
                 }
                 break;
             case TSlotState::Used:
-                if (FCaseSensitive ? Slot.Key == Key : AsciiSameText(Slot.Key, Key)) {
+                if (Slot.Hash == static_cast<uint32_t>(Hash) &&
+                    (FCaseSensitive ? Slot.Key == Key : AsciiSameText(Slot.Key, Key))) {
                     return {true, I};
                 }
                 break;
@@ -198,7 +215,10 @@ protected:
         FCount = 0;
         for (TSlot& Slot : Old) {
             if (Slot.State == TSlotState::Used) {
-                InsertHashed(Slot.Key, HashOf(Slot.Key), std::move(Slot.Data));
+                const auto Hash = static_cast<int32_t>(Slot.Hash);
+                TSlot& New = FreeSlotFor(Slot.Key, Hash);
+                New.Key = std::move(Slot.Key);
+                Fill(New, Hash, std::move(Slot.Data));
             }
         }
     }

@@ -59,6 +59,13 @@ int32_t StrToInt(std::string_view S);
 // As TryStrToInt, 0 when S is no integer; never raises.
 int32_t SafeStrToInt(std::string_view S);
 
+// The general float text, the same in every locale: at most 15 significant
+// digits and "." as the decimal separator; fixed notation unless the value
+// has more than 15 digits before the point or is below 0.00001, then
+// scientific notation as in 1.5E-6 and 1E20. "NAN", "INF" and "-INF" for the
+// values that are no number.
+std::string FloatToStr(double Value);
+
 // S without any character of code 32 or less.
 std::string RemoveWhiteSpace(std::string_view S);
 

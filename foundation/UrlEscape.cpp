@@ -7,6 +7,20 @@
 
 namespace {
 
+struct XmlEntity {
+    std::string_view Text;
+    char Character;
+};
+
+constexpr std::array<XmlEntity, 4> XmlEntities{{
+    {"&amp;", '&'},
+    {"&lt;", '<'},
+    {"&gt;", '>'},
+    {"&quot;", '"'},
+}};
+
+} // namespace
+
 std::string PercentEncode(std::string_view s, std::string_view extra) {
     std::string result;
     result.reserve(s.size());
@@ -21,20 +35,6 @@ std::string PercentEncode(std::string_view s, std::string_view extra) {
     }
     return result;
 }
-
-struct XmlEntity {
-    std::string_view Text;
-    char Character;
-};
-
-constexpr std::array<XmlEntity, 4> XmlEntities{{
-    {"&amp;", '&'},
-    {"&lt;", '<'},
-    {"&gt;", '>'},
-    {"&quot;", '"'},
-}};
-
-} // namespace
 
 std::string QuoteChars(std::string_view S) {
     return PercentEncode(S, "#%+=");

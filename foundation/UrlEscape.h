@@ -6,6 +6,11 @@
 // Percent-encoding of query and form values and the escaping of text put
 // into XML and double-quoted attributes.
 
+// `S` with every byte 0 to 32 and every byte found in `Extra` written as "%"
+// and two upper-case hexadecimal digits; other bytes stay. With "%" in
+// `Extra`, `UnQuoteChars` gives back exactly the text that went in.
+std::string PercentEncode(std::string_view S, std::string_view Extra);
+
 // `S` with every byte 0 to 32 and each of "#", "%", "+" and "=" written as "%"
 // and two upper-case hexadecimal digits; other bytes (also those above 127)
 // stay. "%" is encoded as well so that `UnQuoteChars` gives back exactly the

@@ -50,56 +50,6 @@ std::string Padded(int value, std::size_t width) {
     return digits;
 }
 
-// The general float text: at most 15 significant digits; fixed notation
-// unless the value has more than 15 digits before the point or is below
-// 0.00001, then scientific notation as in 1.5E-6 and 1E20.
-std::string FloatText(double value) {
-    if (std::isnan(value)) {
-        return "NAN";
-    }
-    if (std::isinf(value)) {
-        return value < 0 ? "-INF" : "INF";
-    }
-    if (value == 0) {
-        return "0";
-    }
-    char scientific[32];
-    const auto written = std::to_chars(scientific, scientific + sizeof scientific, value,
-                                       std::chars_format::scientific, 14);
-    const std::string_view text(scientific, static_cast<std::size_t>(written.ptr - scientific));
-    const auto e = text.find('e');
-    std::string digits;
-    for (const char c : text.substr(0, e)) {
-        if (c >= '0' && c <= '9') {
-            digits += c;
-        }
-    }
-    while (digits.size() > 1 && digits.back() == '0') {
-        digits.pop_back();
-    }
-    int exponent = 0;
-    const std::string_view exponent_text = text.substr(e + 1);
-    std::from_chars(exponent_text.data() + (exponent_text.front() == '+' ? 1 : 0),
-                    exponent_text.data() + exponent_text.size(), exponent);
-
-    std::string out = value < 0 ? "-" : "";
-    if (exponent >= 15 || exponent < -5) {
-        out += digits.substr(0, 1);
-        if (digits.size() > 1) {
-            out += "." + digits.substr(1);
-        }
-        return out + "E" + std::to_string(exponent);
-    }
-    if (exponent < 0) {
-        return out + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-    }
-    const auto whole = static_cast<std::size_t>(exponent) + 1;
-    if (digits.size() <= whole) {
-        return out + digits + std::string(whole - digits.size(), '0');
-    }
-    return out + digits.substr(0, whole) + "." + digits.substr(whole);
-}
-
 // The short date, a blank and the time of day as hh:nn:ss: the same text in
 // every locale, and one that `ReadDateTime` reads back.
 std::string DateTimeText(TDateTime value) {
@@ -427,7 +377,7 @@ std::string TVariable::AsString() const {
     case TVarType::Integer:
         return std::to_string(FInteger);
     case TVarType::Float:
-        return FloatText(FFloat);
+        return FloatToStr(FFloat);
     case TVarType::DateTime:
         return DateTimeText(FDateTime);
     case TVarType::String:

@@ -12,3 +12,11 @@ int32_t FileListHash(std::string_view Key) {
     }
     return static_cast<int32_t>(H);
 }
+
+int32_t FileIndexHash(std::string_view Key) {
+    uint32_t H = 2166136261u;
+    for (const char C : Key) {
+        H = (H ^ static_cast<unsigned char>(C)) * 16777619u;
+    }
+    return static_cast<int32_t>(H);
+}

@@ -1,0 +1,422 @@
+#include "sites/DiskFileList.h"
+
+#include "foundation/AsciiCase.h"
+#include "foundation/DateUtil.h"
+#include "foundation/Logging.h"
+#include "foundation/StringUtil.h"
+#include "foundation/TagModel.h"
+#include "platform/SafeFile.h"
+#include "sites/FileListFormat.h"
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <unordered_map>
+
+namespace {
+
+bool IsFile(const std::string& FileName) {
+    std::error_code Error;
+    return std::filesystem::is_regular_file(FileName, Error);
+}
+
+// A stored state outside the table is a file still to fetch.
+TDownloadState StoredState(std::int32_t Value) {
+    return Value >= 0 && Value < DownloadStateCount ? static_cast<TDownloadState>(Value)
+                                                    : TDownloadState::NewWaiting;
+}
+
+// A decimal integer of 64 bits, blanks around it allowed.
+std::int64_t ReadSize(std::string_view Text) {
+    const auto Start = Text.find_first_not_of(" \t");
+    const auto Stop = Text.find_last_not_of(" \t");
+    const std::string_view Digits =
+        Start == std::string_view::npos ? std::string_view() : Text.substr(Start, Stop - Start + 1);
+    std::int64_t Value = 0;
+    const char* End = Digits.data() + Digits.size();
+    const auto Result = std::from_chars(Digits.data(), End, Value);
+    if (Digits.empty() || Result.ec != std::errc() || Result.ptr != End) {
+        throw EConvertError("'" + std::string(Text) + "' is not a valid integer value");
+    }
+    return Value;
+}
+
+// A floating-point date. Older files carry the decimal separator of the
+// locale they were written in, which may be a comma.
+TDateTime ReadDate(const TVariable& Value) {
+    try {
+        return Value.AsFloat();
+    } catch (const EScriptException&) {
+        std::string Text = Value.AsString();
+        const auto Comma = Text.find(',');
+        if (Comma == std::string::npos ||
+            Text.find_first_of(",.", Comma + 1) != std::string::npos ||
+            Text.find('.') != std::string::npos) {
+            throw;
+        }
+        Text[Comma] = '.';
+        TVariable Dotted(Value.Name());
+        Dotted.SetAsString(std::move(Text));
+        return Dotted.AsFloat();
+    }
+}
+
+TDateTime ReadDate(std::string Text) {
+    TVariable Value("FILEDATE");
+    Value.SetAsString(std::move(Text));
+    return ReadDate(Value);
+}
+
+// The fields of a record that the attributes of "FileList.dat" set.
+enum class TFileAttr {
+    URL,
+    Destination,
+    Status,
+    HumanStatus,
+    Retries,
+    Level,
+    ServerHops,
+    SubServerLevel,
+    FileSize,
+    StatusCode,
+    Referer,
+    RedirectsTo,
+    RedirectsTo2,
+    SocketError,
+    FileDate,
+    FileDate2,
+    FileType,
+    ReasonPhrase,
+    DLActionName,
+    NewExtension,
+    FileFlags,
+    ContinueThisGo,
+    NoFile,
+    NewFile,
+};
+
+const std::unordered_map<std::string_view, TFileAttr>& FileAttrs() {
+    static const std::unordered_map<std::string_view, TFileAttr> Attrs = {
+        {"url", TFileAttr::URL},
+        {"destination", TFileAttr::Destination},
+        {"status", TFileAttr::Status},
+        {"humanstatus", TFileAttr::HumanStatus},
+        {"retries", TFileAttr::Retries},
+        {"level", TFileAttr::Level},
+        {"serverhops", TFileAttr::ServerHops},
+        {"subserverlevel", TFileAttr::SubServerLevel},
+        {"filesize", TFileAttr::FileSize},
+        {"statuscode", TFileAttr::StatusCode},
+        {"referer", TFileAttr::Referer},
+        {"redirectsto", TFileAttr::RedirectsTo},
+        {"redirectsto2", TFileAttr::RedirectsTo2},
+        {"socketerror", TFileAttr::SocketError},
+        {"filedate", TFileAttr::FileDate},
+        {"filedate2", TFileAttr::FileDate2},
+        {"filetype", TFileAttr::FileType},
+        {"reasonphrase", TFileAttr::ReasonPhrase},
+        {"dlactionname", TFileAttr::DLActionName},
+        {"newextension", TFileAttr::NewExtension},
+        {"fileflags", TFileAttr::FileFlags},
+        {"continuethisgo", TFileAttr::ContinueThisGo},
+        {"nofile", TFileAttr::NoFile},
+        {"newfile", TFileAttr::NewFile},
+    };
+    return Attrs;
+}
+
+// The integer fields, the same in both file formats.
+std::int32_t TFileRecord::*IntegerField(TFileAttr Attr) {
+    switch (Attr) {
+    case TFileAttr::Retries:
+        return &TFileRecord::Retries;
+    case TFileAttr::Level:
+        return &TFileRecord::Level;
+    case TFileAttr::ServerHops:
+        return &TFileRecord::ServerHops;
+    case TFileAttr::SubServerLevel:
+        return &TFileRecord::SubServerLevel;
+    case TFileAttr::StatusCode:
+        return &TFileRecord::StatusCode;
+    case TFileAttr::Referer:
+        return &TFileRecord::Referer;
+    case TFileAttr::RedirectsTo:
+        return &TFileRecord::RedirectsTo;
+    case TFileAttr::RedirectsTo2:
+        return &TFileRecord::RedirectsTo2;
+    case TFileAttr::SocketError:
+        return &TFileRecord::SocketError;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- loading
+
+void TDiskFileList::LoadFromFile(const std::string& FileName, TFileListEvent OnLoaded) {
+    const std::string DataFile = platform::WithExtension(FileName, ".dat");
+    if (!IsFile(DataFile)) {
+        if (IsFile(FileName)) {
+            ReadOldFile(FileName);
+        }
+        if (OnLoaded) {
+            OnLoaded(this);
+        }
+        return;
+    }
+    GetLog().Add("Read filelist: " + DataFile);
+    StopReader();
+    std::error_code Error;
+    const auto Bytes = std::filesystem::file_size(DataFile, Error);
+    if (!Error) {
+        std::lock_guard<std::mutex> Guard(FLock);
+        if (FRecords.Count() == 0) {
+            // A record takes some 300 bytes of the file, rarely less.
+            MakeIndexes(static_cast<int>(std::min<std::uintmax_t>(Bytes / 300, 10'000'000)));
+        }
+    }
+    FOnLoaded = std::move(OnLoaded);
+    const std::uint64_t RunId = ++FRunId;
+    auto OnTag = [this](TTag& Tag) { ReadTag(Tag); };
+    if (!FOnLoaded || !FPostToMain) {
+        TReadListThread(DataFile, OnTag, nullptr).Execute();
+        if (FOnLoaded) {
+            FOnLoaded(this);
+        }
+        return;
+    }
+    auto OnEnd = [Post = FPostToMain, Alive = std::weak_ptr<TDiskFileList*>(FAlive), RunId] {
+        Post([Alive, RunId] {
+            if (const auto List = Alive.lock()) {
+                (*List)->FinishLoad(RunId);
+            }
+        });
+    };
+    FLoadPending = true;
+    FReader = std::make_unique<TReadListThread>(DataFile, OnTag, OnEnd);
+    FReader->Start();
+}
+
+void TDiskFileList::StopReader() {
+    if (FReader) {
+        FReader->Terminate();
+        FReader->WaitFor();
+        FReader.reset();
+    }
+    FLoadPending = false;
+}
+
+void TDiskFileList::FinishLoad(std::uint64_t RunId) {
+    if (RunId != FRunId || !FLoadPending) {
+        return;
+    }
+    FLoadPending = false;
+    if (FReader) {
+        FReader->WaitFor();
+        FReader.reset();
+    }
+    // The handler may free the list: nothing of it is touched afterwards.
+    const TFileListEvent OnLoaded = FOnLoaded;
+    if (OnLoaded) {
+        OnLoaded(this);
+    }
+}
+
+void TDiskFileList::WaitForLoad() {
+    if (FReader) {
+        FReader->WaitFor();
+        FinishLoad(FRunId);
+    }
+}
+
+void TDiskFileList::ApplyDestination(TFileRecord& Record, std::string Stored, bool FirstRecord) {
+    if (FirstRecord) {
+        const std::string& Folder = RootFolder().empty() ? SiteFolder() : RootFolder();
+        SetAbsolutePaths(Stored.compare(0, Folder.size(), Folder) == 0);
+    }
+    if (!DestinationInsideSite(Stored)) {
+        Record.FileOnDisk = false;
+        throw EFileListError("Destination outside the site folder: " + Stored);
+    }
+    Record.Destination = std::move(Stored);
+}
+
+// Runs on the reader's thread.
+void TDiskFileList::ReadTag(TTag& Tag) {
+    if (Tag.Name() != "file") {
+        return;
+    }
+    bool FirstRecord = false;
+    {
+        std::lock_guard<std::mutex> Guard(FLock);
+        FirstRecord = FRecords.Count() == 0;
+    }
+    TFileRecord Record;
+    Record.FileOnDisk = true;
+    const auto& Attrs = FileAttrs();
+    for (const auto& Attr : Tag.List()) {
+        const auto Found = Attrs.find(Attr->Name());
+        if (Found == Attrs.end()) {
+            GetLog().Add("ReadFile: Unknown attr: " + Attr->Name());
+            continue;
+        }
+        try {
+            const TVariable& Value = Attr->Value();
+            switch (Found->second) {
+            case TFileAttr::URL:
+                Record.URL = FileRecordText(*Attr);
+                break;
+            case TFileAttr::Destination:
+                ApplyDestination(Record, FileRecordText(*Attr), FirstRecord);
+                break;
+            case TFileAttr::Status:
+                Record.Status = StoredState(Value.AsInteger());
+                break;
+            case TFileAttr::HumanStatus:
+                break;
+            case TFileAttr::FileSize:
+                Record.FileSize = ReadSize(Value.AsString());
+                break;
+            case TFileAttr::FileDate:
+                Record.FileDate = ReadDate(Value);
+                break;
+            case TFileAttr::FileDate2:
+                Record.FileDate = CompactStrToDateTime(Value.AsString());
+                break;
+            case TFileAttr::FileType:
+                Record.FileType = FileRecordText(*Attr);
+                break;
+            case TFileAttr::ReasonPhrase:
+                Record.ReasonPhrase = FileRecordText(*Attr);
+                break;
+            case TFileAttr::DLActionName:
+                Record.DLActionName = FileRecordText(*Attr);
+                break;
+            case TFileAttr::NewExtension:
+                if (Value.AsBoolean()) {
+                    Record.FileFlags |= TFileFlag::NewExtension;
+                }
+                break;
+            case TFileAttr::FileFlags:
+                Record.FileFlags =
+                    static_cast<TFileFlags>(Value.AsInteger() & 0xFF & ~TFileFlag::HasTemp);
+                break;
+            case TFileAttr::ContinueThisGo:
+                if (Value.AsBoolean()) {
+                    Record.ContinueThisGo = true;
+                }
+                break;
+            case TFileAttr::NoFile:
+                if (Value.AsBoolean()) {
+                    Record.FileOnDisk = false;
+                }
+                break;
+            case TFileAttr::NewFile:
+                Record.NewFile = true;
+                break;
+            default:
+                Record.*IntegerField(Found->second) = Value.AsInteger();
+                break;
+            }
+        } catch (const std::exception& Error) {
+            GetLog().Add(std::string("FileList.EVTagDone: ") + Error.what());
+        }
+    }
+    AddRecord(std::move(Record));
+}
+
+// ---------------------------------------------------------------- older format
+
+namespace {
+
+// The keys of "FileList.cfg" besides "URL".
+const std::unordered_map<std::string_view, TFileAttr>& OldFileKeys() {
+    static const std::unordered_map<std::string_view, TFileAttr> Keys = {
+        {"DESTINATION", TFileAttr::Destination},   {"STATUS", TFileAttr::Status},
+        {"RETRIES", TFileAttr::Retries},           {"LEVEL", TFileAttr::Level},
+        {"SERVERHOPS", TFileAttr::ServerHops},     {"SUBSERVERLEVEL", TFileAttr::SubServerLevel},
+        {"FILESIZE", TFileAttr::FileSize},         {"STATUSCODE", TFileAttr::StatusCode},
+        {"REFERER", TFileAttr::Referer},           {"FILEDATE", TFileAttr::FileDate},
+        {"FILEDATE2", TFileAttr::FileDate2},       {"FILETYPE", TFileAttr::FileType},
+        {"REASONPHRASE", TFileAttr::ReasonPhrase},
+    };
+    return Keys;
+}
+
+} // namespace
+
+void TDiskFileList::ReadOldFile(const std::string& FileName) {
+    std::ifstream File(FileName, std::ios::binary);
+    if (!File) {
+        throw EFileListError("Error in file: " + FileName);
+    }
+    const auto& Keys = OldFileKeys();
+    std::optional<TFileRecord> Record;
+    std::string Line;
+    while (std::getline(File, Line)) {
+        if (!Line.empty() && Line.back() == '\r') {
+            Line.pop_back();
+        }
+        const auto Equals = Line.find('=');
+        if (Equals == std::string::npos) {
+            throw EFileListError("Error in file: " + FileName);
+        }
+        const std::string Key = AsciiUpperCase(std::string_view(Line).substr(0, Equals));
+        std::string Value = Line.substr(Equals + 1);
+        if (Key == "URL") {
+            if (Record) {
+                AddRecord(std::move(*Record));
+            }
+            Record.emplace();
+            Record->URL = std::move(Value);
+            continue;
+        }
+        const auto Found = Keys.find(Key);
+        // A key before the first address has no record to go to.
+        if (Found == Keys.end() || !Record) {
+            throw EFileListError("Error in file: " + FileName);
+        }
+        try {
+            switch (Found->second) {
+            case TFileAttr::Destination: {
+                std::string Stored = StoredDestinationOf(Value);
+                if (DestinationInsideSite(Stored)) {
+                    Record->Destination = std::move(Stored);
+                } else {
+                    GetLog().Add("ReadFile: Destination outside the site folder: " + Value);
+                }
+                break;
+            }
+            case TFileAttr::Status:
+                Record->Status = StoredState(StrToInt(Value));
+                break;
+            case TFileAttr::FileSize:
+                Record->FileSize = ReadSize(Value);
+                break;
+            case TFileAttr::FileDate:
+                Record->FileDate = ReadDate(std::move(Value));
+                break;
+            case TFileAttr::FileDate2:
+                Record->FileDate = CompactStrToDateTime(Value);
+                break;
+            case TFileAttr::FileType:
+                Record->FileType = std::move(Value);
+                break;
+            case TFileAttr::ReasonPhrase:
+                Record->ReasonPhrase = std::move(Value);
+                break;
+            default:
+                (*Record).*IntegerField(Found->second) = StrToInt(Value);
+                break;
+            }
+        } catch (const Exception&) {
+            throw EFileListError("Error in file: " + FileName);
+        }
+    }
+    if (Record) {
+        AddRecord(std::move(*Record));
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Result state of one file handled by the engine: while it waits, while it is
+// fetched, and after its transfer ended. The ordinal is what the file list
+// stores, so the order is fixed.
+enum class TDownloadState : std::uint8_t {
+    NewWaiting,
+    Downloading,
+    Success,
+    Failed,
+    TooLarge,
+    TooSmall,
+    TooOld,
+    WrongType,
+    Aborted,
+    OldWaiting,
+    TimedOut,
+    StreamError,
+    CantConnect,
+    SocketError,
+    FilteredOut,
+    CantResolve,
+    NetworkError,
+    ConnectError,
+    CreateError,
+    LocationChange,
+    Downloadingupdate,
+};
+
+inline constexpr int DownloadStateCount = 21;
+
+// Stored name (file list, run logs), display name and description of each
+// state, indexed by the ordinal.
+extern const std::array<std::string_view, DownloadStateCount> DownloadStateNames;
+extern const std::array<std::string_view, DownloadStateCount> DownloadStateDisplayNames;
+extern const std::array<std::string_view, DownloadStateCount> DownloadStateDescriptions;
+
+std::string_view DownloadStateName(TDownloadState state);
+std::string_view DownloadStateDisplayName(TDownloadState state);
+std::string_view DownloadStateDescription(TDownloadState state);

@@ -1,0 +1,259 @@
+#include "sites/FileList.h"
+
+#include "foundation/PathContainment.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace {
+
+// Chains longer than this end nowhere, which also ends redirect loops.
+constexpr int MaxRedirectDepth = 100;
+
+// The text less its first Count characters.
+std::string WithoutPrefix(const std::string& Text, std::size_t Count) {
+    return Text.substr(std::min(Count, Text.size()));
+}
+
+bool HoldsStoredFile(TDownloadState Status) {
+    return Status == TDownloadState::Success || Status == TDownloadState::TooOld ||
+           Status == TDownloadState::OldWaiting || Status == TDownloadState::Downloadingupdate;
+}
+
+} // namespace
+
+TFileList::TFileList(std::string RootFolder, std::string SiteFolder)
+    : FRootFolder(std::move(RootFolder)), FSiteFolder(std::move(SiteFolder)) {}
+
+// ---------------------------------------------------------------- destinations
+
+std::string TFileList::FullDestination(const std::string& Stored) const {
+    if (!FAbsolutePaths) {
+        return FSiteFolder + Stored;
+    }
+    if (!FRootFolder.empty()) {
+        return FSiteFolder + WithoutPrefix(Stored, FRootFolder.size());
+    }
+    return Stored;
+}
+
+std::string TFileList::StoredDestinationOf(const std::string& Full) const {
+    return FAbsolutePaths ? Full : WithoutPrefix(Full, FSiteFolder.size());
+}
+
+std::string TFileList::RelativeDestination(const std::string& Stored) const {
+    if (!FAbsolutePaths) {
+        return Stored;
+    }
+    return WithoutPrefix(Stored, FRootFolder.empty() ? FSiteFolder.size() : FRootFolder.size());
+}
+
+bool TFileList::DestinationInsideSite(const std::string& Stored) const {
+    const std::string Full = FullDestination(Stored);
+    if (!FSiteFolder.empty()) {
+        return IsPathInsideFolder(Full, FSiteFolder);
+    }
+    // A list made without a site folder keeps its names relative: they may
+    // neither be absolute nor climb above where they are resolved.
+    return Full.empty() || (Full.front() != '/' && IsPathInsideFolder("/" + Full, "/"));
+}
+
+// ---------------------------------------------------------------- records
+
+int TFileList::AddFile(std::string URL, std::string PostData, const std::string& Destination,
+                       std::int32_t Level, std::int32_t ServerHops, std::int32_t SubServerLevel,
+                       std::int32_t Referer, std::string DLActionName, TFileFlags Flags) {
+    TFileRecord Record;
+    Record.URL = std::move(URL);
+    Record.PostData = std::move(PostData);
+    Record.Destination = StoredDestinationOf(Destination);
+    Record.Status = TDownloadState::NewWaiting;
+    Record.Level = Level;
+    Record.ServerHops = ServerHops;
+    Record.SubServerLevel = SubServerLevel;
+    Record.FileSize = -1;
+    Record.Referer = Referer;
+    Record.FileFlags = Flags;
+    Record.RedirectsTo = -1;
+    Record.RedirectsTo2 = -1;
+    Record.DLActionName = std::move(DLActionName);
+    return AddRecord(std::move(Record));
+}
+
+void TFileList::InitRecord(PFileData& Item) {
+    const TFileRecord Initial;
+    Item.SetURL(Initial.URL);
+    Item.SetPostData(Initial.PostData);
+    Item.SetStoredDestination(Initial.Destination);
+    Item.SetFileType(Initial.FileType);
+    Item.SetReasonPhrase(Initial.ReasonPhrase);
+    Item.SetDLActionName(Initial.DLActionName);
+    Item.SetStatus(Initial.Status);
+    Item.SetRetries(Initial.Retries);
+    Item.SetLevel(Initial.Level);
+    Item.SetServerHops(Initial.ServerHops);
+    Item.SetSubServerLevel(Initial.SubServerLevel);
+    Item.SetFileDate(Initial.FileDate);
+    Item.SetFileSize(Initial.FileSize);
+    Item.SetStatusCode(Initial.StatusCode);
+    Item.SetSocketError(Initial.SocketError);
+    Item.SetReferer(Initial.Referer);
+    Item.SetContinueThisGo(Initial.ContinueThisGo);
+    Item.SetFileOnDisk(Initial.FileOnDisk);
+    Item.SetNewFile(Initial.NewFile);
+    Item.SetFileFlags(Initial.FileFlags);
+}
+
+int TFileList::IndexOfRequest(std::string_view URL, std::string_view PostData) {
+    return IndexOfRequestKey(URL.substr(0, URL.find('#')), PostData);
+}
+
+std::unique_ptr<PFileData> TFileList::FindRequest(std::string_view URL, std::string_view PostData) {
+    const int Position = IndexOfRequest(URL, PostData);
+    return Position == -1 ? nullptr : GetItem(Position);
+}
+
+std::unique_ptr<PFileData> TFileList::FindByDestination(std::string_view LocalFileName) {
+    const int Position = IndexOfDestination(LocalFileName);
+    return Position == -1 ? nullptr : GetItem(Position);
+}
+
+// ---------------------------------------------------------------- redirects
+
+namespace {
+
+// One walk along redirect chains. Redirect positions come from files and
+// servers: one outside the list leads nowhere, and a position walked without
+// success is not walked again from the same depth or deeper (with no more
+// steps left it would fail again), so a web of records that redirect to each
+// other costs at most one visit per position and depth instead of one per
+// path.
+class TRedirectWalk {
+public:
+    explicit TRedirectWalk(TFileList& List) : FList(List), FCount(List.Count()) {}
+
+    std::unique_ptr<PFileData> Resolve(std::unique_ptr<PFileData> Item, int Depth) {
+        if (Depth > MaxRedirectDepth) {
+            return nullptr;
+        }
+        const int Position = Item->Index();
+        if (WalkedBefore(Position, Depth)) {
+            return nullptr;
+        }
+        for (const int Target : {Item->RedirectsTo(), Item->RedirectsTo2()}) {
+            if (Target >= 0 && Target < FCount) {
+                if (auto End = Resolve(FList.GetItem(Target), Depth + 1)) {
+                    return End;
+                }
+            }
+        }
+        if (HoldsStoredFile(Item->Status())) {
+            return Item;
+        }
+        FFruitlessFrom[Position] = Depth;
+        return nullptr;
+    }
+
+    bool Reaches(int Position, int Target, int Depth) {
+        if (Depth > MaxRedirectDepth) {
+            return false;
+        }
+        if (WalkedBefore(Position, Depth)) {
+            return false;
+        }
+        // A walk that finds the target ends the search, so this entry only
+        // ever stands for a fruitless one.
+        FFruitlessFrom[Position] = Depth;
+        const auto Item = FList.GetItem(Position);
+        const int Targets[] = {Item->RedirectsTo(), Item->RedirectsTo2()};
+        if (Targets[0] == Target || Targets[1] == Target) {
+            return true;
+        }
+        for (const int Next : Targets) {
+            if (Next >= 0 && Next < FCount && Reaches(Next, Target, Depth + 1)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    // Whether Position was walked without success from Depth or less deep:
+    // from Depth nothing more can be found.
+    bool WalkedBefore(int Position, int Depth) const {
+        const auto Walked = FFruitlessFrom.find(Position);
+        return Walked != FFruitlessFrom.end() && Walked->second <= Depth;
+    }
+
+    TFileList& FList;
+    const int FCount;
+    // The least depth from which each position was walked without success.
+    std::unordered_map<int, int> FFruitlessFrom;
+};
+
+} // namespace
+
+std::unique_ptr<PFileData> TFileList::ResolveRedirect(std::unique_ptr<PFileData> Item) {
+    if (!Item) {
+        return nullptr;
+    }
+    return TRedirectWalk(*this).Resolve(std::move(Item), 0);
+}
+
+bool TFileList::IsRedirectFromFirst(int Position) {
+    if (Position == -1 || Count() == 0) {
+        return false;
+    }
+    return TRedirectWalk(*this).Reaches(0, Position, 0);
+}
+
+// ---------------------------------------------------------------- start pages
+
+std::string TFileList::GetRootFileName() {
+    const int Total = Count();
+    for (int I = 0; I < Total; ++I) {
+        auto Item = GetItem(I);
+        if ((Item->FileFlags() & TFileFlag::RootFile) != 0) {
+            if (const auto End = ResolveRedirect(std::move(Item))) {
+                return End->Destination();
+            }
+        }
+    }
+    for (int I = 0; I < Total; ++I) {
+        if (const auto End = ResolveRedirect(GetItem(I))) {
+            return End->Destination();
+        }
+    }
+    return {};
+}
+
+namespace {
+
+bool IsDownloadedStartPage(const PFileData& Item) {
+    return Item.Status() == TDownloadState::Success &&
+           (Item.FileFlags() & TFileFlag::RootFile) != 0;
+}
+
+} // namespace
+
+int TFileList::FindNextRootFile(int Position) {
+    WaitForLoad();
+    const int Total = Count();
+    for (int I = std::max(Position + 1, 0); I < Total; ++I) {
+        if (IsDownloadedStartPage(*GetItem(I))) {
+            return I;
+        }
+    }
+    return -1;
+}
+
+int TFileList::FindPreviousRootFile(int Position) {
+    const int Total = Count();
+    const int Start = Position == -1 ? Total - 1 : std::min(Position - 1, Total - 1);
+    for (int I = Start; I >= 0; --I) {
+        if (IsDownloadedStartPage(*GetItem(I))) {
+            return I;
+        }
+    }
+    return -1;
+}
