@@ -18,23 +18,6 @@ namespace {
 
 constexpr std::string_view LinkMark = "#link=";
 
-void AppendEscaped(std::string& Out, char C) {
-    Out += '%';
-    Out += HexByte(static_cast<unsigned char>(C));
-}
-
-std::string PercentEncode(std::string_view S, std::string_view Chars) {
-    std::string Out;
-    Out.reserve(S.size());
-    for (char C : S) {
-        if (Chars.find(C) != std::string_view::npos)
-            AppendEscaped(Out, C);
-        else
-            Out += C;
-    }
-    return Out;
-}
-
 // A "." segment starts with "/." or "/%2e"; most addresses have neither.
 bool MayHaveDotSegments(std::string_view S) {
     for (size_t At = S.find('/'); At != std::string_view::npos; At = S.find('/', At + 1)) {
@@ -74,7 +57,7 @@ std::string LocalFileURL(std::string_view Path) {
 }
 
 std::string EscapeLocalLink(std::string_view Link) {
-    return PercentEncode(Link, std::string_view("%#? ", 4));
+    return PercentEncode(Link, "%#?");
 }
 
 std::string EncodeAddressForScript(std::string_view Address) {
