@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <utility>
 
 namespace {
 
@@ -54,19 +56,55 @@ std::string_view HostOf(std::string_view url) {
     return rest.substr(0, rest.find('/'));
 }
 
-} // namespace
-
-std::string RemoveURLDotSegments(std::string_view URL) {
+// Where the path of an address starts and ends; npos for both when the
+// address has a host and nothing after it.
+// (find_first_of calls memchr once per character: a plain scan is faster.)
+std::pair<size_t, size_t> URLPathRange(std::string_view URL) {
+    const auto at = [URL](std::string_view::iterator it) {
+        return static_cast<size_t>(it - URL.begin());
+    };
     size_t pathStart = 0;
     const size_t sep = URL.find("://");
     if (sep != npos) {
-        pathStart = URL.find_first_of("/?#", sep + 3);
-        if (pathStart == npos)
-            return std::string(URL);
+        const auto start =
+            std::find_if(URL.begin() + static_cast<std::ptrdiff_t>(sep + 3), URL.end(),
+                         [](char c) { return c == '/' || c == '?' || c == '#'; });
+        if (start == URL.end())
+            return {npos, npos};
+        pathStart = at(start);
     }
-    size_t pathEnd = URL.find_first_of("?#", pathStart);
-    if (pathEnd == npos)
-        pathEnd = URL.size();
+    const auto end = std::find_if(URL.begin() + static_cast<std::ptrdiff_t>(pathStart), URL.end(),
+                                  [](char c) { return c == '?' || c == '#'; });
+    return {pathStart, at(end)};
+}
+
+} // namespace
+
+bool URLMayHaveDotSegments(std::string_view URL) {
+    const auto [pathStart, pathEnd] = URLPathRange(URL);
+    if (pathStart == npos)
+        return false;
+    // A dot segment starts the path or follows a "/", and begins with a "."
+    // or its encoded form "%2e".
+    const std::string_view path = URL.substr(pathStart, pathEnd - pathStart);
+    const auto dotAt = [path](size_t at) {
+        const std::string_view rest = path.substr(at);
+        return rest.starts_with('.') || AsciiStartsText(rest, "%2e");
+    };
+    if (dotAt(0))
+        return true;
+    for (size_t at = path.find('/'); at != npos; at = path.find('/', at + 1)) {
+        if (dotAt(at + 1))
+            return true;
+    }
+    return false;
+}
+
+std::string RemoveURLDotSegments(std::string_view URL) {
+    // Most paths have no "." at all and come back unchanged.
+    if (!URLMayHaveDotSegments(URL))
+        return std::string(URL);
+    const auto [pathStart, pathEnd] = URLPathRange(URL);
     std::string result(URL.substr(0, pathStart));
     result += RemoveDotSegments(URL.substr(pathStart, pathEnd - pathStart));
     result += URL.substr(pathEnd);

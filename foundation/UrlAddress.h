@@ -26,6 +26,10 @@ std::string MakeAbsoluteURL(std::string_view Link, std::string_view Base);
 // "%2e" read as "."); the scheme, host, query and fragment are left alone.
 std::string RemoveURLDotSegments(std::string_view URL);
 
+// False when no segment of the path of `URL` begins with "." or "%2e", so
+// that `RemoveURLDotSegments` would return it unchanged.
+bool URLMayHaveDotSegments(std::string_view URL);
+
 // A typed address completed: "http://" in front when it has no "://" (a
 // local path is left without), and a final "/" when it names a host or a
 // last segment without extension ("host" gives "http://host/",

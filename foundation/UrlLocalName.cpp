@@ -13,11 +13,15 @@ bool IsWebAddress(std::string_view url) {
 }
 
 // The address as it will be fetched: backslashes read as "/" (as browsers
-// do) and no dot segments left in its path.
-std::string CleanAddress(std::string_view url) {
-    std::string result(url);
-    std::replace(result.begin(), result.end(), '\\', '/');
-    return RemoveURLDotSegments(result);
+// do) and no dot segments left in its path. `storage` holds the cleaned
+// text when it differs; most addresses need no change and are not copied.
+std::string_view CleanAddress(std::string_view url, std::string& storage) {
+    if (url.find('\\') == std::string_view::npos && !URLMayHaveDotSegments(url))
+        return url;
+    storage = url;
+    std::replace(storage.begin(), storage.end(), '\\', '/');
+    storage = RemoveURLDotSegments(storage);
+    return storage;
 }
 
 } // namespace
@@ -26,11 +30,13 @@ std::string URLToLocalFileName(std::string_view URL, std::string_view LocalRoot,
                                std::string_view BaseURL) {
     if (!IsWebAddress(URL) || LocalRoot.empty())
         return {};
-    const std::string url = CleanAddress(URL);
-    const std::string base = BaseURL.empty() ? std::string() : CleanAddress(BaseURL);
+    std::string urlStorage;
+    std::string baseStorage;
+    const std::string_view url = CleanAddress(URL, urlStorage);
+    const std::string_view base = CleanAddress(BaseURL, baseStorage);
     std::string_view relative;
     if (!base.empty() && AsciiStartsText(url, base))
-        relative = std::string_view(url).substr(base.size());
+        relative = url.substr(base.size());
     else
         relative = TextAfter(url, "://");
     return ContainedLocalPath(LocalRoot, relative);

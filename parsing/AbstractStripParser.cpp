@@ -8,6 +8,7 @@
 #include "foundation/PathNames.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextScan.h"
+#include "foundation/UrlAddress.h"
 #include "platform/SafeFile.h"
 
 #include <algorithm>
@@ -17,16 +18,6 @@
 namespace {
 
 constexpr std::string_view LinkMark = "#link=";
-
-// A "." segment starts with "/." or "/%2e"; most addresses have neither.
-bool MayHaveDotSegments(std::string_view S) {
-    for (size_t At = S.find('/'); At != std::string_view::npos; At = S.find('/', At + 1)) {
-        const std::string_view Rest = S.substr(At + 1);
-        if (Rest.starts_with('.') || AsciiStartsText(Rest, "%2e"))
-            return true;
-    }
-    return false;
-}
 
 bool IsWebAddress(std::string_view S) {
     return AsciiStartsText(S, "http://") || AsciiStartsText(S, "https://");
@@ -173,7 +164,7 @@ bool TAbstractStripParser::ResolveLink(std::string Value, TResolvedLink& Link) c
         return false;
     // An absolute link comes back as written: the address that is fetched
     // and stored has no dot segments.
-    if (MayHaveDotSegments(Link.Absolute))
+    if (URLMayHaveDotSegments(Link.Absolute))
         Link.Absolute = RemoveURLDotSegments(Link.Absolute);
     Link.LocalName = URLToLocalFileName(Link.Absolute, LocalRoot, RemoteRoot);
     return true;

@@ -104,11 +104,12 @@ bool TParseIterator::Matches() const {
     if (!FilterParamNames)
         return TagMatches();
     const TParamData* P = ParamAtIndex();
-    if (P == nullptr || P->GetState() == msDeleted || !TagMatches())
+    // The name test is the cheapest and fails for most parameters: first.
+    if (P == nullptr || !InSet(ParamNames, P->Ident) || P->GetState() == msDeleted)
         return false;
     if (SkipNew && P->GetState() == msNew)
         return false;
-    return InSet(ParamNames, P->Ident);
+    return TagMatches();
 }
 
 // Moves TagIndex to the first tag from From on that has parameters, or that
