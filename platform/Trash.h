@@ -6,11 +6,11 @@
 namespace platform {
 
 // Moves a file or a folder (with everything in it) to the user's trash by the
-// freedesktop.org trash specification, in place of the Windows recycle bin, so
+// freedesktop.org Trash standard, in place of the Windows recycle bin, so
 // that file managers list it and can put it back. An item on the same file
 // system as the home trash ($XDG_DATA_HOME/Trash) goes there; an item on
 // another file system goes to the trash at the top of its mount
-// ($topdir/.Trash/$uid when that shared folder is set up as the specification
+// ($topdir/.Trash/$uid when that shared folder is set up as that standard
 // demands, else $topdir/.Trash-$uid), as nothing is copied between file
 // systems. A name already in the trash gets a number ("a.txt" -> "a.2.txt").
 //

@@ -82,13 +82,13 @@ bool ParseRange(const std::string& header, std::int64_t total, std::int64_t& fir
     if (header.compare(0, prefix.size(), prefix) != 0) {
         return false;
     }
-    const std::string spec = header.substr(prefix.size());
-    const auto dash = spec.find('-');
-    if (dash == std::string::npos || spec.find(',') != std::string::npos) {
+    const std::string range = header.substr(prefix.size());
+    const auto dash = range.find('-');
+    if (dash == std::string::npos || range.find(',') != std::string::npos) {
         return false;
     }
-    const std::string a = spec.substr(0, dash);
-    const std::string b = spec.substr(dash + 1);
+    const std::string a = range.substr(0, dash);
+    const std::string b = range.substr(dash + 1);
     if (a.empty()) {
         std::int64_t suffix = 0;
         if (!ParseNumber(b, suffix) || suffix <= 0) {
