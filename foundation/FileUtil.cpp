@@ -2,7 +2,7 @@
 
 #include "platform/ProgramFolder.h"
 #include "platform/ShellNotify.h"
-#include "platform/SpecialFolders.h"
+#include "platform/UserFolders.h"
 #include "platform/TempFiles.h"
 
 #include <filesystem>

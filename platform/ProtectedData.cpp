@@ -1,6 +1,6 @@
 #include "platform/ProtectedData.h"
 
-#include "platform/SpecialFolders.h"
+#include "platform/UserFolders.h"
 
 #include <QByteArray>
 #include <array>

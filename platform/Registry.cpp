@@ -3,7 +3,7 @@
 #include "platform/AsciiCase.h"
 #include "platform/ReadFile.h"
 #include "platform/SafeFile.h"
-#include "platform/SpecialFolders.h"
+#include "platform/UserFolders.h"
 
 #include <charconv>
 #include <optional>

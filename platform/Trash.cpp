@@ -1,6 +1,6 @@
 #include "platform/Trash.h"
 
-#include "platform/SpecialFolders.h"
+#include "platform/UserFolders.h"
 
 #include <QByteArray>
 #include <cerrno>

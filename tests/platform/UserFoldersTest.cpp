@@ -1,4 +1,4 @@
-#include "platform/SpecialFolders.h"
+#include "platform/UserFolders.h"
 #include "platform/TempFiles.h"
 
 #include "platform/ReadFile.h"
@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(SpecialFolders, XdgFoldersFollowTheEnvironment) {
+TEST(UserFolders, XdgFoldersFollowTheEnvironment) {
     const std::string home = testsupport::CurrentHome();
     EXPECT_EQ(platform::HomeFolder(), home);
     EXPECT_EQ(platform::XdgDataHome(), home + ".local/share/");
@@ -34,7 +34,7 @@ TEST(SpecialFolders, XdgFoldersFollowTheEnvironment) {
     EXPECT_EQ(platform::XdgConfigHome(), home + ".config/");
 }
 
-TEST(SpecialFolders, AnApplicationDataFolderThatCannotBeMadeIsUnavailable) {
+TEST(UserFolders, AnApplicationDataFolderThatCannotBeMadeIsUnavailable) {
     const std::string home = testsupport::CurrentHome();
     platform::ReplaceFileSafely(home + "afile", "");
     setenv("XDG_DATA_HOME", (home + "afile/data").c_str(), 1);
@@ -42,7 +42,7 @@ TEST(SpecialFolders, AnApplicationDataFolderThatCannotBeMadeIsUnavailable) {
     EXPECT_EQ(platform::ApplicationDataFolder(false), home + "afile/data/");
 }
 
-TEST(SpecialFolders, VendorConfigFolderIsPrivate) {
+TEST(UserFolders, VendorConfigFolderIsPrivate) {
     const auto folder = platform::VendorConfigFolder(true);
     ASSERT_EQ(folder, testsupport::CurrentHome() + ".config/Brackwater/");
     struct stat info {};
@@ -50,7 +50,7 @@ TEST(SpecialFolders, VendorConfigFolderIsPrivate) {
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
-TEST(SpecialFolders, DocumentsFolderFromUserDirsThenDocumentsThenHome) {
+TEST(UserFolders, DocumentsFolderFromUserDirsThenDocumentsThenHome) {
     const std::string home = testsupport::CurrentHome();
     const std::string dirs = home + ".config/user-dirs.dirs";
     EXPECT_EQ(platform::DocumentsFolder(false), home);
