@@ -107,6 +107,8 @@ public:
     int Count() const { return static_cast<int>(FItems.size()); }
     // A bad index raises EListError, as with the other lists.
     TParamData* Items(int Index) const;
+    // Unchecked: for loops whose index is already known to be in range.
+    TParamData* operator[](int Index) const { return FItems[static_cast<size_t>(Index)]; }
     void Add(TParamData* P) { FItems.push_back(P); }
     void Insert(int Index, TParamData* P);
     // Gives every record back to the factory.
@@ -165,6 +167,8 @@ public:
     int Count() const { return static_cast<int>(FItems.size()); }
     // A bad index raises EListError, as with the other lists.
     TTagData* Items(int Index) const;
+    // Unchecked: for loops whose index is already known to be in range.
+    TTagData* operator[](int Index) const { return FItems[static_cast<size_t>(Index)]; }
     TTagData* Last() const { return FItems.empty() ? nullptr : FItems.back(); }
     int IndexOf(const TTagData* Tag) const;
     void Delete(int Index);
