@@ -72,6 +72,39 @@ std::string RemoveDotSegments(std::string_view path) {
     return out;
 }
 
+// True when a "." or "%" starts a segment: the quick test that rules out
+// almost every path. It has no early exit, so the compiler can test many
+// bytes at once.
+bool HasSegmentStartCandidate(std::string_view path, bool backslashSeparates) {
+    if (path.empty())
+        return false;
+    // Byte-wide flags keep the vector lanes as wide as the text.
+    using Flag = unsigned char;
+    const auto isCandidate = [](char c) { return static_cast<Flag>(c == '.' || c == '%'); };
+    const Flag backslash = backslashSeparates ? 1 : 0;
+    Flag found = isCandidate(path[0]);
+    for (size_t at = 1; at < path.size(); ++at) {
+        const char before = path[at - 1];
+        const auto separator = static_cast<Flag>(static_cast<Flag>(before == '/') |
+                                                 (backslash & Flag{before == '\\'}));
+        found |= static_cast<Flag>(separator & isCandidate(path[at]));
+    }
+    return found != 0;
+}
+
+bool MayHaveDotSegment(std::string_view path, bool backslashSeparates) {
+    if (!HasSegmentStartCandidate(path, backslashSeparates))
+        return false;
+    bool segmentStart = true;
+    for (size_t at = 0; at < path.size(); ++at) {
+        const char c = path[at];
+        if (segmentStart && (c == '.' || (c == '%' && IsEncodedDot(path.substr(at, 3)))))
+            return true;
+        segmentStart = c == '/' || (backslashSeparates && c == '\\');
+    }
+    return false;
+}
+
 bool IsPathInsideFolder(std::string_view path, std::string_view folder) {
     if (folder.empty() || path.find('\0') != std::string_view::npos)
         return false;
@@ -85,6 +118,9 @@ bool IsPathInsideFolder(std::string_view path, std::string_view folder) {
         return true;
     if (below.front() != '/')
         return false; // "/site" + "x" is the folder "/sitex", not inside "/site"
+    // Only a ".." segment climbs, and it begins with "." or "%2e".
+    if (!MayHaveDotSegment(below, true))
+        return true;
     long depth = 0;
     while (!below.empty()) {
         const size_t end = below.find_first_of("/\\");
@@ -107,9 +143,16 @@ bool IsPathInsideFolder(std::string_view path, std::string_view folder) {
 }
 
 std::string ContainedLocalPath(std::string_view folder, std::string_view relative) {
+    std::string result;
+    ContainedLocalPath(folder, relative, result);
+    return result;
+}
+
+void ContainedLocalPath(std::string_view folder, std::string_view relative, std::string& result) {
+    result.clear();
     if (folder.empty())
-        return {};
-    std::string result(folder);
+        return;
+    result += folder;
     if (folder.back() == '/') {
         if (!relative.empty() && relative.front() == '/')
             relative.remove_prefix(1);
@@ -118,6 +161,5 @@ std::string ContainedLocalPath(std::string_view folder, std::string_view relativ
     }
     result += relative;
     if (!IsPathInsideFolder(result, folder))
-        return {};
-    return result;
+        result.clear();
 }

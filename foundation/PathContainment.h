@@ -34,9 +34,19 @@ std::string RemoveDotSegments(std::string_view path);
 // when `folder` is empty, is refused.
 bool IsPathInsideFolder(std::string_view path, std::string_view folder);
 
+// True when a segment of `path` (split at "/", and also at backslashes when
+// `backslashSeparates`) begins with "." or "%2e" in any case. Only such a
+// segment can be a dot segment, so a path without one needs no walk: one
+// scan of the text proves it.
+bool MayHaveDotSegment(std::string_view path, bool backslashSeparates);
+
 // `folder` followed by `relative`, joined by one "/" (a leading "/" of
 // `relative` is dropped when `folder` ends with one, and one is put between
 // them when neither has it); empty when the result is not inside `folder`
 // (`IsPathInsideFolder`) or `folder` is empty. Dot segments are only checked,
 // not resolved: clean an address path with `RemoveDotSegments` first.
 std::string ContainedLocalPath(std::string_view folder, std::string_view relative);
+
+// The same into `result`, whose capacity is reused (empty when refused).
+// `relative` and `folder` must not lie inside `result`.
+void ContainedLocalPath(std::string_view folder, std::string_view relative, std::string& result);

@@ -31,32 +31,40 @@ bool IsSeparator(char c) {
     return c == '/' || c == '\\';
 }
 
-// The relative path from `base` to `target` over "/" separators: the shared
-// beginning is found exactly, then "../" climbs out of each folder of `base`
-// below the last shared "/".
-std::string RelativePath(std::string_view target, std::string_view base, bool keepFragment) {
+// The relative path from `base` to `target` over "/" separators, into
+// `result`: the shared beginning is found exactly, then "../" climbs out of
+// each folder of `base` below the last shared "/".
+void RelativePath(std::string_view target, std::string_view base, bool keepFragment,
+                  std::string& result) {
     const auto mismatch =
         std::mismatch(target.begin(), target.end(), base.begin(), base.end()).first;
     const size_t common = static_cast<size_t>(mismatch - target.begin());
-    if (keepFragment && common + 1 < target.size() && target[common] == '#')
-        return std::string(target.substr(common));
+    if (keepFragment && common + 1 < target.size() && target[common] == '#') {
+        result.assign(target.substr(common));
+        return;
+    }
     const size_t folderEnd = common == 0 ? std::string_view::npos : target.rfind('/', common - 1);
-    if (folderEnd == std::string_view::npos)
-        return std::string(target);
+    if (folderEnd == std::string_view::npos) {
+        result.assign(target);
+        return;
+    }
     const auto climbs =
         std::count(base.begin() + static_cast<std::ptrdiff_t>(folderEnd) + 1, base.end(), '/');
-    std::string result;
+    result.clear();
     result.reserve(static_cast<size_t>(climbs) * 3 + target.size() - folderEnd);
     for (std::ptrdiff_t i = 0; i < climbs; ++i)
         result += "../";
     result += target.substr(folderEnd + 1);
-    return result;
 }
 
-std::string WithSlashes(std::string_view s) {
-    std::string result(s);
-    std::replace(result.begin(), result.end(), '\\', '/');
-    return result;
+// `s` with every backslash turned into "/"; copied into `storage` only when
+// it has one.
+std::string_view WithSlashes(std::string_view s, std::string& storage) {
+    if (s.find('\\') == std::string_view::npos)
+        return s;
+    storage = s;
+    std::replace(storage.begin(), storage.end(), '\\', '/');
+    return storage;
 }
 
 } // namespace
@@ -92,15 +100,29 @@ std::string MakeValidFileName(std::string_view S) {
 }
 
 std::string ExtractRelativeURL(std::string_view Target, std::string_view Base) {
-    if (Base.empty())
-        return std::string(Target);
-    if (Target.empty())
-        return std::string(Base);
-    return RelativePath(WithSlashes(Target), WithSlashes(Base), true);
+    std::string result;
+    ExtractRelativeURL(Target, Base, result);
+    return result;
+}
+
+void ExtractRelativeURL(std::string_view Target, std::string_view Base, std::string& Result) {
+    if (Base.empty()) {
+        Result.assign(Target);
+        return;
+    }
+    if (Target.empty()) {
+        Result.assign(Base);
+        return;
+    }
+    std::string targetStorage;
+    std::string baseStorage;
+    RelativePath(WithSlashes(Target, targetStorage), WithSlashes(Base, baseStorage), true, Result);
 }
 
 std::string ExtractRelativeFilePath(std::string_view Target, std::string_view Base) {
-    return RelativePath(Target, Base, false);
+    std::string result;
+    RelativePath(Target, Base, false, result);
+    return result;
 }
 
 std::string ExtractURLFileName(std::string_view URL) {

@@ -27,6 +27,10 @@ std::string MakeValidFileName(std::string_view S);
 // Without a common folder the result is `Target`.
 std::string ExtractRelativeURL(std::string_view Target, std::string_view Base);
 
+// The same into `Result`, whose capacity is reused; `Target` and `Base` must
+// not lie inside `Result`.
+void ExtractRelativeURL(std::string_view Target, std::string_view Base, std::string& Result);
+
 // A relative path from the file `Base` to `Target`: "../" for every folder of
 // `Base` below their common folder, then the rest of `Target`; `Target`
 // unchanged when they share no folder.

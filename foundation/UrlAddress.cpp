@@ -44,8 +44,14 @@ std::string_view FileExtOf(std::string_view s) {
     return s.substr(at);
 }
 
-void ReplaceBackslashes(std::string& s) {
-    std::replace(s.begin(), s.end(), '\\', '/');
+// `s` with every backslash turned into "/"; copied into `storage` only when
+// it has one.
+std::string_view WithSlashes(std::string_view s, std::string& storage) {
+    if (s.find('\\') == npos)
+        return s;
+    storage = s;
+    std::replace(storage.begin(), storage.end(), '\\', '/');
+    return storage;
 }
 
 std::string_view HostOf(std::string_view url) {
@@ -57,25 +63,18 @@ std::string_view HostOf(std::string_view url) {
 }
 
 // Where the path of an address starts and ends; npos for both when the
-// address has a host and nothing after it.
-// (find_first_of calls memchr once per character: a plain scan is faster.)
+// address has a host and nothing after it. The path starts at the first "/",
+// "?" or "#" after the host and ends at the first "?" or "#".
 std::pair<size_t, size_t> URLPathRange(std::string_view URL) {
-    const auto at = [URL](std::string_view::iterator it) {
-        return static_cast<size_t>(it - URL.begin());
-    };
-    size_t pathStart = 0;
     const size_t sep = URL.find("://");
-    if (sep != npos) {
-        const auto start =
-            std::find_if(URL.begin() + static_cast<std::ptrdiff_t>(sep + 3), URL.end(),
-                         [](char c) { return c == '/' || c == '?' || c == '#'; });
-        if (start == URL.end())
-            return {npos, npos};
-        pathStart = at(start);
-    }
-    const auto end = std::find_if(URL.begin() + static_cast<std::ptrdiff_t>(pathStart), URL.end(),
-                                  [](char c) { return c == '?' || c == '#'; });
-    return {pathStart, at(end)};
+    const size_t host = sep == npos ? 0 : sep + 3;
+    const size_t pathEnd = std::min(URL.find('?', host), URL.find('#', host));
+    if (sep == npos)
+        return {0, std::min(pathEnd, URL.size())};
+    const size_t pathStart = std::min(URL.find('/', host), pathEnd);
+    if (pathStart == npos)
+        return {npos, npos};
+    return {pathStart, std::min(pathEnd, URL.size())};
 }
 
 } // namespace
@@ -84,20 +83,7 @@ bool URLMayHaveDotSegments(std::string_view URL) {
     const auto [pathStart, pathEnd] = URLPathRange(URL);
     if (pathStart == npos)
         return false;
-    // A dot segment starts the path or follows a "/", and begins with a "."
-    // or its encoded form "%2e".
-    const std::string_view path = URL.substr(pathStart, pathEnd - pathStart);
-    const auto dotAt = [path](size_t at) {
-        const std::string_view rest = path.substr(at);
-        return rest.starts_with('.') || AsciiStartsText(rest, "%2e");
-    };
-    if (dotAt(0))
-        return true;
-    for (size_t at = path.find('/'); at != npos; at = path.find('/', at + 1)) {
-        if (dotAt(at + 1))
-            return true;
-    }
-    return false;
+    return MayHaveDotSegment(URL.substr(pathStart, pathEnd - pathStart), false);
 }
 
 std::string RemoveURLDotSegments(std::string_view URL) {
@@ -112,10 +98,21 @@ std::string RemoveURLDotSegments(std::string_view URL) {
 }
 
 std::string MakeAbsoluteURL(std::string_view Link, std::string_view Base) {
+    std::string result;
+    MakeAbsoluteURL(Link, Base, result);
+    return result;
+}
+
+// The result is built in place from views of the link and the base: it runs
+// for every link of every page, so it copies only when a backslash of a local
+// address must be turned into "/".
+bool MakeAbsoluteURL(std::string_view Link, std::string_view Base, std::string& Result) {
     std::string_view base = TextBefore(Base, "?");
-    std::string link(Link);
-    std::string schemePart;
-    std::string rest;
+    std::string_view link = Link;
+    std::string_view schemePart;
+    std::string_view rest;
+    std::string baseSlashes;
+    std::string linkSlashes;
     bool local = false;
     if (AsciiStartsText(base, "file:///")) {
         local = true;
@@ -125,63 +122,77 @@ std::string MakeAbsoluteURL(std::string_view Link, std::string_view Base) {
     }
     if (local) {
         schemePart = "file://";
-        rest = std::string(base);
-        ReplaceBackslashes(rest);
-        ReplaceBackslashes(link);
+        rest = WithSlashes(base, baseSlashes);
+        link = WithSlashes(link, linkSlashes);
         if (AsciiStartsText(link, "file:///"))
-            link.erase(0, 7);
+            link.remove_prefix(7);
     } else {
-        if (AsciiStartsText(link, "file:///"))
-            return link;
+        if (AsciiStartsText(link, "file:///")) {
+            Result.assign(link);
+            return false;
+        }
         const size_t sep = base.find("://");
         if (sep != npos) {
-            schemePart = std::string(base.substr(0, sep + 3));
-            rest = std::string(base.substr(sep + 3));
+            schemePart = base.substr(0, sep + 3);
+            rest = base.substr(sep + 3);
         } else {
-            rest = std::string(base);
+            rest = base;
         }
     }
     // Only http and https links are fetched; any other scheme ("mailto:",
     // "javascript:", "data:") names no file on the server, so such a link
     // stays as written instead of becoming an address below the page.
-    if (!SchemeOf(link).empty())
-        return link;
-    if (!link.empty() && link.front() == '?')
-        return schemePart + rest + link;
-    if (rest.find('/') == std::string::npos)
-        rest += '/';
-    std::string result;
+    if (!SchemeOf(link).empty()) {
+        Result.assign(link);
+        return false;
+    }
+    Result.clear();
+    Result.reserve(schemePart.size() + rest.size() + link.size() + 1);
+    Result += schemePart;
+    Result += rest;
+    if (!link.empty() && link.front() == '?') {
+        Result += link;
+        return false;
+    }
+    // From here the rest is the text of Result after the scheme part.
+    const size_t restStart = schemePart.size();
+    if (rest.find('/') == npos)
+        Result += '/';
     if (!link.empty() && link.front() == '/') {
-        rest.erase(rest.find('/') + 1);
-        result = schemePart + rest + link.substr(1);
+        Result.erase(Result.find('/', restStart) + 1);
+        Result += link.substr(1);
     } else {
-        rest.erase(rest.rfind('/') + 1);
+        Result.erase(Result.rfind('/') + 1);
         // Only the path of the link is walked; a "/" in its query is data.
-        const size_t pathEnd = std::min(link.find_first_of("?#"), link.size());
-        std::string_view left = std::string_view(link).substr(0, pathEnd);
+        const size_t pathEnd = static_cast<size_t>(
+            std::find_if(link.begin(), link.end(), [](char c) { return c == '?' || c == '#'; }) -
+            link.begin());
+        std::string_view left = link.substr(0, pathEnd);
         while (left.find('/') != npos) {
             if (left.starts_with("../")) {
                 // The rest loses its last folder; it never loses the host
                 // (or the "/" of a local path).
-                if (rest.size() >= 2) {
-                    const size_t up = rest.rfind('/', rest.size() - 2);
-                    if (up != std::string::npos)
-                        rest.erase(up + 1);
+                if (Result.size() - restStart >= 2) {
+                    const size_t up = Result.rfind('/', Result.size() - 2);
+                    if (up != npos && up >= restStart)
+                        Result.erase(up + 1);
                 }
                 left.remove_prefix(3);
             } else if (left.starts_with("./")) {
                 left.remove_prefix(2);
             } else {
                 const size_t slash = left.find('/');
-                rest += left.substr(0, slash + 1);
+                Result += left.substr(0, slash + 1);
                 left.remove_prefix(slash + 1);
             }
         }
-        result = schemePart + rest;
-        result += left;
-        result += std::string_view(link).substr(pathEnd);
+        Result += left;
+        Result += link.substr(pathEnd);
     }
-    return RemoveURLDotSegments(result);
+    if (!URLMayHaveDotSegments(Result))
+        return true;
+    Result = RemoveURLDotSegments(Result);
+    return false;
 }
 
 std::string NormalizeURL(std::string_view S) {

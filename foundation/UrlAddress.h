@@ -22,6 +22,12 @@
 // an empty link gives the folder of `Base`.
 std::string MakeAbsoluteURL(std::string_view Link, std::string_view Base);
 
+// The same into `Result`, whose capacity is reused; `Link` and `Base` must
+// not lie inside `Result`. True when the result was found to have no dot
+// segment (`URLMayHaveDotSegments` false), so that a caller need not look
+// again; false says nothing (a link with a scheme is not looked at).
+bool MakeAbsoluteURL(std::string_view Link, std::string_view Base, std::string& Result);
+
 // `URL` with the dot segments of its path removed (RFC 3986 §5.2.4, with
 // "%2e" read as "."); the scheme, host, query and fragment are left alone.
 std::string RemoveURLDotSegments(std::string_view URL);

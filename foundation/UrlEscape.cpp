@@ -3,6 +3,7 @@
 #include "foundation/StringUtil.h"
 #include "foundation/TextScan.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -23,17 +24,26 @@ constexpr std::array<XmlEntity, 4> XmlEntities{{
 
 std::string PercentEncode(std::string_view s, std::string_view extra) {
     std::string result;
-    result.reserve(s.size());
+    AppendPercentEncoded(result, s, extra);
+    return result;
+}
+
+void AppendPercentEncoded(std::string& out, std::string_view s, std::string_view extra) {
+    // The set is a handful of bytes: comparing them in place is cheaper than
+    // a search call per byte.
+    const auto inExtra = [extra](char c) {
+        return std::any_of(extra.begin(), extra.end(), [c](char e) { return e == c; });
+    };
+    out.reserve(out.size() + s.size());
     for (const char c : s) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 32 || extra.find(c) != std::string_view::npos) {
-            result += '%';
-            result += HexByte(byte);
+        if (byte <= 32 || inExtra(c)) {
+            out += '%';
+            out += HexByte(byte);
         } else {
-            result += c;
+            out += c;
         }
     }
-    return result;
 }
 
 std::string QuoteChars(std::string_view S) {

@@ -11,6 +11,9 @@
 // `Extra`, `UnQuoteChars` gives back exactly the text that went in.
 std::string PercentEncode(std::string_view S, std::string_view Extra);
 
+// The same appended to `Out`; `S` must not lie inside `Out`.
+void AppendPercentEncoded(std::string& Out, std::string_view S, std::string_view Extra);
+
 // `S` with every byte 0 to 32 and each of "#", "%", "+" and "=" written as "%"
 // and two upper-case hexadecimal digits; other bytes (also those above 127)
 // stay. "%" is encoded as well so that `UnQuoteChars` gives back exactly the

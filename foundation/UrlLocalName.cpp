@@ -24,20 +24,54 @@ std::string_view CleanAddress(std::string_view url, std::string& storage) {
     return storage;
 }
 
+// The local name of `url`, already cleaned, below `localRoot`, against a base
+// cleaned the same way.
+void CleanLocalName(std::string_view url, std::string_view localRoot, std::string_view cleanBase,
+                    std::string& result) {
+    if (!IsWebAddress(url) || localRoot.empty()) {
+        result.clear();
+        return;
+    }
+    std::string_view relative;
+    if (!cleanBase.empty() && AsciiStartsText(url, cleanBase))
+        relative = url.substr(cleanBase.size());
+    else
+        relative = TextAfter(url, "://");
+    ContainedLocalPath(localRoot, relative, result);
+}
+
+// Cleaning keeps the "http://" or "https://" of an address, so only what is
+// one before is one after ("http:\\h" is none).
+void LocalNameBelow(std::string_view url, std::string_view localRoot, std::string_view cleanBase,
+                    std::string& result) {
+    if (!IsWebAddress(url)) {
+        result.clear();
+        return;
+    }
+    std::string storage;
+    CleanLocalName(CleanAddress(url, storage), localRoot, cleanBase, result);
+}
+
 } // namespace
 
 std::string URLToLocalFileName(std::string_view URL, std::string_view LocalRoot,
                                std::string_view BaseURL) {
-    if (!IsWebAddress(URL) || LocalRoot.empty())
-        return {};
-    std::string urlStorage;
     std::string baseStorage;
-    const std::string_view url = CleanAddress(URL, urlStorage);
-    const std::string_view base = CleanAddress(BaseURL, baseStorage);
-    std::string_view relative;
-    if (!base.empty() && AsciiStartsText(url, base))
-        relative = url.substr(base.size());
-    else
-        relative = TextAfter(url, "://");
-    return ContainedLocalPath(LocalRoot, relative);
+    std::string result;
+    LocalNameBelow(URL, LocalRoot, CleanAddress(BaseURL, baseStorage), result);
+    return result;
+}
+
+TLocalNameRoot::TLocalNameRoot(std::string_view LocalRoot, std::string_view BaseURL)
+    : FLocalRoot(LocalRoot), FBaseURL(BaseURL) {
+    std::string storage;
+    FCleanBase = CleanAddress(BaseURL, storage);
+}
+
+void TLocalNameRoot::LocalFileName(std::string_view URL, std::string& Result) const {
+    LocalNameBelow(URL, FLocalRoot, FCleanBase, Result);
+}
+
+void TLocalNameRoot::CleanLocalFileName(std::string_view URL, std::string& Result) const {
+    CleanLocalName(URL, FLocalRoot, FCleanBase, Result);
 }

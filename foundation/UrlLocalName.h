@@ -19,3 +19,28 @@
 // outside `LocalRoot` (see foundation/PathContainment.h).
 std::string URLToLocalFileName(std::string_view URL, std::string_view LocalRoot,
                                std::string_view BaseURL);
+
+// A site folder and the address it mirrors, prepared once for the local names
+// of many addresses: the base address is cleaned as every address is, once
+// instead of per name. The names are those of `URLToLocalFileName`.
+class TLocalNameRoot {
+public:
+    TLocalNameRoot() = default;
+    TLocalNameRoot(std::string_view LocalRoot, std::string_view BaseURL);
+
+    // True when made from these very texts.
+    bool IsFor(std::string_view LocalRoot, std::string_view BaseURL) const {
+        return LocalRoot == FLocalRoot && BaseURL == FBaseURL;
+    }
+    // The local name of `URL` into `Result`, whose capacity is reused (empty
+    // when the address must stay remote). `URL` must not lie inside `Result`.
+    void LocalFileName(std::string_view URL, std::string& Result) const;
+    // The same for an address known to need no cleaning: it holds no
+    // backslash and `URLMayHaveDotSegments` is false for it.
+    void CleanLocalFileName(std::string_view URL, std::string& Result) const;
+
+private:
+    std::string FLocalRoot;
+    std::string FBaseURL;
+    std::string FCleanBase;
+};

@@ -40,15 +40,28 @@ std::string UnquotedRefreshTarget(std::string_view S) {
 }
 
 std::string LocalFileURL(std::string_view Path) {
-    if (AsciiStartsText(Path, "file://"))
-        return std::string(Path);
-    if (!Path.empty() && Path.front() == '/')
-        return "file://" + std::string(Path);
-    return "file:///" + std::string(Path);
+    std::string Result;
+    LocalFileURL(Path, Result);
+    return Result;
+}
+
+void LocalFileURL(std::string_view Path, std::string& Result) {
+    if (AsciiStartsText(Path, "file://")) {
+        Result.assign(Path);
+        return;
+    }
+    Result.assign(!Path.empty() && Path.front() == '/' ? "file://" : "file:///");
+    Result += Path;
 }
 
 std::string EscapeLocalLink(std::string_view Link) {
-    return PercentEncode(Link, "%#?");
+    std::string Result;
+    AppendEscapedLocalLink(Result, Link);
+    return Result;
+}
+
+void AppendEscapedLocalLink(std::string& Out, std::string_view Link) {
+    AppendPercentEncoded(Out, Link, "%#?");
 }
 
 std::string EncodeAddressForScript(std::string_view Address) {
@@ -124,9 +137,18 @@ bool TAbstractStripParser::LooksLikeURL(std::string_view S) const {
 
 void TAbstractStripParser::SplitFragment(std::string_view Value, std::string& Address,
                                          std::string& Fragment) {
+    std::string_view AddressPart;
+    std::string_view FragmentPart;
+    SplitFragment(Value, AddressPart, FragmentPart);
+    Address = AddressPart;
+    Fragment = FragmentPart;
+}
+
+void TAbstractStripParser::SplitFragment(std::string_view Value, std::string_view& Address,
+                                         std::string_view& Fragment) {
     const size_t Hash = Value.find('#');
-    Address = std::string(Value.substr(0, Hash));
-    Fragment = Hash == std::string_view::npos ? std::string() : std::string(Value.substr(Hash));
+    Address = Value.substr(0, Hash);
+    Fragment = Hash == std::string_view::npos ? std::string_view() : Value.substr(Hash);
 }
 
 void TAbstractStripParser::BeginDocument(int AMode, const std::string& AInputFile,
@@ -147,39 +169,66 @@ void TAbstractStripParser::BeginDocument(int AMode, const std::string& AInputFil
     FOutputURL = LocalFileURL(OutputFile);
 }
 
-bool TAbstractStripParser::ResolveLink(std::string Value, TResolvedLink& Link) const {
-    if (RewriteHTTPS && AsciiStartsText(Value, "https://")) {
-        GetLog().Add("https from: " + Value);
-        Value = "http://" + Value.substr(8);
-        GetLog().Add("https to: " + Value);
+std::string_view TAbstractStripParser::ReadLinkValue(std::string_view Value,
+                                                     std::string& Storage) const {
+    const bool Https = RewriteHTTPS && AsciiStartsText(Value, "https://");
+    const bool Marks =
+        Value.find('\\') != std::string_view::npos || Value.find('\t') != std::string_view::npos;
+    if (!Https && !Marks && !Value.starts_with("//"))
+        return Value;
+    Storage = Value;
+    if (Https) {
+        GetLog().Add("https from: " + Storage);
+        Storage.replace(0, 8, "http://");
+        GetLog().Add("https to: " + Storage);
     }
-    std::replace(Value.begin(), Value.end(), '\\', '/');
-    std::erase(Value, '\t');
-    if (Value.starts_with("//"))
-        Value.insert(0, "http:");
-    std::string Address;
-    SplitFragment(Value, Address, Link.Fragment);
-    Link.Absolute = MakeAbsoluteURL(Address, BaseHref.empty() ? PageURL : BaseHref);
-    if (!IsWebAddress(Link.Absolute))
+    std::replace(Storage.begin(), Storage.end(), '\\', '/');
+    std::erase(Storage, '\t');
+    if (Storage.starts_with("//"))
+        Storage.insert(0, "http:");
+    return Storage;
+}
+
+bool TAbstractStripParser::ResolveLink(std::string_view Value, TResolvedLink& Link) {
+    std::string_view Address;
+    std::string_view Fragment;
+    SplitFragment(ReadLinkValue(Value, FValueBuffer), Address, Fragment);
+    Link.Fragment = Fragment;
+    bool NoDots = MakeAbsoluteURL(Address, BaseHref.empty() ? PageURL : BaseHref, Link.Absolute);
+    if (!IsWebAddress(Link.Absolute)) {
+        Link.LocalName.clear();
         return false;
+    }
     // An absolute link comes back as written: the address that is fetched
     // and stored has no dot segments.
-    if (URLMayHaveDotSegments(Link.Absolute))
-        Link.Absolute = RemoveURLDotSegments(Link.Absolute);
-    Link.LocalName = URLToLocalFileName(Link.Absolute, LocalRoot, RemoteRoot);
+    if (!NoDots) {
+        NoDots = !URLMayHaveDotSegments(Link.Absolute);
+        if (!NoDots)
+            Link.Absolute = RemoveURLDotSegments(Link.Absolute);
+    }
+    if (!FNameRoot.IsFor(LocalRoot, RemoteRoot))
+        FNameRoot = TLocalNameRoot(LocalRoot, RemoteRoot);
+    // The local name cleans its address the same way; an address just found
+    // clean is not looked at again.
+    if (NoDots && Link.Absolute.find('\\') == std::string::npos)
+        FNameRoot.CleanLocalFileName(Link.Absolute, Link.LocalName);
+    else
+        FNameRoot.LocalFileName(Link.Absolute, Link.LocalName);
     return true;
 }
 
 bool TAbstractStripParser::TranslateResolved(const TResolvedLink& Link, const std::string& PostData,
                                              bool IsBaseHref, std::string& NewURL,
                                              std::string_view From) {
-    std::string LocalName = Link.LocalName;
+    // Lent: the owner's event may call back into this rewriter.
+    TLent<std::string> LocalName(FLocalNameBuffer);
+    LocalName->assign(Link.LocalName);
     bool Downloaded = false;
-    if (!LocalName.empty() && OnTranslateLink)
-        OnTranslateLink(this, Link.Absolute, PostData, LocalName, Downloaded);
+    if (!LocalName->empty() && OnTranslateLink)
+        OnTranslateLink(this, Link.Absolute, PostData, *LocalName, Downloaded);
     // The owner may rename the file; the name must still lie in the site.
     if (Downloaded) {
-        std::string_view Path = LocalName;
+        std::string_view Path = *LocalName;
         if (AsciiStartsText(Path, "file://"))
             Path.remove_prefix(7);
         Downloaded = IsPathInsideFolder(Path, LocalRoot);
@@ -188,12 +237,17 @@ bool TAbstractStripParser::TranslateResolved(const TResolvedLink& Link, const st
         NewURL = Link.Absolute;
         return Downloaded;
     }
-    const std::string Target = LocalFileURL(LocalName);
+    // No event is raised from here on, so the buffers are used directly.
+    LocalFileURL(*LocalName, FTargetBuffer);
     const std::string_view Start = From.empty() ? std::string_view(FOutputURL) : From;
-    if (Target == Start && !Link.Fragment.empty())
+    if (FTargetBuffer == Start && !Link.Fragment.empty()) {
         NewURL = Link.Fragment;
-    else
-        NewURL = EscapeLocalLink(ExtractRelativeURL(Target, Start)) + Link.Fragment;
+        return true;
+    }
+    ExtractRelativeURL(FTargetBuffer, Start, FRelativeBuffer);
+    NewURL.clear();
+    AppendEscapedLocalLink(NewURL, FRelativeBuffer);
+    NewURL += Link.Fragment;
     return true;
 }
 
@@ -207,12 +261,16 @@ void TAbstractStripParser::ReportResolved(const TResolvedLink& Link, const std::
 }
 
 std::string TAbstractStripParser::StripProtectedPrefix(std::string_view Value) const {
+    return std::string(WithoutProtectedPrefix(Value));
+}
+
+std::string_view TAbstractStripParser::WithoutProtectedPrefix(std::string_view Value) const {
     if (ProtectedLink.empty() || !AsciiStartsText(Value, ProtectedLink))
-        return std::string(Value);
+        return Value;
     const std::string_view Rest = Value.substr(ProtectedLink.size());
     if (!AsciiStartsText(Rest, LinkMark))
-        return std::string(Value);
-    return std::string(Rest.substr(LinkMark.size()));
+        return Value;
+    return Rest.substr(LinkMark.size());
 }
 
 std::string TAbstractStripParser::ProtectLink(std::string_view Address) const {

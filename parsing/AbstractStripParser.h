@@ -1,16 +1,38 @@
 #pragma once
 
+#include "foundation/UrlLocalName.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // Flags a link rewriter passes with a found link; they are the file-record
 // flags of the per-site file list with the same values.
 struct TLinkFlag {
     static constexpr uint8_t RootFile = 8;
     static constexpr uint8_t NoParse = 16;
+};
+
+// Lends a buffer that an object keeps between calls to one call, so that its
+// capacity is reused instead of allocated again for every link. A nested call
+// (an owner's event that calls back into the same object) finds the buffer
+// empty and simply allocates its own.
+template <typename T> class TLent {
+public:
+    explicit TLent(T& Home) : FHome(Home), FValue(std::move(Home)) {}
+    ~TLent() { FHome = std::move(FValue); }
+    TLent(const TLent&) = delete;
+    TLent& operator=(const TLent&) = delete;
+
+    T& operator*() { return FValue; }
+    T* operator->() { return &FValue; }
+
+private:
+    T& FHome;
+    T FValue;
 };
 
 // The common base of the link rewriters. A rewriter turns a stored document
@@ -83,6 +105,9 @@ public:
     static bool IsMailTo(std::string_view Value);
     bool LooksLikeURL(std::string_view S) const;
     static void SplitFragment(std::string_view Value, std::string& Address, std::string& Fragment);
+    // The same as views of Value.
+    static void SplitFragment(std::string_view Value, std::string_view& Address,
+                              std::string_view& Fragment);
 
 protected:
     // A link value resolved against the page.
@@ -98,8 +123,9 @@ protected:
                        const std::string& APageURL, int ALevel);
     // Reads Value as a link (backslashes, TABs, "//", the https rewrite when
     // asked for); false when it names no http or https address, which is then
-    // left as it stands.
-    bool ResolveLink(std::string Value, TResolvedLink& Link) const;
+    // left as it stands (and Link has no LocalName). Value must not lie
+    // inside Link.
+    bool ResolveLink(std::string_view Value, TResolvedLink& Link);
     // Rewrite mode: asks the owner; NewURL is the relative link to the local
     // file when it was downloaded (the absolute address for a base href),
     // else the absolute address.
@@ -111,13 +137,30 @@ protected:
                         uint8_t Flags, const std::string& Extra);
     // A protected link of an earlier run turned back into its address.
     std::string StripProtectedPrefix(std::string_view Value) const;
+    // The same as a view of Value.
+    std::string_view WithoutProtectedPrefix(std::string_view Value) const;
     // ProtectedLink + "#link=" + the address, written so that it stays one
     // address in any attribute or script.
     std::string ProtectLink(std::string_view Address) const;
     std::string OutputURL() const { return FOutputURL; }
 
+    // Kept between links so that its buffers are reused (lend it with TLent).
+    TResolvedLink FLinkBuffer;
+
 private:
+    // Value with the changes that make it a link, in Storage when there are
+    // any; most values need none and are not copied.
+    std::string_view ReadLinkValue(std::string_view Value, std::string& Storage) const;
+
     std::string FOutputURL;
+    // LocalRoot and RemoteRoot prepared for the local names; made again when
+    // either changes.
+    TLocalNameRoot FNameRoot;
+    // Buffers of the per-link work, kept for their capacity.
+    std::string FValueBuffer;
+    std::string FLocalNameBuffer;
+    std::string FTargetBuffer;
+    std::string FRelativeBuffer;
 };
 
 // The attributes that hold links in any tag.
@@ -130,9 +173,13 @@ inline constexpr std::array<std::string_view, 11> LinkAttributeNames = {
 std::string UnquotedRefreshTarget(std::string_view S);
 // The "file://" form of a local path (kept when it already has one).
 std::string LocalFileURL(std::string_view Path);
+// The same into Result, whose capacity is reused; Path must not lie inside it.
+void LocalFileURL(std::string_view Path, std::string& Result);
 // A relative link to a local file with "%", "#", "?" and blanks escaped, so a
 // browser reaches the file of that very name.
 std::string EscapeLocalLink(std::string_view Link);
+// The same appended to Out; Link must not lie inside it.
+void AppendEscapedLocalLink(std::string& Out, std::string_view Link);
 // "'", '"', "\", "<" and ">" of an address percent-encoded: the address means
 // the same and can stand in any script string or attribute.
 std::string EncodeAddressForScript(std::string_view Address);

@@ -96,16 +96,20 @@ bool TFastStripParser::ProcessURL(TParseIterator* Iterator, const std::string& R
     Downloaded = false;
     const TParamData* P = Iterator != nullptr ? Iterator->CurrentParam() : nullptr;
     const TTagData* Tag = Iterator != nullptr ? Iterator->CurrentTag() : nullptr;
-    const std::string Value = StripProtectedPrefix(P != nullptr ? P->GetValue() : RawURL);
+    const std::string Held = P != nullptr ? P->GetValue() : std::string();
+    const std::string_view Value = WithoutProtectedPrefix(P != nullptr ? Held : RawURL);
+    // Lent: the owner's events may call back into this rewriter.
+    TLent<TResolvedLink> Link(FLinkBuffer);
+    const bool IsWeb = ResolveLink(Value, *Link);
+    // After the resolution: NewURL may be RawURL itself.
     NewURL = Value;
-    TResolvedLink Link;
-    if (!ResolveLink(Value, Link))
+    if (!IsWeb)
         return false;
     const bool InTag = P != nullptr && IsRealTag(Tag);
     const bool IsHref = InTag && P->GetIdent() == FId.Href;
     const bool IsBaseHref = IsHref && Tag->Ident == FId.Base;
     if (Mode == ModeRewrite) {
-        Downloaded = TranslateResolved(Link, PostData, IsBaseHref, NewURL);
+        Downloaded = TranslateResolved(*Link, PostData, IsBaseHref, NewURL);
     } else {
         bool Navigational = false;
         uint8_t Reported = Flags;
@@ -120,9 +124,9 @@ bool TFastStripParser::ProcessURL(TParseIterator* Iterator, const std::string& R
             if (!Parsed)
                 Reported |= TLinkFlag::NoParse;
         }
-        ReportResolved(Link, PostData, Navigational, Reported, Extra);
+        ReportResolved(*Link, PostData, Navigational, Reported, Extra);
     }
     if (IsBaseHref)
-        BaseHref = Link.Absolute;
+        BaseHref = Link->Absolute;
     return true;
 }
