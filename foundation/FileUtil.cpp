@@ -2,8 +2,8 @@
 
 #include "platform/ProgramFolder.h"
 #include "platform/ShellNotify.h"
-#include "platform/TempFiles.h"
 #include "platform/UserFolders.h"
+#include "platform/TempFiles.h"
 
 #include <filesystem>
 #include <system_error>

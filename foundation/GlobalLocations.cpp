@@ -28,9 +28,7 @@ std::string VersionText() {
 // tests that skip them) never sees an empty version.
 std::string ProgramVersion = VersionText();
 
-void MakeVersionString() {
-    ProgramVersion = VersionText();
-}
+void MakeVersionString() { ProgramVersion = VersionText(); }
 
 void WriteVersionFile() {
     // The file is written anew at every start, so a torn write heals itself.

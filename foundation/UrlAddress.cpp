@@ -97,47 +97,56 @@ std::string RemoveURLDotSegments(std::string_view URL) {
     return result;
 }
 
-std::string MakeAbsoluteURL(std::string_view Link, std::string_view Base) {
-    std::string result;
-    MakeAbsoluteURL(Link, Base, result);
-    return result;
+namespace {
+
+// A base address split for resolving links against it.
+struct BaseParts {
+    // Up to and including "://" ("file://" for a local base); may be empty.
+    std::string_view schemePart;
+    // The host and path; backslashes read as "/" on a local base.
+    std::string_view rest;
+    bool local = false;
+};
+
+// `storage` holds the rest when backslashes had to be turned.
+BaseParts SplitBase(std::string_view Base, std::string& storage) {
+    std::string_view base = TextBefore(Base, "?");
+    BaseParts parts;
+    if (AsciiStartsText(base, "file:///")) {
+        parts.local = true;
+        base.remove_prefix(7); // keeps the "/" that starts the path
+    } else if (!base.empty() && base.front() == '/') {
+        parts.local = true;
+    }
+    if (parts.local) {
+        parts.schemePart = "file://";
+        parts.rest = WithSlashes(base, storage);
+        return parts;
+    }
+    const size_t sep = base.find("://");
+    if (sep != npos) {
+        parts.schemePart = base.substr(0, sep + 3);
+        parts.rest = base.substr(sep + 3);
+    } else {
+        parts.rest = base;
+    }
+    return parts;
 }
 
 // The result is built in place from views of the link and the base: it runs
-// for every link of every page, so it copies only when a backslash of a local
-// address must be turned into "/".
-bool MakeAbsoluteURL(std::string_view Link, std::string_view Base, std::string& Result) {
-    std::string_view base = TextBefore(Base, "?");
-    std::string_view link = Link;
-    std::string_view schemePart;
-    std::string_view rest;
-    std::string baseSlashes;
+// for every link of every page, so it copies only when a backslash of a link
+// on a local page must be turned into "/".
+bool ResolveAgainst(std::string_view link, const BaseParts& base, std::string& Result) {
+    const std::string_view schemePart = base.schemePart;
+    const std::string_view rest = base.rest;
     std::string linkSlashes;
-    bool local = false;
-    if (AsciiStartsText(base, "file:///")) {
-        local = true;
-        base.remove_prefix(7); // keeps the "/" that starts the path
-    } else if (!base.empty() && base.front() == '/') {
-        local = true;
-    }
-    if (local) {
-        schemePart = "file://";
-        rest = WithSlashes(base, baseSlashes);
+    if (base.local) {
         link = WithSlashes(link, linkSlashes);
         if (AsciiStartsText(link, "file:///"))
             link.remove_prefix(7);
-    } else {
-        if (AsciiStartsText(link, "file:///")) {
-            Result.assign(link);
-            return false;
-        }
-        const size_t sep = base.find("://");
-        if (sep != npos) {
-            schemePart = base.substr(0, sep + 3);
-            rest = base.substr(sep + 3);
-        } else {
-            rest = base;
-        }
+    } else if (AsciiStartsText(link, "file:///")) {
+        Result.assign(link);
+        return false;
     }
     // Only http and https links are fetched; any other scheme ("mailto:",
     // "javascript:", "data:") names no file on the server, so such a link
@@ -195,6 +204,31 @@ bool MakeAbsoluteURL(std::string_view Link, std::string_view Base, std::string& 
     return false;
 }
 
+} // namespace
+
+std::string MakeAbsoluteURL(std::string_view Link, std::string_view Base) {
+    std::string result;
+    MakeAbsoluteURL(Link, Base, result);
+    return result;
+}
+
+bool MakeAbsoluteURL(std::string_view Link, std::string_view Base, std::string& Result) {
+    std::string storage;
+    return ResolveAgainst(Link, SplitBase(Base, storage), Result);
+}
+
+TURLBase::TURLBase(std::string_view Base) : FBase(Base) {
+    std::string storage;
+    const BaseParts parts = SplitBase(Base, storage);
+    FSchemePart = parts.schemePart;
+    FRest = parts.rest;
+    FLocal = parts.local;
+}
+
+bool TURLBase::MakeAbsolute(std::string_view Link, std::string& Result) const {
+    return ResolveAgainst(Link, BaseParts{FSchemePart, FRest, FLocal}, Result);
+}
+
 std::string NormalizeURL(std::string_view S) {
     std::string result(S);
     size_t schemeEnd = 0;
@@ -244,6 +278,13 @@ std::string MakeSiteName(std::string_view URL) {
     if (!name.empty())
         name[0] = AsciiUpper(name[0]);
     return name;
+}
+
+bool IsWebAddress(std::string_view URL) {
+    // The exact test first: addresses are nearly always written in lower
+    // case, and an exact match needs no case folding.
+    return URL.starts_with("http://") || URL.starts_with("https://") ||
+           AsciiStartsText(URL, "http://") || AsciiStartsText(URL, "https://");
 }
 
 bool URLHasQuery(std::string_view URL) {

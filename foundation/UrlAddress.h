@@ -28,6 +28,29 @@ std::string MakeAbsoluteURL(std::string_view Link, std::string_view Base);
 // again; false says nothing (a link with a scheme is not looked at).
 bool MakeAbsoluteURL(std::string_view Link, std::string_view Base, std::string& Result);
 
+// A page address prepared once for the many links found on it: its query is
+// cut off and its parts found once instead of per link.
+class TURLBase {
+public:
+    TURLBase() = default;
+    explicit TURLBase(std::string_view Base);
+
+    // True when made from this very text.
+    bool IsFor(std::string_view Base) const { return Base == FBase; }
+    // `MakeAbsoluteURL`(Link, the base, Result).
+    bool MakeAbsolute(std::string_view Link, std::string& Result) const;
+
+private:
+    std::string FBase;
+    std::string FSchemePart;
+    std::string FRest;
+    bool FLocal = false;
+};
+
+// True when `URL` begins with "http://" or "https://" in any case: the only
+// addresses that are ever fetched.
+bool IsWebAddress(std::string_view URL);
+
 // `URL` with the dot segments of its path removed (RFC 3986 §5.2.4, with
 // "%2e" read as "."); the scheme, host, query and fragment are left alone.
 std::string RemoveURLDotSegments(std::string_view URL);

@@ -8,10 +8,6 @@
 
 namespace {
 
-bool IsWebAddress(std::string_view url) {
-    return AsciiStartsText(url, "http://") || AsciiStartsText(url, "https://");
-}
-
 // The address as it will be fetched: backslashes read as "/" (as browsers
 // do) and no dot segments left in its path. `storage` holds the cleaned
 // text when it differs; most addresses need no change and are not copied.
@@ -33,7 +29,8 @@ void CleanLocalName(std::string_view url, std::string_view localRoot, std::strin
         return;
     }
     std::string_view relative;
-    if (!cleanBase.empty() && AsciiStartsText(url, cleanBase))
+    // The exact test first: it is the common case and needs no case folding.
+    if (!cleanBase.empty() && (url.starts_with(cleanBase) || AsciiStartsText(url, cleanBase)))
         relative = url.substr(cleanBase.size());
     else
         relative = TextAfter(url, "://");

@@ -19,10 +19,6 @@ namespace {
 
 constexpr std::string_view LinkMark = "#link=";
 
-bool IsWebAddress(std::string_view S) {
-    return AsciiStartsText(S, "http://") || AsciiStartsText(S, "https://");
-}
-
 } // namespace
 
 std::string UnquotedRefreshTarget(std::string_view S) {
@@ -194,7 +190,10 @@ bool TAbstractStripParser::ResolveLink(std::string_view Value, TResolvedLink& Li
     std::string_view Fragment;
     SplitFragment(ReadLinkValue(Value, FValueBuffer), Address, Fragment);
     Link.Fragment = Fragment;
-    bool NoDots = MakeAbsoluteURL(Address, BaseHref.empty() ? PageURL : BaseHref, Link.Absolute);
+    const std::string& Base = BaseHref.empty() ? PageURL : BaseHref;
+    if (!FURLBase.IsFor(Base))
+        FURLBase = TURLBase(Base);
+    bool NoDots = FURLBase.MakeAbsolute(Address, Link.Absolute);
     if (!IsWebAddress(Link.Absolute)) {
         Link.LocalName.clear();
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/UrlAddress.h"
 #include "foundation/UrlLocalName.h"
 
 #include <array>
@@ -153,8 +154,10 @@ private:
     std::string_view ReadLinkValue(std::string_view Value, std::string& Storage) const;
 
     std::string FOutputURL;
-    // LocalRoot and RemoteRoot prepared for the local names; made again when
-    // either changes.
+    // The page's base address (BaseHref or PageURL) prepared for resolving,
+    // and LocalRoot and RemoteRoot prepared for the local names; each is
+    // made again when its texts change.
+    TURLBase FURLBase;
     TLocalNameRoot FNameRoot;
     // Buffers of the per-link work, kept for their capacity.
     std::string FValueBuffer;
