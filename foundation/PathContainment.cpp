@@ -72,35 +72,19 @@ std::string RemoveDotSegments(std::string_view path) {
     return out;
 }
 
-// True when a "." or "%" starts a segment: the quick test that rules out
-// almost every path. It has no early exit, so the compiler can test many
-// bytes at once.
-bool HasSegmentStartCandidate(std::string_view path, bool backslashSeparates) {
-    if (path.empty())
-        return false;
-    // Byte-wide flags keep the vector lanes as wide as the text.
-    using Flag = unsigned char;
-    const auto isCandidate = [](char c) { return static_cast<Flag>(c == '.' || c == '%'); };
-    const Flag backslash = backslashSeparates ? 1 : 0;
-    Flag found = isCandidate(path[0]);
-    for (size_t at = 1; at < path.size(); ++at) {
-        const char before = path[at - 1];
-        const auto separator = static_cast<Flag>(static_cast<Flag>(before == '/') |
-                                                 (backslash & Flag{before == '\\'}));
-        found |= static_cast<Flag>(separator & isCandidate(path[at]));
-    }
-    return found != 0;
-}
-
 bool MayHaveDotSegment(std::string_view path, bool backslashSeparates) {
-    if (!HasSegmentStartCandidate(path, backslashSeparates))
-        return false;
-    bool segmentStart = true;
-    for (size_t at = 0; at < path.size(); ++at) {
-        const char c = path[at];
-        if (segmentStart && (c == '.' || (c == '%' && IsEncodedDot(path.substr(at, 3)))))
+    const auto startsSegment = [path, backslashSeparates](size_t at) {
+        return at == 0 || path[at - 1] == '/' || (backslashSeparates && path[at - 1] == '\\');
+    };
+    // Searching for the few "." and "%" of a path is faster than looking at
+    // every byte: this runs several times for every link.
+    for (size_t at = path.find('.'); at != std::string_view::npos; at = path.find('.', at + 1)) {
+        if (startsSegment(at))
             return true;
-        segmentStart = c == '/' || (backslashSeparates && c == '\\');
+    }
+    for (size_t at = path.find('%'); at != std::string_view::npos; at = path.find('%', at + 1)) {
+        if (startsSegment(at) && IsEncodedDot(path.substr(at, 3)))
+            return true;
     }
     return false;
 }

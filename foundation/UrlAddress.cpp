@@ -106,7 +106,18 @@ struct BaseParts {
     // The host and path; backslashes read as "/" on a local base.
     std::string_view rest;
     bool local = false;
+    // No result built on this base gets a dot segment from it: it has a
+    // scheme part, no "#" (which would end the path of a result early), and
+    // no segment of its path begins with "." or "%2e".
+    bool plainPath = false;
 };
+
+bool IsPlainPath(const BaseParts& parts) {
+    if (parts.schemePart.empty() || parts.rest.find('#') != npos)
+        return false;
+    const size_t pathStart = parts.rest.find('/');
+    return pathStart == npos || !MayHaveDotSegment(parts.rest.substr(pathStart), false);
+}
 
 // `storage` holds the rest when backslashes had to be turned.
 BaseParts SplitBase(std::string_view Base, std::string& storage) {
@@ -121,15 +132,16 @@ BaseParts SplitBase(std::string_view Base, std::string& storage) {
     if (parts.local) {
         parts.schemePart = "file://";
         parts.rest = WithSlashes(base, storage);
-        return parts;
-    }
-    const size_t sep = base.find("://");
-    if (sep != npos) {
-        parts.schemePart = base.substr(0, sep + 3);
-        parts.rest = base.substr(sep + 3);
     } else {
-        parts.rest = base;
+        const size_t sep = base.find("://");
+        if (sep != npos) {
+            parts.schemePart = base.substr(0, sep + 3);
+            parts.rest = base.substr(sep + 3);
+        } else {
+            parts.rest = base;
+        }
     }
+    parts.plainPath = IsPlainPath(parts);
     return parts;
 }
 
@@ -167,15 +179,15 @@ bool ResolveAgainst(std::string_view link, const BaseParts& base, std::string& R
     const size_t restStart = schemePart.size();
     if (rest.find('/') == npos)
         Result += '/';
+    // Only the path of the link is walked; a "/" in its query is data.
+    const size_t pathEnd = static_cast<size_t>(
+        std::find_if(link.begin(), link.end(), [](char c) { return c == '?' || c == '#'; }) -
+        link.begin());
     if (!link.empty() && link.front() == '/') {
         Result.erase(Result.find('/', restStart) + 1);
         Result += link.substr(1);
     } else {
         Result.erase(Result.rfind('/') + 1);
-        // Only the path of the link is walked; a "/" in its query is data.
-        const size_t pathEnd = static_cast<size_t>(
-            std::find_if(link.begin(), link.end(), [](char c) { return c == '?' || c == '#'; }) -
-            link.begin());
         std::string_view left = link.substr(0, pathEnd);
         while (left.find('/') != npos) {
             if (left.starts_with("../")) {
@@ -198,6 +210,11 @@ bool ResolveAgainst(std::string_view link, const BaseParts& base, std::string& R
         Result += left;
         Result += link.substr(pathEnd);
     }
+    // The path of the result is a part of the base's path ending in "/" and
+    // then the link's path: when neither has a segment that may be a dot
+    // segment (so no "../" or "./" was walked either), the result has none.
+    if (base.plainPath && !MayHaveDotSegment(link.substr(0, pathEnd), false))
+        return true;
     if (!URLMayHaveDotSegments(Result))
         return true;
     Result = RemoveURLDotSegments(Result);
@@ -223,10 +240,11 @@ TURLBase::TURLBase(std::string_view Base) : FBase(Base) {
     FSchemePart = parts.schemePart;
     FRest = parts.rest;
     FLocal = parts.local;
+    FPlainPath = parts.plainPath;
 }
 
 bool TURLBase::MakeAbsolute(std::string_view Link, std::string& Result) const {
-    return ResolveAgainst(Link, BaseParts{FSchemePart, FRest, FLocal}, Result);
+    return ResolveAgainst(Link, BaseParts{FSchemePart, FRest, FLocal, FPlainPath}, Result);
 }
 
 std::string NormalizeURL(std::string_view S) {

@@ -45,6 +45,7 @@ private:
     std::string FSchemePart;
     std::string FRest;
     bool FLocal = false;
+    bool FPlainPath = false;
 };
 
 // True when `URL` begins with "http://" or "https://" in any case: the only

@@ -3,8 +3,8 @@
 #include "foundation/StringUtil.h"
 #include "foundation/TextScan.h"
 
-#include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace {
 
@@ -29,21 +29,25 @@ std::string PercentEncode(std::string_view s, std::string_view extra) {
 }
 
 void AppendPercentEncoded(std::string& out, std::string_view s, std::string_view extra) {
-    // The set is a handful of bytes: comparing them in place is cheaper than
-    // a search call per byte.
-    const auto inExtra = [extra](char c) {
-        return std::any_of(extra.begin(), extra.end(), [c](char e) { return e == c; });
-    };
-    out.reserve(out.size() + s.size());
-    for (const char c : s) {
+    // The bytes to encode as a 256-bit set: one test per byte, and the runs
+    // between them are copied whole.
+    std::array<uint64_t, 4> encoded{(uint64_t{1} << 33) - 1, 0, 0, 0}; // 0 to 32
+    for (const char c : extra) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 32 || inExtra(c)) {
-            out += '%';
-            out += HexByte(byte);
-        } else {
-            out += c;
-        }
+        encoded[byte >> 6] |= uint64_t{1} << (byte & 63);
     }
+    out.reserve(out.size() + s.size());
+    size_t plain = 0;
+    for (size_t at = 0; at < s.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(s[at]);
+        if (((encoded[byte >> 6] >> (byte & 63)) & 1) == 0)
+            continue;
+        out.append(s.substr(plain, at - plain));
+        out += '%';
+        out += HexByte(byte);
+        plain = at + 1;
+    }
+    out.append(s.substr(plain));
 }
 
 std::string QuoteChars(std::string_view S) {

@@ -220,7 +220,7 @@ bool TAbstractStripParser::TranslateResolved(const TResolvedLink& Link, const st
                                              bool IsBaseHref, std::string& NewURL,
                                              std::string_view From) {
     // Lent: the owner's event may call back into this rewriter.
-    TLent<std::string> LocalName(FLocalNameBuffer);
+    auto LocalName = FLocalNameBuffer.Lend();
     LocalName->assign(Link.LocalName);
     bool Downloaded = false;
     if (!LocalName->empty() && OnTranslateLink)

@@ -17,23 +17,38 @@ struct TLinkFlag {
     static constexpr uint8_t NoParse = 16;
 };
 
-// Lends a buffer that an object keeps between calls to one call, so that its
-// capacity is reused instead of allocated again for every link. A nested call
-// (an owner's event that calls back into the same object) finds the buffer
-// empty and simply allocates its own.
-template <typename T> class TLent {
+// A buffer that an object keeps between calls, lent to one call at a time so
+// that its capacity is reused instead of allocated again for every link. A
+// nested call (an owner's event that calls back into the same object) gets a
+// fresh one of its own.
+template <typename T> class TReusable {
 public:
-    explicit TLent(T& Home) : FHome(Home), FValue(std::move(Home)) {}
-    ~TLent() { FHome = std::move(FValue); }
-    TLent(const TLent&) = delete;
-    TLent& operator=(const TLent&) = delete;
+    class TLease {
+    public:
+        explicit TLease(TReusable& Home) : FHome(Home.FLent ? nullptr : &Home) {
+            if (FHome != nullptr)
+                FHome->FLent = true;
+        }
+        ~TLease() {
+            if (FHome != nullptr)
+                FHome->FLent = false;
+        }
+        TLease(const TLease&) = delete;
+        TLease& operator=(const TLease&) = delete;
 
-    T& operator*() { return FValue; }
-    T* operator->() { return &FValue; }
+        T& operator*() { return FHome != nullptr ? FHome->FValue : FOwn; }
+        T* operator->() { return &**this; }
+
+    private:
+        TReusable* FHome;
+        T FOwn;
+    };
+
+    TLease Lend() { return TLease(*this); }
 
 private:
-    T& FHome;
     T FValue;
+    bool FLent = false;
 };
 
 // The common base of the link rewriters. A rewriter turns a stored document
@@ -145,8 +160,8 @@ protected:
     std::string ProtectLink(std::string_view Address) const;
     std::string OutputURL() const { return FOutputURL; }
 
-    // Kept between links so that its buffers are reused (lend it with TLent).
-    TResolvedLink FLinkBuffer;
+    // Kept between links so that its buffers are reused.
+    TReusable<TResolvedLink> FLinkBuffer;
 
 private:
     // Value with the changes that make it a link, in Storage when there are
@@ -161,7 +176,7 @@ private:
     TLocalNameRoot FNameRoot;
     // Buffers of the per-link work, kept for their capacity.
     std::string FValueBuffer;
-    std::string FLocalNameBuffer;
+    TReusable<std::string> FLocalNameBuffer;
     std::string FTargetBuffer;
     std::string FRelativeBuffer;
 };

@@ -99,7 +99,7 @@ bool TFastStripParser::ProcessURL(TParseIterator* Iterator, const std::string& R
     const std::string Held = P != nullptr ? P->GetValue() : std::string();
     const std::string_view Value = WithoutProtectedPrefix(P != nullptr ? Held : RawURL);
     // Lent: the owner's events may call back into this rewriter.
-    TLent<TResolvedLink> Link(FLinkBuffer);
+    auto Link = FLinkBuffer.Lend();
     const bool IsWeb = ResolveLink(Value, *Link);
     // After the resolution: NewURL may be RawURL itself.
     NewURL = Value;
