@@ -51,3 +51,35 @@ TEST(PathContainment, IsPathInsideFolder) {
 }
 
 } // namespace
+
+namespace {
+
+struct TDotCase {
+    std::string Path;
+    bool Slashes;     // split at "/" only
+    bool Backslashes; // split at "/" and backslashes
+};
+
+TEST(PathContainment, MayHaveDotSegmentLooksAtSegmentStartsOnly) {
+    const std::vector<TDotCase> Cases = {
+        {"", false, false},       {"/a/b.html", false, false}, {"a.b/c.d", false, false},
+        {".", true, true},        {"/a/.x", true, true},       {"/a/..", true, true},
+        {"/%2e", true, true},     {"/%2E%2e/x", true, true},   {"%2e", true, true},
+        {"/%2f/x", false, false}, {"/%2", false, false},       {"/a%2e/x", false, false},
+        {"/a\\.x", false, true},  {"\\%2ex", false, true},
+    };
+    for (const TDotCase& Case : Cases) {
+        EXPECT_EQ(MayHaveDotSegment(Case.Path, false), Case.Slashes) << Case.Path;
+        EXPECT_EQ(MayHaveDotSegment(Case.Path, true), Case.Backslashes) << Case.Path;
+    }
+}
+
+TEST(PathContainment, ContainedLocalPathIntoABuffer) {
+    std::string Buffer = "left over from an earlier name";
+    ContainedLocalPath("/s/site/", "/a/b", Buffer);
+    EXPECT_EQ(Buffer, "/s/site/a/b");
+    ContainedLocalPath("/s/site", "a/../../b", Buffer);
+    EXPECT_EQ(Buffer, "");
+}
+
+} // namespace

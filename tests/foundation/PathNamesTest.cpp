@@ -58,3 +58,17 @@ TEST(PathNames, URLFileNameAndPath) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PathNames, ExtractRelativeURLIntoABuffer) {
+    std::string Buffer = "left over from an earlier link";
+    ExtractRelativeURL("file:///s/a/b.html#x", "file:///s/c/d.html", Buffer);
+    EXPECT_EQ(Buffer, "../a/b.html#x");
+    ExtractRelativeURL("file:///s\\a.html", "", Buffer);
+    EXPECT_EQ(Buffer, "file:///s\\a.html");
+    ExtractRelativeURL("file:///s\\a.html", "file:///s/b.html", Buffer);
+    EXPECT_EQ(Buffer, "a.html");
+}
+
+} // namespace

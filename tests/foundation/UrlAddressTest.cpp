@@ -177,3 +177,53 @@ TEST(UrlAddress, ParseURLParts) {
 }
 
 } // namespace
+
+namespace {
+
+// The prepared base and the form with a result buffer resolve as
+// MakeAbsoluteURL does, whatever the buffer held; a result they call free of
+// dot segments is.
+TEST(UrlAddress, PreparedBaseAndResultBufferResolveTheSame) {
+    const std::vector<std::string> Bases = {"http://H/dir/a.html?q=1",
+                                            "http://H",
+                                            "https://H/a/./b/",
+                                            "http://H/%2e/x/",
+                                            "http://H#f/a/",
+                                            "H/dir/",
+                                            "/Sites\\dir\\a.html",
+                                            "file:///Sites/dir/a.html",
+                                            ""};
+    const std::vector<std::string> Links = {
+        "b.html",          "/b.html",  "./b",       "../b",       "..",      ".",
+        "x/.hidden",       "%2e%2e/x", "/%2E/x",    "a/b?c=../d", "?q",      "",
+        "http://H/a/../b", "mailto:x", "file:///x", "..\\x",      "a:b/../c"};
+    std::string Buffer = "left over from an earlier link";
+    for (const std::string& Base : Bases) {
+        const TURLBase Prepared(Base);
+        EXPECT_TRUE(Prepared.IsFor(Base));
+        for (const std::string& Link : Links) {
+            const std::string Expected = MakeAbsoluteURL(Link, Base);
+            const bool NoDots = MakeAbsoluteURL(Link, Base, Buffer);
+            EXPECT_EQ(Buffer, Expected) << Link << " on " << Base;
+            if (NoDots) {
+                EXPECT_FALSE(URLMayHaveDotSegments(Buffer)) << Link << " on " << Base;
+            }
+            EXPECT_EQ(Prepared.MakeAbsolute(Link, Buffer), NoDots) << Link << " on " << Base;
+            EXPECT_EQ(Buffer, Expected) << Link << " on " << Base;
+        }
+    }
+}
+
+// The dot segments of the base's own path are removed as well.
+TEST(UrlAddress, MakeAbsoluteURLOnBasesWithDotSegments) {
+    const std::vector<Resolve> Cases = {
+        {"b", "http://H/%2e/x/", "http://H/x/b"},
+        {"b", "https://H/a/./b/", "https://H/a/b/b"},
+        {"../b", "http://H/a/../c/d", "http://H/b"},
+    };
+    for (const Resolve& Case : Cases)
+        EXPECT_EQ(MakeAbsoluteURL(Case.Link, Case.Base), Case.Expected)
+            << Case.Link << " on " << Case.Base;
+}
+
+} // namespace

@@ -84,3 +84,16 @@ TEST(EscapeList, DecodeEntities) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(UrlEscape, AppendPercentEncodedAddsToWhatIsThere) {
+    std::string Out = "a/";
+    AppendPercentEncoded(Out, "b c#d%e\x7f\xff", "#%");
+    EXPECT_EQ(Out, "a/b%20c%23d%25e\x7f\xff");
+    AppendPercentEncoded(Out, "", "#");
+    EXPECT_EQ(Out, "a/b%20c%23d%25e\x7f\xff");
+    EXPECT_EQ(PercentEncode(std::string("\0x", 2), ""), "%00x");
+}
+
+} // namespace

@@ -127,3 +127,43 @@ TEST(UrlLocalName, MutatedAddressesNeverEscapeTheRoot) {
 }
 
 } // namespace
+
+namespace {
+
+// A prepared root names every address as URLToLocalFileName does, and for an
+// address that needs no cleaning the shorter way gives the same name.
+TEST(UrlLocalName, PreparedRootGivesTheSameNames) {
+    const std::vector<std::string> Roots = {Root, "/srv/site", ""};
+    const std::vector<std::string> Bases = {Remote, "HTTP://h", "http://H/a/../dir/",
+                                            "http://H\\x/"};
+    const std::vector<std::string> URLs = {"http://H/dir/a.html",
+                                           "HTTP://h/dir/a.html",
+                                           "http://H/",
+                                           "http://Other.org/x/y.gif",
+                                           "https://H/dir/a.html",
+                                           "http://H/list.php?id=3&x=a/b",
+                                           "http://H/a/./b/../c.html",
+                                           "http://H/a\\b.gif",
+                                           "http://H/%2e%2e/x",
+                                           "http://H/q?a=/../../../../x",
+                                           "ftp://H/x",
+                                           "http://H/x/y",
+                                           "http://H\\x/y"};
+    std::string Buffer = "left over from an earlier name";
+    for (const std::string& LocalRoot : Roots)
+        for (const std::string& Base : Bases) {
+            const TLocalNameRoot Prepared(LocalRoot, Base);
+            EXPECT_TRUE(Prepared.IsFor(LocalRoot, Base));
+            for (const std::string& URL : URLs) {
+                const std::string Expected = URLToLocalFileName(URL, LocalRoot, Base);
+                Prepared.LocalFileName(URL, Buffer);
+                EXPECT_EQ(Buffer, Expected) << URL << " under " << LocalRoot << " for " << Base;
+                if (URL.find('\\') != std::string::npos || URLMayHaveDotSegments(URL))
+                    continue;
+                Prepared.CleanLocalFileName(URL, Buffer);
+                EXPECT_EQ(Buffer, Expected) << URL << " under " << LocalRoot << " for " << Base;
+            }
+        }
+}
+
+} // namespace
