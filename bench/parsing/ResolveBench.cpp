@@ -2,47 +2,27 @@
 // of the page corpus: one link from its value to the report (find mode), the
 // resolution alone, the local name alone, and the rewrite-mode translation of
 // a resolved link into the written one. Figures are time per link.
+#include "bench/parsing/BenchRewriter.h"
 #include "bench/parsing/Corpus.h"
 #include "foundation/UrlLocalName.h"
 #include "parsing/ParseIterator.h"
-#include "parsing/StripParser.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The settings of the rewriter benchmark, with the per-link steps opened up.
-class TResolveRewriter : public TFastStripParser {
+// The rewriter of the rewriter benchmark, with the per-link steps opened up.
+class TResolveRewriter : public TBenchRewriter {
 public:
     using TAbstractStripParser::ReportResolved;
     using TAbstractStripParser::ResolveLink;
     using TAbstractStripParser::StripProtectedPrefix;
     using TAbstractStripParser::TranslateResolved;
     using TResolved = TResolvedLink;
-
-    TResolveRewriter() {
-        SetLocalRoot("/site/");
-        SetRemoteRoot("http://site.test/");
-        SetProtectedPage("/site/protected.html");
-        SetOnFoundLink([this](TAbstractStripParser*, const std::string&, const std::string&,
-                              const std::string&, int, bool, uint8_t,
-                              const std::string&) { ++Links; });
-        // Every other address counts as stored, so both branches are taken.
-        SetOnTranslateLink([this](TAbstractStripParser*, const std::string& URL, const std::string&,
-                                  std::string&, bool& Downloaded) {
-            ++Links;
-            Downloaded = (URL.size() & 1) == 0;
-        });
-    }
-
-    void Begin(int AMode) {
-        BeginDocument(AMode, "page.html", "/site/page.html", "http://site.test/page.html", 0);
-    }
-
-    int64_t Links = 0;
 };
 
 // The values the passes hand to the per-link work: link attributes, script

@@ -2,8 +2,8 @@
 // libwget's inline URL extractor on the same pages in the same run: find mode
 // reports every link of every page; rewrite mode also rewrites and writes
 // every page. Figures are bytes of input per second.
+#include "bench/parsing/BenchRewriter.h"
 #include "bench/parsing/Corpus.h"
-#include "parsing/StripParser.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
@@ -11,36 +11,6 @@
 #include <vector>
 
 namespace {
-
-// Runs the passes over a page in memory: the files are left out so that the
-// figure is the rewriter's own work, not the disk's.
-class TBenchRewriter : public TFastStripParser {
-public:
-    TBenchRewriter() {
-        SetLocalRoot("/site/");
-        SetRemoteRoot("http://site.test/");
-        SetProtectedPage("/site/protected.html");
-        SetOnFoundLink([this](TAbstractStripParser*, const std::string&, const std::string&,
-                              const std::string&, int, bool, uint8_t,
-                              const std::string&) { ++Links; });
-        // Every other address counts as stored, so both branches are taken.
-        SetOnTranslateLink([this](TAbstractStripParser*, const std::string& URL, const std::string&,
-                                  std::string&, bool& Downloaded) {
-            ++Links;
-            Downloaded = (URL.size() & 1) == 0;
-        });
-    }
-
-    void Run(int AMode, const std::string& Page, std::string& Out) {
-        BeginDocument(AMode, "page.html", "/site/page.html", "http://site.test/page.html", 0);
-        Parser().ReadHTMLString(Page, KindPage);
-        RunPasses(KindPage);
-        if (AMode == ModeRewrite)
-            Parser().WriteHTMLString(Out);
-    }
-
-    int64_t Links = 0;
-};
 
 int64_t TotalBytes(const std::vector<std::string>& Documents) {
     int64_t Total = 0;
