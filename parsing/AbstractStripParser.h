@@ -8,7 +8,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 // Flags a link rewriter passes with a found link; they are the file-record
 // flags of the per-site file list with the same values.
