@@ -205,6 +205,8 @@ bool TParseIterator::FindFirstParam() {
         ParamIndex = 0;
         if (Tag->ParamCount() == 0)
             return false;
+        if (!NameMayMatch(Tag->Params[0]))
+            return FindNextParam();
     } else {
         const TTagData* List = CurrentTag();
         SubIndex = 0;
@@ -231,7 +233,7 @@ bool TParseIterator::FindNextParam() {
     }
     const int Count = Tag->ParamCount();
     while (++ParamIndex < Count)
-        if (Matches())
+        if (NameMayMatch(Tag->Params[ParamIndex]) && Matches())
             return true;
     ParamIndex = Count - 1;
     return false;

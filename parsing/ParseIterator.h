@@ -119,6 +119,11 @@ private:
         return (!FilterTagNames || InSet(TagNames, Tag->Ident)) &&
                (!FilterKinds || KindSet.Has(Tag->Kind));
     }
+    // False for a parameter of the tag (not a sub-parameter) that the name
+    // filter rules out: the cheap first test of a walk over parameters.
+    bool NameMayMatch(const TParamData* P) const {
+        return !FilterParamNames || InSet(ParamNames, P->Ident);
+    }
     bool TagMatches() const;
     bool Matches() const;
     bool AdvanceToTagWithParams(int From);

@@ -22,34 +22,30 @@ void TPassTags::AddParamName(TPass Pass, int Ident) {
     Mark(FParamNames, Ident, Pass);
 }
 
-TPassTags::TMask TPassTags::PassesOf(const TTagData& Tag) const {
-    if (Tag.Kind == TTagKind::Script)
-        return Bit(Scripts);
-    if (Tag.Kind == TTagKind::CSS)
-        return Bit(CSS);
-    TMask Named = 0;
-    TMask Lists = 0;
-    for (const TParamData* P : Tag.Params) {
-        Named |= MaskOf(FParamNames, P->Ident);
-        if (P->SubParams != nullptr) {
-            if (P->SubParams->Kind == TTagKind::Script)
-                Lists |= Bit(Scripts);
-            else if (P->SubParams->Kind == TTagKind::CSS)
-                Lists |= Bit(CSS);
-        }
-    }
-    constexpr TMask ListPasses = Bit(Scripts) | Bit(CSS);
-    const TMask ByTag = MaskOf(FTagNames, Tag.Ident) | static_cast<TMask>(~FByTagName);
-    const TMask ByParam = Named | static_cast<TMask>(~FByParamName);
-    return static_cast<TMask>((ByTag & ByParam & ~ListPasses) | Lists);
-}
-
 void TPassTags::Collect(const TTagDataList& Tags) {
     for (std::vector<int>& List : FTags)
         List.clear();
+    constexpr TMask ListPasses = Bit(Scripts) | Bit(CSS);
+    // A real tag is a pass's when its name and its parameters' names pass
+    // the pass's filters; a filter the pass does not set passes everything.
+    const auto AnyTag = static_cast<TMask>(~FByTagName & ~ListPasses);
+    const auto AnyParams = static_cast<TMask>(~FByParamName & ~ListPasses);
     const int Count = Tags.Count();
     for (int I = 0; I < Count; ++I) {
-        for (TMask Passes = PassesOf(*Tags[I]); Passes != 0; Passes &= Passes - 1)
+        const TTagData& Tag = *Tags[I];
+        TMask Passes = 0;
+        if (Tag.Kind == TTagKind::Script || Tag.Kind == TTagKind::CSS) {
+            Passes = ListPass(Tag.Kind);
+        } else {
+            TMask Named = AnyParams;
+            for (const TParamData* P : Tag.Params) {
+                Named |= MaskOf(FParamNames, P->Ident);
+                if (P->SubParams != nullptr)
+                    Passes |= ListPass(P->SubParams->Kind);
+            }
+            Passes |= (MaskOf(FTagNames, Tag.Ident) | AnyTag) & Named & ~ListPasses;
+        }
+        for (; Passes != 0; Passes &= Passes - 1)
             FTags[static_cast<size_t>(std::countr_zero(Passes))].push_back(I);
     }
 }

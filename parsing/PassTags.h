@@ -35,8 +35,12 @@ private:
                    ? Masks[static_cast<size_t>(Ident)]
                    : 0;
     }
+    // The pass that walks the lists of script strings or style addresses of
+    // Kind (none for a real tag).
+    static constexpr TMask ListPass(TTagKind Kind) {
+        return Kind == TTagKind::Script ? Bit(Scripts) : Kind == TTagKind::CSS ? Bit(CSS) : 0;
+    }
     static void Mark(std::vector<TMask>& Masks, int Ident, TPass Pass);
-    TMask PassesOf(const TTagData& Tag) const;
 
     std::vector<TMask> FTagNames;
     std::vector<TMask> FParamNames;
