@@ -166,6 +166,52 @@ void TFastStripParser::RunPasses(int Kind) {
     EntriesPass(Kind == KindScript ? TTagKind::Script : TTagKind::CSS);
 }
 
+// A pass run on its own finds its tags first.
+void TFastStripParser::RunRemoveMarkers() {
+    CollectPassTags();
+    RemoveMarkersPass();
+}
+
+void TFastStripParser::RemoveDialProtect() {
+    CollectPassTags();
+    RemoveDialProtectPass();
+}
+
+void TFastStripParser::ProcessMetaRefresh() {
+    CollectPassTags();
+    MetaRefreshPass();
+}
+
+void TFastStripParser::ProcessScripts() {
+    CollectPassTags();
+    EntriesPass(TTagKind::Script);
+}
+
+void TFastStripParser::ProcessCSS() {
+    CollectPassTags();
+    EntriesPass(TTagKind::CSS);
+}
+
+void TFastStripParser::ProcessApplet() {
+    CollectPassTags();
+    AppletPass();
+}
+
+void TFastStripParser::ProcessEmbed() {
+    CollectPassTags();
+    EmbedPass();
+}
+
+void TFastStripParser::ProcessLinks() {
+    CollectPassTags();
+    LinksPass();
+}
+
+void TFastStripParser::ProcessForms() {
+    CollectPassTags();
+    FormsPass();
+}
+
 bool TFastStripParser::TranslateURL(const std::string& RawURL, const std::string& Extra, int Kind,
                                     uint8_t Flags, std::string& NewURL, bool& Downloaded) {
     return ProcessURL(nullptr, RawURL, std::string(), Extra, Kind, Flags, NewURL, Downloaded);

@@ -78,6 +78,7 @@ private:
     // Value without the protected-link prefix of an earlier run, as a view
     // into Value.
     std::string_view UnprotectedView(std::string_view Value) const;
+    bool ProcessParamURL(TParseIterator* Iterator, std::string& NewURL, bool& Downloaded);
     void RewriteParam(TParseIterator* Iterator, const std::string& NewURL, bool Downloaded);
     // The passes over the tags FPassTags found; the public ones find them
     // first, RunPasses once for all passes.

@@ -83,11 +83,6 @@ void TFastStripParser::DialProtectLink(TParseIterator* Iterator, const std::stri
     Iterator->Skip(1);
 }
 
-void TFastStripParser::RunRemoveMarkers() {
-    CollectPassTags();
-    RemoveMarkersPass();
-}
-
 void TFastStripParser::RemoveMarkersPass() {
     TParseIterator* It = FMarkersIterator.get();
     bool Renamed = false;
@@ -129,11 +124,6 @@ void TFastStripParser::RemoveMarkersPass() {
     // A restored name may make its tag one of a later pass.
     if (Renamed)
         CollectPassTags();
-}
-
-void TFastStripParser::RemoveDialProtect() {
-    CollectPassTags();
-    RemoveDialProtectPass();
 }
 
 void TFastStripParser::RemoveDialProtectPass() {

@@ -38,6 +38,14 @@ int IndexOfIdent(const TTagData& Tag, int Ident) {
 
 } // namespace
 
+// The passes send every link of a parameter the same way: of the kind that
+// counts a refresh target as navigational, with no post data and no flags.
+bool TFastStripParser::ProcessParamURL(TParseIterator* Iterator, std::string& NewURL,
+                                       bool& Downloaded) {
+    return ProcessURL(Iterator, std::string(), std::string(), std::string(), KindStyleSheet, 0,
+                      NewURL, Downloaded);
+}
+
 void TFastStripParser::RewriteParam(TParseIterator* Iterator, const std::string& NewURL,
                                     bool Downloaded) {
     if (Mode != ModeRewrite)
@@ -49,11 +57,6 @@ void TFastStripParser::RewriteParam(TParseIterator* Iterator, const std::string&
         AddMarker(Iterator, NewURL, '"', "siteloomwas");
     else
         P->SetValue(NewURL);
-}
-
-void TFastStripParser::ProcessMetaRefresh() {
-    CollectPassTags();
-    MetaRefreshPass();
 }
 
 void TFastStripParser::MetaRefreshPass() {
@@ -117,9 +120,7 @@ void TFastStripParser::EntriesPass(TTagKind Kind) {
                 if (Scripts && (!LooksLikeURL(UnprotectedView(ValueOf(*Entry))) || IsAppended(*It)))
                     continue;
                 bool Downloaded = false;
-                if (!ProcessURL(It, std::string(), std::string(), std::string(), KindStyleSheet, 0,
-                                NewURL, Downloaded) ||
-                    Mode != ModeRewrite)
+                if (!ProcessParamURL(It, NewURL, Downloaded) || Mode != ModeRewrite)
                     continue;
                 if (!Downloaded && LevelNow >= 3 && WriteMarkers)
                     NewURL = ProtectLink(NewURL);
@@ -127,21 +128,6 @@ void TFastStripParser::EntriesPass(TTagKind Kind) {
                     Entry->SetValue(NewURL);
             }
         }
-}
-
-void TFastStripParser::ProcessScripts() {
-    CollectPassTags();
-    EntriesPass(TTagKind::Script);
-}
-
-void TFastStripParser::ProcessCSS() {
-    CollectPassTags();
-    EntriesPass(TTagKind::CSS);
-}
-
-void TFastStripParser::ProcessApplet() {
-    CollectPassTags();
-    AppletPass();
 }
 
 void TFastStripParser::AppletPass() {
@@ -214,11 +200,6 @@ bool TFastStripParser::IsEmbedLink(const TTagData* Tag, const TParamData* P) con
     return LooksLikeURL(ValueOf(*P));
 }
 
-void TFastStripParser::ProcessEmbed() {
-    CollectPassTags();
-    EmbedPass();
-}
-
 void TFastStripParser::EmbedPass() {
     TParseIterator* It = FEmbedIterator.get();
     for (int TagIndex : FPassTags[TPassTags::Embed])
@@ -227,8 +208,7 @@ void TFastStripParser::EmbedPass() {
                 continue;
             std::string NewURL;
             bool Downloaded = false;
-            if (ProcessURL(It, std::string(), std::string(), std::string(), KindStyleSheet, 0,
-                           NewURL, Downloaded))
+            if (ProcessParamURL(It, NewURL, Downloaded))
                 RewriteParam(It, NewURL, Downloaded);
         }
 }
@@ -239,11 +219,6 @@ bool TFastStripParser::IsHandledElsewhere(const TTagData* Tag, const TParamData*
     if (Tag->Ident == FId.Embed && P->Ident == FId.Src)
         return true;
     return !FHandled.empty() && FHandled.contains(P);
-}
-
-void TFastStripParser::ProcessLinks() {
-    CollectPassTags();
-    LinksPass();
 }
 
 void TFastStripParser::LinksPass() {
@@ -266,9 +241,7 @@ void TFastStripParser::LinksPass() {
                 continue;
             }
             bool Downloaded = false;
-            if (!ProcessURL(It, std::string(), std::string(), std::string(), KindStyleSheet, 0,
-                            NewURL, Downloaded) ||
-                Mode != ModeRewrite)
+            if (!ProcessParamURL(It, NewURL, Downloaded) || Mode != ModeRewrite)
                 continue;
             if (P->GetQuoteChar() == NoQuote)
                 P->SetNewQuoteChar('"');
@@ -285,19 +258,13 @@ void TFastStripParser::LinksPass() {
         }
 }
 
-void TFastStripParser::ProcessForms() {
-    CollectPassTags();
-    FormsPass();
-}
-
 void TFastStripParser::FormsPass() {
     TParseIterator* It = FFormsIterator.get();
     for (int TagIndex : FPassTags[TPassTags::Forms])
         for (bool Found = It->FindFirstParamAt(TagIndex); Found; Found = It->FindNextParam()) {
             std::string NewURL;
             bool Downloaded = false;
-            if (ProcessURL(It, std::string(), std::string(), std::string(), KindStyleSheet, 0,
-                           NewURL, Downloaded))
+            if (ProcessParamURL(It, NewURL, Downloaded))
                 RewriteParam(It, NewURL, Downloaded);
         }
 }
