@@ -1,6 +1,23 @@
 #include "parsing/FastStripParser.h"
 
+#include "foundation/AsciiCase.h"
 #include "foundation/TextScan.h"
+
+namespace {
+
+constexpr TTagKindSet RealTags = {TTagKind::Opening, TTagKind::Closing, TTagKind::Closed};
+
+// A walk over the lists of script strings or style addresses, those under
+// event and style attributes included.
+std::unique_ptr<TParseIterator> NewListWalk(TFastHTMLParser& Parser, TTagKind Kind) {
+    std::unique_ptr<TParseIterator> It(Parser.NewIterator());
+    It->DescendSubParams = true;
+    It->FilterKinds = true;
+    It->KindSet = {Kind};
+    return It;
+}
+
+} // namespace
 
 TFastStripParser::TFastStripParser() : FParser(std::make_unique<TFastHTMLParser>()) {
     TIdentifiers& Names = ParseFactory().Identifiers;
@@ -28,16 +45,82 @@ TFastStripParser::TFastStripParser() : FParser(std::make_unique<TFastHTMLParser>
     FId.Name = Names.Add("name");
     FId.Form = Names.Add("form");
     FId.Action = Names.Add("action");
+
+    FMarkersIterator = NewParamWalk(
+        TPassTags::Markers, {},
+        {FId.SiteloomWas, FId.SiteloomLinkWas, FId.SiteloomAttrWas, FId.SiteloomNew, FId.OnClick});
+    FMetaIterator = NewParamWalk(TPassTags::Meta, {FId.Meta}, {FId.HttpEquiv});
+    FScriptIterator = NewListWalk(*FParser, TTagKind::Script);
+    FCSSIterator = NewListWalk(*FParser, TTagKind::CSS);
+    FAppletIterator.reset(FParser->NewIterator());
+    FAppletIterator->FilterTagNames = true;
+    FAppletIterator->FilterKinds = true;
+    FAppletIterator->KindSet = RealTags;
+    FAppletIterator->AddTagIdent(FId.Applet);
+    FPassTags.AddTagName(TPassTags::Applet, FId.Applet);
+    FEmbedIterator = NewParamWalk(TPassTags::Embed, {FId.Param, FId.Embed}, {FId.Value, FId.Src});
+    FLinksIterator = NewParamWalk(TPassTags::Links, {}, {});
+    FLinkIdents.fill(-1);
+    AddLinkNames(false);
+    FFormsIterator = NewParamWalk(TPassTags::Forms, {FId.Form}, {FId.Action});
+}
+
+std::unique_ptr<TParseIterator>
+TFastStripParser::NewParamWalk(TPassTags::TPass Pass, std::initializer_list<int> TagIdents,
+                               std::initializer_list<int> ParamIdents) {
+    std::unique_ptr<TParseIterator> It(FParser->NewIterator());
+    It->FilterTagNames = TagIdents.size() > 0;
+    It->FilterParamNames = true;
+    It->FilterKinds = true;
+    It->KindSet = RealTags;
+    for (int Ident : TagIdents) {
+        It->AddTagIdent(Ident);
+        FPassTags.AddTagName(Pass, Ident);
+    }
+    for (int Ident : ParamIdents) {
+        It->AddParamIdent(Ident);
+        FPassTags.AddParamName(Pass, Ident);
+    }
+    return It;
+}
+
+// The link attribute names are interned when the links pass first runs, as
+// they always were, so that a name keeps the spelling under which a page met
+// it first; until then a name that is not interned stands in no record.
+void TFastStripParser::AddLinkNames(bool Intern) {
+    if (FLinkNamesInterned)
+        return;
+    TIdentifiers& Names = ParseFactory().Identifiers;
+    for (size_t I = 0; I < LinkAttributeNames.size(); ++I) {
+        if (FLinkIdents[I] < 0) {
+            FLinkIdents[I] =
+                Intern ? Names.Add(LinkAttributeNames[I]) : Names.IndexOf(LinkAttributeNames[I]);
+            FLinksIterator->AddParamIdent(FLinkIdents[I]);
+        }
+        FPassTags.AddParamName(TPassTags::Links, FLinkIdents[I]);
+    }
+    FLinkNamesInterned = Intern;
+}
+
+void TFastStripParser::CollectPassTags() {
+    AddLinkNames(false);
+    FPassTags.Collect(FParser->Tags);
+}
+
+std::string_view TFastStripParser::ValueOf(const TParamData& P) {
+    return P.NewValue.empty() ? P.OldValue() : std::string_view(P.NewValue);
+}
+
+// StripProtectedPrefix gives a copy; most values carry no such prefix and
+// are their own answer. Its result is always a suffix of its argument.
+std::string_view TFastStripParser::UnprotectedView(std::string_view Value) const {
+    if (ProtectedLink.empty() || !AsciiStartsText(Value, ProtectedLink))
+        return Value;
+    return Value.substr(Value.size() - StripProtectedPrefix(Value).size());
 }
 
 // The iterators go before the parser that they unregister from.
 TFastStripParser::~TFastStripParser() = default;
-
-TParseIterator* TFastStripParser::Iter(std::unique_ptr<TParseIterator>& Slot) {
-    if (!Slot)
-        Slot.reset(FParser->NewIterator());
-    return Slot.get();
-}
 
 bool TFastStripParser::IsRealTag(const TTagData* Tag) const {
     return Tag != nullptr && (Tag->Kind == TTagKind::Opening || Tag->Kind == TTagKind::Closing ||
@@ -63,26 +146,70 @@ void TFastStripParser::Parse(int AMode, const std::string& AInputFile,
 
 void TFastStripParser::RunPasses(int Kind) {
     FHandled.clear();
+    CollectPassTags();
     if (Kind == KindPage) {
         if (RemoveMarkers) {
-            RunRemoveMarkers();
-            RemoveDialProtect();
+            RemoveMarkersPass();
+            RemoveDialProtectPass();
         }
-        ProcessMetaRefresh();
-        ProcessScripts();
-        ProcessCSS();
-        ProcessApplet();
-        ProcessEmbed();
-        ProcessLinks();
-        ProcessForms();
+        MetaRefreshPass();
+        EntriesPass(TTagKind::Script);
+        EntriesPass(TTagKind::CSS);
+        AppletPass();
+        EmbedPass();
+        LinksPass();
+        FormsPass();
         return;
     }
     if (RemoveMarkers)
-        RemoveDialProtect();
-    if (Kind == KindScript)
-        ProcessScripts();
-    else
-        ProcessCSS();
+        RemoveDialProtectPass();
+    EntriesPass(Kind == KindScript ? TTagKind::Script : TTagKind::CSS);
+}
+
+// A pass run on its own finds its tags first.
+void TFastStripParser::RunRemoveMarkers() {
+    CollectPassTags();
+    RemoveMarkersPass();
+}
+
+void TFastStripParser::RemoveDialProtect() {
+    CollectPassTags();
+    RemoveDialProtectPass();
+}
+
+void TFastStripParser::ProcessMetaRefresh() {
+    CollectPassTags();
+    MetaRefreshPass();
+}
+
+void TFastStripParser::ProcessScripts() {
+    CollectPassTags();
+    EntriesPass(TTagKind::Script);
+}
+
+void TFastStripParser::ProcessCSS() {
+    CollectPassTags();
+    EntriesPass(TTagKind::CSS);
+}
+
+void TFastStripParser::ProcessApplet() {
+    CollectPassTags();
+    AppletPass();
+}
+
+void TFastStripParser::ProcessEmbed() {
+    CollectPassTags();
+    EmbedPass();
+}
+
+void TFastStripParser::ProcessLinks() {
+    CollectPassTags();
+    LinksPass();
+}
+
+void TFastStripParser::ProcessForms() {
+    CollectPassTags();
+    FormsPass();
 }
 
 bool TFastStripParser::TranslateURL(const std::string& RawURL, const std::string& Extra, int Kind,

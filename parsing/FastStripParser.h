@@ -2,7 +2,10 @@
 
 #include "parsing/AbstractStripParser.h"
 #include "parsing/FastHTMLParser.h"
+#include "parsing/PassTags.h"
 
+#include <array>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,14 +63,42 @@ public:
     void RunPasses(int Kind);
 
 private:
-    TParseIterator* Iter(std::unique_ptr<TParseIterator>& Slot);
+    // A pass's iterator over the parameters of real tags of these names (all
+    // tags when none are given); its filters are the pass's in FPassTags too.
+    std::unique_ptr<TParseIterator> NewParamWalk(TPassTags::TPass Pass,
+                                                 std::initializer_list<int> TagIdents,
+                                                 std::initializer_list<int> ParamIdents);
+    void AddLinkNames(bool Intern);
+    // Finds the tags of every pass; again after the markers pass renamed a
+    // parameter.
+    void CollectPassTags();
+    // The value a parameter's GetValue gives, without a copy; not for the
+    // addresses of a style sheet, whose value is unescaped on the way out.
+    static std::string_view ValueOf(const TParamData& P);
+    // Value without the protected-link prefix of an earlier run, as a view
+    // into Value.
+    std::string_view UnprotectedView(std::string_view Value) const;
+    bool ProcessParamURL(TParseIterator* Iterator, std::string& NewURL, bool& Downloaded);
     void RewriteParam(TParseIterator* Iterator, const std::string& NewURL, bool Downloaded);
-    void ProcessEntries(TTagKind Kind);
+    // The passes over the tags FPassTags found; the public ones find them
+    // first, RunPasses once for all passes.
+    void RemoveMarkersPass();
+    void RemoveDialProtectPass();
+    void MetaRefreshPass();
+    void EntriesPass(TTagKind Kind);
+    void AppletPass();
+    void EmbedPass();
+    void LinksPass();
+    void FormsPass();
     bool IsRealTag(const TTagData* Tag) const;
     bool IsHandledElsewhere(const TTagData* Tag, const TParamData* P) const;
     bool IsEmbedLink(const TTagData* Tag, const TParamData* P) const;
 
     std::unique_ptr<TFastHTMLParser> FParser;
+    TPassTags FPassTags;
+    // The identifiers of the link attributes, -1 while a name is not interned.
+    std::array<int, LinkAttributeNames.size()> FLinkIdents;
+    bool FLinkNamesInterned = false;
     std::unique_ptr<TParseIterator> FMetaIterator;
     std::unique_ptr<TParseIterator> FScriptIterator;
     std::unique_ptr<TParseIterator> FCSSIterator;

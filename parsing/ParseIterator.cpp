@@ -15,11 +15,6 @@ void Mark(std::vector<uint8_t>& Set, int Identifier) {
     Set[static_cast<size_t>(Identifier)] = 1;
 }
 
-bool InSet(const std::vector<uint8_t>& Set, int Identifier) {
-    return Identifier >= 0 && static_cast<size_t>(Identifier) < Set.size() &&
-           Set[static_cast<size_t>(Identifier)] != 0;
-}
-
 bool IsRealTag(const TTagData* Tag) {
     return Tag->Kind == TTagKind::Opening || Tag->Kind == TTagKind::Closing ||
            Tag->Kind == TTagKind::Closed;
@@ -27,7 +22,7 @@ bool IsRealTag(const TTagData* Tag) {
 
 } // namespace
 
-TParseIterator::TParseIterator(TFastHTMLParser* AParser) : Parser(AParser) {
+TParseIterator::TParseIterator(TFastHTMLParser* AParser) : Parser(AParser), FTags(AParser->Tags) {
     GrowNameSets(ParseFactory().Identifiers.Count());
 }
 
@@ -41,6 +36,10 @@ void TParseIterator::AddTagName(std::string_view Name) {
 
 void TParseIterator::AddParamName(std::string_view Name) {
     Mark(ParamNames, ParseFactory().Identifiers.Add(Name));
+}
+
+void TParseIterator::AddTagIdent(int Identifier) {
+    Mark(TagNames, Identifier);
 }
 
 void TParseIterator::AddParamIdent(int Identifier) {
@@ -59,45 +58,17 @@ void TParseIterator::GrowNameSets(int Count) {
         ParamNames.resize(Size, 0);
 }
 
-TTagData* TParseIterator::TagAt(int Index) const {
-    if (Index < 0 || Index >= Parser->Tags.Count())
-        return nullptr;
-    return Parser->Tags.Items(Index);
-}
-
-// The parameter at ParamIndex of the tag at TagIndex (SubIndex ignored).
-TParamData* TParseIterator::ParamAtIndex() const {
-    const TTagData* Tag = TagAt(TagIndex);
-    return Tag != nullptr ? Tag->Param(ParamIndex) : nullptr;
-}
-
-TTagData* TParseIterator::CurrentTag() const {
-    TTagData* Tag = TagAt(TagIndex);
-    if (Tag == nullptr || SubIndex == -1)
-        return Tag;
-    const TParamData* P = Tag->Param(ParamIndex);
-    return P != nullptr ? P->SubParams : nullptr;
-}
-
-TParamData* TParseIterator::CurrentParam() const {
-    TParamData* P = ParamAtIndex();
-    if (SubIndex == -1 || P == nullptr)
-        return P;
-    return P->SubParams != nullptr ? P->SubParams->Param(SubIndex) : nullptr;
-}
-
-bool TParseIterator::HasNames(const TTagData* Tag) const {
-    return !FilterTagNames || InSet(TagNames, Tag->Ident);
-}
-
 bool TParseIterator::TagMatches() const {
     const TTagData* Tag = TagAt(TagIndex);
     if (Tag == nullptr || Tag->State == msDeleted)
         return false;
-    const TTagData* Current = CurrentTag();
-    if (Current == nullptr || !HasNames(Current))
-        return false;
-    return !FilterKinds || KindSet.Has(Current->Kind);
+    if (SubIndex != -1) {
+        const TParamData* P = ParamOf(Tag, ParamIndex);
+        Tag = P != nullptr ? P->SubParams : nullptr;
+        if (Tag == nullptr)
+            return false;
+    }
+    return PassesFilters(Tag);
 }
 
 bool TParseIterator::Matches() const {
@@ -105,9 +76,10 @@ bool TParseIterator::Matches() const {
         return TagMatches();
     const TParamData* P = ParamAtIndex();
     // The name test is the cheapest and fails for most parameters: first.
-    if (P == nullptr || !InSet(ParamNames, P->Ident) || P->GetState() == msDeleted)
+    if (P == nullptr || !InSet(ParamNames, P->Ident))
         return false;
-    if (SkipNew && P->GetState() == msNew)
+    const TModifiedState State = P->GetState();
+    if (State == msDeleted || (SkipNew && State == msNew))
         return false;
     return TagMatches();
 }
@@ -116,9 +88,9 @@ bool TParseIterator::Matches() const {
 // passes the tag match while tag names are filtered.
 bool TParseIterator::AdvanceToTagWithParams(int From) {
     SubIndex = -1;
-    const int Count = Parser->Tags.Count();
+    const int Count = FTags.Count();
     for (TagIndex = std::max(From, 0); TagIndex < Count; ++TagIndex) {
-        if (TagAt(TagIndex)->ParamCount() > 0 || (FilterTagNames && TagMatches()))
+        if (FTags[TagIndex]->ParamCount() > 0 || (FilterTagNames && TagMatches()))
             return true;
     }
     return false;
@@ -134,9 +106,10 @@ bool TParseIterator::FindFirst() {
 }
 
 bool TParseIterator::FindNext() {
+    // Only a list of a kind that is asked for is entered.
     const TParamData* P = ParamAtIndex();
-    if (P != nullptr && P->GetState() != msDeleted && P->SubParams != nullptr &&
-        (!FilterKinds || KindSet.Has(TTagKind::Script) || KindSet.Has(TTagKind::CSS))) {
+    if (P != nullptr && P->SubParams != nullptr && P->GetState() != msDeleted &&
+        (!FilterKinds || KindSet.Has(P->SubParams->Kind))) {
         ++SubIndex;
         if (SubIndex < P->SubParams->ParamCount())
             return true;
@@ -146,12 +119,20 @@ bool TParseIterator::FindNext() {
         const TTagData* Tag = TagAt(TagIndex);
         if (Tag == nullptr)
             return false;
-        if (ParamIndex + 1 >= Tag->ParamCount()) {
-            if (!AdvanceToTagWithParams(TagIndex + 1))
-                return false;
-            ParamIndex = 0;
-        } else {
+        if (ParamIndex + 1 < Tag->ParamCount()) {
             ++ParamIndex;
+            if (Matches())
+                return true;
+            continue;
+        }
+        if (!AdvanceToTagWithParams(TagIndex + 1))
+            return false;
+        ParamIndex = 0;
+        // With names filtered a parameter matches only where its tag does:
+        // a tag that does not is passed over whole.
+        if (FilterParamNames && !TagMatches()) {
+            ParamIndex = std::max(FTags[TagIndex]->ParamCount() - 1, 0);
+            continue;
         }
         if (Matches())
             return true;
@@ -162,26 +143,33 @@ bool TParseIterator::FindFirstTag() {
     TagIndex = 0;
     ParamIndex = -1;
     SubIndex = -1;
-    if (Parser->Tags.Count() == 0)
+    if (FTags.Count() == 0)
         return false;
     return Matches() || FindNextTag();
 }
 
+bool TParseIterator::FindNextInTag() {
+    if (!DescendSubParams)
+        return false;
+    const TTagData* Tag = TagAt(TagIndex);
+    if (Tag == nullptr)
+        return false;
+    for (int I = ParamIndex + 1; I < Tag->ParamCount(); ++I) {
+        if (Tag->Params[I]->SubParams == nullptr)
+            continue;
+        ParamIndex = I;
+        SubIndex = 0;
+        if (Matches())
+            return true;
+    }
+    return false;
+}
+
 bool TParseIterator::FindNextTag() {
-    const int Count = Parser->Tags.Count();
+    const int Count = FTags.Count();
     for (;;) {
-        if (DescendSubParams) {
-            if (const TTagData* Tag = TagAt(TagIndex)) {
-                for (int I = ParamIndex + 1; I < Tag->ParamCount(); ++I) {
-                    if (Tag->Param(I)->SubParams == nullptr)
-                        continue;
-                    ParamIndex = I;
-                    SubIndex = 0;
-                    if (Matches())
-                        return true;
-                }
-            }
-        }
+        if (FindNextInTag())
+            return true;
         if (TagIndex >= Count)
             return false;
         ++TagIndex;
@@ -194,6 +182,21 @@ bool TParseIterator::FindNextTag() {
     }
 }
 
+bool TParseIterator::FindFirstTagAt(int Index) {
+    TagIndex = Index;
+    ParamIndex = -1;
+    SubIndex = -1;
+    if (TagAt(Index) == nullptr)
+        return false;
+    return Matches() || FindNextInTag();
+}
+
+bool TParseIterator::FindFirstParamAt(int Index) {
+    TagIndex = Index;
+    SubIndex = -1;
+    return FindFirstParam();
+}
+
 bool TParseIterator::FindFirstParam() {
     const TTagData* Tag = TagAt(TagIndex);
     if (Tag == nullptr)
@@ -202,6 +205,8 @@ bool TParseIterator::FindFirstParam() {
         ParamIndex = 0;
         if (Tag->ParamCount() == 0)
             return false;
+        if (!NameMayMatch(Tag->Params[0]))
+            return FindNextParam();
     } else {
         const TTagData* List = CurrentTag();
         SubIndex = 0;
@@ -228,7 +233,7 @@ bool TParseIterator::FindNextParam() {
     }
     const int Count = Tag->ParamCount();
     while (++ParamIndex < Count)
-        if (Matches())
+        if (NameMayMatch(Tag->Params[ParamIndex]) && Matches())
             return true;
     ParamIndex = Count - 1;
     return false;
@@ -244,9 +249,9 @@ void TParseIterator::Skip(int N) {
 // The next tag from From on that stands in the text: the lists of script
 // strings and style addresses have no place of their own.
 int TParseIterator::NextRealTag(int From) const {
-    const int Count = Parser->Tags.Count();
+    const int Count = FTags.Count();
     for (int I = std::max(From, 0); I < Count; ++I)
-        if (IsRealTag(Parser->Tags.Items(I)))
+        if (IsRealTag(FTags[I]))
             return I;
     return -1;
 }
@@ -283,9 +288,18 @@ std::string TParseIterator::TextUntilClose() const {
     }
 }
 
-std::string TParseIterator::ExtractCharsBeforeValue(int64_t Count) const {
+std::string_view TParseIterator::CharsBeforeValue(int64_t Count) const {
     const TParamData* P = CurrentParam();
     if (P == nullptr || P->ValueOffset < 0)
         return {};
-    return Parser->ExtractCharsBefore(P->ValueOffset, Count);
+    const std::string_view Text = Parser->Text();
+    const int64_t Position = std::min(P->ValueOffset, static_cast<int64_t>(Text.size()));
+    if (Count <= 0 || Position <= 0)
+        return {};
+    const int64_t Start = std::max<int64_t>(0, Position - Count);
+    return Text.substr(static_cast<size_t>(Start), static_cast<size_t>(Position - Start));
+}
+
+std::string TParseIterator::ExtractCharsBeforeValue(int64_t Count) const {
+    return std::string(CharsBeforeValue(Count));
 }

@@ -83,62 +83,60 @@ void TFastStripParser::DialProtectLink(TParseIterator* Iterator, const std::stri
     Iterator->Skip(1);
 }
 
-void TFastStripParser::RunRemoveMarkers() {
-    TParseIterator* It = Iter(FMarkersIterator);
-    It->FilterParamNames = true;
-    It->FilterKinds = true;
-    It->KindSet = {TTagKind::Opening, TTagKind::Closing, TTagKind::Closed};
-    for (int Id :
-         {FId.SiteloomWas, FId.SiteloomLinkWas, FId.SiteloomAttrWas, FId.SiteloomNew, FId.OnClick})
-        It->AddParamIdent(Id);
-    for (bool Found = It->FindFirst(); Found; Found = It->FindNext()) {
-        TTagData* Tag = It->CurrentTag();
-        TParamData* M = It->CurrentParam();
-        const int I = It->ParamIndex;
-        TParamData* Before = I > 0 ? Tag->Param(I - 1) : nullptr;
-        const int Id = M->Ident;
-        if (Id == FId.SiteloomWas || Id == FId.SiteloomLinkWas) {
-            TParamData* Target = Before;
-            const TParamData* Next = Tag->Param(I + 1);
-            const bool AttrFollows = Next != nullptr && Next->Ident == FId.SiteloomAttrWas;
-            if (Id == FId.SiteloomLinkWas && !AttrFollows && Before != nullptr &&
-                Before->Ident == FId.OnClick)
-                Target = I > 1 ? Tag->Param(I - 2) : nullptr;
-            if (Target != nullptr) {
-                Target->SetValue(M->GetValue());
-                Target->SetNewQuoteChar(M->GetQuoteChar());
+void TFastStripParser::RemoveMarkersPass() {
+    TParseIterator* It = FMarkersIterator.get();
+    bool Renamed = false;
+    for (int TagIndex : FPassTags[TPassTags::Markers])
+        for (bool Found = It->FindFirstParamAt(TagIndex); Found; Found = It->FindNextParam()) {
+            TTagData* Tag = It->CurrentTag();
+            TParamData* M = It->CurrentParam();
+            const int I = It->ParamIndex;
+            TParamData* Before = I > 0 ? Tag->Param(I - 1) : nullptr;
+            const int Id = M->Ident;
+            if (Id == FId.SiteloomWas || Id == FId.SiteloomLinkWas) {
+                TParamData* Target = Before;
+                const TParamData* Next = Tag->Param(I + 1);
+                const bool AttrFollows = Next != nullptr && Next->Ident == FId.SiteloomAttrWas;
+                if (Id == FId.SiteloomLinkWas && !AttrFollows && Before != nullptr &&
+                    Before->Ident == FId.OnClick)
+                    Target = I > 1 ? Tag->Param(I - 2) : nullptr;
+                if (Target != nullptr) {
+                    Target->SetValue(M->GetValue());
+                    Target->SetNewQuoteChar(M->GetQuoteChar());
+                }
+                M->Delete();
+            } else if (Id == FId.SiteloomAttrWas) {
+                // The attribute gets its former name back; the iterators of the
+                // passes match names as read, so the name as read changes too.
+                const int Former = ParseFactory().Identifiers.Add(ValueOf(*M));
+                M->SetNewIdent(Former);
+                M->Ident = Former;
+                M->NewQuoteChar = NoQuote;
+                Renamed = true;
+            } else if (Id == FId.SiteloomNew) {
+                M->Delete();
+                if (Before != nullptr)
+                    Before->Delete();
+            } else if (ValueOf(*M).find(DialProtectMark) != std::string_view::npos) {
+                M->Delete();
             }
-            M->Delete();
-        } else if (Id == FId.SiteloomAttrWas) {
-            // The attribute gets its former name back; the iterators of the
-            // passes match names as read, so the name as read changes too.
-            const int Former = ParseFactory().Identifiers.Add(M->GetValue());
-            M->SetNewIdent(Former);
-            M->Ident = Former;
-            M->NewQuoteChar = NoQuote;
-        } else if (Id == FId.SiteloomNew) {
-            M->Delete();
-            if (Before != nullptr)
-                Before->Delete();
-        } else if (M->GetValue().find(DialProtectMark) != std::string::npos) {
-            M->Delete();
         }
-    }
+    // A restored name may make its tag one of a later pass.
+    if (Renamed)
+        CollectPassTags();
 }
 
-void TFastStripParser::RemoveDialProtect() {
-    TParseIterator* It = Iter(FScriptIterator);
-    It->DescendSubParams = true;
-    It->FilterKinds = true;
-    It->KindSet = {TTagKind::Script};
-    for (bool Tag = It->FindFirstTag(); Tag; Tag = It->FindNextTag()) {
-        for (bool Found = It->FindFirstParam(); Found; Found = It->FindNextParam()) {
-            TParamData* S = It->CurrentParam();
-            const std::string Value = S->GetValue();
-            if (Value.find(DialProtectMark) == std::string::npos)
-                continue;
-            const size_t Equals = Value.find('=');
-            S->SetValue(Equals == std::string::npos ? Value : Value.substr(Equals + 1));
+void TFastStripParser::RemoveDialProtectPass() {
+    TParseIterator* It = FScriptIterator.get();
+    for (int TagIndex : FPassTags[TPassTags::Scripts])
+        for (bool Tag = It->FindFirstTagAt(TagIndex); Tag; Tag = It->FindNextInTag()) {
+            for (bool Found = It->FindFirstParam(); Found; Found = It->FindNextParam()) {
+                TParamData* S = It->CurrentParam();
+                if (ValueOf(*S).find(DialProtectMark) == std::string_view::npos)
+                    continue;
+                const std::string Value = S->GetValue();
+                const size_t Equals = Value.find('=');
+                S->SetValue(Equals == std::string::npos ? Value : Value.substr(Equals + 1));
+            }
         }
-    }
 }

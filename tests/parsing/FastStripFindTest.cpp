@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -63,6 +65,46 @@ TEST(FastStripFindTest, BaseHrefAppliesToLaterPasses) {
     EXPECT_EQ(URLs, (std::vector<std::string>{"http://site.test/s.html", "http://site.test/dir/",
                                               "http://site.test/dir/i.gif",
                                               "http://site.test/dir/f.php"}));
+}
+
+// A page stored by an earlier run names its disabled link attributes only in
+// marker values; once restored they are links like any other.
+TEST(FastStripFindTest, RestoredLinkAttributesAreReported) {
+    for (std::string_view Name : LinkAttributeNames) {
+        TFastStripParser Rewriter;
+        TStripSite Site(Rewriter);
+        const std::string File = std::string(Name) + ".gif";
+        const bool Href = Name == "href";
+        EXPECT_EQ(Site.Find("<x siteloomattrwas=\"" + std::string(Name) +
+                            "\"  siteloomlinkwas=\"http://site.test/" + File + "\" >"),
+                  (std::vector<TFoundLink>{{"http://site.test/" + File, Site.Root + File, Href,
+                                            Href ? uint8_t{0} : NoParse}}))
+            << Name;
+    }
+}
+
+TEST(FastStripFindTest, ProtectedLinksOfAnEarlierRunAreReadAsTheirAddresses) {
+    // Value, and the file it names (none: no link).
+    const std::vector<std::pair<std::string, std::string>> Cases = {
+        {"protected.html#link=http://site.test/z.gif", "z.gif"},
+        {"PROTECTED.HTML#LINK=http://site.test/q.gif", "q.gif"},
+        // Only without the prefix does the script string look like an address.
+        {"protected.html#link=http://site.test/page", "page"},
+        {"protected.html#link=nntp:news", ""},
+        {"protected.html", "protected.html"},
+        {"protected.htmlx.gif", "protected.htmlx.gif"},
+        {"protected.html#top.gif", "protected.html"},
+        {"p.gif", "p.gif"},
+    };
+    for (const auto& [Value, File] : Cases) {
+        TFastStripParser Rewriter;
+        TStripSite Site(Rewriter);
+        std::vector<TFoundLink> Expected;
+        if (!File.empty())
+            Expected.push_back({"http://site.test/" + File, Site.Root + File, false, NoParse});
+        EXPECT_EQ(Site.Find("<script>x = \"" + Value + "\";</script>"), Expected) << Value;
+        EXPECT_EQ(Site.Find("<img src=\"" + Value + "\">"), Expected) << Value;
+    }
 }
 
 TEST(FastStripFindTest, TranslateURLWithoutDocument) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -166,6 +167,119 @@ TEST(ParseIterator, DescendsIntoScriptAndStyleLists) {
         for (bool P = I->FindFirstParam(); P; P = I->FindNextParam())
             Strings.push_back(I->CurrentParam()->GetValue());
     EXPECT_EQ(Strings, (std::vector<std::string>{"1", "2", "3"}));
+}
+
+TEST(ParseIterator, SubParametersFollowOnlyWhenTheirKindIsAskedFor) {
+    struct TCase {
+        TTagKindSet Kinds;
+        std::vector<std::string> Expected;
+    };
+    const std::string OnClick = "f('s.html')";
+    const std::string Style = "background: url(b.gif)";
+    const std::vector<TCase> Cases = {
+        {{TTagKind::Opening, TTagKind::Script}, {OnClick, "s.html", Style, "1"}},
+        {{TTagKind::Opening, TTagKind::CSS}, {OnClick, Style, "b.gif", "1"}},
+        {{TTagKind::Opening}, {OnClick, Style, "1"}},
+    };
+    TFastHTMLParser Parser;
+    Parser.ReadHTMLString("<a onclick=\"" + OnClick + "\" style=\"" + Style + "\" x=1>", Page);
+    TParseIterator* I = Parser.NewIterator();
+    I->FilterKinds = true;
+    for (const TCase& C : Cases) {
+        I->KindSet = C.Kinds;
+        std::vector<std::string> Seen;
+        for (bool Found = I->FindFirst(); Found; Found = I->FindNext())
+            Seen.push_back(I->CurrentParam()->GetValue());
+        EXPECT_EQ(Seen, C.Expected);
+    }
+}
+
+// Where a walk stopped: tag, parameter and sub-parameter.
+using TPlaces = std::vector<std::tuple<int, int, int>>;
+
+// The walks of one tag, taken over every tag in turn, stop where the walks
+// over all tags do, for the filters that keep a parameter walk out of the
+// lists under parameters.
+TEST(ParseIterator, WalksOfOneTagStopWhereTheWalksOverAllTagsDo) {
+    const std::vector<std::string> Pages = {
+        "<a href=a.html class=x><img src=i.gif onclick=\"f('o.html')\" style='url(s.gif)'>"
+        "<script>\"s1\" 'two.js'</script></a href=c.html><p><applet code=c.class>"
+        "<style>a{b:url(u.png)}</style><br/><td style=\"url(t.gif)\" onload=\"g('l')\">",
+        "<applet></applet><a onclick=\"f('1')\" href=x><script>\"2\"</script><b onload=\"g('3')\">",
+        "",
+        "plain text <!-- no tags -->",
+    };
+    using TSetUp = void (*)(TParseIterator&);
+    const std::vector<TSetUp> ParamWalks = {
+        [](TParseIterator& I) {
+            I.FilterParamNames = true;
+            I.AddParamName("href");
+            I.AddParamName("src");
+            I.AddParamName("onclick");
+        },
+        [](TParseIterator& I) {
+            I.FilterTagNames = true;
+            I.AddTagName("a");
+            I.FilterParamNames = true;
+            I.AddParamName("href");
+        },
+    };
+    const std::vector<TSetUp> TagWalks = {
+        [](TParseIterator&) {},
+        [](TParseIterator& I) {
+            I.DescendSubParams = true;
+            I.KindSet = {TTagKind::Script};
+        },
+        [](TParseIterator& I) {
+            I.DescendSubParams = true;
+            I.KindSet = {TTagKind::CSS};
+        },
+        [](TParseIterator& I) {
+            I.FilterTagNames = true;
+            I.AddTagName("applet");
+        },
+    };
+    const auto Place = [](const TParseIterator& I) {
+        return std::make_tuple(I.TagIndex, I.ParamIndex, I.SubIndex);
+    };
+    for (const std::string& Text : Pages) {
+        TFastHTMLParser Parser;
+        Parser.ReadHTMLString(Text, Page);
+        // A deleted and an inserted parameter are passed over by both.
+        if (Parser.Tags.Count() > 1) {
+            Parser.Tags[0]->InsertParam(0)->SetNewIdent(ParseFactory().Identifiers.Add("href"));
+            if (Parser.Tags[1]->ParamCount() > 0)
+                Parser.Tags[1]->Params[0]->Delete();
+        }
+        for (TSetUp SetUp : ParamWalks) {
+            TParseIterator* I = Parser.NewIterator();
+            I->FilterKinds = true;
+            I->KindSet = {TTagKind::Opening, TTagKind::Closing, TTagKind::Closed};
+            SetUp(*I);
+            TPlaces All;
+            for (bool Found = I->FindFirst(); Found; Found = I->FindNext())
+                All.push_back(Place(*I));
+            TPlaces ByTag;
+            for (int Tag = 0; Tag < Parser.Tags.Count(); ++Tag)
+                for (bool Found = I->FindFirstParamAt(Tag); Found; Found = I->FindNextParam())
+                    ByTag.push_back(Place(*I));
+            EXPECT_EQ(ByTag, All) << Text;
+        }
+        for (TSetUp SetUp : TagWalks) {
+            TParseIterator* I = Parser.NewIterator();
+            I->FilterKinds = true;
+            I->KindSet = {TTagKind::Opening, TTagKind::Closing, TTagKind::Closed};
+            SetUp(*I);
+            TPlaces All;
+            for (bool Found = I->FindFirstTag(); Found; Found = I->FindNextTag())
+                All.push_back(Place(*I));
+            TPlaces ByTag;
+            for (int Tag = 0; Tag < Parser.Tags.Count(); ++Tag)
+                for (bool Found = I->FindFirstTagAt(Tag); Found; Found = I->FindNextInTag())
+                    ByTag.push_back(Place(*I));
+            EXPECT_EQ(ByTag, All) << Text;
+        }
+    }
 }
 
 TEST(ParseIterator, ParameterWalkVisitsSubParametersAfterTheirParameter) {
