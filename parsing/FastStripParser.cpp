@@ -111,14 +111,6 @@ std::string_view TFastStripParser::ValueOf(const TParamData& P) {
     return P.NewValue.empty() ? P.OldValue() : std::string_view(P.NewValue);
 }
 
-// StripProtectedPrefix gives a copy; most values carry no such prefix and
-// are their own answer. Its result is always a suffix of its argument.
-std::string_view TFastStripParser::UnprotectedView(std::string_view Value) const {
-    if (ProtectedLink.empty() || !AsciiStartsText(Value, ProtectedLink))
-        return Value;
-    return Value.substr(Value.size() - StripProtectedPrefix(Value).size());
-}
-
 // The iterators go before the parser that they unregister from.
 TFastStripParser::~TFastStripParser() = default;
 

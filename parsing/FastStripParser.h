@@ -75,9 +75,6 @@ private:
     // The value a parameter's GetValue gives, without a copy; not for the
     // addresses of a style sheet, whose value is unescaped on the way out.
     static std::string_view ValueOf(const TParamData& P);
-    // Value without the protected-link prefix of an earlier run, as a view
-    // into Value.
-    std::string_view UnprotectedView(std::string_view Value) const;
     bool ProcessParamURL(TParseIterator* Iterator, std::string& NewURL, bool& Downloaded);
     void RewriteParam(TParseIterator* Iterator, const std::string& NewURL, bool Downloaded);
     // The passes over the tags FPassTags found; the public ones find them

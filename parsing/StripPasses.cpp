@@ -117,7 +117,8 @@ void TFastStripParser::EntriesPass(TTagKind Kind) {
             }
             for (bool Found = It->FindFirstParam(); Found; Found = It->FindNextParam()) {
                 TParamData* Entry = It->CurrentParam();
-                if (Scripts && (!LooksLikeURL(UnprotectedView(ValueOf(*Entry))) || IsAppended(*It)))
+                if (Scripts &&
+                    (!LooksLikeURL(WithoutProtectedPrefix(ValueOf(*Entry))) || IsAppended(*It)))
                     continue;
                 bool Downloaded = false;
                 if (!ProcessParamURL(It, NewURL, Downloaded) || Mode != ModeRewrite)
@@ -233,7 +234,7 @@ void TFastStripParser::LinksPass() {
             TParamData* P = It->CurrentParam();
             if (IsHandledElsewhere(Tag, P))
                 continue;
-            const std::string_view Value = UnprotectedView(ValueOf(*P));
+            const std::string_view Value = WithoutProtectedPrefix(ValueOf(*P));
             if (!IsProcessableLink(Value)) {
                 if (Mode == ModeRewrite && !IsMailTo(Value) && !Value.empty() &&
                     Value.front() != '#' && LevelNow >= 1)
