@@ -2,10 +2,6 @@
 
 #include "foundation/AsciiCase.h"
 
-bool AsciiStartsText(std::string_view S, std::string_view Prefix) {
-    return S.size() >= Prefix.size() && AsciiSameText(S.substr(0, Prefix.size()), Prefix);
-}
-
 std::string_view TextBefore(std::string_view S, std::string_view Separator) {
     return S.substr(0, S.find(Separator));
 }

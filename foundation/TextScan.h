@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/AsciiCase.h"
+
 #include <string_view>
 
 // Small bounded reading helpers over std::string_view for the parsers of
@@ -8,7 +10,9 @@
 // end. Case is ignored for ASCII letters only (foundation/AsciiCase.h).
 
 // `S` begins with `Prefix`, ignoring ASCII case.
-bool AsciiStartsText(std::string_view S, std::string_view Prefix);
+inline bool AsciiStartsText(std::string_view S, std::string_view Prefix) {
+    return S.size() >= Prefix.size() && AsciiSameText(S.substr(0, Prefix.size()), Prefix);
+}
 
 // The text before the first `Separator`; all of `S` when there is none.
 std::string_view TextBefore(std::string_view S, std::string_view Separator);

@@ -114,17 +114,23 @@ bool TAbstractStripParser::IsMailTo(std::string_view Value) {
     return Colon != std::string_view::npos && AsciiSameText(Value.substr(0, Colon + 1), "mailto:");
 }
 
+// (string_view::find_first_of calls memchr once per character: plain scans
+// are faster on these short values.)
 bool TAbstractStripParser::LooksLikeURL(std::string_view S) const {
-    if (S.find_first_of("\"'") != std::string_view::npos)
+    const auto Has = [](std::string_view Text, auto Test) {
+        return std::any_of(Text.begin(), Text.end(), Test);
+    };
+    if (Has(S, [](char C) { return C == '"' || C == '\''; }))
         return false;
     if (AsciiStartsText(S, "http://") || AsciiStartsText(S, "file:///") ||
         (HTTPSAllowed && AsciiStartsText(S, "https://")))
         return true;
     const size_t Dot = S.rfind('.');
-    if (Dot != std::string_view::npos && S.find_first_of("\\:", Dot) == std::string_view::npos) {
+    if (Dot != std::string_view::npos) {
         const std::string_view Extension = S.substr(Dot);
-        if (Extension.size() >= 3 && Extension.size() <= 5 &&
-            Extension.find_first_of("/\\") == std::string_view::npos)
+        if (!Has(Extension, [](char C) { return C == '\\' || C == ':'; }) &&
+            Extension.size() >= 3 && Extension.size() <= 5 &&
+            !Has(Extension, [](char C) { return C == '/'; }))
             return true;
     }
     const size_t Query = S.find('?', 1);

@@ -16,12 +16,6 @@ std::string AsciiLowerCase(std::string_view S) {
     return Result;
 }
 
-bool AsciiSameText(std::string_view A, std::string_view B) {
-    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
-               return AsciiUpper(X) == AsciiUpper(Y);
-           });
-}
-
 std::size_t AsciiFindText(std::string_view S, std::string_view Needle, std::size_t From) {
     if (From > S.size()) {
         return std::string_view::npos;

@@ -20,7 +20,15 @@ std::string AsciiUpperCase(std::string_view S);
 std::string AsciiLowerCase(std::string_view S);
 
 // True when A and B have the same length and are equal ignoring ASCII case.
-bool AsciiSameText(std::string_view A, std::string_view B);
+// Inline: names and schemes are compared this way in the parsers' hot loops.
+inline bool AsciiSameText(std::string_view A, std::string_view B) {
+    if (A.size() != B.size())
+        return false;
+    for (std::size_t I = 0; I < A.size(); ++I)
+        if (A[I] != B[I] && AsciiUpper(A[I]) != AsciiUpper(B[I]))
+            return false;
+    return true;
+}
 
 // 0-based position of the first occurrence of Needle in S at or after From,
 // ignoring ASCII case; std::string::npos when there is none.
