@@ -128,20 +128,9 @@ void TParamData::SetSubParams(TTagData* T) {
         Tag->Changed = true;
 }
 
-void TParamData::Reset() {
-    Tag = nullptr;
-    State = msOld;
-    if (SubParams != nullptr) {
-        ParseFactory().ReleaseTagData(SubParams);
-        SubParams = nullptr;
-    }
-    Ident = -1;
-    Offset = Length = NameLength = ValueOffset = ValueLength = 0;
-    QuoteChar = NoQuote;
-    NewIdent = -1;
-    NewName.clear();
-    NewValue.clear();
-    NewQuoteChar = NoQuote;
+void TParamData::ReleaseSubParams() {
+    ParseFactory().ReleaseTagData(SubParams);
+    SubParams = nullptr;
 }
 
 // ---- TParamsList ----
@@ -160,9 +149,8 @@ void TParamsList::Insert(int Index, TParamData* P) {
     FItems.insert(FItems.begin() + Index, P);
 }
 
-void TParamsList::Clear() {
-    if (!FItems.empty())
-        ParseFactory().ReleaseParams(*this);
+void TParamsList::ReleaseAll() {
+    ParseFactory().ReleaseParams(*this);
 }
 
 // ---- TTagData ----
@@ -205,16 +193,6 @@ bool TTagData::NameEquals(std::string_view S) const {
     return AsciiSameText(std::string_view(Text).substr(static_cast<size_t>(NameOffset),
                                                        static_cast<size_t>(NameLength)),
                          S);
-}
-
-void TTagData::Reset() {
-    Params.Clear();
-    Parser = nullptr;
-    Changed = false;
-    Kind = TTagKind::Opening;
-    State = msOld;
-    Offset = Length = NameOffset = NameLength = 0;
-    Ident = -1;
 }
 
 // ---- TTagDataList ----

@@ -89,10 +89,24 @@ public:
     void Delete();
     void SetSubParams(TTagData* T);
 
-    void Reset();
+    // Back to a new record's state; a list under it goes back to the factory.
+    void Reset() {
+        if (SubParams != nullptr)
+            ReleaseSubParams();
+        Tag = nullptr;
+        State = msOld;
+        Ident = -1;
+        Offset = Length = NameLength = ValueOffset = ValueLength = 0;
+        QuoteChar = NoQuote;
+        NewIdent = -1;
+        NewName.clear();
+        NewValue.clear();
+        NewQuoteChar = NoQuote;
+    }
 
 private:
     bool IsCSSEntry() const;
+    void ReleaseSubParams();
 };
 
 // The parameters of one tag in text order. Records go back to the parse
@@ -112,7 +126,10 @@ public:
     void Add(TParamData* P) { FItems.push_back(P); }
     void Insert(int Index, TParamData* P);
     // Gives every record back to the factory.
-    void Clear();
+    void Clear() {
+        if (!FItems.empty())
+            ReleaseAll();
+    }
     // Empties the list without releasing: the factory has taken the records.
     void Forget() { FItems.clear(); }
 
@@ -120,6 +137,8 @@ public:
     auto end() const { return FItems.end(); }
 
 private:
+    void ReleaseAll();
+
     std::vector<TParamData*> FItems;
 };
 
@@ -150,7 +169,16 @@ public:
     TParamData* Param(int Index) const;
     bool NameEquals(std::string_view S) const;
 
-    void Reset();
+    // Back to a new record's state; its parameters go back to the factory.
+    void Reset() {
+        Params.Clear();
+        Parser = nullptr;
+        Changed = false;
+        Kind = TTagKind::Opening;
+        State = msOld;
+        Offset = Length = NameOffset = NameLength = 0;
+        Ident = -1;
+    }
 };
 
 // The tags of one parser in the order they were recorded. Records go back to
@@ -164,6 +192,8 @@ public:
 
     // A new tag from the factory for Parser, appended.
     TTagData* Add(TFastHTMLParser* Parser);
+    // Appends a tag the caller took from a pool.
+    void Append(TTagData* T) { FItems.push_back(T); }
     int Count() const { return static_cast<int>(FItems.size()); }
     // A bad index raises EListError, as with the other lists.
     TTagData* Items(int Index) const;
@@ -175,6 +205,8 @@ public:
     // Removes the tag without releasing it; the caller takes it over.
     TTagData* Extract(int Index);
     void Clear();
+    // Empties the list without releasing: a pool has taken the records.
+    void Forget() { FItems.clear(); }
 
     auto begin() const { return FItems.begin(); }
     auto end() const { return FItems.end(); }

@@ -3,6 +3,7 @@
 #include "foundation/Exception.h"
 #include "parsing/FastHTMLData.h"
 #include "parsing/NameCache.h"
+#include "parsing/ParseFactory.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -96,6 +97,7 @@ private:
     void ReadScriptFile();
     void ReadStyleSheet();
     void ReadAttributeLists();
+    bool IsEventName(const TParamData& P) const;
     void UpdateNameTables();
 
     int64_t ScanParam(int64_t P, TTagData* Tag);
@@ -107,13 +109,22 @@ private:
     TTagData* NewList(TTagKind Kind, bool Detached);
     void AddEntry(TTagData*& List, TTagKind Kind, bool Detached, int64_t ValueOffset,
                   int64_t ValueLength);
-    void InternNames(TTagData* Tag);
-    TNameCache::TKey NameKey(int64_t Offset, int64_t Length) const;
+    int InternName(int64_t Offset, int64_t Length);
+    int InternMissing(int64_t Offset, int64_t Length);
+    template <typename TRecord>
+    static bool IsNamed(const TRecord& Record, int& Ident, std::string_view Name);
 
-    std::vector<uint8_t> FEventNames;
     std::string FText;
     bool FDestroying = false;
     std::vector<TParseIterator*> FIterators;
     std::vector<TFastHTMLPlugIn*> FPlugIns;
     TNameCache FNameCache;
+    // The identifiers of "script" and "style", once a record of that name
+    // was read (-1 before).
+    int FScriptIdent = -1;
+    int FStyleIdent = -1;
+    // Event and style attributes of the tags just read, waiting for the
+    // strings or addresses of their values.
+    std::vector<TParamData*> FListParams;
+    TRecordPool FRecords;
 };

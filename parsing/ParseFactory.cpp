@@ -100,6 +100,33 @@ void TParseFactory::ReleaseParams(TParamsList& Params) {
     Params.Forget();
 }
 
+namespace {
+
+// Moves the records of Spares from From on into Pool while it holds at most
+// MaxFree records, frees the rest, and cuts Spares at From.
+template <typename T>
+void GiveBackAll(std::vector<T*>& Pool, std::mutex& Lock, std::vector<T*>& Spares, size_t From,
+                 bool Destroying) {
+    auto Next = Spares.begin() + static_cast<std::ptrdiff_t>(std::min(From, Spares.size()));
+    const auto First = Next;
+    if (!Destroying) {
+        std::lock_guard<std::mutex> Guard(Lock);
+        while (Next != Spares.end() && static_cast<int>(Pool.size()) <= TParseFactory::MaxFree)
+            Pool.push_back(*Next++);
+    }
+    for (; Next != Spares.end(); ++Next)
+        delete *Next;
+    Spares.erase(First, Spares.end());
+}
+
+} // namespace
+
+void TParseFactory::ReleaseSpares(std::vector<TParamData*>& Params, std::vector<TTagData*>& Tags,
+                                  size_t From) {
+    GiveBackAll(FFreeParams, FParamLock, Params, From, Destroying());
+    GiveBackAll(FFreeTags, FTagLock, Tags, From, Destroying());
+}
+
 int TParseFactory::FreeParamCount() const {
     std::lock_guard<std::mutex> Guard(FParamLock);
     return static_cast<int>(FFreeParams.size());
@@ -113,4 +140,50 @@ int TParseFactory::FreeTagCount() const {
 TParseFactory& ParseFactory() {
     static TParseFactory Factory;
     return Factory;
+}
+
+// ---- TRecordPool ----
+
+TRecordPool::~TRecordPool() {
+    // Lists still under parameters go to the pool first; it then holds
+    // every record bare.
+    for (size_t I = 0; I < FParams.size(); ++I)
+        ReleaseSubParams(FParams[I]);
+    ParseFactory().ReleaseSpares(FParams, FTags);
+}
+
+// A tag goes back with its parameters and, recursively, the lists under
+// them. A list comes under a parameter through SetSubParams, which marks the
+// tag changed: the parameters of other tags are not looked at, since that
+// would cost a cache miss per parameter. A list set by other means stays
+// under its parameter until the parameter is reset or leaves the pool.
+void TRecordPool::Take(TTagData* T) {
+    if (T->Changed)
+        for (TParamData* P : T->Params)
+            ReleaseSubParams(P);
+    FParams.insert(FParams.end(), T->Params.begin(), T->Params.end());
+    T->Params.Forget();
+    FTags.push_back(T);
+}
+
+void TRecordPool::ReleaseSubParams(TParamData* P) {
+    if (P->SubParams != nullptr) {
+        Take(P->SubParams);
+        P->SubParams = nullptr;
+    }
+}
+
+// Gives the records from index From on to the factory, bare.
+void TRecordPool::GiveBack(size_t From) {
+    for (size_t I = From; I < FParams.size(); ++I)
+        ReleaseSubParams(FParams[I]);
+    ParseFactory().ReleaseSpares(FParams, FTags, From);
+}
+
+void TRecordPool::ReleaseAll(TTagDataList& Tags) {
+    for (TTagData* T : Tags)
+        Take(T);
+    Tags.Forget();
+    if (FParams.size() > MaxFree || FTags.size() > MaxFree)
+        GiveBack(MaxFree);
 }
