@@ -43,14 +43,6 @@ const std::string& TParamData::GetName() const {
     return ParseFactory().Identifiers.Names(Ident);
 }
 
-TModifiedState TParamData::GetState() const {
-    if (State == msDeleted)
-        return msDeleted;
-    if (SubParams != nullptr && SubParams->Changed)
-        return msModified;
-    return State;
-}
-
 std::string_view TParamData::OldValue() const {
     if (ValueOffset < 0 || Tag == nullptr || Tag->Parser == nullptr)
         return {};
@@ -139,11 +131,6 @@ TParamsList::~TParamsList() {
     Clear();
 }
 
-TParamData* TParamsList::Items(int Index) const {
-    CheckListIndex(Index, Count());
-    return FItems[static_cast<size_t>(Index)];
-}
-
 void TParamsList::Insert(int Index, TParamData* P) {
     CheckListIndex(Index, Count() + 1);
     FItems.insert(FItems.begin() + Index, P);
@@ -217,11 +204,6 @@ int TTagDataList::IndexOf(const TTagData* Tag) const {
 void TTagDataList::Delete(int Index) {
     TTagData* T = Extract(Index);
     ParseFactory().ReleaseTagData(T);
-}
-
-TTagData* TTagDataList::Items(int Index) const {
-    CheckListIndex(Index, Count());
-    return FItems[static_cast<size_t>(Index)];
 }
 
 TTagData* TTagDataList::Extract(int Index) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/Classes2.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -48,12 +50,12 @@ inline constexpr char NoQuote = '\0';
 // of the parser that owns the tag; -1 means none.
 class TParamData {
 public:
+    // The fields the tokenizer sets come first: they share the record's
+    // first cache line.
     TTagData* Tag = nullptr;
-    TModifiedState State = msOld;
     // Strings or addresses found in this parameter's value (event and style
     // attributes); released with the parameter.
     TTagData* SubParams = nullptr;
-    int Ident = -1;
     // First character of the name (-1 for nameless entries). Length runs up to
     // the next parameter or the tag's end: name, blanks, "=", blanks, the value
     // with its quotes, characters glued to the closing quote, trailing blanks.
@@ -63,12 +65,14 @@ public:
     // First value character inside the quotes; -1 when there is no "=".
     int64_t ValueOffset = 0;
     int64_t ValueLength = 0;
-    char QuoteChar = NoQuote;
+    int Ident = -1;
     int NewIdent = -1;
+    TModifiedState State = msOld;
+    char QuoteChar = NoQuote;
+    char NewQuoteChar = NoQuote;
     std::string NewName;
     // An empty new value means "no new value".
     std::string NewValue;
-    char NewQuoteChar = NoQuote;
 
     const std::string& GetName() const;
     int GetIdent() const { return NewIdent != -1 ? NewIdent : Ident; }
@@ -120,7 +124,11 @@ public:
 
     int Count() const { return static_cast<int>(FItems.size()); }
     // A bad index raises EListError, as with the other lists.
-    TParamData* Items(int Index) const;
+    TParamData* Items(int Index) const {
+        if (static_cast<size_t>(Index) >= FItems.size())
+            CheckListIndex(Index, Count()); // raises
+        return FItems[static_cast<size_t>(Index)];
+    }
     // Unchecked: for loops whose index is already known to be in range.
     TParamData* operator[](int Index) const { return FItems[static_cast<size_t>(Index)]; }
     void Add(TParamData* P) { FItems.push_back(P); }
@@ -135,10 +143,10 @@ public:
 
     auto begin() const { return FItems.begin(); }
     auto end() const { return FItems.end(); }
+    TParamData* const* Data() const { return FItems.data(); }
 
 private:
     void ReleaseAll();
-
     std::vector<TParamData*> FItems;
 };
 
@@ -181,6 +189,14 @@ public:
     }
 };
 
+inline TModifiedState TParamData::GetState() const {
+    if (State == msDeleted)
+        return msDeleted;
+    if (SubParams != nullptr && SubParams->Changed)
+        return msModified;
+    return State;
+}
+
 // The tags of one parser in the order they were recorded. Records go back to
 // the parse factory when deleted or cleared.
 class TTagDataList {
@@ -196,7 +212,11 @@ public:
     void Append(TTagData* T) { FItems.push_back(T); }
     int Count() const { return static_cast<int>(FItems.size()); }
     // A bad index raises EListError, as with the other lists.
-    TTagData* Items(int Index) const;
+    TTagData* Items(int Index) const {
+        if (static_cast<size_t>(Index) >= FItems.size())
+            CheckListIndex(Index, Count()); // raises
+        return FItems[static_cast<size_t>(Index)];
+    }
     // Unchecked: for loops whose index is already known to be in range.
     TTagData* operator[](int Index) const { return FItems[static_cast<size_t>(Index)]; }
     TTagData* Last() const { return FItems.empty() ? nullptr : FItems.back(); }

@@ -122,6 +122,16 @@ inline int64_t FindCharInSet(std::string_view Text, int64_t P, const TCharSet& S
 
 namespace detail {
 
+// Whether C is in Set, a listed set: by comparisons, without the table, whose
+// lines the stream of text and records keeps pushing out of the cache.
+template <const TCharSet& Set> [[gnu::always_inline]] inline bool InListed(char C) {
+    const auto U = static_cast<unsigned char>(C);
+    bool In = Set.Spaces() && U <= 32;
+    for (int I = 0; I < Set.ListedCount(); ++I)
+        In = In || U == Set.ListedChar(I);
+    return In;
+}
+
 #if defined(__SSE2__)
 // Moves P over 16 bytes at a time while none of them is in Set (a listed
 // set): to the first byte of Set in the first block holding one, else to
@@ -152,18 +162,25 @@ template <const TCharSet& Set>
 
 } // namespace detail
 
-// FindCharInSet for a set fixed at compile time: a listed set is tested 16
-// bytes at a time after the first byte (often a stop already).
+// FindCharInSet for a set fixed at compile time. A listed set is tested by
+// comparisons, 16 bytes at a time after the first byte (often a stop
+// already).
 template <const TCharSet& Set>
 [[gnu::always_inline]] inline int64_t FindInSet(std::string_view Text, int64_t P) {
-#if defined(__SSE2__)
     if constexpr (Set.Listed()) {
-        if (P < TextEnd(Text) && Set.Has(Text[P]))
+        const char* Data = Text.data();
+        const int64_t End = TextEnd(Text);
+        if (P < End && detail::InListed<Set>(Data[P]))
             return P;
-        P = detail::SkipBlocksOutside<Set>(Text.data(), P, TextEnd(Text));
-    }
+#if defined(__SSE2__)
+        P = detail::SkipBlocksOutside<Set>(Data, P, End);
 #endif
-    return FindCharInSet(Text, P, Set);
+        while (P < End && !detail::InListed<Set>(Data[P]))
+            ++P;
+        return P < End ? P : End;
+    } else {
+        return FindCharInSet(Text, P, Set);
+    }
 }
 
 inline constexpr TCharSet TagNameEnds = TCharSet("/>").AddRange(0, 32);

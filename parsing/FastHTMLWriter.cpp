@@ -11,19 +11,33 @@ using namespace fasthtml;
 
 namespace fasthtml {
 
-TCharSet ValueBreakers(char Quote) {
-    if (Quote == '"' || Quote == '\'')
-        return TCharSet(std::string_view(&Quote, 1));
-    // A bare value ends at a space or ">"; a leading quote would open one;
-    // "<" and "`" are not allowed bare in HTML either.
-    return TCharSet("\"'<>`").AddRange(0, 32);
+namespace {
+
+constexpr TCharSet DoubleQuoted("\"");
+constexpr TCharSet SingleQuoted("'");
+// A bare value ends at a space or ">"; a leading quote would open one; "<"
+// and "`" are not allowed bare in HTML either.
+constexpr TCharSet Bare = TCharSet("\"'<>`").AddRange(0, 32);
+
+// The next character of Breakers in S from I on; a single breaker (the quote
+// of a quoted value) is looked for 16 bytes at a time.
+size_t NextBreaker(std::string_view S, size_t I, const TCharSet& Breakers) {
+    const auto P = static_cast<int64_t>(I);
+    if (Breakers.Listed() && Breakers.ListedCount() == 1 && !Breakers.Spaces())
+        return static_cast<size_t>(FindChar(S, P, static_cast<char>(Breakers.ListedChar(0))));
+    return static_cast<size_t>(FindCharInSet(S, P, Breakers));
+}
+
+} // namespace
+
+const TCharSet& ValueBreakers(char Quote) {
+    return Quote == '"' ? DoubleQuoted : Quote == '\'' ? SingleQuoted : Bare;
 }
 
 void AppendPercentEncoded(std::string& Out, std::string_view S, const TCharSet& Breakers) {
     size_t Start = 0;
-    for (size_t I = 0; I < S.size(); ++I) {
-        if (!Breakers.Has(S[I]))
-            continue;
+    for (size_t I = NextBreaker(S, 0, Breakers); I < S.size();
+         I = NextBreaker(S, I + 1, Breakers)) {
         Out.append(S.substr(Start, I - Start));
         const auto C = static_cast<unsigned char>(S[I]);
         Out += '%';
@@ -213,14 +227,17 @@ void TFastHTMLWriter::WriteModified(const TParamData& P) {
     }
 
     char Quote = P.NewQuoteChar != NoQuote ? P.NewQuoteChar : ReadQuote;
-    std::string Value;
-    if (!P.NewValue.empty())
-        AppendPercentEncoded(Value, P.NewValue, ValueBreakers(Quote));
-    else
-        Value = RebuiltValue(P, Quote);
-    if (Quote != NoQuote)
-        *FOut += Quote;
-    *FOut += Value;
+    if (!P.NewValue.empty()) {
+        if (Quote != NoQuote)
+            *FOut += Quote;
+        AppendPercentEncoded(*FOut, P.NewValue, ValueBreakers(Quote));
+    } else {
+        // The rebuilt value may make the quote fall back to the one read.
+        const std::string Value = RebuiltValue(P, Quote);
+        if (Quote != NoQuote)
+            *FOut += Quote;
+        *FOut += Value;
+    }
     if (Quote != NoQuote)
         *FOut += Quote;
     *FOut += ' ';

@@ -45,7 +45,7 @@ private:
 namespace fasthtml {
 
 // Characters that cannot stand in a value written with Quote (NoQuote: bare).
-TCharSet ValueBreakers(char Quote);
+const TCharSet& ValueBreakers(char Quote);
 // Appends S with every character of Breakers written as "%XX".
 void AppendPercentEncoded(std::string& Out, std::string_view S, const TCharSet& Breakers);
 

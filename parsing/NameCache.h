@@ -62,7 +62,7 @@ private:
     // cached).
     static constexpr uint32_t NoLength = std::numeric_limits<uint32_t>::max();
 
-    struct TEntry {
+    struct alignas(32) TEntry {
         uint64_t First = 0;
         uint64_t Last = 0;
         uint32_t Length = NoLength;
@@ -101,5 +101,6 @@ private:
         return W;
     }
 
-    std::array<TEntry, (size_t{1} << SetBits) * Ways> FEntries{};
+    // A set fills one cache line.
+    alignas(64) std::array<TEntry, (size_t{1} << SetBits) * Ways> FEntries{};
 };

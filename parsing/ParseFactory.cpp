@@ -1,5 +1,7 @@
 #include "parsing/ParseFactory.h"
 
+#include <iterator>
+
 namespace {
 
 // A reset record: the last one of the pool, or a new one.
@@ -145,45 +147,65 @@ TParseFactory& ParseFactory() {
 // ---- TRecordPool ----
 
 TRecordPool::~TRecordPool() {
-    // Lists still under parameters go to the pool first; it then holds
-    // every record bare.
-    for (size_t I = 0; I < FParams.size(); ++I)
-        ReleaseSubParams(FParams[I]);
-    ParseFactory().ReleaseSpares(FParams, FTags);
+    GiveBack(0);
 }
 
-// A tag goes back with its parameters and, recursively, the lists under
-// them. A list comes under a parameter through SetSubParams, which marks the
-// tag changed: the parameters of other tags are not looked at, since that
-// would cost a cache miss per parameter. A list set by other means stays
-// under its parameter until the parameter is reset or leaves the pool.
-void TRecordPool::Take(TTagData* T) {
-    if (T->Changed)
-        for (TParamData* P : T->Params)
-            ReleaseSubParams(P);
-    FParams.insert(FParams.end(), T->Params.begin(), T->Params.end());
+// The parameters a pooled tag kept go to the pool, the last one first, so
+// that they are taken again in their order. A list comes under a parameter
+// through SetSubParams, which marks the tag changed: the parameters of other
+// tags are not looked at, since that would cost a cache miss per parameter.
+// A list set by other means stays under its parameter until the parameter is
+// reset or leaves the pool.
+void TRecordPool::TakeParams(TTagData* T) {
+    if (T->Changed) {
+        for (TParamData* P : T->Params) {
+            if (P->SubParams != nullptr) {
+                FTags.push_back(P->SubParams);
+                P->SubParams = nullptr;
+            }
+        }
+    }
+    FParams.insert(FParams.end(), std::make_reverse_iterator(T->Params.end()),
+                   std::make_reverse_iterator(T->Params.begin()));
     T->Params.Forget();
-    FTags.push_back(T);
+    if (FParams.size() > MaxFree)
+        GiveBack(MaxFree);
 }
 
-void TRecordPool::ReleaseSubParams(TParamData* P) {
-    if (P->SubParams != nullptr) {
-        Take(P->SubParams);
-        P->SubParams = nullptr;
+// The last tag goes back first, so that the next read takes the records in
+// the order this one did: the same records at the same addresses, one after
+// the other, which the processor's prefetching follows.
+void TRecordPool::ReleaseAll(TTagDataList& Tags) {
+    FTags.insert(FTags.end(), std::make_reverse_iterator(Tags.end()),
+                 std::make_reverse_iterator(Tags.begin()));
+    Tags.Forget();
+    if (FTags.size() > MaxFree)
+        GiveBack(MaxFree);
+}
+
+// Every parameter off its tag and every list off its parameter, into the
+// pool: each record is then bare, as the factory takes them.
+void TRecordPool::Flatten() {
+    size_t NextTag = 0;
+    size_t NextParam = 0;
+    while (NextTag < FTags.size() || NextParam < FParams.size()) {
+        for (; NextTag < FTags.size(); ++NextTag) {
+            TTagData* T = FTags[NextTag];
+            FParams.insert(FParams.end(), T->Params.begin(), T->Params.end());
+            T->Params.Forget();
+        }
+        for (; NextParam < FParams.size(); ++NextParam) {
+            TParamData* P = FParams[NextParam];
+            if (P->SubParams != nullptr) {
+                FTags.push_back(P->SubParams);
+                P->SubParams = nullptr;
+            }
+        }
     }
 }
 
-// Gives the records from index From on to the factory, bare.
-void TRecordPool::GiveBack(size_t From) {
-    for (size_t I = From; I < FParams.size(); ++I)
-        ReleaseSubParams(FParams[I]);
-    ParseFactory().ReleaseSpares(FParams, FTags, From);
-}
-
-void TRecordPool::ReleaseAll(TTagDataList& Tags) {
-    for (TTagData* T : Tags)
-        Take(T);
-    Tags.Forget();
-    if (FParams.size() > MaxFree || FTags.size() > MaxFree)
-        GiveBack(MaxFree);
+// Keeps Keep records of each kind and gives the others to the factory.
+void TRecordPool::GiveBack(size_t Keep) {
+    Flatten();
+    ParseFactory().ReleaseSpares(FParams, FTags, Keep);
 }

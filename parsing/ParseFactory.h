@@ -60,6 +60,11 @@ TParseFactory& ParseFactory();
 // parser's thread uses them, so they are taken and given back without a
 // lock; what the pool cannot hold goes to the factory, and so does all it
 // holds when the parser goes away.
+//
+// Giving back a document costs one copy of its list of tags: a tag keeps its
+// parameters (and they their lists) until it is taken again, when they are
+// moved to the pool beside it. So the records are touched only when they are
+// used anew, and the next read takes them in the order this one did.
 class TRecordPool {
 public:
     TRecordPool() = default;
@@ -73,6 +78,8 @@ public:
             return ParseFactory().NewTagData(Parser);
         TTagData* T = FTags.back();
         FTags.pop_back();
+        if (T->ParamCount() != 0)
+            TakeParams(T);
         T->Reset();
         T->Parser = Parser;
         return T;
@@ -95,9 +102,9 @@ public:
     static constexpr size_t MaxFree = 16384;
 
 private:
-    void Take(TTagData* T);
-    void ReleaseSubParams(TParamData* P);
-    void GiveBack(size_t From);
+    void TakeParams(TTagData* T);
+    void Flatten();
+    void GiveBack(size_t Keep);
 
     std::vector<TTagData*> FTags;
     std::vector<TParamData*> FParams;
