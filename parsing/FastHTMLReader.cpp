@@ -56,21 +56,19 @@ char AttributeQuote(int Terminator) {
 
 } // namespace
 
-// The identifier of the name at Offset: from the cache when it knows the
-// name, otherwise from the name table (under its lock).
-inline int TFastHTMLParser::InternName(int64_t Offset, int64_t Length) {
-    const char* Name = FText.data() + Offset;
-    const size_t Available = FText.size() - static_cast<size_t>(Offset);
+// The identifier of the Length bytes of the text at Name: from the cache
+// when it knows the name, otherwise from the name table (under its lock).
+inline int TFastHTMLParser::InternName(const char* Name, int64_t Length) {
+    const auto Available = static_cast<size_t>(FText.data() + FText.size() - Name);
     const int Ident = FNameCache.Find(Name, static_cast<size_t>(Length), Available);
-    return Ident >= 0 ? Ident : InternMissing(Offset, Length);
+    return Ident >= 0 ? Ident : InternMissing(Name, Length);
 }
 
-int TFastHTMLParser::InternMissing(int64_t Offset, int64_t Length) {
-    const char* Name = FText.data() + Offset;
+int TFastHTMLParser::InternMissing(const char* Name, int64_t Length) {
     TIdentifiers::TBatch Batch(ParseFactory().Identifiers);
     const int Ident = Batch.AddPC(Name, Length);
-    FNameCache.Store(Name, static_cast<size_t>(Length), FText.size() - static_cast<size_t>(Offset),
-                     &Batch.Names(Ident), Ident);
+    const auto Available = static_cast<size_t>(FText.data() + FText.size() - Name);
+    FNameCache.Store(Name, static_cast<size_t>(Length), Available, &Batch.Names(Ident), Ident);
     return Ident;
 }
 
@@ -201,13 +199,10 @@ void TFastHTMLParser::UpdateNameTables() {
         I->GrowNameSets(Count);
 }
 
-// Whether P is an event attribute: its name has three characters or more and
-// starts with "on" (in any case).
-bool TFastHTMLParser::IsEventName(const TParamData& P) const {
-    if (P.NameLength < 3)
-        return false;
-    const char* Name = FText.data() + P.Offset;
-    return AsciiLower(Name[0]) == 'o' && AsciiLower(Name[1]) == 'n';
+// Whether the parameter name at Name is one of an event attribute: three
+// characters or more, starting with "on" (in any case).
+inline bool TFastHTMLParser::IsEventName(const char* Name, int64_t Length) {
+    return Length >= 3 && AsciiLower(Name[0]) == 'o' && AsciiLower(Name[1]) == 'n';
 }
 
 // Event attributes get the strings of their script, style attributes the
@@ -217,7 +212,7 @@ void TFastHTMLParser::ReadAttributeLists() {
     for (TParamData* P : FListParams) {
         const int64_t End = P->ValueOffset + P->ValueLength;
         TTagData* List = nullptr;
-        if (IsEventName(*P)) {
+        if (IsEventName(FText.data() + P->Offset, P->NameLength)) {
             ScanScript(P->ValueOffset, End, List, P->QuoteChar == '"' ? 3 : 2, true);
         } else {
             const int Terminator = P->QuoteChar == '"' ? 3 : P->QuoteChar == '\'' ? 2 : 4;
@@ -230,113 +225,118 @@ void TFastHTMLParser::ReadAttributeLists() {
 }
 
 int64_t TFastHTMLParser::ReadHTMLTag(int64_t P) {
-    const std::string_view Text = FText;
-    const int64_t Len = TextLength();
-    if (P + 1 >= Len)
+    const char* const Base = FText.data();
+    const char* const End = Base + FText.size();
+    const char* const Lt = Base + P;
+    if (End - Lt <= 1)
         return P + 1;
-    if (Text[P + 1] == '!') {
-        if (P + 2 >= Len)
+    if (Lt[1] == '!') {
+        if (End - Lt <= 2)
             return P + 2;
-        if (Text[P + 2] == ' ' || Text[P + 2] == '-')
-            return SkipToTagEnd(Text, P + 2);
+        if (Lt[2] == ' ' || Lt[2] == '-')
+            return SkipToTagEnd(FText, P + 2);
     }
-    int64_t N = SkipSpaces(Text, P + 1);
-    if (N >= Len)
-        return N;
+    const char* N = SkipSpaces(Lt + 1, End);
+    if (N >= End)
+        return N - Base;
     TTagKind Kind = TTagKind::Opening;
-    if (Text[N] == '/') {
+    if (*N == '/') {
         Kind = TTagKind::Closing;
         ++N;
-        if (N >= Len)
-            return N;
+        if (N >= End)
+            return N - Base;
     }
-    if (Text[N] == '>')
-        return N;
+    if (*N == '>')
+        return N - Base;
 
     TTagData* Tag = FRecords.NewTagData(this);
     Tags.Append(Tag);
     Tag->State = msOld;
-    Tag->Kind = Kind;
     Tag->Offset = P;
-    Tag->NameOffset = N;
-    N = ReadTagName(Text, N);
-    Tag->NameLength = N - Tag->NameOffset;
-    Tag->Ident = InternName(Tag->NameOffset, Tag->NameLength);
-    Tag->Length = 0;
+    Tag->NameOffset = N - Base;
+    const char* const Name = N;
+    N = FindInSet<TagNameEnds>(N, End);
+    Tag->NameLength = N - Name;
+    Tag->Ident = InternName(Name, N - Name);
     for (;;) {
-        N = SkipSpaces(Text, N);
-        if (N >= Len) {
-            Tag->Length = N - Tag->Offset;
+        N = SkipSpaces(N, End);
+        if (N >= End) {
+            Tag->Length = N - Lt;
             break;
         }
-        const char C = Text[N];
-        if (C == '>') {
-            Tag->Length = N - Tag->Offset + 1;
+        if (*N == '>') {
+            Tag->Length = N - Lt + 1;
             ++N;
             break;
         }
-        if (C == '/') {
-            Tag->Kind = TTagKind::Closed;
+        if (*N == '/') {
+            Kind = TTagKind::Closed;
             ++N;
         } else {
             N = ScanParam(N, Tag);
         }
     }
-    return N;
+    Tag->Kind = Kind;
+    return N - Base;
 }
 
 int64_t TFastHTMLParser::ReadHTMLParam(int64_t P, TTagData* Tag) {
-    const int64_t Result = ScanParam(P, Tag);
+    const int64_t Result = ScanParam(FText.data() + P, Tag) - FText.data();
     TParamData* Param = Tag->Params.Items(Tag->ParamCount() - 1);
     Param->Ident =
         ParseFactory().Identifiers.AddPC(FText.data() + Param->Offset, Param->NameLength);
     return Result;
 }
 
-// One parameter from P, with its name interned.
-int64_t TFastHTMLParser::ScanParam(int64_t P, TTagData* Tag) {
-    const std::string_view Text = FText;
-    const int64_t Len = TextLength();
+// One parameter from P, with its name interned; where reading goes on (at a
+// character that is no space, or the end).
+const char* TFastHTMLParser::ScanParam(const char* P, TTagData* Tag) {
+    const char* const Base = FText.data();
+    const char* const End = Base + FText.size();
     TParamData* Param = FRecords.NewParamData(Tag);
     Tag->Params.Add(Param);
+    const char* const NameEnd = FindInSet<ParamNameEnds>(P, End);
+    const int64_t NameLength = NameEnd - P;
     Param->State = msOld;
-    Param->Offset = P;
-    const int64_t NameEnd = ReadParamName(Text, P);
-    Param->NameLength = NameEnd - P;
-    Param->Ident = InternName(P, Param->NameLength);
+    Param->Offset = P - Base;
+    Param->NameLength = NameLength;
+    Param->Ident = InternName(P, NameLength);
     Param->ValueOffset = -1;
     Param->ValueLength = 0;
     Param->QuoteChar = NoQuote;
 
-    int64_t Q = SkipSpaces(Text, NameEnd);
-    if (Q < Len && Text[Q] == '=') {
-        Q = SkipSpaces(Text, Q + 1);
-        if (Q < Len) {
-            const char C = Text[Q];
+    const char* Q = SkipSpaces(NameEnd, End);
+    if (Q < End && *Q == '=') {
+        Q = SkipSpaces(Q + 1, End);
+        if (Q < End) {
+            const char C = *Q;
+            const char* const Value = Q + 1;
             if (C == '"' || C == '\'') {
-                Param->ValueOffset = Q + 1;
-                const int64_t Close = FindChar(Text, Q + 1, C);
-                Param->ValueLength = Close - (Q + 1);
-                if (Close < Len) {
+                const char* const Close = FindChar(Value, End, C);
+                Param->ValueOffset = Value - Base;
+                Param->ValueLength = Close - Value;
+                if (Close < End) {
                     Param->QuoteChar = C;
                     Q = Close + 1;
                 } else {
-                    Q = Len;
+                    Q = End;
                 }
                 // Characters glued to the closing quote belong to the span.
-                Q = ReadUnquotedValue(Text, Q);
+                Q = FindInSet<UnquotedValueEnds>(Q, End);
             } else {
-                Param->ValueOffset = Q;
-                Q = ReadUnquotedValue(Text, Q);
-                Param->ValueLength = Q - Param->ValueOffset;
+                Param->ValueOffset = Q - Base;
+                const char* const ValueEnd = FindInSet<UnquotedValueEnds>(Q, End);
+                Param->ValueLength = ValueEnd - Q;
+                Q = ValueEnd;
             }
-            Q = SkipSpaces(Text, Q);
+            Q = SkipSpaces(Q, End);
         }
     }
-    Param->Length = Q - Param->Offset;
+    Param->Length = Q - P;
     // A page's event and style attributes get their lists once their tag
     // is read (ReadHTML).
-    if (Param->ValueLength > 0 && (IsEventName(*Param) || IsNamed(*Param, FStyleIdent, "style")))
+    if (Param->ValueLength > 0 &&
+        (IsEventName(P, NameLength) || IsNamed(*Param, FStyleIdent, "style")))
         FListParams.push_back(Param);
     return Q;
 }

@@ -97,10 +97,10 @@ private:
     void ReadScriptFile();
     void ReadStyleSheet();
     void ReadAttributeLists();
-    bool IsEventName(const TParamData& P) const;
+    static bool IsEventName(const char* Name, int64_t Length);
     void UpdateNameTables();
 
-    int64_t ScanParam(int64_t P, TTagData* Tag);
+    const char* ScanParam(const char* P, TTagData* Tag);
     int64_t ScanScript(int64_t Start, int64_t End, TTagData*& List, int Terminator, bool Detached);
     int64_t ScanCSS(int64_t Start, int64_t End, TTagData*& List, int Terminator, bool Detached);
     int64_t ScanCSSImport(int64_t P, int64_t End, TTagData*& List, bool Detached);
@@ -109,8 +109,8 @@ private:
     TTagData* NewList(TTagKind Kind, bool Detached);
     void AddEntry(TTagData*& List, TTagKind Kind, bool Detached, int64_t ValueOffset,
                   int64_t ValueLength);
-    int InternName(int64_t Offset, int64_t Length);
-    int InternMissing(int64_t Offset, int64_t Length);
+    int InternName(const char* Name, int64_t Length);
+    int InternMissing(const char* Name, int64_t Length);
     template <typename TRecord>
     static bool IsNamed(const TRecord& Record, int& Ident, std::string_view Name);
 

@@ -84,40 +84,41 @@ inline int64_t TextEnd(std::string_view Text) {
     return static_cast<int64_t>(Text.size());
 }
 
-// First position at or after P whose character is not a space.
-inline int64_t SkipSpaces(std::string_view Text, int64_t P) {
-    const int64_t End = TextEnd(Text);
-    while (P < End && IsSpace(Text[P]))
+// The reading steps work on pointers into the text: the first pointer from P
+// on (P itself included) that stops them, or End. The tokenizer's inner
+// loops use them directly; the position forms below wrap them.
+
+// The first character from P on that is not a space.
+inline const char* SkipSpaces(const char* P, const char* End) {
+    while (P < End && IsSpace(*P))
         ++P;
-    return P < End ? P : End;
+    return P;
 }
 
-// First position at or after P holding C.
-inline int64_t FindChar(std::string_view Text, int64_t P, char C) {
-    const int64_t End = TextEnd(Text);
-    if (P >= End)
-        return End;
+// The first C from P on.
+inline const char* FindChar(const char* P, const char* End, char C) {
 #if defined(__SSE2__)
     // Most stops (a closing quote, the next "<" of markup) lie a few dozen
     // bytes ahead: tested here without a call; farther ones go to memchr.
     const __m128i Wanted = _mm_set1_epi8(C);
-    for (int Step = 0; Step < 4 && P + 16 <= End; ++Step, P += 16) {
-        const __m128i Block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text.data() + P));
+    for (int Step = 0; Step < 4 && End - P >= 16; ++Step, P += 16) {
+        const __m128i Block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
         const auto Mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(Block, Wanted)));
         if (Mask != 0)
             return P + __builtin_ctz(Mask);
     }
 #endif
-    const void* Found = std::memchr(Text.data() + P, C, static_cast<size_t>(End - P));
-    return Found != nullptr ? static_cast<const char*>(Found) - Text.data() : End;
+    if (P >= End)
+        return End;
+    const void* Found = std::memchr(P, C, static_cast<size_t>(End - P));
+    return Found != nullptr ? static_cast<const char*>(Found) : End;
 }
 
-// First position at or after P holding a character of Set.
-inline int64_t FindCharInSet(std::string_view Text, int64_t P, const TCharSet& Set) {
-    const int64_t End = TextEnd(Text);
-    while (P < End && !Set.Has(Text[P]))
+// The first character of Set from P on.
+inline const char* FindCharInSet(const char* P, const char* End, const TCharSet& Set) {
+    while (P < End && !Set.Has(*P))
         ++P;
-    return P < End ? P : End;
+    return P;
 }
 
 namespace detail {
@@ -137,7 +138,7 @@ template <const TCharSet& Set> [[gnu::always_inline]] inline bool InListed(char 
 // set): to the first byte of Set in the first block holding one, else to
 // where fewer than 16 bytes remain.
 template <const TCharSet& Set>
-[[gnu::always_inline]] inline int64_t SkipBlocksOutside(const char* Data, int64_t P, int64_t End) {
+[[gnu::always_inline]] inline const char* SkipBlocksOutside(const char* P, const char* End) {
     constexpr int Count = Set.ListedCount();
     __m128i Chars[Count > 0 ? Count : 1];
     for (int I = 0; I < Count; ++I)
@@ -145,8 +146,8 @@ template <const TCharSet& Set>
     // Unsigned "at most 32" as a signed comparison of the bytes moved by 0x80.
     const __m128i Flip = _mm_set1_epi8(static_cast<char>(0x80));
     const __m128i Limit = _mm_set1_epi8(static_cast<char>(33 ^ 0x80));
-    for (; P + 16 <= End; P += 16) {
-        const __m128i Block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + P));
+    for (; End - P >= 16; P += 16) {
+        const __m128i Block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
         __m128i Hits = _mm_setzero_si128();
         if constexpr (Set.Spaces())
             Hits = _mm_cmplt_epi8(_mm_xor_si128(Block, Flip), Limit);
@@ -166,21 +167,50 @@ template <const TCharSet& Set>
 // comparisons, 16 bytes at a time after the first byte (often a stop
 // already).
 template <const TCharSet& Set>
-[[gnu::always_inline]] inline int64_t FindInSet(std::string_view Text, int64_t P) {
+[[gnu::always_inline]] inline const char* FindInSet(const char* P, const char* End) {
     if constexpr (Set.Listed()) {
-        const char* Data = Text.data();
-        const int64_t End = TextEnd(Text);
-        if (P < End && detail::InListed<Set>(Data[P]))
+        if (P < End && detail::InListed<Set>(*P))
             return P;
 #if defined(__SSE2__)
-        P = detail::SkipBlocksOutside<Set>(Data, P, End);
+        P = detail::SkipBlocksOutside<Set>(P, End);
 #endif
-        while (P < End && !detail::InListed<Set>(Data[P]))
+        while (P < End && !detail::InListed<Set>(*P))
             ++P;
-        return P < End ? P : End;
+        return P;
     } else {
-        return FindCharInSet(Text, P, Set);
+        return FindCharInSet(P, End, Set);
     }
+}
+
+// The position forms: from the 0-based position P of Text (at most its
+// size), the position where the step stops.
+template <typename TStep, typename... TArgs>
+int64_t StepAt(std::string_view Text, int64_t P, TStep Step, TArgs... Args) {
+    const char* End = Text.data() + Text.size();
+    if (P >= TextEnd(Text))
+        return TextEnd(Text);
+    return Step(Text.data() + P, End, Args...) - Text.data();
+}
+
+// First position at or after P whose character is not a space.
+inline int64_t SkipSpaces(std::string_view Text, int64_t P) {
+    return StepAt(Text, P, [](const char* Q, const char* E) { return SkipSpaces(Q, E); });
+}
+
+// First position at or after P holding C.
+inline int64_t FindChar(std::string_view Text, int64_t P, char C) {
+    return StepAt(
+        Text, P, [](const char* Q, const char* E, char W) { return FindChar(Q, E, W); }, C);
+}
+
+// First position at or after P holding a character of Set.
+inline int64_t FindCharInSet(std::string_view Text, int64_t P, const TCharSet& Set) {
+    return StepAt(Text, P,
+                  [&Set](const char* Q, const char* E) { return FindCharInSet(Q, E, Set); });
+}
+
+template <const TCharSet& Set> int64_t FindInSet(std::string_view Text, int64_t P) {
+    return StepAt(Text, P, [](const char* Q, const char* E) { return FindInSet<Set>(Q, E); });
 }
 
 inline constexpr TCharSet TagNameEnds = TCharSet("/>").AddRange(0, 32);

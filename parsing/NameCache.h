@@ -17,8 +17,8 @@
 // read without the name table's lock; a miss only sends the name to the table.
 // Lookups are inline: the tokenizer makes one per tag and parameter.
 //
-// Each name has a set of two entries, the one used last first: two names that
-// fall into one set, or two spellings of one name ("href", "HREF"), both stay.
+// Each name has a set of four entries, the one used last first: names that
+// fall into one set, or two spellings of one name ("href", "HREF"), all stay.
 class TNameCache {
 public:
     // The identifier of the Length bytes at Buffer, or -1 when the cache does
@@ -56,8 +56,8 @@ private:
         size_t Set;
     };
 
-    static constexpr size_t Ways = 2;
-    static constexpr int SetBits = 9;
+    static constexpr size_t Ways = 4;
+    static constexpr int SetBits = 8;
     // The length of an empty entry, which no name has (longer names are not
     // cached).
     static constexpr uint32_t NoLength = std::numeric_limits<uint32_t>::max();
@@ -101,6 +101,6 @@ private:
         return W;
     }
 
-    // A set fills one cache line.
+    // A set fills two cache lines.
     alignas(64) std::array<TEntry, (size_t{1} << SetBits) * Ways> FEntries{};
 };
