@@ -236,7 +236,7 @@ int64_t TFastHTMLParser::ReadHTMLTag(int64_t P) {
         if (Lt[2] == ' ' || Lt[2] == '-')
             return SkipToTagEnd(FText, P + 2);
     }
-    const char* N = SkipSpaces(Lt + 1, End);
+    const char* N = raw::SkipSpaces(Lt + 1, End);
     if (N >= End)
         return N - Base;
     TTagKind Kind = TTagKind::Opening;
@@ -255,11 +255,11 @@ int64_t TFastHTMLParser::ReadHTMLTag(int64_t P) {
     Tag->Offset = P;
     Tag->NameOffset = N - Base;
     const char* const Name = N;
-    N = FindInSet<TagNameEnds>(N, End);
+    N = raw::FindInSet<TagNameEnds>(N, End);
     Tag->NameLength = N - Name;
     Tag->Ident = InternName(Name, N - Name);
     for (;;) {
-        N = SkipSpaces(N, End);
+        N = raw::SkipSpaces(N, End);
         if (N >= End) {
             Tag->Length = N - Lt;
             break;
@@ -295,7 +295,7 @@ const char* TFastHTMLParser::ScanParam(const char* P, TTagData* Tag) {
     const char* const End = Base + FText.size();
     TParamData* Param = FRecords.NewParamData(Tag);
     Tag->Params.Add(Param);
-    const char* const NameEnd = FindInSet<ParamNameEnds>(P, End);
+    const char* const NameEnd = raw::FindInSet<ParamNameEnds>(P, End);
     const int64_t NameLength = NameEnd - P;
     Param->State = msOld;
     Param->Offset = P - Base;
@@ -305,14 +305,14 @@ const char* TFastHTMLParser::ScanParam(const char* P, TTagData* Tag) {
     Param->ValueLength = 0;
     Param->QuoteChar = NoQuote;
 
-    const char* Q = SkipSpaces(NameEnd, End);
+    const char* Q = raw::SkipSpaces(NameEnd, End);
     if (Q < End && *Q == '=') {
-        Q = SkipSpaces(Q + 1, End);
+        Q = raw::SkipSpaces(Q + 1, End);
         if (Q < End) {
             const char C = *Q;
             const char* const Value = Q + 1;
             if (C == '"' || C == '\'') {
-                const char* const Close = FindChar(Value, End, C);
+                const char* const Close = raw::FindChar(Value, End, C);
                 Param->ValueOffset = Value - Base;
                 Param->ValueLength = Close - Value;
                 if (Close < End) {
@@ -322,14 +322,14 @@ const char* TFastHTMLParser::ScanParam(const char* P, TTagData* Tag) {
                     Q = End;
                 }
                 // Characters glued to the closing quote belong to the span.
-                Q = FindInSet<UnquotedValueEnds>(Q, End);
+                Q = raw::FindInSet<UnquotedValueEnds>(Q, End);
             } else {
                 Param->ValueOffset = Q - Base;
-                const char* const ValueEnd = FindInSet<UnquotedValueEnds>(Q, End);
+                const char* const ValueEnd = raw::FindInSet<UnquotedValueEnds>(Q, End);
                 Param->ValueLength = ValueEnd - Q;
                 Q = ValueEnd;
             }
-            Q = SkipSpaces(Q, End);
+            Q = raw::SkipSpaces(Q, End);
         }
     }
     Param->Length = Q - P;

@@ -84,9 +84,11 @@ inline int64_t TextEnd(std::string_view Text) {
     return static_cast<int64_t>(Text.size());
 }
 
-// The reading steps work on pointers into the text: the first pointer from P
-// on (P itself included) that stops them, or End. The tokenizer's inner
-// loops use them directly; the position forms below wrap them.
+// The reading steps on pointers into the text: each returns the first
+// pointer from P on (P itself included) that stops it, or End. The
+// tokenizer's inner loops use them directly; the position forms below wrap
+// them.
+namespace raw {
 
 // The first character from P on that is not a space.
 inline const char* SkipSpaces(const char* P, const char* End) {
@@ -182,6 +184,8 @@ template <const TCharSet& Set>
     }
 }
 
+} // namespace raw
+
 // The position forms: from the 0-based position P of Text (at most its
 // size), the position where the step stops.
 template <typename TStep, typename... TArgs>
@@ -194,23 +198,23 @@ int64_t StepAt(std::string_view Text, int64_t P, TStep Step, TArgs... Args) {
 
 // First position at or after P whose character is not a space.
 inline int64_t SkipSpaces(std::string_view Text, int64_t P) {
-    return StepAt(Text, P, [](const char* Q, const char* E) { return SkipSpaces(Q, E); });
+    return StepAt(Text, P, [](const char* Q, const char* E) { return raw::SkipSpaces(Q, E); });
 }
 
 // First position at or after P holding C.
 inline int64_t FindChar(std::string_view Text, int64_t P, char C) {
     return StepAt(
-        Text, P, [](const char* Q, const char* E, char W) { return FindChar(Q, E, W); }, C);
+        Text, P, [](const char* Q, const char* E, char W) { return raw::FindChar(Q, E, W); }, C);
 }
 
 // First position at or after P holding a character of Set.
 inline int64_t FindCharInSet(std::string_view Text, int64_t P, const TCharSet& Set) {
     return StepAt(Text, P,
-                  [&Set](const char* Q, const char* E) { return FindCharInSet(Q, E, Set); });
+                  [&Set](const char* Q, const char* E) { return raw::FindCharInSet(Q, E, Set); });
 }
 
 template <const TCharSet& Set> int64_t FindInSet(std::string_view Text, int64_t P) {
-    return StepAt(Text, P, [](const char* Q, const char* E) { return FindInSet<Set>(Q, E); });
+    return StepAt(Text, P, [](const char* Q, const char* E) { return raw::FindInSet<Set>(Q, E); });
 }
 
 inline constexpr TCharSet TagNameEnds = TCharSet("/>").AddRange(0, 32);
