@@ -142,15 +142,21 @@ void TParamsList::ReleaseAll() {
 
 // ---- TTagData ----
 
+// A parser's tag takes its new parameters from the parser's pool, without a
+// lock (a parser is used by one thread at a time); others from the factory.
+TParamData* TTagData::NewParam() {
+    return Parser != nullptr ? Parser->NewParamData(this) : ParseFactory().NewParamData(this);
+}
+
 TParamData* TTagData::AddParam() {
-    TParamData* P = ParseFactory().NewParamData(this);
+    TParamData* P = NewParam();
     Params.Add(P);
     return P;
 }
 
 TParamData* TTagData::InsertParam(int Index) {
     CheckListIndex(Index, Params.Count() + 1);
-    TParamData* P = ParseFactory().NewParamData(this);
+    TParamData* P = NewParam();
     P->State = msNew;
     P->Ident = -1;
     P->ValueOffset = -1;
@@ -163,12 +169,6 @@ TParamData* TTagData::InsertParam(int Index) {
     P->Length = 0;
     Params.Insert(Index, P);
     return P;
-}
-
-TParamData* TTagData::Param(int Index) const {
-    if (Index < 0 || Index >= Params.Count())
-        return nullptr;
-    return Params.Items(Index);
 }
 
 bool TTagData::NameEquals(std::string_view S) const {

@@ -174,7 +174,9 @@ public:
     TParamData* InsertParam(int Index);
     int ParamCount() const { return Params.Count(); }
     // Nullptr when Index designates no parameter.
-    TParamData* Param(int Index) const;
+    TParamData* Param(int Index) const {
+        return Index >= 0 && Index < Params.Count() ? Params[Index] : nullptr;
+    }
     bool NameEquals(std::string_view S) const;
 
     // Back to a new record's state; its parameters go back to the factory.
@@ -187,6 +189,9 @@ public:
         Offset = Length = NameOffset = NameLength = 0;
         Ident = -1;
     }
+
+private:
+    TParamData* NewParam();
 };
 
 inline TModifiedState TParamData::GetState() const {

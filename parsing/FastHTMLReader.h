@@ -50,6 +50,9 @@ public:
     void WriteHTMLStream(std::ostream& Stream) const;
     void WriteHTMLString(std::string& S) const;
 
+    // A reset parameter record for Tag, from the parser's own pool.
+    TParamData* NewParamData(TTagData* Tag) { return FRecords.NewParamData(Tag); }
+
     // A new iterator over this parser; the parser owns it, its user may delete
     // it earlier.
     TParseIterator* NewIterator();

@@ -43,6 +43,11 @@ public:
     constexpr TCharSet& Add(const TCharSet& Other) {
         if (Other.FSpaces)
             AddRange(0, SpaceLimit);
+        if (Other.Listed()) {
+            for (int I = 0; I < Other.FCount; ++I)
+                AddChar(Other.FList[static_cast<size_t>(I)]);
+            return *this;
+        }
         for (unsigned C = 0; C < FBits.size(); ++C)
             if (Other.FBits[C])
                 AddChar(static_cast<unsigned char>(C));
@@ -188,12 +193,10 @@ template <const TCharSet& Set>
 
 // The position forms: from the 0-based position P of Text (at most its
 // size), the position where the step stops.
-template <typename TStep, typename... TArgs>
-int64_t StepAt(std::string_view Text, int64_t P, TStep Step, TArgs... Args) {
-    const char* End = Text.data() + Text.size();
+template <typename TStep> int64_t StepAt(std::string_view Text, int64_t P, TStep Step) {
     if (P >= TextEnd(Text))
         return TextEnd(Text);
-    return Step(Text.data() + P, End, Args...) - Text.data();
+    return Step(Text.data() + P, Text.data() + Text.size()) - Text.data();
 }
 
 // First position at or after P whose character is not a space.
@@ -203,8 +206,7 @@ inline int64_t SkipSpaces(std::string_view Text, int64_t P) {
 
 // First position at or after P holding C.
 inline int64_t FindChar(std::string_view Text, int64_t P, char C) {
-    return StepAt(
-        Text, P, [](const char* Q, const char* E, char W) { return raw::FindChar(Q, E, W); }, C);
+    return StepAt(Text, P, [C](const char* Q, const char* E) { return raw::FindChar(Q, E, C); });
 }
 
 // First position at or after P holding a character of Set.

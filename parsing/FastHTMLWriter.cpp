@@ -130,17 +130,18 @@ void TFastHTMLWriter::WriteEntries(const TTagData& List, const TCharSet& Context
 // What may not stand in a new script string or style address: its own
 // delimiter and line ends (control characters for a script string; for a bare
 // url() address also blanks, quotes and parentheses).
-TCharSet TFastHTMLWriter::EntryChars(const TParamData& Entry) const {
+const TCharSet& TFastHTMLWriter::EntryChars(const TParamData& Entry) const {
+    static constexpr TCharSet Script = TCharSet().AddRange(0, 31);
+    static constexpr TCharSet ScriptInDouble = TCharSet("\"").AddRange(0, 31);
+    static constexpr TCharSet ScriptInSingle = TCharSet("'").AddRange(0, 31);
+    static constexpr TCharSet AddressInDouble("\"\r\n\f");
+    static constexpr TCharSet AddressInSingle("'\r\n\f");
+    static constexpr TCharSet BareAddress = TCharSet("\"'()").AddRange(0, 32);
     const char Before =
         Entry.ValueOffset > 0 ? FText[static_cast<size_t>(Entry.ValueOffset - 1)] : NoQuote;
-    const bool Quoted = Before == '"' || Before == '\'';
-    if (Entry.Tag != nullptr && Entry.Tag->Kind == TTagKind::Script) {
-        TCharSet Set = TCharSet().AddRange(0, 31);
-        return Quoted ? Set.Add(TCharSet(std::string_view(&Before, 1))) : Set;
-    }
-    if (Quoted)
-        return TCharSet(std::string_view(&Before, 1)).Add(TCharSet("\r\n\f"));
-    return TCharSet("\"'()").AddRange(0, 32);
+    if (Entry.Tag != nullptr && Entry.Tag->Kind == TTagKind::Script)
+        return Before == '"' ? ScriptInDouble : Before == '\'' ? ScriptInSingle : Script;
+    return Before == '"' ? AddressInDouble : Before == '\'' ? AddressInSingle : BareAddress;
 }
 
 // The quote that opened the value as read, also when it was never closed.

@@ -32,7 +32,7 @@ private:
     void WriteEntries(const TTagData& List, const fasthtml::TCharSet& Context);
     std::string RebuiltValue(const TParamData& P, char& Quote) const;
     char OpeningQuote(const TParamData& P) const;
-    fasthtml::TCharSet EntryChars(const TParamData& Entry) const;
+    const fasthtml::TCharSet& EntryChars(const TParamData& Entry) const;
     void AppendName(const TParamData& P);
 
     const TFastHTMLParser& FParser;

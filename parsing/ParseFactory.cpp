@@ -147,7 +147,8 @@ TParseFactory& ParseFactory() {
 // ---- TRecordPool ----
 
 TRecordPool::~TRecordPool() {
-    GiveBack(0);
+    Flatten();
+    ParseFactory().ReleaseSpares(FParams, FTags);
 }
 
 // The parameters a pooled tag kept go to the pool, the last one first, so
@@ -169,7 +170,7 @@ void TRecordPool::TakeParams(TTagData* T) {
                    std::make_reverse_iterator(T->Params.begin()));
     T->Params.Forget();
     if (FParams.size() > MaxFree)
-        GiveBack(MaxFree);
+        Trim();
 }
 
 // The last tag goes back first, so that the next read takes the records in
@@ -180,7 +181,7 @@ void TRecordPool::ReleaseAll(TTagDataList& Tags) {
                  std::make_reverse_iterator(Tags.begin()));
     Tags.Forget();
     if (FTags.size() > MaxFree)
-        GiveBack(MaxFree);
+        Trim();
 }
 
 // Every parameter off its tag and every list off its parameter, into the
@@ -204,8 +205,28 @@ void TRecordPool::Flatten() {
     }
 }
 
-// Keeps Keep records of each kind and gives the others to the factory.
-void TRecordPool::GiveBack(size_t Keep) {
-    Flatten();
-    ParseFactory().ReleaseSpares(FParams, FTags, Keep);
+// The records of each kind beyond MaxFree go to the factory: the tags with
+// what they hold, the parameters bare. They are those at the bottom of the
+// pool, so that the next read still takes the records of this one in order.
+void TRecordPool::Trim() {
+    TParseFactory& Factory = ParseFactory();
+    if (FTags.size() > MaxFree) {
+        const auto Excess = static_cast<std::ptrdiff_t>(FTags.size() - MaxFree);
+        for (auto T = FTags.begin(); T != FTags.begin() + Excess; ++T)
+            Factory.ReleaseTagData(*T);
+        FTags.erase(FTags.begin(), FTags.begin() + Excess);
+    }
+    if (FParams.size() > MaxFree) {
+        const auto Excess = static_cast<std::ptrdiff_t>(FParams.size() - MaxFree);
+        std::vector<TParamData*> Spares(FParams.begin(), FParams.begin() + Excess);
+        FParams.erase(FParams.begin(), FParams.begin() + Excess);
+        for (TParamData* P : Spares) {
+            if (P->SubParams != nullptr) {
+                Factory.ReleaseTagData(P->SubParams);
+                P->SubParams = nullptr;
+            }
+        }
+        std::vector<TTagData*> NoTags;
+        Factory.ReleaseSpares(Spares, NoTags);
+    }
 }

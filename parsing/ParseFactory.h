@@ -104,7 +104,7 @@ public:
 private:
     void TakeParams(TTagData* T);
     void Flatten();
-    void GiveBack(size_t Keep);
+    void Trim();
 
     std::vector<TTagData*> FTags;
     std::vector<TParamData*> FParams;
