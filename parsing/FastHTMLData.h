@@ -162,11 +162,11 @@ public:
     bool Changed = false;
     TTagKind Kind = TTagKind::Opening;
     TModifiedState State = msOld;
+    int Ident = -1;
     int64_t Offset = 0;
     int64_t Length = 0;
     int64_t NameOffset = 0;
     int64_t NameLength = 0;
-    int Ident = -1;
 
     TParamData* AddParam();
     // A new parameter in state msNew at Index; its position is the end of the

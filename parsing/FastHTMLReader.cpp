@@ -224,6 +224,60 @@ void TFastHTMLParser::ReadAttributeLists() {
     FListParams.clear();
 }
 
+// One parameter from P, with its name interned; where reading goes on (at a
+// character that is no space, or the end).
+// Inlined into ReadHTMLTag: a page has about one parameter per tag.
+[[gnu::always_inline]] inline const char* TFastHTMLParser::ScanParam(const char* P, TTagData* Tag) {
+    const char* const Base = FText.data();
+    const char* const End = Base + FText.size();
+    TParamData* Param = FRecords.NewParamData(Tag);
+    Tag->Params.Add(Param);
+    const char* const NameEnd = raw::FindInSet<ParamNameEnds>(P, End);
+    const int64_t NameLength = NameEnd - P;
+    Param->State = msOld;
+    Param->Offset = P - Base;
+    Param->NameLength = NameLength;
+    Param->Ident = InternName(P, NameLength);
+    Param->ValueOffset = -1;
+    Param->ValueLength = 0;
+    Param->QuoteChar = NoQuote;
+
+    const char* Q = raw::SkipSpaces(NameEnd, End);
+    if (Q < End && *Q == '=') {
+        Q = raw::SkipSpaces(Q + 1, End);
+        if (Q < End) {
+            const char C = *Q;
+            const char* const Value = Q + 1;
+            if (C == '"' || C == '\'') {
+                const char* const Close = raw::FindChar(Value, End, C);
+                Param->ValueOffset = Value - Base;
+                Param->ValueLength = Close - Value;
+                if (Close < End) {
+                    Param->QuoteChar = C;
+                    Q = Close + 1;
+                } else {
+                    Q = End;
+                }
+                // Characters glued to the closing quote belong to the span.
+                Q = raw::FindInSet<UnquotedValueEnds>(Q, End);
+            } else {
+                Param->ValueOffset = Q - Base;
+                const char* const ValueEnd = raw::FindInSet<UnquotedValueEnds>(Q, End);
+                Param->ValueLength = ValueEnd - Q;
+                Q = ValueEnd;
+            }
+            Q = raw::SkipSpaces(Q, End);
+        }
+    }
+    Param->Length = Q - P;
+    // A page's event and style attributes get their lists once their tag
+    // is read (ReadHTML).
+    if (Param->ValueLength > 0 &&
+        (IsEventName(P, NameLength) || IsNamed(*Param, FStyleIdent, "style")))
+        FListParams.push_back(Param);
+    return Q;
+}
+
 int64_t TFastHTMLParser::ReadHTMLTag(int64_t P) {
     const char* const Base = FText.data();
     const char* const End = Base + FText.size();
@@ -286,59 +340,6 @@ int64_t TFastHTMLParser::ReadHTMLParam(int64_t P, TTagData* Tag) {
     Param->Ident =
         ParseFactory().Identifiers.AddPC(FText.data() + Param->Offset, Param->NameLength);
     return Result;
-}
-
-// One parameter from P, with its name interned; where reading goes on (at a
-// character that is no space, or the end).
-const char* TFastHTMLParser::ScanParam(const char* P, TTagData* Tag) {
-    const char* const Base = FText.data();
-    const char* const End = Base + FText.size();
-    TParamData* Param = FRecords.NewParamData(Tag);
-    Tag->Params.Add(Param);
-    const char* const NameEnd = raw::FindInSet<ParamNameEnds>(P, End);
-    const int64_t NameLength = NameEnd - P;
-    Param->State = msOld;
-    Param->Offset = P - Base;
-    Param->NameLength = NameLength;
-    Param->Ident = InternName(P, NameLength);
-    Param->ValueOffset = -1;
-    Param->ValueLength = 0;
-    Param->QuoteChar = NoQuote;
-
-    const char* Q = raw::SkipSpaces(NameEnd, End);
-    if (Q < End && *Q == '=') {
-        Q = raw::SkipSpaces(Q + 1, End);
-        if (Q < End) {
-            const char C = *Q;
-            const char* const Value = Q + 1;
-            if (C == '"' || C == '\'') {
-                const char* const Close = raw::FindChar(Value, End, C);
-                Param->ValueOffset = Value - Base;
-                Param->ValueLength = Close - Value;
-                if (Close < End) {
-                    Param->QuoteChar = C;
-                    Q = Close + 1;
-                } else {
-                    Q = End;
-                }
-                // Characters glued to the closing quote belong to the span.
-                Q = raw::FindInSet<UnquotedValueEnds>(Q, End);
-            } else {
-                Param->ValueOffset = Q - Base;
-                const char* const ValueEnd = raw::FindInSet<UnquotedValueEnds>(Q, End);
-                Param->ValueLength = ValueEnd - Q;
-                Q = ValueEnd;
-            }
-            Q = raw::SkipSpaces(Q, End);
-        }
-    }
-    Param->Length = Q - P;
-    // A page's event and style attributes get their lists once their tag
-    // is read (ReadHTML).
-    if (Param->ValueLength > 0 &&
-        (IsEventName(P, NameLength) || IsNamed(*Param, FStyleIdent, "style")))
-        FListParams.push_back(Param);
-    return Q;
 }
 
 // Whether the "<" at P starts a closing tag of that name, as ReadHTMLTag would
