@@ -129,11 +129,28 @@ void TParamData::ReleaseSubParams() {
 
 TParamsList::~TParamsList() {
     Clear();
+    if (FData != FInline)
+        delete[] FData;
 }
 
 void TParamsList::Insert(int Index, TParamData* P) {
     CheckListIndex(Index, Count() + 1);
-    FItems.insert(FItems.begin() + Index, P);
+    if (FCount == FCapacity)
+        Grow();
+    std::copy_backward(FData + Index, FData + FCount, FData + FCount + 1);
+    FData[Index] = P;
+    ++FCount;
+}
+
+// Twice the room, on the heap; a list keeps it while its tag is recycled.
+void TParamsList::Grow() {
+    const int Capacity = FCapacity * 2;
+    auto* Data = new TParamData*[static_cast<size_t>(Capacity)];
+    std::copy(FData, FData + FCount, Data);
+    if (FData != FInline)
+        delete[] FData;
+    FData = Data;
+    FCapacity = Capacity;
 }
 
 void TParamsList::ReleaseAll() {

@@ -114,7 +114,9 @@ private:
 };
 
 // The parameters of one tag in text order. Records go back to the parse
-// factory when the list is cleared or destroyed.
+// factory when the list is cleared or destroyed. The first few pointers stand
+// in the list itself: most tags have that few parameters, and reading their
+// list then touches no memory beside the tag.
 class TParamsList {
 public:
     TParamsList() = default;
@@ -122,32 +124,42 @@ public:
     TParamsList& operator=(const TParamsList&) = delete;
     ~TParamsList();
 
-    int Count() const { return static_cast<int>(FItems.size()); }
+    int Count() const { return FCount; }
     // A bad index raises EListError, as with the other lists.
     TParamData* Items(int Index) const {
-        if (static_cast<size_t>(Index) >= FItems.size())
+        if (static_cast<unsigned>(Index) >= static_cast<unsigned>(FCount))
             CheckListIndex(Index, Count()); // raises
-        return FItems[static_cast<size_t>(Index)];
+        return FData[Index];
     }
     // Unchecked: for loops whose index is already known to be in range.
-    TParamData* operator[](int Index) const { return FItems[static_cast<size_t>(Index)]; }
-    void Add(TParamData* P) { FItems.push_back(P); }
+    TParamData* operator[](int Index) const { return FData[Index]; }
+    void Add(TParamData* P) {
+        if (FCount == FCapacity)
+            Grow();
+        FData[FCount++] = P;
+    }
     void Insert(int Index, TParamData* P);
     // Gives every record back to the factory.
     void Clear() {
-        if (!FItems.empty())
+        if (FCount != 0)
             ReleaseAll();
     }
     // Empties the list without releasing: the factory has taken the records.
-    void Forget() { FItems.clear(); }
+    void Forget() { FCount = 0; }
 
-    auto begin() const { return FItems.begin(); }
-    auto end() const { return FItems.end(); }
-    TParamData* const* Data() const { return FItems.data(); }
+    TParamData* const* begin() const { return FData; }
+    TParamData* const* end() const { return FData + FCount; }
 
 private:
+    static constexpr int InlineCapacity = 4;
+
     void ReleaseAll();
-    std::vector<TParamData*> FItems;
+    void Grow();
+
+    TParamData** FData = FInline;
+    int FCount = 0;
+    int FCapacity = InlineCapacity;
+    TParamData* FInline[InlineCapacity] = {};
 };
 
 // One tag of a page, or the list of strings or addresses of one script or
