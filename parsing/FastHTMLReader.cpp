@@ -160,70 +160,6 @@ bool TFastHTMLParser::IsNamed(const TRecord& Record, int& Ident, std::string_vie
     return true;
 }
 
-void TFastHTMLParser::ReadHTML() {
-    const int64_t Len = TextLength();
-    int64_t P = 0;
-    while (P < Len) {
-        P = FindChar(FText, P, '<');
-        if (P < Len)
-            P = ReadHTMLTag(P);
-        const TTagData* Last = Tags.Last();
-        if (Last != nullptr && Last->Kind == TTagKind::Opening) {
-            TTagData* List = nullptr;
-            if (IsNamed(*Last, FScriptIdent, "script"))
-                P = ScanScript(P, Len, List, 0, false);
-            else if (IsNamed(*Last, FStyleIdent, "style"))
-                P = ScanCSS(P, Len, List, 0, false);
-        }
-        if (!FListParams.empty())
-            ReadAttributeLists();
-    }
-    UpdateNameTables();
-}
-
-void TFastHTMLParser::ReadScriptFile() {
-    TTagData* List = nullptr;
-    ScanScript(0, TextLength(), List, 1, false);
-}
-
-void TFastHTMLParser::ReadStyleSheet() {
-    TTagData* List = nullptr;
-    ScanCSS(0, TextLength(), List, 1, false);
-}
-
-// Grows the name sets of the iterators to the names added since the last
-// read.
-void TFastHTMLParser::UpdateNameTables() {
-    const int Count = ParseFactory().Identifiers.Count();
-    for (TParseIterator* I : FIterators)
-        I->GrowNameSets(Count);
-}
-
-// Whether the parameter name at Name is one of an event attribute: three
-// characters or more, starting with "on" (in any case).
-inline bool TFastHTMLParser::IsEventName(const char* Name, int64_t Length) {
-    return Length >= 3 && AsciiLower(Name[0]) == 'o' && AsciiLower(Name[1]) == 'n';
-}
-
-// Event attributes get the strings of their script, style attributes the
-// addresses of their style sheet, as sub-parameters: each one ScanParam put
-// aside, in the order read. Each scan stays inside the attribute's value.
-void TFastHTMLParser::ReadAttributeLists() {
-    for (TParamData* P : FListParams) {
-        const int64_t End = P->ValueOffset + P->ValueLength;
-        TTagData* List = nullptr;
-        if (IsEventName(FText.data() + P->Offset, P->NameLength)) {
-            ScanScript(P->ValueOffset, End, List, P->QuoteChar == '"' ? 3 : 2, true);
-        } else {
-            const int Terminator = P->QuoteChar == '"' ? 3 : P->QuoteChar == '\'' ? 2 : 4;
-            ScanCSS(P->ValueOffset, End, List, Terminator, true);
-        }
-        if (List != nullptr)
-            P->SetSubParams(List);
-    }
-    FListParams.clear();
-}
-
 // One parameter from P, with its name interned; where reading goes on (at a
 // character that is no space, or the end).
 // Inlined into ReadHTMLTag: a page has about one parameter per tag.
@@ -279,6 +215,11 @@ void TFastHTMLParser::ReadAttributeLists() {
 }
 
 int64_t TFastHTMLParser::ReadHTMLTag(int64_t P) {
+    return ReadTag(P);
+}
+
+// ReadHTMLTag, inlined into the page loop: one call per tag saved.
+[[gnu::always_inline]] inline int64_t TFastHTMLParser::ReadTag(int64_t P) {
     const char* const Base = FText.data();
     const char* const End = Base + FText.size();
     const char* const Lt = Base + P;
@@ -332,6 +273,70 @@ int64_t TFastHTMLParser::ReadHTMLTag(int64_t P) {
     }
     Tag->Kind = Kind;
     return N - Base;
+}
+
+void TFastHTMLParser::ReadHTML() {
+    const int64_t Len = TextLength();
+    int64_t P = 0;
+    while (P < Len) {
+        P = FindChar(FText, P, '<');
+        if (P < Len)
+            P = ReadTag(P);
+        const TTagData* Last = Tags.Last();
+        if (Last != nullptr && Last->Kind == TTagKind::Opening) {
+            TTagData* List = nullptr;
+            if (IsNamed(*Last, FScriptIdent, "script"))
+                P = ScanScript(P, Len, List, 0, false);
+            else if (IsNamed(*Last, FStyleIdent, "style"))
+                P = ScanCSS(P, Len, List, 0, false);
+        }
+        if (!FListParams.empty())
+            ReadAttributeLists();
+    }
+    UpdateNameTables();
+}
+
+void TFastHTMLParser::ReadScriptFile() {
+    TTagData* List = nullptr;
+    ScanScript(0, TextLength(), List, 1, false);
+}
+
+void TFastHTMLParser::ReadStyleSheet() {
+    TTagData* List = nullptr;
+    ScanCSS(0, TextLength(), List, 1, false);
+}
+
+// Grows the name sets of the iterators to the names added since the last
+// read.
+void TFastHTMLParser::UpdateNameTables() {
+    const int Count = ParseFactory().Identifiers.Count();
+    for (TParseIterator* I : FIterators)
+        I->GrowNameSets(Count);
+}
+
+// Whether the parameter name at Name is one of an event attribute: three
+// characters or more, starting with "on" (in any case).
+inline bool TFastHTMLParser::IsEventName(const char* Name, int64_t Length) {
+    return Length >= 3 && AsciiLower(Name[0]) == 'o' && AsciiLower(Name[1]) == 'n';
+}
+
+// Event attributes get the strings of their script, style attributes the
+// addresses of their style sheet, as sub-parameters: each one ScanParam put
+// aside, in the order read. Each scan stays inside the attribute's value.
+void TFastHTMLParser::ReadAttributeLists() {
+    for (TParamData* P : FListParams) {
+        const int64_t End = P->ValueOffset + P->ValueLength;
+        TTagData* List = nullptr;
+        if (IsEventName(FText.data() + P->Offset, P->NameLength)) {
+            ScanScript(P->ValueOffset, End, List, P->QuoteChar == '"' ? 3 : 2, true);
+        } else {
+            const int Terminator = P->QuoteChar == '"' ? 3 : P->QuoteChar == '\'' ? 2 : 4;
+            ScanCSS(P->ValueOffset, End, List, Terminator, true);
+        }
+        if (List != nullptr)
+            P->SetSubParams(List);
+    }
+    FListParams.clear();
 }
 
 int64_t TFastHTMLParser::ReadHTMLParam(int64_t P, TTagData* Tag) {

@@ -103,6 +103,7 @@ private:
     static bool IsEventName(const char* Name, int64_t Length);
     void UpdateNameTables();
 
+    int64_t ReadTag(int64_t P);
     const char* ScanParam(const char* P, TTagData* Tag);
     int64_t ScanScript(int64_t Start, int64_t End, TTagData*& List, int Terminator, bool Detached);
     int64_t ScanCSS(int64_t Start, int64_t End, TTagData*& List, int Terminator, bool Detached);
