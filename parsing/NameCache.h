@@ -75,13 +75,14 @@ private:
     static constexpr uint64_t CaseBits = 0x2020202020202020ull;
 
     static TKey KeyOf(const char* Buffer, size_t Length, size_t Available) {
+        // The length is left out of the hash: names of equal bytes but
+        // another length (zero bytes at their end) only share a set.
         TKey Key{Word(Buffer, Length, Available), 0, 0};
         uint64_t H = (Key.First | CaseBits) * 0x9E3779B97F4A7C15ull;
         if (Length > 8) {
             Key.Last = Word(Buffer + Length - 8, 8, Available - (Length - 8));
             H ^= (Key.Last | CaseBits) * 0xC2B2AE3D27D4EB4Full;
         }
-        H ^= Length * 0x165667B19E3779F9ull;
         Key.Set = static_cast<size_t>(H >> (64 - SetBits));
         return Key;
     }
