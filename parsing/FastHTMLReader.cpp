@@ -161,8 +161,8 @@ bool TFastHTMLParser::IsNamed(const TRecord& Record, int& Ident, std::string_vie
 }
 
 // One parameter from P, with its name interned; where reading goes on (at a
-// character that is no space, or the end).
-// Inlined into ReadHTMLTag: a page has about one parameter per tag.
+// character that is no space, or the end). Inlined into the tag reader: a
+// page has about one parameter per tag.
 [[gnu::always_inline]] inline const char* TFastHTMLParser::ScanParam(const char* P, TTagData* Tag) {
     const char* const Base = FText.data();
     const char* const End = Base + FText.size();
