@@ -180,8 +180,13 @@ void TRecordPool::ReleaseAll(TTagDataList& Tags) {
     FTags.insert(FTags.end(), std::make_reverse_iterator(Tags.end()),
                  std::make_reverse_iterator(Tags.begin()));
     Tags.Forget();
-    if (FTags.size() > MaxFree)
+    // What a document larger than the pool leaves goes to the factory now,
+    // not when its tags are taken again, which may be never.
+    if (FTags.size() > MaxFree || FTaken > MaxFree) {
+        Flatten();
         Trim();
+    }
+    FTaken = 0;
 }
 
 // Every parameter off its tag and every list off its parameter, into the

@@ -64,7 +64,8 @@ TParseFactory& ParseFactory();
 // Giving back a document costs one copy of its list of tags: a tag keeps its
 // parameters (and they their lists) until it is taken again, when they are
 // moved to the pool beside it. So the records are touched only when they are
-// used anew, and the next read takes them in the order this one did.
+// used anew, and the next read takes them in the order this one did. Only a
+// document with more records than the pool keeps is taken apart at once.
 class TRecordPool {
 public:
     TRecordPool() = default;
@@ -85,6 +86,7 @@ public:
         return T;
     }
     TParamData* NewParamData(TTagData* Tag) {
+        ++FTaken;
         if (FParams.empty())
             return ParseFactory().NewParamData(Tag);
         TParamData* P = FParams.back();
@@ -108,4 +110,7 @@ private:
 
     std::vector<TTagData*> FTags;
     std::vector<TParamData*> FParams;
+    // Parameters handed out since the last ReleaseAll: how many the
+    // released tags hold, give or take those moved by their users.
+    size_t FTaken = 0;
 };
