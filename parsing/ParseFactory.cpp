@@ -166,8 +166,8 @@ void TRecordPool::TakeParams(TTagData* T) {
             }
         }
     }
-    FParams.insert(FParams.end(), std::make_reverse_iterator(T->Params.end()),
-                   std::make_reverse_iterator(T->Params.begin()));
+    for (int I = T->ParamCount() - 1; I >= 0; --I)
+        FParams.push_back(T->Params[I]);
     T->Params.Forget();
     if (FParams.size() > MaxFree)
         Trim();
