@@ -43,14 +43,6 @@ const std::string& TParamData::GetName() const {
     return ParseFactory().Identifiers.Names(Ident);
 }
 
-TModifiedState TParamData::GetState() const {
-    if (State == msDeleted)
-        return msDeleted;
-    if (SubParams != nullptr && SubParams->Changed)
-        return msModified;
-    return State;
-}
-
 std::string_view TParamData::OldValue() const {
     if (ValueOffset < 0 || Tag == nullptr || Tag->Parser == nullptr)
         return {};
@@ -128,54 +120,60 @@ void TParamData::SetSubParams(TTagData* T) {
         Tag->Changed = true;
 }
 
-void TParamData::Reset() {
-    Tag = nullptr;
-    State = msOld;
-    if (SubParams != nullptr) {
-        ParseFactory().ReleaseTagData(SubParams);
-        SubParams = nullptr;
-    }
-    Ident = -1;
-    Offset = Length = NameLength = ValueOffset = ValueLength = 0;
-    QuoteChar = NoQuote;
-    NewIdent = -1;
-    NewName.clear();
-    NewValue.clear();
-    NewQuoteChar = NoQuote;
+void TParamData::ReleaseSubParams() {
+    ParseFactory().ReleaseTagData(SubParams);
+    SubParams = nullptr;
 }
 
 // ---- TParamsList ----
 
 TParamsList::~TParamsList() {
     Clear();
-}
-
-TParamData* TParamsList::Items(int Index) const {
-    CheckListIndex(Index, Count());
-    return FItems[static_cast<size_t>(Index)];
+    if (FData != FInline)
+        delete[] FData;
 }
 
 void TParamsList::Insert(int Index, TParamData* P) {
     CheckListIndex(Index, Count() + 1);
-    FItems.insert(FItems.begin() + Index, P);
+    if (FCount == FCapacity)
+        Grow();
+    std::copy_backward(FData + Index, FData + FCount, FData + FCount + 1);
+    FData[Index] = P;
+    ++FCount;
 }
 
-void TParamsList::Clear() {
-    if (!FItems.empty())
-        ParseFactory().ReleaseParams(*this);
+// Twice the room, on the heap; a list keeps it while its tag is recycled.
+void TParamsList::Grow() {
+    const int Capacity = FCapacity * 2;
+    auto* Data = new TParamData*[static_cast<size_t>(Capacity)];
+    std::copy(FData, FData + FCount, Data);
+    if (FData != FInline)
+        delete[] FData;
+    FData = Data;
+    FCapacity = Capacity;
+}
+
+void TParamsList::ReleaseAll() {
+    ParseFactory().ReleaseParams(*this);
 }
 
 // ---- TTagData ----
 
+// A parser's tag takes its new parameters from the parser's pool, without a
+// lock (a parser is used by one thread at a time); others from the factory.
+TParamData* TTagData::NewParam() {
+    return Parser != nullptr ? Parser->NewParamData(this) : ParseFactory().NewParamData(this);
+}
+
 TParamData* TTagData::AddParam() {
-    TParamData* P = ParseFactory().NewParamData(this);
+    TParamData* P = NewParam();
     Params.Add(P);
     return P;
 }
 
 TParamData* TTagData::InsertParam(int Index) {
     CheckListIndex(Index, Params.Count() + 1);
-    TParamData* P = ParseFactory().NewParamData(this);
+    TParamData* P = NewParam();
     P->State = msNew;
     P->Ident = -1;
     P->ValueOffset = -1;
@@ -190,12 +188,6 @@ TParamData* TTagData::InsertParam(int Index) {
     return P;
 }
 
-TParamData* TTagData::Param(int Index) const {
-    if (Index < 0 || Index >= Params.Count())
-        return nullptr;
-    return Params.Items(Index);
-}
-
 bool TTagData::NameEquals(std::string_view S) const {
     if (Parser == nullptr || static_cast<int64_t>(S.size()) != NameLength)
         return false;
@@ -205,16 +197,6 @@ bool TTagData::NameEquals(std::string_view S) const {
     return AsciiSameText(std::string_view(Text).substr(static_cast<size_t>(NameOffset),
                                                        static_cast<size_t>(NameLength)),
                          S);
-}
-
-void TTagData::Reset() {
-    Params.Clear();
-    Parser = nullptr;
-    Changed = false;
-    Kind = TTagKind::Opening;
-    State = msOld;
-    Offset = Length = NameOffset = NameLength = 0;
-    Ident = -1;
 }
 
 // ---- TTagDataList ----
@@ -239,11 +221,6 @@ int TTagDataList::IndexOf(const TTagData* Tag) const {
 void TTagDataList::Delete(int Index) {
     TTagData* T = Extract(Index);
     ParseFactory().ReleaseTagData(T);
-}
-
-TTagData* TTagDataList::Items(int Index) const {
-    CheckListIndex(Index, Count());
-    return FItems[static_cast<size_t>(Index)];
 }
 
 TTagData* TTagDataList::Extract(int Index) {

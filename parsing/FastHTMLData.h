@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/Classes2.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -48,12 +50,12 @@ inline constexpr char NoQuote = '\0';
 // of the parser that owns the tag; -1 means none.
 class TParamData {
 public:
+    // The fields the tokenizer sets come first: they share the record's
+    // first cache line.
     TTagData* Tag = nullptr;
-    TModifiedState State = msOld;
     // Strings or addresses found in this parameter's value (event and style
     // attributes); released with the parameter.
     TTagData* SubParams = nullptr;
-    int Ident = -1;
     // First character of the name (-1 for nameless entries). Length runs up to
     // the next parameter or the tag's end: name, blanks, "=", blanks, the value
     // with its quotes, characters glued to the closing quote, trailing blanks.
@@ -63,12 +65,14 @@ public:
     // First value character inside the quotes; -1 when there is no "=".
     int64_t ValueOffset = 0;
     int64_t ValueLength = 0;
-    char QuoteChar = NoQuote;
+    int Ident = -1;
     int NewIdent = -1;
+    TModifiedState State = msOld;
+    char QuoteChar = NoQuote;
+    char NewQuoteChar = NoQuote;
     std::string NewName;
     // An empty new value means "no new value".
     std::string NewValue;
-    char NewQuoteChar = NoQuote;
 
     const std::string& GetName() const;
     int GetIdent() const { return NewIdent != -1 ? NewIdent : Ident; }
@@ -89,14 +93,30 @@ public:
     void Delete();
     void SetSubParams(TTagData* T);
 
-    void Reset();
+    // Back to a new record's state; a list under it goes back to the factory.
+    void Reset() {
+        if (SubParams != nullptr)
+            ReleaseSubParams();
+        Tag = nullptr;
+        State = msOld;
+        Ident = -1;
+        Offset = Length = NameLength = ValueOffset = ValueLength = 0;
+        QuoteChar = NoQuote;
+        NewIdent = -1;
+        NewName.clear();
+        NewValue.clear();
+        NewQuoteChar = NoQuote;
+    }
 
 private:
     bool IsCSSEntry() const;
+    void ReleaseSubParams();
 };
 
 // The parameters of one tag in text order. Records go back to the parse
-// factory when the list is cleared or destroyed.
+// factory when the list is cleared or destroyed. The first few pointers stand
+// in the list itself: most tags have that few parameters, and reading their
+// list then touches no memory beside the tag.
 class TParamsList {
 public:
     TParamsList() = default;
@@ -104,23 +124,42 @@ public:
     TParamsList& operator=(const TParamsList&) = delete;
     ~TParamsList();
 
-    int Count() const { return static_cast<int>(FItems.size()); }
+    int Count() const { return FCount; }
     // A bad index raises EListError, as with the other lists.
-    TParamData* Items(int Index) const;
+    TParamData* Items(int Index) const {
+        if (static_cast<unsigned>(Index) >= static_cast<unsigned>(FCount))
+            CheckListIndex(Index, Count()); // raises
+        return FData[Index];
+    }
     // Unchecked: for loops whose index is already known to be in range.
-    TParamData* operator[](int Index) const { return FItems[static_cast<size_t>(Index)]; }
-    void Add(TParamData* P) { FItems.push_back(P); }
+    TParamData* operator[](int Index) const { return FData[Index]; }
+    void Add(TParamData* P) {
+        if (FCount == FCapacity)
+            Grow();
+        FData[FCount++] = P;
+    }
     void Insert(int Index, TParamData* P);
     // Gives every record back to the factory.
-    void Clear();
+    void Clear() {
+        if (FCount != 0)
+            ReleaseAll();
+    }
     // Empties the list without releasing: the factory has taken the records.
-    void Forget() { FItems.clear(); }
+    void Forget() { FCount = 0; }
 
-    auto begin() const { return FItems.begin(); }
-    auto end() const { return FItems.end(); }
+    TParamData* const* begin() const { return FData; }
+    TParamData* const* end() const { return FData + FCount; }
 
 private:
-    std::vector<TParamData*> FItems;
+    static constexpr int InlineCapacity = 4;
+
+    void ReleaseAll();
+    void Grow();
+
+    TParamData** FData = FInline;
+    int FCount = 0;
+    int FCapacity = InlineCapacity;
+    TParamData* FInline[InlineCapacity] = {};
 };
 
 // One tag of a page, or the list of strings or addresses of one script or
@@ -135,11 +174,11 @@ public:
     bool Changed = false;
     TTagKind Kind = TTagKind::Opening;
     TModifiedState State = msOld;
+    int Ident = -1;
     int64_t Offset = 0;
     int64_t Length = 0;
     int64_t NameOffset = 0;
     int64_t NameLength = 0;
-    int Ident = -1;
 
     TParamData* AddParam();
     // A new parameter in state msNew at Index; its position is the end of the
@@ -147,11 +186,33 @@ public:
     TParamData* InsertParam(int Index);
     int ParamCount() const { return Params.Count(); }
     // Nullptr when Index designates no parameter.
-    TParamData* Param(int Index) const;
+    TParamData* Param(int Index) const {
+        return Index >= 0 && Index < Params.Count() ? Params[Index] : nullptr;
+    }
     bool NameEquals(std::string_view S) const;
 
-    void Reset();
+    // Back to a new record's state; its parameters go back to the factory.
+    void Reset() {
+        Params.Clear();
+        Parser = nullptr;
+        Changed = false;
+        Kind = TTagKind::Opening;
+        State = msOld;
+        Offset = Length = NameOffset = NameLength = 0;
+        Ident = -1;
+    }
+
+private:
+    TParamData* NewParam();
 };
+
+inline TModifiedState TParamData::GetState() const {
+    if (State == msDeleted)
+        return msDeleted;
+    if (SubParams != nullptr && SubParams->Changed)
+        return msModified;
+    return State;
+}
 
 // The tags of one parser in the order they were recorded. Records go back to
 // the parse factory when deleted or cleared.
@@ -164,9 +225,15 @@ public:
 
     // A new tag from the factory for Parser, appended.
     TTagData* Add(TFastHTMLParser* Parser);
+    // Appends a tag the caller took from a pool.
+    void Append(TTagData* T) { FItems.push_back(T); }
     int Count() const { return static_cast<int>(FItems.size()); }
     // A bad index raises EListError, as with the other lists.
-    TTagData* Items(int Index) const;
+    TTagData* Items(int Index) const {
+        if (static_cast<size_t>(Index) >= FItems.size())
+            CheckListIndex(Index, Count()); // raises
+        return FItems[static_cast<size_t>(Index)];
+    }
     // Unchecked: for loops whose index is already known to be in range.
     TTagData* operator[](int Index) const { return FItems[static_cast<size_t>(Index)]; }
     TTagData* Last() const { return FItems.empty() ? nullptr : FItems.back(); }
@@ -175,6 +242,8 @@ public:
     // Removes the tag without releasing it; the caller takes it over.
     TTagData* Extract(int Index);
     void Clear();
+    // Empties the list without releasing: a pool has taken the records.
+    void Forget() { FItems.clear(); }
 
     auto begin() const { return FItems.begin(); }
     auto end() const { return FItems.end(); }

@@ -20,13 +20,31 @@ namespace {
 
 // Script terminators: 0 a script section of a page, 1 a script file, 2 an
 // event attribute value in single quotes (or unquoted), 3 one in double quotes.
-constexpr TCharSet ScriptStops[4] = {TCharSet("\"'<"), TCharSet("\"'"), TCharSet("\"'"),
-                                     TCharSet("\"'")};
+// Only a section ends at markup.
+constexpr TCharSet SectionScriptStops("\"'<");
+constexpr TCharSet ScriptStops("\"'");
+
+int64_t FindScriptStop(std::string_view Text, int64_t P, int Terminator) {
+    return Terminator == 0 ? FindInSet<SectionScriptStops>(Text, P)
+                           : FindInSet<ScriptStops>(Text, P);
+}
 
 // Style terminators: 0 a style section, 1 a style sheet, 2 and 3 a style
 // attribute value in single or double quotes, 4 an unquoted one.
-constexpr TCharSet CSSStops[5] = {TCharSet("\"'(/<@"), TCharSet("\"'(/@"), TCharSet("\"'(/@"),
-                                  TCharSet("\"'(/@"), TCharSet(" \"'(/<>@")};
+constexpr TCharSet SectionCSSStops("\"'(/<@");
+constexpr TCharSet CSSStops("\"'(/@");
+constexpr TCharSet UnquotedCSSStops(" \"'(/<>@");
+
+int64_t FindCSSStop(std::string_view Text, int64_t P, int Terminator) {
+    switch (Terminator) {
+    case 0:
+        return FindInSet<SectionCSSStops>(Text, P);
+    case 4:
+        return FindInSet<UnquotedCSSStops>(Text, P);
+    default:
+        return FindInSet<CSSStops>(Text, P);
+    }
+}
 
 constexpr TCharSet ImportStops("\r\n\"'(");
 
@@ -37,6 +55,22 @@ char AttributeQuote(int Terminator) {
 }
 
 } // namespace
+
+// The identifier of the Length bytes of the text at Name: from the cache
+// when it knows the name, otherwise from the name table (under its lock).
+inline int TFastHTMLParser::InternName(const char* Name, int64_t Length) {
+    const auto Available = static_cast<size_t>(FText.data() + FText.size() - Name);
+    const int Ident = FNameCache.Find(Name, static_cast<size_t>(Length), Available);
+    return Ident >= 0 ? Ident : InternMissing(Name, Length);
+}
+
+int TFastHTMLParser::InternMissing(const char* Name, int64_t Length) {
+    TIdentifiers::TBatch Batch(ParseFactory().Identifiers);
+    const int Ident = Batch.AddPC(Name, Length);
+    const auto Available = static_cast<size_t>(FText.data() + FText.size() - Name);
+    FNameCache.Store(Name, static_cast<size_t>(Length), Available, &Batch.Names(Ident), Ident);
+    return Ident;
+}
 
 TFastHTMLParser::TFastHTMLParser() {
     // The factory must outlive every parser, also one of static duration.
@@ -55,11 +89,12 @@ TFastHTMLParser::~TFastHTMLParser() {
         FIterators.pop_back();
         delete I;
     }
-    Tags.Clear();
+    FRecords.ReleaseAll(Tags);
 }
 
 void TFastHTMLParser::Clear() {
-    Tags.Clear();
+    FListParams.clear();
+    FRecords.ReleaseAll(Tags);
     FText.clear();
 }
 
@@ -112,24 +147,153 @@ void TFastHTMLParser::ReadLoadedText(int Kind) {
             P->Execute(*this);
 }
 
+// Whether Record (interned) is named Name. Once one record of that name was
+// seen, its identifier answers: names share an identifier exactly when they
+// are equal ignoring case.
+template <typename TRecord>
+bool TFastHTMLParser::IsNamed(const TRecord& Record, int& Ident, std::string_view Name) {
+    if (Ident >= 0)
+        return Record.Ident == Ident;
+    if (Record.Ident < 0 || !Record.NameEquals(Name))
+        return false;
+    Ident = Record.Ident;
+    return true;
+}
+
+// One parameter from P, with its name interned; where reading goes on (at a
+// character that is no space, or the end). Inlined into the tag reader: a
+// page has about one parameter per tag.
+[[gnu::always_inline]] inline const char* TFastHTMLParser::ScanParam(const char* P, TTagData* Tag) {
+    const char* const Base = FText.data();
+    const char* const End = Base + FText.size();
+    TParamData* Param = FRecords.NewParamData(Tag);
+    Tag->Params.Add(Param);
+    const char* const NameEnd = raw::FindInSet<ParamNameEnds>(P, End);
+    const int64_t NameLength = NameEnd - P;
+    Param->State = msOld;
+    Param->Offset = P - Base;
+    Param->NameLength = NameLength;
+    Param->Ident = InternName(P, NameLength);
+    Param->ValueOffset = -1;
+    Param->ValueLength = 0;
+    Param->QuoteChar = NoQuote;
+
+    const char* Q = raw::SkipSpaces(NameEnd, End);
+    if (Q < End && *Q == '=') {
+        Q = raw::SkipSpaces(Q + 1, End);
+        if (Q < End) {
+            const char C = *Q;
+            const char* const Value = Q + 1;
+            if (C == '"' || C == '\'') {
+                const char* const Close = raw::FindChar(Value, End, C);
+                Param->ValueOffset = Value - Base;
+                Param->ValueLength = Close - Value;
+                if (Close < End) {
+                    Param->QuoteChar = C;
+                    Q = Close + 1;
+                } else {
+                    Q = End;
+                }
+                // Characters glued to the closing quote belong to the span.
+                Q = raw::FindInSet<UnquotedValueEnds>(Q, End);
+            } else {
+                Param->ValueOffset = Q - Base;
+                const char* const ValueEnd = raw::FindInSet<UnquotedValueEnds>(Q, End);
+                Param->ValueLength = ValueEnd - Q;
+                Q = ValueEnd;
+            }
+            Q = raw::SkipSpaces(Q, End);
+        }
+    }
+    Param->Length = Q - P;
+    // A page's event and style attributes get their lists once their tag
+    // is read (ReadHTML).
+    if (Param->ValueLength > 0 &&
+        (IsEventName(P, NameLength) || IsNamed(*Param, FStyleIdent, "style")))
+        FListParams.push_back(Param);
+    return Q;
+}
+
+int64_t TFastHTMLParser::ReadHTMLTag(int64_t P) {
+    return ReadTag(P);
+}
+
+// ReadHTMLTag, inlined into the page loop: one call per tag saved.
+[[gnu::always_inline]] inline int64_t TFastHTMLParser::ReadTag(int64_t P) {
+    const char* const Base = FText.data();
+    const char* const End = Base + FText.size();
+    const char* const Lt = Base + P;
+    if (End - Lt <= 1)
+        return P + 1;
+    if (Lt[1] == '!') {
+        if (End - Lt <= 2)
+            return P + 2;
+        if (Lt[2] == ' ' || Lt[2] == '-')
+            return SkipToTagEnd(FText, P + 2);
+    }
+    const char* N = raw::SkipSpaces(Lt + 1, End);
+    if (N >= End)
+        return N - Base;
+    TTagKind Kind = TTagKind::Opening;
+    if (*N == '/') {
+        Kind = TTagKind::Closing;
+        ++N;
+        if (N >= End)
+            return N - Base;
+    }
+    if (*N == '>')
+        return N - Base;
+
+    TTagData* Tag = FRecords.NewTagData(this);
+    Tags.Append(Tag);
+    Tag->State = msOld;
+    Tag->Offset = P;
+    Tag->NameOffset = N - Base;
+    const char* const Name = N;
+    N = raw::FindInSet<TagNameEnds>(N, End);
+    Tag->NameLength = N - Name;
+    Tag->Ident = InternName(Name, N - Name);
+    for (;;) {
+        N = raw::SkipSpaces(N, End);
+        if (N >= End) {
+            Tag->Length = N - Lt;
+            break;
+        }
+        if (*N == '>') {
+            Tag->Length = N - Lt + 1;
+            ++N;
+            break;
+        }
+        if (*N == '/') {
+            Kind = TTagKind::Closed;
+            ++N;
+        } else {
+            N = ScanParam(N, Tag);
+        }
+    }
+    Tag->Kind = Kind;
+    return N - Base;
+}
+
 void TFastHTMLParser::ReadHTML() {
     const int64_t Len = TextLength();
     int64_t P = 0;
     while (P < Len) {
         P = FindChar(FText, P, '<');
         if (P < Len)
-            P = ReadHTMLTag(P);
+            P = ReadTag(P);
         const TTagData* Last = Tags.Last();
         if (Last != nullptr && Last->Kind == TTagKind::Opening) {
             TTagData* List = nullptr;
-            if (Last->NameEquals("script"))
+            if (IsNamed(*Last, FScriptIdent, "script"))
                 P = ScanScript(P, Len, List, 0, false);
-            else if (Last->NameEquals("style"))
+            else if (IsNamed(*Last, FStyleIdent, "style"))
                 P = ScanCSS(P, Len, List, 0, false);
         }
+        if (!FListParams.empty())
+            ReadAttributeLists();
     }
     UpdateNameTables();
-    ReadAttributeLists();
 }
 
 void TFastHTMLParser::ReadScriptFile() {
@@ -142,184 +306,45 @@ void TFastHTMLParser::ReadStyleSheet() {
     ScanCSS(0, TextLength(), List, 1, false);
 }
 
-// Grows the per-name tables (event names here, name sets of the iterators) to
-// the names added since the last read.
+// Grows the name sets of the iterators to the names added since the last
+// read.
 void TFastHTMLParser::UpdateNameTables() {
-    TIdentifiers& Identifiers = ParseFactory().Identifiers;
-    int Count = static_cast<int>(FEventNames.size());
-    if (Identifiers.Count() > Count) {
-        TIdentifiers::TBatch Batch(Identifiers);
-        const int NewCount = Batch.Count();
-        FEventNames.resize(static_cast<size_t>(NewCount), 0);
-        for (int I = Count; I < NewCount; ++I) {
-            const std::string& Name = Batch.Names(I);
-            FEventNames[static_cast<size_t>(I)] =
-                Name.size() >= 3 && AsciiLower(Name[0]) == 'o' && AsciiLower(Name[1]) == 'n';
-        }
-        Count = NewCount;
-    }
+    const int Count = ParseFactory().Identifiers.Count();
     for (TParseIterator* I : FIterators)
         I->GrowNameSets(Count);
 }
 
-// Event attributes get the strings of their script, style attributes the
-// addresses of their style sheet, as sub-parameters. Each scan stays inside
-// the attribute's value.
-void TFastHTMLParser::ReadAttributeLists() {
-    for (TTagData* Tag : Tags) {
-        if (Tag->Kind == TTagKind::Script || Tag->Kind == TTagKind::CSS)
-            continue;
-        for (TParamData* P : Tag->Params) {
-            if (P->ValueOffset < 0 || P->ValueLength <= 0)
-                continue;
-            const int64_t End = P->ValueOffset + P->ValueLength;
-            TTagData* List = nullptr;
-            if (P->Ident >= 0 && static_cast<size_t>(P->Ident) < FEventNames.size() &&
-                FEventNames[static_cast<size_t>(P->Ident)] != 0) {
-                ScanScript(P->ValueOffset, End, List, P->QuoteChar == '"' ? 3 : 2, true);
-            } else if (P->NameLength == 5 && P->NameEquals("style")) {
-                const int Terminator = P->QuoteChar == '"' ? 3 : P->QuoteChar == '\'' ? 2 : 4;
-                ScanCSS(P->ValueOffset, End, List, Terminator, true);
-            }
-            if (List != nullptr)
-                P->SetSubParams(List);
-        }
-    }
+// Whether the parameter name at Name is one of an event attribute: three
+// characters or more, starting with "on" (in any case).
+inline bool TFastHTMLParser::IsEventName(const char* Name, int64_t Length) {
+    return Length >= 3 && AsciiLower(Name[0]) == 'o' && AsciiLower(Name[1]) == 'n';
 }
 
-int64_t TFastHTMLParser::ReadHTMLTag(int64_t P) {
-    const std::string_view Text = FText;
-    const int64_t Len = TextLength();
-    if (P + 1 >= Len)
-        return P + 1;
-    if (Text[P + 1] == '!') {
-        if (P + 2 >= Len)
-            return P + 2;
-        if (Text[P + 2] == ' ' || Text[P + 2] == '-')
-            return SkipToTagEnd(Text, P + 2);
-    }
-    int64_t N = SkipSpaces(Text, P + 1);
-    if (N >= Len)
-        return N;
-    TTagKind Kind = TTagKind::Opening;
-    if (Text[N] == '/') {
-        Kind = TTagKind::Closing;
-        ++N;
-        if (N >= Len)
-            return N;
-    }
-    if (Text[N] == '>')
-        return N;
-
-    TTagData* Tag = Tags.Add(this);
-    Tag->State = msOld;
-    Tag->Kind = Kind;
-    Tag->Offset = P;
-    Tag->NameOffset = N;
-    N = ReadTagName(Text, N);
-    Tag->NameLength = N - Tag->NameOffset;
-    Tag->Length = 0;
-    for (;;) {
-        N = SkipSpaces(Text, N);
-        if (N >= Len) {
-            Tag->Length = N - Tag->Offset;
-            break;
-        }
-        const char C = Text[N];
-        if (C == '>') {
-            Tag->Length = N - Tag->Offset + 1;
-            ++N;
-            break;
-        }
-        if (C == '/') {
-            Tag->Kind = TTagKind::Closed;
-            ++N;
+// Event attributes get the strings of their script, style attributes the
+// addresses of their style sheet, as sub-parameters: each one ScanParam put
+// aside, in the order read. Each scan stays inside the attribute's value.
+void TFastHTMLParser::ReadAttributeLists() {
+    for (TParamData* P : FListParams) {
+        const int64_t End = P->ValueOffset + P->ValueLength;
+        TTagData* List = nullptr;
+        if (IsEventName(FText.data() + P->Offset, P->NameLength)) {
+            ScanScript(P->ValueOffset, End, List, P->QuoteChar == '"' ? 3 : 2, true);
         } else {
-            N = ScanParam(N, Tag);
+            const int Terminator = P->QuoteChar == '"' ? 3 : P->QuoteChar == '\'' ? 2 : 4;
+            ScanCSS(P->ValueOffset, End, List, Terminator, true);
         }
+        if (List != nullptr)
+            P->SetSubParams(List);
     }
-    InternNames(Tag);
-    return N;
+    FListParams.clear();
 }
 
 int64_t TFastHTMLParser::ReadHTMLParam(int64_t P, TTagData* Tag) {
-    const int64_t Result = ScanParam(P, Tag);
+    const int64_t Result = ScanParam(FText.data() + P, Tag) - FText.data();
     TParamData* Param = Tag->Params.Items(Tag->ParamCount() - 1);
     Param->Ident =
         ParseFactory().Identifiers.AddPC(FText.data() + Param->Offset, Param->NameLength);
     return Result;
-}
-
-// One parameter from P; its name is interned by the caller.
-int64_t TFastHTMLParser::ScanParam(int64_t P, TTagData* Tag) {
-    const std::string_view Text = FText;
-    const int64_t Len = TextLength();
-    TParamData* Param = Tag->AddParam();
-    Param->State = msOld;
-    Param->Offset = P;
-    const int64_t NameEnd = ReadParamName(Text, P);
-    Param->NameLength = NameEnd - P;
-    Param->ValueOffset = -1;
-    Param->ValueLength = 0;
-    Param->QuoteChar = NoQuote;
-
-    int64_t Q = SkipSpaces(Text, NameEnd);
-    if (Q < Len && Text[Q] == '=') {
-        Q = SkipSpaces(Text, Q + 1);
-        if (Q < Len) {
-            const char C = Text[Q];
-            if (C == '"' || C == '\'') {
-                Param->ValueOffset = Q + 1;
-                const int64_t Close = FindChar(Text, Q + 1, C);
-                Param->ValueLength = Close - (Q + 1);
-                if (Close < Len) {
-                    Param->QuoteChar = C;
-                    Q = Close + 1;
-                } else {
-                    Q = Len;
-                }
-                // Characters glued to the closing quote belong to the span.
-                Q = ReadUnquotedValue(Text, Q);
-            } else {
-                Param->ValueOffset = Q;
-                Q = ReadUnquotedValue(Text, Q);
-                Param->ValueLength = Q - Param->ValueOffset;
-            }
-            Q = SkipSpaces(Text, Q);
-        }
-    }
-    Param->Length = Q - Param->Offset;
-    return Q;
-}
-
-TNameCache::TKey TFastHTMLParser::NameKey(int64_t Offset, int64_t Length) const {
-    return TNameCache::KeyOf(FText.data() + Offset, static_cast<size_t>(Length),
-                             FText.size() - static_cast<size_t>(Offset));
-}
-
-// Interns the names of a tag and its parameters: from the cache when it knows
-// them, otherwise under one hold of the name table's lock for the whole tag.
-void TFastHTMLParser::InternNames(TTagData* Tag) {
-    const char* Base = FText.data();
-    Tag->Ident = FNameCache.Find(NameKey(Tag->NameOffset, Tag->NameLength), Base + Tag->NameOffset);
-    bool Missing = Tag->Ident < 0;
-    for (TParamData* P : Tag->Params) {
-        P->Ident = FNameCache.Find(NameKey(P->Offset, P->NameLength), Base + P->Offset);
-        Missing = Missing || P->Ident < 0;
-    }
-    if (!Missing)
-        return;
-    TIdentifiers::TBatch Batch(ParseFactory().Identifiers);
-    auto Intern = [&](int64_t Offset, int64_t Length) {
-        const int Ident = Batch.AddPC(Base + Offset, Length);
-        FNameCache.Store(NameKey(Offset, Length), &Batch.Names(Ident), Ident);
-        return Ident;
-    };
-    if (Tag->Ident < 0)
-        Tag->Ident = Intern(Tag->NameOffset, Tag->NameLength);
-    for (TParamData* P : Tag->Params)
-        if (P->Ident < 0)
-            P->Ident = Intern(P->Offset, P->NameLength);
 }
 
 // Whether the "<" at P starts a closing tag of that name, as ReadHTMLTag would
@@ -338,7 +363,9 @@ bool TFastHTMLParser::IsClosingTagNamed(int64_t P, std::string_view Name) const 
 }
 
 TTagData* TFastHTMLParser::NewList(TTagKind Kind, bool Detached) {
-    TTagData* List = Detached ? ParseFactory().NewTagData(this) : Tags.Add(this);
+    TTagData* List = FRecords.NewTagData(this);
+    if (!Detached)
+        Tags.Append(List);
     List->Kind = Kind;
     List->State = msOld;
     List->Ident = -1;
@@ -349,7 +376,8 @@ void TFastHTMLParser::AddEntry(TTagData*& List, TTagKind Kind, bool Detached, in
                                int64_t ValueLength) {
     if (List == nullptr)
         List = NewList(Kind, Detached);
-    TParamData* Entry = List->AddParam();
+    TParamData* Entry = FRecords.NewParamData(List);
+    List->Params.Add(Entry);
     Entry->State = msOld;
     Entry->Ident = -1;
     Entry->Offset = -1;
@@ -374,11 +402,10 @@ int64_t TFastHTMLParser::ScanScript(int64_t Start, int64_t End, TTagData*& List,
     if (Terminator < 0 || Terminator > 3)
         throw EFastHTMLParser("ReadGenericScript: unknown script terminator type");
     const std::string_view Text = TextUpTo(End);
-    const TCharSet& Stops = ScriptStops[Terminator];
     const char EndQuote = AttributeQuote(Terminator);
     int64_t P = Start;
     for (;;) {
-        P = FindCharInSet(Text, P, Stops);
+        P = FindScriptStop(Text, P, Terminator);
         if (P >= End)
             return End;
         const char C = Text[P];
@@ -405,11 +432,10 @@ int64_t TFastHTMLParser::ScanCSS(int64_t Start, int64_t End, TTagData*& List, in
     if (Terminator < 0 || Terminator > 4)
         throw EFastHTMLParser("ReadGenericCSS: unknown CSS terminator type");
     const std::string_view Text = TextUpTo(End);
-    const TCharSet& Stops = CSSStops[Terminator];
     const char EndQuote = AttributeQuote(Terminator);
     int64_t P = Start;
     for (;;) {
-        P = FindCharInSet(Text, P, Stops);
+        P = FindCSSStop(Text, P, Terminator);
         if (P >= End)
             return End;
         switch (Text[P]) {

@@ -3,6 +3,7 @@
 #include "foundation/Exception.h"
 #include "parsing/FastHTMLData.h"
 #include "parsing/NameCache.h"
+#include "parsing/ParseFactory.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -48,6 +49,9 @@ public:
     // The document with every changed record written anew (FastHTMLWriter.cpp).
     void WriteHTMLStream(std::ostream& Stream) const;
     void WriteHTMLString(std::string& S) const;
+
+    // A reset parameter record for Tag, from the parser's own pool.
+    TParamData* NewParamData(TTagData* Tag) { return FRecords.NewParamData(Tag); }
 
     // A new iterator over this parser; the parser owns it, its user may delete
     // it earlier.
@@ -96,9 +100,11 @@ private:
     void ReadScriptFile();
     void ReadStyleSheet();
     void ReadAttributeLists();
+    static bool IsEventName(const char* Name, int64_t Length);
     void UpdateNameTables();
 
-    int64_t ScanParam(int64_t P, TTagData* Tag);
+    int64_t ReadTag(int64_t P);
+    const char* ScanParam(const char* P, TTagData* Tag);
     int64_t ScanScript(int64_t Start, int64_t End, TTagData*& List, int Terminator, bool Detached);
     int64_t ScanCSS(int64_t Start, int64_t End, TTagData*& List, int Terminator, bool Detached);
     int64_t ScanCSSImport(int64_t P, int64_t End, TTagData*& List, bool Detached);
@@ -107,13 +113,22 @@ private:
     TTagData* NewList(TTagKind Kind, bool Detached);
     void AddEntry(TTagData*& List, TTagKind Kind, bool Detached, int64_t ValueOffset,
                   int64_t ValueLength);
-    void InternNames(TTagData* Tag);
-    TNameCache::TKey NameKey(int64_t Offset, int64_t Length) const;
+    int InternName(const char* Name, int64_t Length);
+    int InternMissing(const char* Name, int64_t Length);
+    template <typename TRecord>
+    static bool IsNamed(const TRecord& Record, int& Ident, std::string_view Name);
 
-    std::vector<uint8_t> FEventNames;
     std::string FText;
     bool FDestroying = false;
     std::vector<TParseIterator*> FIterators;
     std::vector<TFastHTMLPlugIn*> FPlugIns;
     TNameCache FNameCache;
+    // The identifiers of "script" and "style", once a record of that name
+    // was read (-1 before).
+    int FScriptIdent = -1;
+    int FStyleIdent = -1;
+    // Event and style attributes of the tags just read, waiting for the
+    // strings or addresses of their values.
+    std::vector<TParamData*> FListParams;
+    TRecordPool FRecords;
 };

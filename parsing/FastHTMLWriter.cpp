@@ -11,19 +11,33 @@ using namespace fasthtml;
 
 namespace fasthtml {
 
-TCharSet ValueBreakers(char Quote) {
-    if (Quote == '"' || Quote == '\'')
-        return TCharSet(std::string_view(&Quote, 1));
-    // A bare value ends at a space or ">"; a leading quote would open one;
-    // "<" and "`" are not allowed bare in HTML either.
-    return TCharSet("\"'<>`").AddRange(0, 32);
+namespace {
+
+constexpr TCharSet DoubleQuoted("\"");
+constexpr TCharSet SingleQuoted("'");
+// A bare value ends at a space or ">"; a leading quote would open one; "<"
+// and "`" are not allowed bare in HTML either.
+constexpr TCharSet Bare = TCharSet("\"'<>`").AddRange(0, 32);
+
+// The next character of Breakers in S from I on; a single breaker (the quote
+// of a quoted value) is looked for 16 bytes at a time.
+size_t NextBreaker(std::string_view S, size_t I, const TCharSet& Breakers) {
+    const auto P = static_cast<int64_t>(I);
+    if (Breakers.Listed() && Breakers.ListedCount() == 1 && !Breakers.Spaces())
+        return static_cast<size_t>(FindChar(S, P, static_cast<char>(Breakers.ListedChar(0))));
+    return static_cast<size_t>(FindCharInSet(S, P, Breakers));
+}
+
+} // namespace
+
+const TCharSet& ValueBreakers(char Quote) {
+    return Quote == '"' ? DoubleQuoted : Quote == '\'' ? SingleQuoted : Bare;
 }
 
 void AppendPercentEncoded(std::string& Out, std::string_view S, const TCharSet& Breakers) {
     size_t Start = 0;
-    for (size_t I = 0; I < S.size(); ++I) {
-        if (!Breakers.Has(S[I]))
-            continue;
+    for (size_t I = NextBreaker(S, 0, Breakers); I < S.size();
+         I = NextBreaker(S, I + 1, Breakers)) {
         Out.append(S.substr(Start, I - Start));
         const auto C = static_cast<unsigned char>(S[I]);
         Out += '%';
@@ -116,17 +130,18 @@ void TFastHTMLWriter::WriteEntries(const TTagData& List, const TCharSet& Context
 // What may not stand in a new script string or style address: its own
 // delimiter and line ends (control characters for a script string; for a bare
 // url() address also blanks, quotes and parentheses).
-TCharSet TFastHTMLWriter::EntryChars(const TParamData& Entry) const {
+const TCharSet& TFastHTMLWriter::EntryChars(const TParamData& Entry) const {
+    static constexpr TCharSet Script = TCharSet().AddRange(0, 31);
+    static constexpr TCharSet ScriptInDouble = TCharSet("\"").AddRange(0, 31);
+    static constexpr TCharSet ScriptInSingle = TCharSet("'").AddRange(0, 31);
+    static constexpr TCharSet AddressInDouble("\"\r\n\f");
+    static constexpr TCharSet AddressInSingle("'\r\n\f");
+    static constexpr TCharSet BareAddress = TCharSet("\"'()").AddRange(0, 32);
     const char Before =
         Entry.ValueOffset > 0 ? FText[static_cast<size_t>(Entry.ValueOffset - 1)] : NoQuote;
-    const bool Quoted = Before == '"' || Before == '\'';
-    if (Entry.Tag != nullptr && Entry.Tag->Kind == TTagKind::Script) {
-        TCharSet Set = TCharSet().AddRange(0, 31);
-        return Quoted ? Set.Add(TCharSet(std::string_view(&Before, 1))) : Set;
-    }
-    if (Quoted)
-        return TCharSet(std::string_view(&Before, 1)).Add(TCharSet("\r\n\f"));
-    return TCharSet("\"'()").AddRange(0, 32);
+    if (Entry.Tag != nullptr && Entry.Tag->Kind == TTagKind::Script)
+        return Before == '"' ? ScriptInDouble : Before == '\'' ? ScriptInSingle : Script;
+    return Before == '"' ? AddressInDouble : Before == '\'' ? AddressInSingle : BareAddress;
 }
 
 // The quote that opened the value as read, also when it was never closed.
@@ -213,14 +228,17 @@ void TFastHTMLWriter::WriteModified(const TParamData& P) {
     }
 
     char Quote = P.NewQuoteChar != NoQuote ? P.NewQuoteChar : ReadQuote;
-    std::string Value;
-    if (!P.NewValue.empty())
-        AppendPercentEncoded(Value, P.NewValue, ValueBreakers(Quote));
-    else
-        Value = RebuiltValue(P, Quote);
-    if (Quote != NoQuote)
-        *FOut += Quote;
-    *FOut += Value;
+    if (!P.NewValue.empty()) {
+        if (Quote != NoQuote)
+            *FOut += Quote;
+        AppendPercentEncoded(*FOut, P.NewValue, ValueBreakers(Quote));
+    } else {
+        // The rebuilt value may make the quote fall back to the one read.
+        const std::string Value = RebuiltValue(P, Quote);
+        if (Quote != NoQuote)
+            *FOut += Quote;
+        *FOut += Value;
+    }
     if (Quote != NoQuote)
         *FOut += Quote;
     *FOut += ' ';

@@ -32,7 +32,7 @@ private:
     void WriteEntries(const TTagData& List, const fasthtml::TCharSet& Context);
     std::string RebuiltValue(const TParamData& P, char& Quote) const;
     char OpeningQuote(const TParamData& P) const;
-    fasthtml::TCharSet EntryChars(const TParamData& Entry) const;
+    const fasthtml::TCharSet& EntryChars(const TParamData& Entry) const;
     void AppendName(const TParamData& P);
 
     const TFastHTMLParser& FParser;
@@ -45,7 +45,7 @@ private:
 namespace fasthtml {
 
 // Characters that cannot stand in a value written with Quote (NoQuote: bare).
-TCharSet ValueBreakers(char Quote);
+const TCharSet& ValueBreakers(char Quote);
 // Appends S with every character of Breakers written as "%XX".
 void AppendPercentEncoded(std::string& Out, std::string_view S, const TCharSet& Breakers);
 
