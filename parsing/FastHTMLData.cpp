@@ -60,10 +60,17 @@ bool TParamData::IsCSSEntry() const {
 }
 
 std::string TParamData::GetValue() const {
-    if (!NewValue.empty())
-        return IsCSSEntry() ? UnquoteCSSURL(NewValue) : NewValue;
-    const std::string_view Old = OldValue();
-    return IsCSSEntry() ? UnquoteCSSURL(Old) : std::string(Old);
+    std::string Storage;
+    return std::string(ValueView(Storage));
+}
+
+std::string_view TParamData::ValueView(std::string& Storage) const {
+    const std::string_view Value = NewValue.empty() ? OldValue() : std::string_view(NewValue);
+    // Only a backslash is a CSS escape; most addresses have none.
+    if (!IsCSSEntry() || Value.find('\\') == std::string_view::npos)
+        return Value;
+    Storage = UnquoteCSSURL(Value);
+    return Storage;
 }
 
 bool TParamData::NameEquals(std::string_view S) const {

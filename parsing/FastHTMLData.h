@@ -81,6 +81,9 @@ public:
     // NewValue when set, else the value as it stands in the text; for an
     // address of a style sheet the CSS escapes are removed.
     std::string GetValue() const;
+    // The same value as a view: into the record or the text, or into Storage
+    // when CSS escapes had to be removed.
+    std::string_view ValueView(std::string& Storage) const;
     // The value as it stands in the text, without copying.
     std::string_view OldValue() const;
     bool NameEquals(std::string_view S) const;

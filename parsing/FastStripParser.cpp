@@ -215,8 +215,9 @@ bool TFastStripParser::ProcessURL(TParseIterator* Iterator, const std::string& R
     Downloaded = false;
     const TParamData* P = Iterator != nullptr ? Iterator->CurrentParam() : nullptr;
     const TTagData* Tag = Iterator != nullptr ? Iterator->CurrentTag() : nullptr;
-    const std::string Held = P != nullptr ? P->GetValue() : std::string();
-    const std::string_view Value = WithoutProtectedPrefix(P != nullptr ? Held : RawURL);
+    std::string Held;
+    const std::string_view Value =
+        WithoutProtectedPrefix(P != nullptr ? P->ValueView(Held) : std::string_view(RawURL));
     // Lent: the owner's events may call back into this rewriter.
     auto Link = FLinkBuffer.Lend();
     const bool IsWeb = ResolveLink(Value, *Link);
