@@ -65,7 +65,7 @@ std::string TParamData::GetValue() const {
 }
 
 std::string_view TParamData::ValueView(std::string& Storage) const {
-    const std::string_view Value = NewValue.empty() ? OldValue() : std::string_view(NewValue);
+    const std::string_view Value = RawValue();
     // Only a backslash is a CSS escape; most addresses have none.
     if (!IsCSSEntry() || Value.find('\\') == std::string_view::npos)
         return Value;

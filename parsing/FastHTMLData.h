@@ -84,6 +84,12 @@ public:
     // The same value as a view: into the record or the text, or into Storage
     // when CSS escapes had to be removed.
     std::string_view ValueView(std::string& Storage) const;
+    // NewValue when set, else the value as it stands in the text, as a view
+    // and with CSS escapes left in: what GetValue gives for every record but
+    // the addresses of a style sheet.
+    std::string_view RawValue() const {
+        return NewValue.empty() ? OldValue() : std::string_view(NewValue);
+    }
     // The value as it stands in the text, without copying.
     std::string_view OldValue() const;
     bool NameEquals(std::string_view S) const;

@@ -107,10 +107,6 @@ void TFastStripParser::CollectPassTags() {
     FPassTags.Collect(FParser->Tags);
 }
 
-std::string_view TFastStripParser::ValueOf(const TParamData& P) {
-    return P.NewValue.empty() ? P.OldValue() : std::string_view(P.NewValue);
-}
-
 // The iterators go before the parser that they unregister from.
 TFastStripParser::~TFastStripParser() = default;
 

@@ -72,9 +72,6 @@ private:
     // Finds the tags of every pass; again after the markers pass renamed a
     // parameter.
     void CollectPassTags();
-    // The value a parameter's GetValue gives, without a copy; not for the
-    // addresses of a style sheet, whose value is unescaped on the way out.
-    static std::string_view ValueOf(const TParamData& P);
     bool ProcessParamURL(TParseIterator* Iterator, std::string& NewURL, bool& Downloaded);
     void RewriteParam(TParseIterator* Iterator, const std::string& NewURL, bool Downloaded);
     // The passes over the tags FPassTags found; the public ones find them

@@ -108,7 +108,7 @@ void TFastStripParser::RemoveMarkersPass() {
             } else if (Id == FId.SiteloomAttrWas) {
                 // The attribute gets its former name back; the iterators of the
                 // passes match names as read, so the name as read changes too.
-                const int Former = ParseFactory().Identifiers.Add(ValueOf(*M));
+                const int Former = ParseFactory().Identifiers.Add(M->RawValue());
                 M->SetNewIdent(Former);
                 M->Ident = Former;
                 M->NewQuoteChar = NoQuote;
@@ -117,7 +117,7 @@ void TFastStripParser::RemoveMarkersPass() {
                 M->Delete();
                 if (Before != nullptr)
                     Before->Delete();
-            } else if (ValueOf(*M).find(DialProtectMark) != std::string_view::npos) {
+            } else if (M->RawValue().find(DialProtectMark) != std::string_view::npos) {
                 M->Delete();
             }
         }
@@ -132,7 +132,7 @@ void TFastStripParser::RemoveDialProtectPass() {
         for (bool Tag = It->FindFirstTagAt(TagIndex); Tag; Tag = It->FindNextInTag()) {
             for (bool Found = It->FindFirstParam(); Found; Found = It->FindNextParam()) {
                 TParamData* S = It->CurrentParam();
-                if (ValueOf(*S).find(DialProtectMark) == std::string_view::npos)
+                if (S->RawValue().find(DialProtectMark) == std::string_view::npos)
                     continue;
                 const std::string Value = S->GetValue();
                 const size_t Equals = Value.find('=');

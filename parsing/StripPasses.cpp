@@ -63,7 +63,7 @@ void TFastStripParser::MetaRefreshPass() {
     TParseIterator* It = FMetaIterator.get();
     for (int TagIndex : FPassTags[TPassTags::Meta])
         for (bool Found = It->FindFirstParamAt(TagIndex); Found; Found = It->FindNextParam()) {
-            if (!AsciiSameText(ValueOf(*It->CurrentParam()), "refresh"))
+            if (!AsciiSameText(It->CurrentParam()->RawValue(), "refresh"))
                 continue;
             TTagData* Tag = It->CurrentTag();
             const int Index = It->ParamIndex + 1;
@@ -118,14 +118,15 @@ void TFastStripParser::EntriesPass(TTagKind Kind) {
             for (bool Found = It->FindFirstParam(); Found; Found = It->FindNextParam()) {
                 TParamData* Entry = It->CurrentParam();
                 if (Scripts &&
-                    (!LooksLikeURL(WithoutProtectedPrefix(ValueOf(*Entry))) || IsAppended(*It)))
+                    (!LooksLikeURL(WithoutProtectedPrefix(Entry->RawValue())) || IsAppended(*It)))
                     continue;
                 bool Downloaded = false;
                 if (!ProcessParamURL(It, NewURL, Downloaded) || Mode != ModeRewrite)
                     continue;
                 if (!Downloaded && LevelNow >= 3 && WriteMarkers)
                     NewURL = ProtectLink(NewURL);
-                if (Scripts ? NewURL != ValueOf(*Entry) : NewURL != Entry->GetValue())
+                std::string Unescaped;
+                if (NewURL != Entry->ValueView(Unescaped))
                     Entry->SetValue(NewURL);
             }
         }
@@ -193,12 +194,12 @@ bool TFastStripParser::IsEmbedLink(const TTagData* Tag, const TParamData* P) con
         return false;
     const int NameIndex = IndexOfIdent(*Tag, FId.Name);
     if (NameIndex >= 0) {
-        const std::string_view Name = ValueOf(*Tag->Params[NameIndex]);
+        const std::string_view Name = Tag->Params[NameIndex]->RawValue();
         for (std::string_view Known : AddressParamNames)
             if (AsciiSameText(Name, Known))
                 return true;
     }
-    return LooksLikeURL(ValueOf(*P));
+    return LooksLikeURL(P->RawValue());
 }
 
 void TFastStripParser::EmbedPass() {
@@ -234,7 +235,7 @@ void TFastStripParser::LinksPass() {
             TParamData* P = It->CurrentParam();
             if (IsHandledElsewhere(Tag, P))
                 continue;
-            const std::string_view Value = WithoutProtectedPrefix(ValueOf(*P));
+            const std::string_view Value = WithoutProtectedPrefix(P->RawValue());
             if (!IsProcessableLink(Value)) {
                 if (Mode == ModeRewrite && !IsMailTo(Value) && !Value.empty() &&
                     Value.front() != '#' && LevelNow >= 1)
