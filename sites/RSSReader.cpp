@@ -154,7 +154,9 @@ bool TRSSReader::Read(std::string_view Bytes) {
     pugi::xml_document Document;
     // Whitespace-only texts are kept, so that a title of blanks reads back
     // as written; a DOCTYPE is skipped, so no entity is ever expanded.
-    const pugi::xml_parse_result Parsed = Document.load_buffer_inplace(
+    // (Parsing in place would lose a text that the end of a truncated
+    // document cuts off.)
+    const pugi::xml_parse_result Parsed = Document.load_buffer(
         Buffer.data(), Buffer.size(), pugi::parse_default | pugi::parse_ws_pcdata, Encoding);
     Walk(Document);
     EndItem();
