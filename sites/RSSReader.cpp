@@ -97,6 +97,19 @@ bool IsWindows1252(std::string_view Name) {
                        [Name](std::string_view Known) { return AsciiSameText(Name, Known); });
 }
 
+// Stores Text in the field of the element Name when Fields names it.
+template <std::size_t N>
+bool SetNamedField(const std::array<std::pair<std::string_view, std::string*>, N>& Fields,
+                   std::string_view Name, const std::string& Text) {
+    for (const auto& [Element, Field] : Fields) {
+        if (Name == Element) {
+            *Field = Text;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool IsText(const pugi::xml_node& Node) {
     return Node.type() == pugi::node_pcdata || Node.type() == pugi::node_cdata;
 }
@@ -367,11 +380,8 @@ void TRSSReader::ChannelElement(const std::string& Name, const std::string& Text
         {"docs", &FData.Docs},
         {"rating", &FData.Rating},
     }};
-    for (const auto& [Element, Field] : Texts) {
-        if (Name == Element) {
-            *Field = Text;
-            return;
-        }
+    if (SetNamedField(Texts, Name, Text)) {
+        return;
     }
     if (Name == "pubdate") {
         FData.PubDate = InternetStrToDateTime(Text);
@@ -422,11 +432,8 @@ void TRSSItem::ReadElement(const TTag& Tag, const std::string& Text) {
         {"guid", &GUID},
         {"source", &Source},
     }};
-    for (const auto& [Element, Field] : Texts) {
-        if (Name == Element) {
-            *Field = Text;
-            return;
-        }
+    if (SetNamedField(Texts, Name, Text)) {
+        return;
     }
     if (Name == "pubdate") {
         SetPubDate(InternetStrToDateTime(Text));

@@ -2,6 +2,7 @@
 
 #include "foundation/DateTime.h"
 #include "sites/RSSIterator.h"
+#include "tests/sites/RSSSupport.h"
 #include "tests/support/FixedClock.h"
 
 #include <gtest/gtest.h>
@@ -10,25 +11,12 @@
 
 namespace {
 
+using testsupport::AddRSSItem;
+using testsupport::RSSTitles;
+
 const TDateTime Monday = EncodeDateTime(2024, 1, 1, 9, 0, 0, 0);
 const TDateTime Tuesday = Monday + 1;
 const TDateTime Wednesday = Monday + 2;
-
-TRSSItem* AddItem(TRSSData& Data, const std::string& Title) {
-    std::unique_ptr<TRSSItem> Item = Data.NewItem();
-    Item->Title = Title;
-    TRSSItem* Raw = Item.get();
-    Data.InsertItem(std::move(Item));
-    return Raw;
-}
-
-std::vector<std::string> Titles(const TRSSData& Data) {
-    std::vector<std::string> Result;
-    for (int I = 0; I < Data.Count(); ++I) {
-        Result.push_back(Data.Items(I)->Title);
-    }
-    return Result;
-}
 
 TEST(RSSData, Defaults) {
     testsupport::FixedClock Clock(Monday + 0.25 + 0.1234 / 86400);
@@ -73,11 +61,11 @@ TEST(RSSData, FullDescriptionForProducts) {
 
 TEST(RSSData, ItemIdentityAndReadMarks) {
     TRSSData Data;
-    TRSSItem* WithGuid = AddItem(Data, "t1");
+    TRSSItem* WithGuid = AddRSSItem(Data, "t1");
     WithGuid->GUID = "guid-1";
-    TRSSItem* Without = AddItem(Data, "t2");
+    TRSSItem* Without = AddRSSItem(Data, "t2");
     Without->SetPubDate(EncodeDateTime(2024, 1, 1, 12, 0, 0, 0));
-    TRSSItem* Other = AddItem(Data, "t3");
+    TRSSItem* Other = AddRSSItem(Data, "t3");
     EXPECT_EQ(WithGuid->ItemID(), "guid-1");
     EXPECT_EQ(Without->ItemID(), "45292.5t2");
     Data.MarkRead({"guid-1", "45292.5t2", "unknown"});
@@ -93,19 +81,19 @@ TEST(RSSData, ItemIdentityAndReadMarks) {
 
 TEST(RSSData, SortByDateKeepsNewestFirst) {
     TRSSData Data;
-    TRSSItem* A = AddItem(Data, "a");
-    TRSSItem* B = AddItem(Data, "b");
-    TRSSItem* C = AddItem(Data, "c");
+    TRSSItem* A = AddRSSItem(Data, "a");
+    TRSSItem* B = AddRSSItem(Data, "b");
+    TRSSItem* C = AddRSSItem(Data, "c");
     Data.SortByDate = true;
     A->SetPubDate(Monday);
     B->SetPubDate(Wednesday);
     C->SetPubDate(Tuesday);
-    EXPECT_EQ(Titles(Data), (std::vector<std::string>{"b", "c", "a"}));
+    EXPECT_EQ(RSSTitles(Data), (std::vector<std::string>{"b", "c", "a"}));
     // Among equal dates the moved item comes last.
     A->SetPubDate(Tuesday);
-    EXPECT_EQ(Titles(Data), (std::vector<std::string>{"b", "c", "a"}));
+    EXPECT_EQ(RSSTitles(Data), (std::vector<std::string>{"b", "c", "a"}));
     C->SetPubDate(Tuesday);
-    EXPECT_EQ(Titles(Data), (std::vector<std::string>{"b", "a", "c"}));
+    EXPECT_EQ(RSSTitles(Data), (std::vector<std::string>{"b", "a", "c"}));
     // Making an item does not move it, whatever its date.
     std::unique_ptr<TRSSItem> New = Data.NewItem();
     Data.InsertItem(std::move(New));
@@ -115,8 +103,8 @@ TEST(RSSData, SortByDateKeepsNewestFirst) {
 
 TEST(RSSData, KeepNewestDate) {
     TRSSData Data;
-    TRSSItem* A = AddItem(Data, "a");
-    TRSSItem* B = AddItem(Data, "b");
+    TRSSItem* A = AddRSSItem(Data, "a");
+    TRSSItem* B = AddRSSItem(Data, "b");
     A->SetPubDate(Monday);
     B->SetPubDate(Tuesday);
     Data.PubDate = 1;
@@ -162,7 +150,7 @@ TEST(RSSData, ClearFreesTheItemsAndResetsTheReader) {
 // the address sanitizer, a double free or a dangling iterator shows here.
 TEST(RSSData, IteratorLifetimes) {
     auto Data = std::make_unique<TRSSData>();
-    AddItem(*Data, "a");
+    AddRSSItem(*Data, "a");
     TRSSIterator* Owned = Data->NewIterator();
     TRSSIterator* FreedEarly = Data->NewIterator();
     TRSSIterator Outside(Data.get());

@@ -1,6 +1,7 @@
 #include "sites/RSSIterator.h"
 
 #include "sites/RSSData.h"
+#include "tests/sites/RSSSupport.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -9,14 +10,7 @@
 
 namespace {
 
-// A new item put first in the list.
-TRSSItem* AddItem(TRSSData& Data, const std::string& Title) {
-    std::unique_ptr<TRSSItem> Item = Data.NewItem();
-    Item->Title = Title;
-    TRSSItem* Raw = Item.get();
-    Data.InsertItem(std::move(Item));
-    return Raw;
-}
+using testsupport::AddRSSItem;
 
 // The item of the targeting examples: versions 10 up to 100, the products
 // silver and gold, the category offers.
@@ -29,7 +23,7 @@ void Target(TRSSItem& Item) {
 
 TEST(RSSIterator, AcceptanceOfATargetedItem) {
     TRSSData Data;
-    TRSSItem& Item = *AddItem(Data, "x");
+    TRSSItem& Item = *AddRSSItem(Data, "x");
     Target(Item);
     struct Case {
         std::string Name;
@@ -79,7 +73,7 @@ TEST(RSSIterator, AcceptanceOfATargetedItem) {
 
 TEST(RSSIterator, ItemsWithoutTargetsAreForEveryone) {
     TRSSData Data;
-    TRSSItem& Item = *AddItem(Data, "x");
+    TRSSItem& Item = *AddRSSItem(Data, "x");
     TRSSIterator Iterator(&Data);
     Iterator.Products = {"tin"};
     Iterator.Version = 330;
@@ -100,7 +94,7 @@ TEST(RSSIterator, WalksTheAcceptedItemsBothWays) {
     TRSSData Data;
     // The list reads e, d, c, b, a; b and d are for another product.
     for (const std::string Title : {"a", "b", "c", "d", "e"}) {
-        TRSSItem* Item = AddItem(Data, Title);
+        TRSSItem* Item = AddRSSItem(Data, Title);
         if (Title == "b" || Title == "d") {
             Item->Products = {"tin"};
         }
@@ -126,7 +120,7 @@ TEST(RSSIterator, WalksTheAcceptedItemsBothWays) {
     // A list that shrank under the iterator is walked back from its end.
     EXPECT_TRUE(Iterator.Last());
     Data.Clear();
-    AddItem(Data, "only");
+    AddRSSItem(Data, "only");
     EXPECT_EQ(Iterator.Current(), nullptr);
     EXPECT_TRUE(Iterator.Prior());
     EXPECT_EQ(Iterator.Current()->Title, "only");

@@ -1,6 +1,7 @@
 #include "sites/RSSData.h"
 
 #include "foundation/DateTime.h"
+#include "tests/sites/RSSSupport.h"
 #include "tests/support/ErrorMessage.h"
 #include "tests/support/FileText.h"
 #include "tests/support/TempHome.h"
@@ -12,6 +13,7 @@
 namespace {
 
 using testsupport::ErrorMessage;
+using testsupport::RSSTitles;
 
 std::string Feed(const std::string& Channel, const std::string& Version = "2.0") {
     return "<?xml version=\"1.0\"?>\n<rss version=\"" + Version + "\">\n<channel>\n" + Channel +
@@ -24,14 +26,6 @@ std::string Item(const std::string& Elements) {
 
 std::string Dated(const std::string& Title, const std::string& Date) {
     return Item("<pubDate>" + Date + "</pubDate><title>" + Title + "</title>");
-}
-
-std::vector<std::string> Titles(const TRSSData& Data) {
-    std::vector<std::string> Result;
-    for (int I = 0; I < Data.Count(); ++I) {
-        Result.push_back(Data.Items(I)->Title);
-    }
-    return Result;
 }
 
 TEST(RSSReader, ReadsEveryChannelElement) {
@@ -239,7 +233,7 @@ TEST(RSSReader, FaultsEndTheReadingWithAClearError) {
     for (const Case& C : Cases) {
         TRSSData Data;
         EXPECT_EQ(ErrorMessage([&] { Data.LoadFromText(C.Text, false); }), C.Error) << C.Name;
-        EXPECT_EQ(Titles(Data), C.TitlesKept) << C.Name;
+        EXPECT_EQ(RSSTitles(Data), C.TitlesKept) << C.Name;
     }
 }
 
@@ -321,7 +315,7 @@ TEST(RSSReader, ElementsAfterAnItemsDateStayWithThatItem) {
                                 "<title>Wednesday</title><link>w</link>") +
                            Dated("Tuesday", "Tue, 02 Jan 2024 09:00:00 GMT")),
                       false);
-    EXPECT_EQ(Titles(Data), (std::vector<std::string>{"Wednesday", "Tuesday", "Monday"}));
+    EXPECT_EQ(RSSTitles(Data), (std::vector<std::string>{"Wednesday", "Tuesday", "Monday"}));
     EXPECT_EQ(Data.Items(0)->Link, "w");
     EXPECT_EQ(Data.Items(2)->Link, "");
 }
@@ -332,7 +326,7 @@ TEST(RSSReader, WithoutSortByDateTheFileOrderStays) {
                            Dated("Wednesday", "Wed, 03 Jan 2024 09:00:00 GMT") +
                            Dated("Tuesday", "Tue, 02 Jan 2024 09:00:00 GMT")),
                       false);
-    EXPECT_EQ(Titles(Data), (std::vector<std::string>{"Monday", "Wednesday", "Tuesday"}));
+    EXPECT_EQ(RSSTitles(Data), (std::vector<std::string>{"Monday", "Wednesday", "Tuesday"}));
 }
 
 TEST(RSSReader, KeepNewestDateFollowsTheItems) {
@@ -353,12 +347,12 @@ TEST(RSSReader, AppendKeepsTheItemsAndFilesAreRead) {
     TRSSData Data;
     Data.LoadFromFile(Folder + "rss.xml", false);
     Data.LoadFromFile(Folder + "rss2.xml", true);
-    EXPECT_EQ(Titles(Data), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(RSSTitles(Data), (std::vector<std::string>{"one", "two"}));
     Data.LoadFromFile(Folder + "rss2.xml", false);
-    EXPECT_EQ(Titles(Data), (std::vector<std::string>{"two"}));
+    EXPECT_EQ(RSSTitles(Data), (std::vector<std::string>{"two"}));
     EXPECT_EQ(ErrorMessage([&] { Data.LoadFromFile(Folder + "none.xml", false); }),
               "Cannot open file " + Folder + "none.xml");
-    EXPECT_EQ(Titles(Data), (std::vector<std::string>{"two"}));
+    EXPECT_EQ(RSSTitles(Data), (std::vector<std::string>{"two"}));
 }
 
 } // namespace
