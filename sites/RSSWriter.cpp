@@ -93,11 +93,11 @@ void CategoryLine(std::string& Out, int Indent, const std::string& Category,
 
 std::string JoinProducts(const std::vector<std::string>& Products) {
     std::string Text;
-    for (const std::string& Product : Products) {
-        if (!Text.empty()) {
+    for (std::size_t I = 0; I < Products.size(); ++I) {
+        if (I > 0) {
             Text += ", ";
         }
-        Text += Product;
+        Text += Products[I];
     }
     return Text;
 }
