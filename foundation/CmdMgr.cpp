@@ -5,24 +5,13 @@
 #include "foundation/UrlEscape.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
 
-namespace {
-
-// Set while the process-wide manager exists.
-std::atomic<bool> ManagerAlive{false};
-
-} // namespace
-
-TCommandManager* CommandManager() {
-    struct TProcessManager {
-        TProcessManager() { ManagerAlive = true; }
-        ~TProcessManager() { ManagerAlive = false; }
-        TCommandManager Manager;
-    };
-    static TProcessManager instance;
-    return ManagerAlive ? &instance.Manager : nullptr;
+TCommandManager& CommandManager() {
+    // Never freed: handlers of static objects remove themselves while the
+    // process ends, in an order no one controls.
+    static TCommandManager* const instance = new TCommandManager;
+    return *instance;
 }
 
 TCommandManager::~TCommandManager() = default;

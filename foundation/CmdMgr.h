@@ -142,7 +142,7 @@ private:
     std::vector<std::string> FOwnPages;
 };
 
-// The process-wide manager, created on first use; null once it has been
-// destroyed at the end of the program (handlers removing themselves then
-// have nothing to do).
-TCommandManager* CommandManager();
+// The process-wide manager, created on first use. It lives to the end of the
+// process, so objects that remove their handlers while the program ends
+// (static ones included) always find it.
+TCommandManager& CommandManager();

@@ -237,8 +237,7 @@ TEST_F(CommandDispatch, DispatchesOnlyFromOwnPagesMainFrame) {
 }
 
 TEST(CommandManagerInstance, IsOneProcessWideManager) {
-    ASSERT_NE(CommandManager(), nullptr);
-    EXPECT_EQ(CommandManager(), CommandManager());
+    EXPECT_EQ(&CommandManager(), &CommandManager());
 }
 
 } // namespace
