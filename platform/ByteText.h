@@ -5,14 +5,44 @@
 
 namespace platform {
 
-// Letter case folding for the ASCII letters only: bytes outside a-z / A-Z are
-// never changed, whatever the locale, so UTF-8 sequences pass through intact.
+// Helpers over byte text for every library: which bytes count as blank, the
+// trims that drop them, and letter case folding. Case is folded for the ASCII
+// letters only: bytes outside a-z / A-Z are never changed, whatever the
+// locale, so UTF-8 sequences pass through intact.
 
-inline char AsciiUpper(char C) {
+// A blank or control byte: code 32 or less (space, tab, CR, LF, NUL, ...).
+inline constexpr bool IsBlankOrControl(char C) {
+    return static_cast<unsigned char>(C) <= 32;
+}
+
+// A space or a tab: the blanks of header lines and INI lines.
+inline constexpr bool IsSpaceOrTab(char C) {
+    return C == ' ' || C == '\t';
+}
+
+// S without its blank and control bytes at either end.
+inline std::string_view TrimBlankOrControl(std::string_view S) {
+    while (!S.empty() && IsBlankOrControl(S.front()))
+        S.remove_prefix(1);
+    while (!S.empty() && IsBlankOrControl(S.back()))
+        S.remove_suffix(1);
+    return S;
+}
+
+// S without its spaces and tabs at either end.
+inline std::string_view TrimSpaceOrTab(std::string_view S) {
+    while (!S.empty() && IsSpaceOrTab(S.front()))
+        S.remove_prefix(1);
+    while (!S.empty() && IsSpaceOrTab(S.back()))
+        S.remove_suffix(1);
+    return S;
+}
+
+inline constexpr char AsciiUpper(char C) {
     return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C;
 }
 
-inline char AsciiLower(char C) {
+inline constexpr char AsciiLower(char C) {
     return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
 }
 

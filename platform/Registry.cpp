@@ -1,6 +1,6 @@
 #include "platform/Registry.h"
 
-#include "platform/AsciiCase.h"
+#include "platform/ByteText.h"
 #include "platform/ReadFile.h"
 #include "platform/SafeFile.h"
 #include "platform/UserFolders.h"
