@@ -1,5 +1,6 @@
 #include "ui/WinRepFormatter.h"
 
+#include "foundation/RepNodeIterator.h"
 #include "platform/ByteText.h"
 
 #include <QCheckBox>

@@ -1,6 +1,7 @@
 #include "foundation/Repository.h"
 
 #include "foundation/DateTime.h"
+#include "foundation/RepNodeIterator.h"
 #include "foundation/Sources.h"
 #include "platform/ReadFile.h"
 #include "platform/SafeFile.h"
