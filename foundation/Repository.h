@@ -27,7 +27,7 @@ public:
     void LoadValuesFromFile(const std::string& Name);
     void LoadValuesFromStream(std::istream& Stream);
     void LoadValuesFromString(std::string Text);
-    // Replace the file safely (the old one stays as its ".bak"); raise
+    // Replace the file safely (the old one stays as "<name>.bak"); raise
     // ERepositoryError when the new file cannot be put in place.
     void SaveValues();
     void SaveValuesToFile(const std::string& Name);
