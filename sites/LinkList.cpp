@@ -34,7 +34,9 @@ void TLinkList::SaveToFile(const std::string& FileName) const {
             }
         }
         Text += ';';
-        Text += Key;
+        for (const char C : Key) {
+            Text += C == '\r' ? "%0D" : C == '\n' ? "%0A" : std::string_view(&C, 1);
+        }
         Text += "\r\n";
     });
     if (!platform::ReplaceFileSafely(FileName, Text)) {
