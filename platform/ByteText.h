@@ -20,22 +20,23 @@ inline constexpr bool IsSpaceOrTab(char C) {
     return C == ' ' || C == '\t';
 }
 
-// S without its blank and control bytes at either end.
-inline std::string_view TrimBlankOrControl(std::string_view S) {
-    while (!S.empty() && IsBlankOrControl(S.front()))
+// S without the bytes for which Drop holds at either end.
+template <class Predicate> std::string_view TrimWhere(std::string_view S, Predicate Drop) {
+    while (!S.empty() && Drop(S.front()))
         S.remove_prefix(1);
-    while (!S.empty() && IsBlankOrControl(S.back()))
+    while (!S.empty() && Drop(S.back()))
         S.remove_suffix(1);
     return S;
 }
 
+// S without its blank and control bytes at either end.
+inline std::string_view TrimBlankOrControl(std::string_view S) {
+    return TrimWhere(S, IsBlankOrControl);
+}
+
 // S without its spaces and tabs at either end.
 inline std::string_view TrimSpaceOrTab(std::string_view S) {
-    while (!S.empty() && IsSpaceOrTab(S.front()))
-        S.remove_prefix(1);
-    while (!S.empty() && IsSpaceOrTab(S.back()))
-        S.remove_suffix(1);
-    return S;
+    return TrimWhere(S, IsSpaceOrTab);
 }
 
 inline constexpr char AsciiUpper(char C) {
