@@ -10,8 +10,8 @@
 // "Settings" of Globals.dat (foundation/GlobalsFile.h); its key, its stored
 // form and its default are given once, in the table of OptionKeys()
 // (foundation/GlobalOptionTable.h). The variables start empty until
-// SetGlobalDefaults. Only the main thread
-// writes them: at start-up, in the Options dialog and at the end.
+// SetGlobalDefaults. Only the main thread writes them: at start-up, in the
+// Options dialog and at the end.
 //
 // Threads: the parse thread reads DialProtection, Notify and
 // UseFastStripParser while the main thread may change them from the Options

@@ -27,9 +27,14 @@ public:
             if (R.error_occurred) {
                 continue;
             }
+            // The peers' runs pair up by everything but the function name.
             const std::string Name = R.run_name.str();
-            auto& Entry =
-                FRuns[{R.run_name.function_name, Name.substr(R.run_name.function_name.size())}];
+            const std::string Rest = Name.substr(R.run_name.function_name.size());
+            if (std::find(FOrder.begin(), FOrder.end(), Rest) == FOrder.end()) {
+                FOrder.push_back(Rest);
+            }
+            TEntry& Entry = FRuns[{R.run_name.function_name, Rest}];
+            Entry.Args = R.run_name.args;
             const TTimes Times{R.GetAdjustedRealTime(), R.GetAdjustedCPUTime()};
             if (R.run_type == Run::RT_Aggregate) {
                 if (R.aggregate_name == "median") {
