@@ -1,19 +1,12 @@
 #include "engine/AdHocDownloader.h"
 
 #include "foundation/Logging.h"
+#include "platform/ByteText.h"
 #include "sites/CookieList.h"
 
 #include <algorithm>
 
 namespace {
-
-std::string_view Trimmed(std::string_view Text) {
-    const auto First = Text.find_first_not_of(" \t");
-    if (First == std::string_view::npos) {
-        return {};
-    }
-    return Text.substr(First, Text.find_last_not_of(" \t") - First + 1);
-}
 
 // The names of the "name=value" pairs of a Cookie header, joined by "; ":
 // what the log may show of the cookies sent.
@@ -21,12 +14,12 @@ std::string CookieNames(std::string_view Header) {
     std::string Names;
     while (!Header.empty()) {
         const auto End = Header.find(';');
-        const std::string_view Pair = Trimmed(Header.substr(0, End));
+        const std::string_view Pair = platform::TrimSpaceOrTab(Header.substr(0, End));
         if (!Pair.empty()) {
             if (!Names.empty()) {
                 Names += "; ";
             }
-            Names += Trimmed(Pair.substr(0, Pair.find('=')));
+            Names += platform::TrimSpaceOrTab(Pair.substr(0, Pair.find('=')));
         }
         Header = End == std::string_view::npos ? std::string_view() : Header.substr(End + 1);
     }

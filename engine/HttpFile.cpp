@@ -1,8 +1,8 @@
 #include "engine/HttpFile.h"
 
-#include "foundation/AsciiCase.h"
 #include "foundation/DateUtil.h"
 #include "foundation/Exception.h"
+#include "platform/ByteText.h"
 #include "platform/http/HttpErrors.h"
 #include "sites/FilterList.h"
 
@@ -33,7 +33,7 @@ std::uint8_t TypeBit(const std::string& contentType) {
     if (slash == std::string::npos) {
         return 0;
     }
-    const std::string kind = AsciiLowerCase(contentType.substr(0, slash));
+    const std::string kind = platform::AsciiLowerCase(contentType.substr(0, slash));
     if (kind.empty()) {
         return 0;
     }
@@ -227,7 +227,7 @@ void TMyHTTP::ReadHeaderLines() {
         if (colon == std::string::npos) {
             continue;
         }
-        const std::string name = AsciiLowerCase(line.substr(0, colon));
+        const std::string name = platform::AsciiLowerCase(line.substr(0, colon));
         const std::string value(TrimLeft(std::string_view(line).substr(colon + 1)));
         if (name == "last-modified") {
             FLastModifiedText = value;

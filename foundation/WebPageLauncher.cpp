@@ -1,7 +1,7 @@
 #include "foundation/WebPageLauncher.h"
 
-#include "foundation/AsciiCase.h"
 #include "foundation/GlobalLocations.h"
+#include "platform/ByteText.h"
 #include "platform/OpenUrl.h"
 
 #include <algorithm>
@@ -13,7 +13,8 @@ namespace {
 bool MayBeOpened(std::string_view URL) {
     constexpr std::array<std::string_view, 3> schemes = {"http://", "https://", "mailto:"};
     for (const std::string_view scheme : schemes) {
-        if (URL.size() > scheme.size() && AsciiSameText(URL.substr(0, scheme.size()), scheme)) {
+        if (URL.size() > scheme.size() &&
+            platform::AsciiSameText(URL.substr(0, scheme.size()), scheme)) {
             return true;
         }
     }

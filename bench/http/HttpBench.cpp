@@ -4,6 +4,7 @@
 // writes every file to disk), and through a bare libcurl multi loop, to see
 // what the layers cost on top of libcurl.
 
+#include "bench/support/PeerRatio.h"
 #include "engine/Downloader.h"
 #include "platform/http/HttpClient.h"
 #include "tests/support/HttpTestServer.h"
@@ -254,26 +255,36 @@ void BM_BareCurl(benchmark::State& state) {
     Report(state, cpu, total);
 }
 
-void Arguments(benchmark::internal::Benchmark* bench) {
+// Each case runs many times and the median counts, so that two runs on a
+// quiet machine agree within a few percent: the quick cases (a few hundred
+// milliseconds, at the mercy of the scheduler) fifteen times, the delayed
+// ones (seconds, set by the server's delay) three times.
+void QuickCases(benchmark::internal::Benchmark* bench) {
     bench->ArgNames({"parallel", "delay20ms"});
-    bench->Args({5, 0})->Args({40, 0})->Args({5, 1})->Args({40, 1});
-    bench->Iterations(1)->Repetitions(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+    bench->Args({5, 0})->Args({40, 0});
+    bench->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true);
+    bench->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_Layer)->Apply(Arguments);
-BENCHMARK(BM_Pool)->Apply(Arguments);
-BENCHMARK(BM_BareCurl)->Apply(Arguments);
+void DelayedCases(benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"parallel", "delay20ms"});
+    bench->Args({5, 1})->Args({40, 1});
+    bench->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+    bench->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Layer)->Apply(QuickCases);
+BENCHMARK(BM_Pool)->Apply(QuickCases);
+BENCHMARK(BM_BareCurl)->Apply(QuickCases);
+BENCHMARK(BM_Layer)->Apply(DelayedCases);
+BENCHMARK(BM_Pool)->Apply(DelayedCases);
+BENCHMARK(BM_BareCurl)->Apply(DelayedCases);
 
 } // namespace
 
 int main(int argc, char** argv) {
     curl_global_init(CURL_GLOBAL_ALL);
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksBesidePeers(argc, argv,
+                                    {{"BM_Layer", "BM_BareCurl"}, {"BM_Pool", "BM_BareCurl"}});
 }

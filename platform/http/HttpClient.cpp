@@ -1,5 +1,6 @@
 #include "platform/http/HttpClient.h"
 
+#include "platform/ByteText.h"
 #include "platform/http/CurlMulti.h"
 #include "platform/http/CurlTransfer.h"
 #include "platform/http/HttpUrl.h"
@@ -15,7 +16,6 @@ namespace platform {
 
 using detail::CurlMulti;
 using detail::CurlTransfer;
-using detail::EqualsIgnoringCase;
 
 namespace {
 
@@ -263,8 +263,8 @@ std::string HttpClient::Impl::HeaderValue(std::string_view name) const {
     for (const std::string& line : Lines) {
         const auto colon = line.find(':');
         if (colon != std::string::npos &&
-            EqualsIgnoringCase(detail::TrimBlanks(std::string_view(line).substr(0, colon)), name)) {
-            return std::string(detail::TrimBlanks(std::string_view(line).substr(colon + 1)));
+            AsciiSameText(TrimSpaceOrTab(std::string_view(line).substr(0, colon)), name)) {
+            return std::string(TrimSpaceOrTab(std::string_view(line).substr(colon + 1)));
         }
     }
     return {};
@@ -291,7 +291,7 @@ bool HttpClient::Impl::Header(CurlTransfer& transfer, std::string_view line) {
             const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), code);
             if (error == std::errc()) {
                 StatusCode = code;
-                Reason = std::string(detail::TrimBlanks(rest.substr(end - rest.data())));
+                Reason = std::string(TrimSpaceOrTab(rest.substr(end - rest.data())));
             }
         }
         return true;
@@ -310,14 +310,14 @@ bool HttpClient::Impl::Header(CurlTransfer& transfer, std::string_view line) {
     }
     if ((line.front() == ' ' || line.front() == '\t') && !Lines.empty()) {
         Lines.back() += ' ';
-        Lines.back() += detail::TrimBlanks(line);
+        Lines.back() += TrimSpaceOrTab(line);
         return true;
     }
     Lines.emplace_back(line);
     const auto colon = line.find(':');
     if (colon != std::string_view::npos &&
-        EqualsIgnoringCase(detail::TrimBlanks(line.substr(0, colon)), "set-cookie")) {
-        const std::string cookie(detail::TrimBlanks(line.substr(colon + 1)));
+        AsciiSameText(TrimSpaceOrTab(line.substr(0, colon)), "set-cookie")) {
+        const std::string cookie(TrimSpaceOrTab(line.substr(colon + 1)));
         return Raise(
             [this, &cookie] {
                 if (Self.OnCookie) {
