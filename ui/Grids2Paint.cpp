@@ -38,6 +38,13 @@ void TCustomGrid2::paintEvent(QPaintEvent* Event) {
     const int GridRight = Info.Horz.GridBoundary;
     const int GridBottom = Info.Vert.GridBoundary;
 
+    // The grid lines of the data area give way to the picture; the cells
+    // are drawn over it.
+    if (HasPicture()) {
+        TileBackground(Canvas, QRect(FixedRight, FixedBottom, GridRight - FixedRight,
+                                     GridBottom - FixedBottom) &
+                                   Clip);
+    }
     DrawLines(Canvas, Info);
     DrawCells(Canvas, Clip, 0, 0, 0, 0, FixedRight, FixedBottom, gdFixed);
     DrawCells(Canvas, Clip, 0, FTopLeft.Y, 0, FixedBottom, FixedRight, GridBottom, gdFixed);

@@ -18,7 +18,9 @@ public:
 // Whatever OnCompare answers, no position outside L..R is ever passed to an
 // event and the sort ends; the result is sorted when OnCompare is a strict
 // weak order. The recursion goes into the smaller part only, so its depth
-// stays below log2 of the item count.
+// stays below log2 of the item count, and a range that keeps splitting
+// badly (an organ-pipe list against the middle pivot) is finished by a
+// heapsort through the same events, so no list takes quadratic time.
 class TQuickSort {
 public:
     std::function<int(int I, int J)> OnCompare;
@@ -29,5 +31,7 @@ public:
     void Sort(int L, int R);
 
 private:
-    void SortRange(int L, int R);
+    void SortRange(int L, int R, int DepthLimit);
+    void HeapSort(int L, int R);
+    void SiftDown(int L, int Root, int End);
 };
