@@ -5,47 +5,79 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace {
 
 // What one cell sorts by, taken once per sort so that comparing never
-// converts a value or copies a text.
+// converts a value or copies a text. The folded texts of all keys lie in one
+// buffer, so the keys stay small and close together.
 struct TCellKey {
     TVarType Kind = TVarType::Empty;
+    std::uint32_t TextStart = 0;
+    std::uint32_t TextLength = 0;
+    // The first eight bytes of the folded text, most significant first:
+    // most texts differ there, and comparing them needs no other memory.
+    std::uint64_t Prefix = 0;
     double Number = 0;
-    std::string Text;
 };
 
+// The keys travel with the index map entries, so the scans of the sort
+// read them one after the other.
 struct TRowKey {
+    int Stored = 0;
     bool Visible = true;
     TCellKey Sorted;
     TCellKey First;
 };
 
-// Exact: the tie-break on column 0 compares floats and date-times as they
-// are; otherwise floats count as whole numbers and date-times by their day.
-TCellKey KeyOf(const TVariable& Cell, bool Exact) {
-    TCellKey Key;
-    Key.Kind = Cell.VarType();
-    switch (Key.Kind) {
-    case TVarType::Empty:
-    case TVarType::Boolean:
-    case TVarType::String:
-        Key.Text = AsciiLowerCase(Cell.AsString());
-        break;
-    case TVarType::Integer:
-        Key.Number = Cell.AsInteger();
-        break;
-    case TVarType::Float:
-        Key.Number = Exact ? Cell.AsFloat() : std::round(Cell.AsFloat());
-        break;
-    case TVarType::DateTime:
-        Key.Number = Exact ? Cell.AsDateTime() : std::floor(Cell.AsDateTime());
-        break;
+class TKeyBuilder {
+public:
+    // Exact: the tie-break on column 0 compares floats and date-times as
+    // they are; otherwise floats count as whole numbers and date-times by
+    // their day.
+    TCellKey KeyOf(const TVariable& Cell, bool Exact) {
+        TCellKey Key;
+        Key.Kind = Cell.VarType();
+        switch (Key.Kind) {
+        case TVarType::Empty:
+            break;
+        case TVarType::Boolean:
+        case TVarType::String: {
+            const std::string Text = Cell.AsString();
+            Key.TextStart = static_cast<std::uint32_t>(Texts.size());
+            Key.TextLength = static_cast<std::uint32_t>(Text.size());
+            for (std::size_t I = 0; I < Text.size(); ++I) {
+                const char Folded = AsciiLower(Text[I]);
+                Texts += Folded;
+                if (I < 8) {
+                    Key.Prefix |= static_cast<std::uint64_t>(static_cast<unsigned char>(Folded))
+                                  << (56 - 8 * I);
+                }
+            }
+            break;
+        }
+        case TVarType::Integer:
+            Key.Number = Cell.AsInteger();
+            break;
+        case TVarType::Float:
+            Key.Number = Exact ? Cell.AsFloat() : std::round(Cell.AsFloat());
+            break;
+        case TVarType::DateTime:
+            Key.Number = Exact ? Cell.AsDateTime() : std::floor(Cell.AsDateTime());
+            break;
+        }
+        return Key;
     }
-    return Key;
-}
+
+    std::string_view TextOf(const TCellKey& Key) const {
+        return std::string_view(Texts).substr(Key.TextStart, Key.TextLength);
+    }
+
+    std::string Texts;
+};
 
 // A total order on doubles: NaN before every number.
 int CompareNumbers(double A, double B) {
@@ -57,15 +89,19 @@ int CompareNumbers(double A, double B) {
     return A < B ? -1 : (A > B ? 1 : 0);
 }
 
-int CompareKeys(const TCellKey& A, const TCellKey& B) {
+int CompareKeys(const TKeyBuilder& Builder, const TCellKey& A, const TCellKey& B) {
     if (A.Kind != B.Kind) {
         return A.Kind < B.Kind ? -1 : 1;
     }
     switch (A.Kind) {
     case TVarType::Empty:
+        return 0;
     case TVarType::Boolean:
     case TVarType::String: {
-        const int Result = A.Text.compare(B.Text);
+        if (A.Prefix != B.Prefix) {
+            return A.Prefix < B.Prefix ? -1 : 1;
+        }
+        const int Result = Builder.TextOf(A).compare(Builder.TextOf(B));
         return Result < 0 ? -1 : (Result > 0 ? 1 : 0);
     }
     default:
@@ -170,36 +206,47 @@ void TUGCells::Sort() {
     if (RowCount() > 0 && FColCount > 0) {
         const int Column = std::clamp(FSortCol, 0, FColCount - 1);
         std::vector<TRowKey> Keys(static_cast<std::size_t>(RowCount()));
-        for (int I = 0; I < RowCount(); ++I) {
-            const TUGRow& Row = *FRows.List()[static_cast<std::size_t>(I)];
-            TRowKey& Key = Keys[static_cast<std::size_t>(I)];
+        TKeyBuilder Builder;
+        // The keys start in storage order, which reads the rows one after
+        // the other; the order is total, so where the sort starts from does
+        // not change where it ends.
+        for (std::size_t Stored = 0; Stored < Keys.size(); ++Stored) {
+            TRowKey& Key = Keys[Stored];
+            Key.Stored = static_cast<int>(Stored);
+            const TUGRow& Row = *FRows.List()[Stored];
             Key.Visible = Row.Visible;
-            Key.Sorted = KeyOf(*Row.List()[static_cast<std::size_t>(Column)], false);
-            Key.First = KeyOf(*Row.List()[0], true);
+            const TVariable& Cell = *Row.List()[static_cast<std::size_t>(Column)];
+            Key.Sorted = Builder.KeyOf(Cell, false);
+            // Texts of column 0 are their own tie-break; numbers are taken
+            // again, exactly.
+            const TVarType Kind = Cell.VarType();
+            Key.First = Column == 0 && (Kind != TVarType::Float && Kind != TVarType::DateTime)
+                            ? Key.Sorted
+                            : Builder.KeyOf(*Row.List()[0], true);
         }
         const int Direction = FSortType == stDescending ? -1 : 1;
         TQuickSort Sorter;
-        Sorter.OnSwap = [this](int I, int J) {
-            std::swap(FIndexMap[static_cast<std::size_t>(I)],
-                      FIndexMap[static_cast<std::size_t>(J)]);
+        Sorter.OnSwap = [&](int I, int J) {
+            std::swap(Keys[static_cast<std::size_t>(I)], Keys[static_cast<std::size_t>(J)]);
         };
         Sorter.OnCompare = [&](int I, int J) {
-            const int StoredA = FIndexMap[static_cast<std::size_t>(I)];
-            const int StoredB = FIndexMap[static_cast<std::size_t>(J)];
-            const TRowKey& A = Keys[static_cast<std::size_t>(StoredA)];
-            const TRowKey& B = Keys[static_cast<std::size_t>(StoredB)];
+            const TRowKey& A = Keys[static_cast<std::size_t>(I)];
+            const TRowKey& B = Keys[static_cast<std::size_t>(J)];
             if (A.Visible != B.Visible) {
                 return A.Visible ? -1 : 1;
             }
-            if (const int Result = CompareKeys(A.Sorted, B.Sorted)) {
+            if (const int Result = CompareKeys(Builder, A.Sorted, B.Sorted)) {
                 return Direction * Result;
             }
-            if (const int Result = CompareKeys(A.First, B.First)) {
+            if (const int Result = CompareKeys(Builder, A.First, B.First)) {
                 return Direction * Result;
             }
-            return StoredA < StoredB ? -1 : (StoredA > StoredB ? 1 : 0);
+            return A.Stored < B.Stored ? -1 : (A.Stored > B.Stored ? 1 : 0);
         };
         Sorter.Sort(0, RowCount() - 1);
+        for (std::size_t Position = 0; Position < Keys.size(); ++Position) {
+            FIndexMap[Position] = Keys[Position].Stored;
+        }
     }
     CountVisible();
 }

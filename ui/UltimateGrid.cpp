@@ -169,19 +169,33 @@ void TUltimateGrid::StoreChanged() {
     Invalidate();
 }
 
+bool TUltimateGrid::HasSpanText(int StorageIndex) const {
+    const TVariable& Span = FCells.Rows(StorageIndex)->SpanText;
+    return !Span.IsEmpty() && !Span.AsString().empty();
+}
+
 int TUltimateGrid::LineHeight(int Position) const {
     if (Position >= FCells.VisibleCount()) {
         return RowHeight();
     }
-    const TUGRow& Row = *FCells.Rows(FCells.IndexMap(Position));
-    return RowHeight() + (Row.SpanText.AsString().empty() ? 0 : FExtraRowHeight);
+    return RowHeight() + (HasSpanText(FCells.IndexMap(Position)) ? FExtraRowHeight : 0);
 }
 
 void TUltimateGrid::UpdateRowHeights() {
     if (FUpdateCount > 0) {
         return;
     }
-    AssignRowHeights(1, [this](int Line) { return LineHeight(Line - 1); });
+    // Which rows have span text, read in storage order.
+    std::vector<char> Spans(static_cast<std::size_t>(FCells.RowCount()));
+    for (int Stored = 0; Stored < FCells.RowCount(); ++Stored) {
+        Spans[static_cast<std::size_t>(Stored)] = HasSpanText(Stored) ? 1 : 0;
+    }
+    AssignRowHeights(1, [&](int Line) {
+        const int Position = Line - 1;
+        const bool Span = Position < FCells.VisibleCount() &&
+                          Spans[static_cast<std::size_t>(FCells.IndexMap(Position))] != 0;
+        return RowHeight() + (Span ? FExtraRowHeight : 0);
+    });
     Invalidate();
 }
 

@@ -148,6 +148,7 @@ private:
     void StoreChanged();
     void SpanTextChanged(int StorageIndex);
     void HeaderClicked(int ACol);
+    bool HasSpanText(int StorageIndex) const;
     int LineHeight(int Position) const;
     // The storage index of the row on a grid line; -1 for other lines.
     int StoredRowOf(int Line) const;
