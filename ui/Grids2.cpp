@@ -60,6 +60,9 @@ TCustomGrid2::TCustomGrid2(QWidget* Parent)
     connect(FScrollTimer, &QTimer::timeout, this, [this] { ScrollTimerTick(); });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { ScrollBarMoved(); });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { ScrollBarMoved(); });
+    // The thumb scrolls the cells while dragged only with goThumbTracking.
+    verticalScrollBar()->setTracking(false);
+    horizontalScrollBar()->setTracking(false);
     SetScrollBars(ssBoth);
     UpdateScrollBars();
 }
