@@ -7,6 +7,7 @@
 #include "sites/StoredValue.h"
 
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -68,16 +69,13 @@ void TSchedule::WriteTag(std::string& Text) const {
             Text += ' ';
         }
     }
-    AppendNumber(Text, "date", Date);
-    Text += ' ';
-    AppendNumber(Text, "timewhen", TimeWhen);
-    Text += ' ';
-    AppendNumber(Text, "attime", AtTime);
-    Text += ' ';
-    AppendNumber(Text, "everytime", EveryTime);
-    Text += ' ';
-    AppendNumber(Text, "everystart", EveryStart);
-    Text += ' ';
-    AppendNumber(Text, "everyfinish", EveryFinish);
+    const std::pair<std::string_view, std::int32_t> Times[] = {
+        {"date", Date},           {"timewhen", TimeWhen},     {"attime", AtTime},
+        {"everytime", EveryTime}, {"everystart", EveryStart}, {"everyfinish", EveryFinish}};
+    for (const auto& [Attribute, Number] : Times) {
+        if (Attribute != "date")
+            Text += ' ';
+        AppendNumber(Text, Attribute, Number);
+    }
     Text += "></schedule>\r\n";
 }
