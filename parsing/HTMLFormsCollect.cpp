@@ -46,10 +46,6 @@ std::string AttributeText(const TParamData& P) {
     return DecodedText(P.GetValue());
 }
 
-bool HasValue(const TParamData& P) {
-    return P.ValueOffset >= 0 || !P.NewValue.empty();
-}
-
 bool IsAsciiSpace(char C) {
     return C == ' ' || C == '\t' || C == '\n' || C == '\r' || C == '\f';
 }
@@ -203,7 +199,7 @@ private:
         std::string Value;
         ForEachParam(Tag, [&](const TParamData& P, int Ident) {
             const TFormNames& N = FormNames();
-            if (Ident == N.Value && HasValue(P)) {
+            if (Ident == N.Value) {
                 Value = AttributeText(P);
                 HasValueAttr = true;
             } else if (Ident == N.Selected) {
