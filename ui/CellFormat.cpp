@@ -1,9 +1,9 @@
 #include "ui/CellFormat.h"
 
-#include "foundation/AsciiCase.h"
 #include "foundation/DateUtil.h"
 #include "foundation/Exception.h"
 #include "foundation/StringUtil.h"
+#include "platform/ByteText.h"
 
 #include <array>
 #include <charconv>
@@ -83,7 +83,7 @@ template <class TConvert> std::string ApplyFormat(std::string_view Format, TConv
         if (I >= Format.size() || Used) {
             FormatError(Format);
         }
-        Spec.Type = AsciiLower(Format[I]);
+        Spec.Type = platform::AsciiLower(Format[I]);
         Used = true;
         std::string Text = Convert(Spec);
         if (Spec.Width && static_cast<int>(Text.size()) < *Spec.Width) {
@@ -112,7 +112,7 @@ std::string Scientific(double Value, int Digits) {
     while (Exponent.size() < 3) {
         Exponent.insert(0, "0");
     }
-    return AsciiUpperCase(Text.substr(0, E)) + "E" + Sign + Exponent;
+    return platform::AsciiUpperCase(Text.substr(0, E)) + "E" + Sign + Exponent;
 }
 
 // The shortest form with at most Digits significant digits: fixed unless
@@ -177,7 +177,7 @@ std::string Padded(int Value, std::size_t Digits) {
 
 bool StartsWithText(std::string_view Text, std::size_t At, std::string_view Prefix) {
     return Text.size() - At >= Prefix.size() &&
-           AsciiSameText(Text.substr(At, Prefix.size()), Prefix);
+           platform::AsciiSameText(Text.substr(At, Prefix.size()), Prefix);
 }
 
 // Whether the format shows a 12-hour clock.
@@ -213,9 +213,9 @@ void AppendDateTime(std::string& Result, std::string_view Format, TDateTime Valu
     std::size_t I = 0;
     while (I < Format.size()) {
         const char C = Format[I];
-        const char Lower = AsciiLower(C);
+        const char Lower = platform::AsciiLower(C);
         std::size_t Run = 1;
-        while (I + Run < Format.size() && AsciiLower(Format[I + Run]) == Lower) {
+        while (I + Run < Format.size() && platform::AsciiLower(Format[I + Run]) == Lower) {
             ++Run;
         }
         bool Hour = false;
@@ -228,13 +228,13 @@ void AppendDateTime(std::string& Result, std::string_view Format, TDateTime Valu
         }
         if (Lower == 'a' && StartsWithText(Format, I, "am/pm")) {
             const std::string_view Mark = Parts.Hour < 12 ? "am" : "pm";
-            Result += Format[I] == 'A' ? AsciiUpperCase(Mark) : std::string(Mark);
+            Result += Format[I] == 'A' ? platform::AsciiUpperCase(Mark) : std::string(Mark);
             I += 5;
             continue;
         }
         if (Lower == 'a' && StartsWithText(Format, I, "a/p")) {
             const char Mark = Parts.Hour < 12 ? 'a' : 'p';
-            Result += Format[I] == 'A' ? AsciiUpper(Mark) : Mark;
+            Result += Format[I] == 'A' ? platform::AsciiUpper(Mark) : Mark;
             I += 3;
             continue;
         }

@@ -1,6 +1,6 @@
 #include "ui/UGCells.h"
 
-#include "foundation/AsciiCase.h"
+#include "platform/ByteText.h"
 #include "ui/QuickSort.h"
 
 #include <algorithm>
@@ -50,7 +50,7 @@ public:
             Key.TextStart = static_cast<std::uint32_t>(Texts.size());
             Key.TextLength = static_cast<std::uint32_t>(Text.size());
             for (std::size_t I = 0; I < Text.size(); ++I) {
-                const char Folded = AsciiLower(Text[I]);
+                const char Folded = platform::AsciiLower(Text[I]);
                 Texts += Folded;
                 if (I < 8) {
                     Key.Prefix |= static_cast<std::uint64_t>(static_cast<unsigned char>(Folded))

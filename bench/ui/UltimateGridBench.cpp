@@ -2,7 +2,7 @@
 // by two columns and painting one screen, on the offscreen platform.
 #include "ui/UltimateGrid.h"
 
-#include "foundation/AsciiCase.h"
+#include "platform/ByteText.h"
 
 #include <QApplication>
 #include <QImage>
@@ -111,7 +111,7 @@ void BM_StdSortPeer(benchmark::State& State) {
     std::vector<std::string> Names;
     std::vector<double> Days;
     for (const FileRecord& File : Files()) {
-        Names.push_back(AsciiLowerCase(File.Name));
+        Names.push_back(platform::AsciiLowerCase(File.Name));
         Days.push_back(static_cast<double>(static_cast<long long>(File.Date)));
     }
     std::vector<int> Order(Rows);
@@ -120,7 +120,7 @@ void BM_StdSortPeer(benchmark::State& State) {
         std::vector<std::string> Folded;
         Folded.reserve(Names.size());
         for (const FileRecord& File : Files()) {
-            Folded.push_back(AsciiLowerCase(File.Name));
+            Folded.push_back(platform::AsciiLowerCase(File.Name));
         }
         const auto ByName = [&](int A, int B) {
             const int Result =
