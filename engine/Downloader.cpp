@@ -26,7 +26,7 @@ int PortOf(const std::string& text, int fallback) {
 }
 
 bool IsIdle(const TThread& slot) {
-    return slot.State == 0 && !slot.IsBusy();
+    return slot.State == TSlotState::Idle && !slot.IsBusy();
 }
 
 } // namespace
@@ -302,7 +302,7 @@ void TDownloader::Pump() {
 void TDownloader::FillThreads() {
     FSlotWaiting = false;
     for (int i = 0; i < FThreads.Count(); ++i) {
-        if (FThreads[i]->State != 0) {
+        if (FThreads[i]->State != TSlotState::Idle) {
             continue;
         }
         try {
@@ -314,7 +314,7 @@ void TDownloader::FillThreads() {
 }
 
 void TDownloader::FillThread(int Index) {
-    if (Index < 0 || Index >= FThreads.Count() || FThreads[Index]->State != 0) {
+    if (Index < 0 || Index >= FThreads.Count() || FThreads[Index]->State != TSlotState::Idle) {
         return;
     }
     TThread& slot = *FThreads[Index];
@@ -399,7 +399,7 @@ void TDownloader::RemoveSlotFromClient(TDownloadClient& Client, int Index) {
 }
 
 void TDownloader::SlotDone(TThread& Slot) {
-    Slot.State = 3;
+    Slot.State = TSlotState::Reporting;
     TDownloadClient* client = Slot.Client;
     try {
         if (OnSlotChange) {
@@ -428,7 +428,7 @@ void TDownloader::SlotDone(TThread& Slot) {
             GetLog().Add(std::string("EVHTTPDone Exception: ") + error.what());
         }
     }
-    Slot.State = 0;
+    Slot.State = TSlotState::Idle;
     RefillSoon();
 }
 

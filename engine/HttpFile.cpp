@@ -117,7 +117,7 @@ void TMyHTTP::Start(bool isPost, std::string body) {
     }
     FIdleTick = false;
     FHeaderReceived = false;
-    FPhase = 1;
+    FPhase = TTransferPhase::Requested;
     FDownloadState = TDownloadState::Downloading;
     FRunning = true;
     FLastActivity = std::chrono::steady_clock::now();
@@ -175,7 +175,7 @@ void TMyHTTP::TimerTick() {
 }
 
 void TMyHTTP::CheckTimeOut() {
-    if (FRunning && FPhase != 0 && TimeOut > 0 &&
+    if (FRunning && FPhase != TTransferPhase::Idle && TimeOut > 0 &&
         FLastActivity + std::chrono::seconds(TimeOut) < std::chrono::steady_clock::now()) {
         TimeOutNow();
     }
@@ -191,7 +191,7 @@ void TMyHTTP::TimeOutNow() {
 
 void TMyHTTP::Stop() {
     FTimer.stop();
-    FPhase = 0;
+    FPhase = TTransferPhase::Idle;
     if (FDownloadState == TDownloadState::Downloading) {
         FDownloadState = TDownloadState::Aborted;
     }
@@ -203,7 +203,7 @@ void TMyHTTP::Stop() {
 }
 
 void TMyHTTP::CloseConnection() {
-    if (FRunning && FPhase != 0 && Http.IsBusy()) {
+    if (FRunning && FPhase != TTransferPhase::Idle && Http.IsBusy()) {
         Http.Stop();
     }
 }
@@ -296,7 +296,7 @@ void TMyHTTP::HeaderEnd() {
         Stop();
         return;
     }
-    FPhase = 2;
+    FPhase = TTransferPhase::Receiving;
     const std::uint64_t generation = FGeneration;
     if (OnHeaderEnd) {
         OnHeaderEnd();
@@ -344,7 +344,7 @@ void TMyHTTP::Finish() {
         FStatusCode = Http.StatusCode();
         FReasonPhrase = Http.ReasonPhrase();
         FStatusLine = Http.StatusLine();
-        if (FPhase != 0) {
+        if (FPhase != TTransferPhase::Idle) {
             MapLayerEnd();
         } else if (StopOnRelocation) {
             FDownloadState = TDownloadState::LocationChange;
@@ -362,7 +362,7 @@ void TMyHTTP::Finish() {
         FStatusCode = StatusStreamError;
         FReasonPhrase = closeError;
     }
-    FPhase = 0;
+    FPhase = TTransferPhase::Idle;
     if (OnDone) {
         OnDone();
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/DownloadState.h"
+#include "engine/TransferStatus.h"
 #include "foundation/DateTime.h"
 #include "platform/http/HttpClient.h"
 
@@ -13,6 +13,13 @@
 #include <string_view>
 
 class TFilterList;
+
+// Where a transfer of the file client stands.
+enum class TTransferPhase {
+    Idle,      // no transfer running
+    Requested, // request sent, response header not yet accepted
+    Receiving, // header accepted, body being received
+};
 
 // The HTTP layer with a local file as the receive target. Body blocks are
 // written from inside the layer's data event: a failed write throws there, and
@@ -83,8 +90,7 @@ public:
     void CheckTimeOut();
 
     TDownloadState DownloadState() const { return FDownloadState; }
-    // 0 idle, 1 request sent and header not yet accepted, 2 body being received.
-    int Phase() const { return FPhase; }
+    TTransferPhase Phase() const { return FPhase; }
     bool HeaderReceived() const { return FHeaderReceived; }
     std::int64_t BytesReceived() const { return FBytesReceived; }
 
@@ -136,7 +142,7 @@ private:
     bool FTimedOut = false;
 
     TDownloadState FDownloadState = TDownloadState::NewWaiting;
-    int FPhase = 0;
+    TTransferPhase FPhase = TTransferPhase::Idle;
     bool FHeaderReceived = false;
     bool FIdleTick = false;
     std::chrono::steady_clock::time_point FLastActivity;

@@ -52,7 +52,7 @@ TThread::TThread() {
 
 void TThread::StartRequest(const TURLData& Request, TDownloadClient* NewClient) {
     Client = NewClient;
-    State = 1;
+    State = TSlotState::Busy;
     platform::HttpRequestSettings& settings = HTTP.Http.Settings;
     settings.Url = Request.URL;
     settings.Referer = Request.Referer;

@@ -22,7 +22,7 @@ public:
     std::string PostStream; // body of a POST request
 
     TDownloadClient* Client = nullptr; // of the current or last transfer
-    int State = 0;                     // 0 idle, 1 busy, 3 while its done event is delivered
+    TSlotState State = TSlotState::Idle;
     std::int64_t FileIndex = -1;
     int Tag = 0;
     int Segment = 0;
@@ -40,7 +40,7 @@ public:
     // SegmentFile), before
     // any event of the transfer can come.
     void StartRequest(const TURLData& Request, TDownloadClient* NewClient);
-    bool IsBusy() const { return HTTP.Phase() != 0; }
+    bool IsBusy() const { return HTTP.Phase() != TTransferPhase::Idle; }
     // Ends the running transfer; its done event follows before this returns.
     void Abort();
     void CheckTimeOut();

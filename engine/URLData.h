@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/DownloadState.h"
+#include "engine/TransferStatus.h"
 #include "foundation/DateTime.h"
 
 #include <cstdint>
@@ -50,6 +50,13 @@ struct TDownloadResult {
     int FileIndex = 0;
 };
 
+// Whether a transfer slot of the pool can be handed out.
+enum class TSlotState {
+    Idle = 0,      // free for the next request
+    Busy = 1,      // running a transfer, or being offered to the clients
+    Reporting = 3, // its done event is being delivered
+};
+
 // One slot as the status views show it.
 struct TThreadInfo {
     TDownloadClient* Client = nullptr;
@@ -57,7 +64,7 @@ struct TThreadInfo {
     std::string URL;
     std::int64_t ContentLength = -1;
     std::string FileName;
-    int State = 0;
+    TSlotState State = TSlotState::Idle;
     std::int64_t BytesReceived = 0;
     int Tag = 0;
     std::int64_t FileIndex = -1;

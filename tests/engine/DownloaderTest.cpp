@@ -323,7 +323,7 @@ TEST(Downloader, ThreadInfoDescribesTheSlot) {
     EXPECT_EQ(info.Client, feeder.Client);
     EXPECT_EQ(info.URL, server.Url("/stall"));
     EXPECT_EQ(info.FileName, feeder.FileName(0));
-    EXPECT_EQ(info.State, 1);
+    EXPECT_EQ(info.State, TSlotState::Busy);
     EXPECT_EQ(info.Tag, 2);
     EXPECT_EQ(info.FileIndex, 0);
 }

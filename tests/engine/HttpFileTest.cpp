@@ -111,7 +111,7 @@ TEST_P(HttpFileEnds, InTheirStateStatusAndFile) {
     if (c.Body) {
         EXPECT_EQ(t.Body(), *c.Body);
     }
-    EXPECT_EQ(t.Http.Phase(), 0);
+    EXPECT_EQ(t.Http.Phase(), TTransferPhase::Idle);
 }
 
 INSTANTIATE_TEST_SUITE_P(
