@@ -1,0 +1,51 @@
+#pragma once
+
+#include "tests/support/HttpTestServer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+// Figures shared by the HTTP benchmarks: what one run cost, and the rates
+// kept across the whole program run so that each case can be set against its
+// peer measured in the same run.
+namespace httpbench {
+
+// CPU seconds of the calling thread, and of the whole process.
+double ThreadCpuSeconds();
+double ProcessCpuSeconds();
+
+// Wall time and CPU time of the calling thread from its construction on.
+class Meter {
+public:
+    Meter();
+    double WallSeconds() const;
+    double CpuSeconds() const;
+
+private:
+    std::chrono::steady_clock::time_point FWall;
+    double FCpu;
+};
+
+// The files and times of every iteration of one benchmark run.
+class Totals {
+public:
+    void Add(const Meter& meter, int files);
+    // Sets the counters files/s and cpu_us/file and keeps the rate under
+    // name for PrintRatios.
+    void Report(benchmark::State& state, const std::string& name) const;
+
+private:
+    double FWall = 0;
+    double FCpu = 0;
+    int FFiles = 0;
+};
+
+// Prints, for every kept name that begins with one of the subjects followed
+// by "/", its median files per second over the median of the peer of the
+// same case ("Pool/https/parallel:5" against "BareCurl/https/parallel:5").
+void PrintRatios(const std::vector<std::string>& subjects, const std::string& peer);
+
+} // namespace httpbench
