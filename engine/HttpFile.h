@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/LifeToken.h"
 #include "engine/TransferStatus.h"
 #include "foundation/DateTime.h"
 #include "platform/http/HttpClient.h"
@@ -39,20 +40,25 @@ public:
     const std::string& ErrorMessage() const { return Http.ErrorMessage(); }
 
 protected:
-    // Creates the file, or truncates it, as the receive target. False with
-    // the reason in error when it cannot be opened.
-    bool OpenReceiveFile(const std::string& fileName, std::string& error);
-    bool ReceiveFileOpen() const { return FFile >= 0; }
+    // Opens the receive target of fileName: a new temporary file beside it
+    // ("<fileName>.part"), which takes fileName's place only when the
+    // transfer succeeds, or with direct fileName itself, created or
+    // truncated. False with the reason in error when it cannot be opened.
+    bool OpenReceiveFile(const std::string& fileName, bool direct, std::string& error);
     // Appends data to the receive file; throws std::runtime_error with the
     // system's message when the write fails.
     void StoreData(std::string_view data);
-    // Closes the receive file; false with the reason when the system reports
-    // a failure that the writes did not.
-    bool CloseReceiveFile(std::string& error);
+    // Closes the receive file. A temporary file then replaces the target
+    // when keep is set and is removed otherwise, so that a failed transfer
+    // leaves the earlier file as it was and nothing of its own behind. False
+    // with the reason when the system reports a failure that the writes did
+    // not.
+    bool FinishReceiveFile(bool keep, std::string& error);
 
 private:
     int FFile = -1;
-    std::string FFileName;
+    std::string FFileName; // the target
+    std::string FTempName; // what is written now, when not the target itself
 };
 
 // One transfer of one address into one local file, reused transfer after
@@ -76,6 +82,11 @@ public:
     TFilterList* Filter = nullptr; // prepared by its owner; not owned
     int TimeOut = 0;               // seconds without progress; 0: none
     bool StopOnRelocation = false; // set by the owner once a redirection was announced
+    // The body goes straight into FileName, and what arrived stays there
+    // when the transfer fails: a range of a segmented download, resumed from
+    // its bytes later. Otherwise a stored copy in FileName is replaced only
+    // by a successful transfer.
+    bool KeepPartialFile = false;
 
     void Get();
     void Post(std::string body);
@@ -124,6 +135,7 @@ private:
     void Start(bool isPost, std::string body);
     void EndBeforeRequest(TDownloadState state, int statusCode, const std::string& reason);
     void Activity();
+    void TakeLayerActivity();
     void TimerTick();
     void TimeOutNow();
     void HeaderEnd();
@@ -135,6 +147,7 @@ private:
     void Finish();
     void MapLayerEnd();
 
+    TLifeToken FLife;
     QTimer FTimer;
     std::uint64_t FGeneration = 0;
     bool FRunning = false;      // started and OnDone not raised yet

@@ -21,6 +21,9 @@ struct TURLData {
     std::string Referer;
     std::string RangeBegin; // decimal byte offsets; both empty for a whole file
     std::string RangeEnd;
+    // The validator of the file's version the range belongs to, sent as
+    // If-Range; empty for none.
+    std::string IfRange;
     TDateTime FileDate = 0; // the stored copy's date; 0 for none
     std::uint8_t FileTypes = 15;
     std::int64_t MaxFileSize = 0; // kilobytes
