@@ -74,14 +74,17 @@ public:
     // Settings, set by the owner before each start. Http.Settings carries the
     // request itself (address, login, referer, user agent, cookie header,
     // range, proxy, SOCKS).
-    std::string FileName;          // receives the body; created or truncated at start
+    std::string FileName;          // receives the body (see KeepPartialFile)
     TDateTime FileDate = 0;        // date of the stored copy; 0 or less: none
     std::uint8_t FileTypes = 15;   // 1 text, 2 graphics, 4 multimedia, 8 others
     std::int64_t MaxFileSize = 0;  // kilobytes; 0 or less: no limit
     std::int64_t MinFileSize = 0;  // kilobytes; 0 or less: no limit
     TFilterList* Filter = nullptr; // prepared by its owner; not owned
     int TimeOut = 0;               // seconds without progress; 0: none
-    bool StopOnRelocation = false; // set by the owner once a redirection was announced
+    // Set by the owner from OnRelocation when it requests the new address
+    // itself: the transfer then ends there as LocationChange, without the
+    // target being requested. Cleared at each start.
+    bool StopOnRelocation = false;
     // The body goes straight into FileName, and what arrived stays there
     // when the transfer fails: a range of a segmented download, resumed from
     // its bytes later. Otherwise a stored copy in FileName is replaced only
@@ -97,7 +100,8 @@ public:
     // (Aborted, 1001).
     void CloseConnection();
     // Ends the transfer as TimedOut when it has made no progress for TimeOut
-    // seconds.
+    // seconds. Progress includes what the layer sees and this client does
+    // not (the body of a redirection, thrown away).
     void CheckTimeOut();
 
     TDownloadState DownloadState() const { return FDownloadState; }
@@ -122,7 +126,7 @@ public:
     int SocketErrorCode() const { return FSocketErrorCode; }
     const std::string& SocketErrorText() const { return FSocketErrorText; }
 
-    // True while the response now read is a redirection the layer follows.
+    // True while the response now read is a redirection (with a Location).
     bool IsRelocating() const;
 
     std::function<void()> OnDone;

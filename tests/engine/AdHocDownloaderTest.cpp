@@ -208,10 +208,13 @@ TEST(AdHocDownloader, FreedWithItsPoolInsideItsDoneEvent) {
     auto Downloader = std::make_unique<TAdHocDownloader>(*Pool);
     int Reports = 0;
     Downloader->OnDone = [&](TAdHocDownloader&, const TDownloadResult& Result) {
+        // As an owner's method would: this handler goes with the downloader.
+        auto& Owned = Downloader;
+        auto& OwnedPool = Pool;
         ++Reports;
         EXPECT_EQ(Result.State, TDownloadState::Success);
-        Downloader.reset();
-        Pool.reset();
+        Owned.reset();
+        OwnedPool.reset();
     };
     const std::string Folder = testsupport::MakeTempFolder();
     Downloader->Get(Server.Url("/one"), Folder + "one", 1);

@@ -24,6 +24,7 @@ struct HttpTestRequest {
     int Connection = 0;       // serial number of its connection, to see keep-alive
     std::string SocksTarget;  // "host:port" asked for through the SOCKS5 port
     std::string SocksUser;    // login given at the SOCKS5 port
+    bool TlsResumed = false;  // its TLS connection resumed an earlier session
 
     // First header of that name, ASCII case ignored; empty when absent.
     std::string Header(const std::string& name) const;

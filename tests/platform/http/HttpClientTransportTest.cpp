@@ -42,6 +42,30 @@ TEST_F(HttpClientTls, HttpsWithTheTestAuthority) {
     EXPECT_EQ(client.Url(), server.Url("/secure")); // still https
 }
 
+// A new connection to a host known already resumes its TLS session, also
+// from another client: the handshake is the costly part of a small file.
+TEST_F(HttpClientTls, NewConnectionsResumeTheSession) {
+    HttpTestServer server(TlsOptions());
+    HttpTestResponse closing = HttpTestResponse::Text("over tls");
+    closing.KeepAlive = false;
+    server.Route("/secure", closing);
+    platform::SetHttpExtraCaFile(server.CaFile());
+    for (int i = 0; i < 3; ++i) {
+        HttpClient client;
+        HttpRecorder rec(client);
+        client.Settings.Url = server.Url("/secure");
+        client.Get();
+        ASSERT_TRUE(rec.Wait());
+        EXPECT_EQ(rec.Body, "over tls") << client.ErrorText();
+    }
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(server.ConnectionCount(), 3);
+    EXPECT_FALSE(requests[0].TlsResumed);
+    EXPECT_TRUE(requests[1].TlsResumed);
+    EXPECT_TRUE(requests[2].TlsResumed);
+}
+
 TEST_F(HttpClientTls, UnknownAuthorityIsRefused) {
     HttpTestServer server(TlsOptions());
     server.Route("/secure", HttpTestResponse::Text("over tls"));
