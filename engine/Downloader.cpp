@@ -35,30 +35,23 @@ bool IsIdle(const TThread& slot) {
     return slot.State == TSlotState::Idle && !slot.IsBusy();
 }
 
-// A transfer a loop is about to stop: stopped only while it is still running
-// in a slot of the pool (the events of an earlier stop may have freed the
-// slot or started another transfer in it).
-struct RunningTransfer {
-    TThread* Slot;
-    std::uint64_t Transfer;
-};
+} // namespace
 
-std::vector<RunningTransfer> RunningOf(const TThreadList& threads, const TDownloadClient* client) {
+std::vector<TDownloader::RunningTransfer>
+TDownloader::RunningOf(const TDownloadClient* Client) const {
     std::vector<RunningTransfer> running;
-    for (const auto& slot : threads.List()) {
-        if (slot->Client == client && slot->IsBusy()) {
+    for (const auto& slot : FThreads.List()) {
+        if (slot->Client == Client && slot->IsBusy()) {
             running.push_back({slot.get(), slot->Transfer});
         }
     }
     return running;
 }
 
-bool StillRunning(const TThreadList& threads, const RunningTransfer& running) {
-    return threads.IndexOf(running.Slot) >= 0 && running.Slot->Transfer == running.Transfer &&
-           running.Slot->IsBusy();
+bool TDownloader::StillRunning(const RunningTransfer& Running) const {
+    return FThreads.IndexOf(Running.Slot) >= 0 && Running.Slot->Transfer == Running.Transfer &&
+           Running.Slot->IsBusy();
 }
-
-} // namespace
 
 TDownloader::TDownloader() {
     FSweep.setInterval(kSweepInterval);
@@ -117,14 +110,14 @@ void TDownloader::RemoveClient(TDownloadClient* Client) {
     const TLifeToken::TWatch pool = FLife.Watch();
     const TLifeToken::TWatch client = Client->FLife.Watch();
     // Its transfers end without telling it.
-    const std::vector<RunningTransfer> running = RunningOf(FThreads, Client);
+    const std::vector<RunningTransfer> running = RunningOf(Client);
     for (const auto& slot : FThreads.List()) {
         if (slot->Client == Client) {
             slot->Client = nullptr;
         }
     }
     for (const RunningTransfer& transfer : running) {
-        if (StillRunning(FThreads, transfer)) {
+        if (StillRunning(transfer)) {
             transfer.Slot->Abort();
             if (!pool.Alive()) {
                 return;
@@ -140,8 +133,8 @@ void TDownloader::RemoveClient(TDownloadClient* Client) {
 
 void TDownloader::AbortClient(TDownloadClient& Client) {
     const TLifeToken::TWatch pool = FLife.Watch();
-    for (const RunningTransfer& transfer : RunningOf(FThreads, &Client)) {
-        if (StillRunning(FThreads, transfer)) {
+    for (const RunningTransfer& transfer : RunningOf(&Client)) {
+        if (StillRunning(transfer)) {
             transfer.Slot->Abort();
             if (!pool.Alive()) {
                 return;
@@ -152,8 +145,8 @@ void TDownloader::AbortClient(TDownloadClient& Client) {
 
 void TDownloader::CloseClientConnections(TDownloadClient& Client) {
     const TLifeToken::TWatch pool = FLife.Watch();
-    for (const RunningTransfer& transfer : RunningOf(FThreads, &Client)) {
-        if (StillRunning(FThreads, transfer)) {
+    for (const RunningTransfer& transfer : RunningOf(&Client)) {
+        if (StillRunning(transfer)) {
             transfer.Slot->CloseConnection();
             if (!pool.Alive()) {
                 return;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class TPoolClientList : public TObjectList<TDownloadClient> {};
 class TThreadList : public TObjectList<TThread> {};
@@ -92,6 +93,15 @@ private:
         int FileNumber = 0;
     };
     enum class SegmentStart { Started, Dropped, Nothing };
+    // A transfer a loop is about to stop: stopped only while it still runs
+    // in a slot of the pool (the events of an earlier stop may have freed
+    // the slot or started another transfer in it).
+    struct RunningTransfer {
+        TThread* Slot;
+        std::uint64_t Transfer;
+    };
+    std::vector<RunningTransfer> RunningOf(const TDownloadClient* Client) const;
+    bool StillRunning(const RunningTransfer& Running) const;
 
     void AddClient(std::unique_ptr<TDownloadClient> Client);
     void PriorityChanged(TDownloadClient& Client);

@@ -46,12 +46,6 @@ void RemoveSegment(TFileSegmentList& List, const TFileSegment& Segment) {
     }
 }
 
-// A transfer of another range of the file, stopped only while still the same.
-struct RangeTransfer {
-    TThread* Slot;
-    std::uint64_t Transfer;
-};
-
 // What tells the version of the file a range answer came from: its entity
 // tag, unless a weak one (which If-Range may not carry), else its
 // Last-Modified date, both as sent.
@@ -243,7 +237,7 @@ bool TDownloader::DropFileRanges(TThread& Slot, bool KeepSlot) {
     TDownloadClient& client = *Slot.Client;
     const int file = Slot.SegmentFile;
     const std::string baseName = Slot.BaseFileName;
-    std::vector<RangeTransfer> ranges;
+    std::vector<RunningTransfer> ranges;
     for (const auto& other : FThreads.List()) {
         if (other.get() != &Slot && other->Client == &client && other->IsBusy() &&
             other->IsSegment && other->SegmentFile == file) {
@@ -259,8 +253,8 @@ bool TDownloader::DropFileRanges(TThread& Slot, bool KeepSlot) {
     }
     DeleteParts(baseName, dropped);
     const TLifeToken::TWatch pool = FLife.Watch();
-    for (const RangeTransfer& range : ranges) {
-        if (FThreads.IndexOf(range.Slot) >= 0 && range.Slot->Transfer == range.Transfer) {
+    for (const RunningTransfer& range : ranges) {
+        if (StillRunning(range)) {
             range.Slot->SegmentDropped = true;
             range.Slot->Abort();
             if (!pool.Alive()) {

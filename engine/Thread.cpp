@@ -6,6 +6,11 @@
 
 namespace {
 
+// Serial numbers of transfers, unique in the program (main thread only), so
+// that a transfer is never mistaken for an earlier one in a slot made at the
+// same address.
+std::uint64_t gTransfers = 0;
+
 // A byte offset of a request: -1 (open) when empty, -2 when it is not an
 // offset at all, which the HTTP layer refuses rather than read as open.
 std::int64_t RangeOffset(const std::string& text) {
@@ -64,7 +69,7 @@ TThread::TThread() {
 void TThread::StartRequest(const TURLData& Request, TDownloadClient* NewClient) {
     Client = NewClient;
     State = TSlotState::Busy;
-    ++Transfer;
+    Transfer = ++gTransfers;
     platform::HttpRequestSettings& settings = HTTP.Http.Settings;
     settings.Url = Request.URL;
     settings.Referer = Request.Referer;

@@ -24,7 +24,7 @@ public:
     TDownloadClient* Client = nullptr; // of the current or last transfer
     TSlotState State = TSlotState::Idle;
     int SlotIndex = 0;          // its place in the pool's slot list, kept by the pool
-    std::uint64_t Transfer = 0; // counts the transfers started, to tell them apart
+    std::uint64_t Transfer = 0; // serial number of its last transfer, to tell transfers apart
     std::int64_t FileIndex = -1;
     int Tag = 0;
     int Segment = 0;

@@ -20,7 +20,7 @@ void BM_IdlePool(benchmark::State& state) {
     const auto period = std::chrono::seconds(state.range(2));
     double cpu = 0;
     double wall = 0;
-    long offers = 0;
+    long offers = 0; // while idle
     for (auto _ : state) {
         TDownloader pool;
         pool.SetThreadCount(slotCount);
@@ -29,6 +29,11 @@ void BM_IdlePool(benchmark::State& state) {
             client->OnGetNextFile = [&offers](TDownloadClient&, TURLData&, bool&) { ++offers; };
         }
         pool.Kick();
+        // The offers of the start are not the idle pool's.
+        QEventLoop settle;
+        QTimer::singleShot(std::chrono::milliseconds(100), &settle, &QEventLoop::quit);
+        settle.exec();
+        offers = 0;
         QEventLoop loop;
         QTimer::singleShot(period, Qt::PreciseTimer, &loop, &QEventLoop::quit);
         const double cpuStart = ProcessCpuSeconds();
