@@ -116,13 +116,8 @@ void TDownloader::RemoveClient(TDownloadClient* Client) {
             slot->Client = nullptr;
         }
     }
-    for (const RunningTransfer& transfer : running) {
-        if (StillRunning(transfer)) {
-            transfer.Slot->Abort();
-            if (!pool.Alive()) {
-                return;
-            }
-        }
+    if (!StopEach(running, &TThread::Abort)) {
+        return;
     }
     if (!client.Alive()) {
         return; // a handler of those ends removed it already
@@ -131,28 +126,25 @@ void TDownloader::RemoveClient(TDownloadClient* Client) {
     FillThreads();
 }
 
-void TDownloader::AbortClient(TDownloadClient& Client) {
+bool TDownloader::StopEach(const std::vector<RunningTransfer>& Transfers, void (TThread::*Stop)()) {
     const TLifeToken::TWatch pool = FLife.Watch();
-    for (const RunningTransfer& transfer : RunningOf(&Client)) {
+    for (const RunningTransfer& transfer : Transfers) {
         if (StillRunning(transfer)) {
-            transfer.Slot->Abort();
+            (transfer.Slot->*Stop)();
             if (!pool.Alive()) {
-                return;
+                return false;
             }
         }
     }
+    return true;
+}
+
+void TDownloader::AbortClient(TDownloadClient& Client) {
+    StopEach(RunningOf(&Client), &TThread::Abort);
 }
 
 void TDownloader::CloseClientConnections(TDownloadClient& Client) {
-    const TLifeToken::TWatch pool = FLife.Watch();
-    for (const RunningTransfer& transfer : RunningOf(&Client)) {
-        if (StillRunning(transfer)) {
-            transfer.Slot->CloseConnection();
-            if (!pool.Alive()) {
-                return;
-            }
-        }
-    }
+    StopEach(RunningOf(&Client), &TThread::CloseConnection);
 }
 
 bool TDownloader::CheckIndex(int Index, const char* Caller) const {

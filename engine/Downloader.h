@@ -102,6 +102,9 @@ private:
     };
     std::vector<RunningTransfer> RunningOf(const TDownloadClient* Client) const;
     bool StillRunning(const RunningTransfer& Running) const;
+    // Stops (Abort or CloseConnection) each transfer still running; false
+    // when the pool was freed meanwhile.
+    bool StopEach(const std::vector<RunningTransfer>& Transfers, void (TThread::*Stop)());
 
     void AddClient(std::unique_ptr<TDownloadClient> Client);
     void PriorityChanged(TDownloadClient& Client);

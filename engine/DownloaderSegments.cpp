@@ -252,15 +252,12 @@ bool TDownloader::DropFileRanges(TThread& Slot, bool KeepSlot) {
                       [&Slot](const TFileSegment& s) { return s.SegmentNumber == Slot.Segment; });
     }
     DeleteParts(baseName, dropped);
-    const TLifeToken::TWatch pool = FLife.Watch();
     for (const RunningTransfer& range : ranges) {
-        if (StillRunning(range)) {
-            range.Slot->SegmentDropped = true;
-            range.Slot->Abort();
-            if (!pool.Alive()) {
-                return false;
-            }
-        }
+        range.Slot->SegmentDropped = true;
+    }
+    const TLifeToken::TWatch pool = FLife.Watch();
+    if (!StopEach(ranges, &TThread::Abort)) {
+        return false;
     }
     if (!KeepSlot) {
         Slot.SegmentDropped = true;

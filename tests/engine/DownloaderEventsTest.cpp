@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+using testsupport::Addresses;
 using testsupport::HttpTestRequest;
 using testsupport::HttpTestResponse;
 using testsupport::HttpTestServer;
@@ -37,15 +38,6 @@ void RouteFiles(HttpTestServer& server) {
 
 std::string BodyOf(const std::string& path) {
     return path + std::string(60000, '.');
-}
-
-std::vector<std::string> Addresses(const HttpTestServer& server, const std::string& prefix,
-                                   int count) {
-    std::vector<std::string> urls;
-    for (int i = 0; i < count; ++i) {
-        urls.push_back(server.Url(prefix + std::to_string(i)));
-    }
-    return urls;
 }
 
 // Every file of the feeder was reported once, under its own index, and its

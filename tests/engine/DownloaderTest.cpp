@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+using testsupport::Addresses;
 using testsupport::HttpTestResponse;
 using testsupport::HttpTestServer;
 using testsupport::PoolFeeder;
@@ -22,15 +23,6 @@ using testsupport::RunEventLoopUntil;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::vector<std::string> Addresses(const HttpTestServer& server, const std::string& prefix,
-                                   int count) {
-    std::vector<std::string> urls;
-    for (int i = 0; i < count; ++i) {
-        urls.push_back(server.Url(prefix + std::to_string(i)));
-    }
-    return urls;
-}
 
 HttpTestResponse Stalling() {
     HttpTestResponse r;
