@@ -72,6 +72,14 @@ struct SegmentFixture {
 
     std::string Part(int number) const { return PartFileName(File, number); }
 
+    // Ends this run as a pause does: its ranges go to the segments file.
+    void PauseInto(const std::string& store) {
+        Client->Abort();
+        Client->WriteSegments(store);
+        Pool.RemoveClient(Client);
+        Client = nullptr;
+    }
+
     std::set<std::string> Ranges() const {
         std::set<std::string> ranges;
         for (const HttpTestRequest& request : Server.Requests()) {
@@ -335,10 +343,7 @@ TEST(Segments, FileChangedBetweenRunsStartsAgain) {
     f.Server.Route("/big", [c](const HttpTestRequest&) { return Version(c, 1, true); });
     f.Client->QueuedSegments.Add(kFile, 0, 0, 1);
     ASSERT_TRUE(RunEventLoopUntil([&] { return f.Pool.Threads(0)->BytesReceived == 2000; }));
-    f.Client->Abort();
-    f.Client->WriteSegments(store);
-    f.Pool.RemoveClient(f.Client);
-    f.Client = nullptr;
+    f.PauseInto(store);
 
     SegmentFixture g(true, 1);
     g.File = f.File;
@@ -545,10 +550,7 @@ TEST(Segments, PausedAcrossRunsTheFileStillJoinsWhole) {
         ASSERT_TRUE(RunEventLoopUntil([&] { return f.Pool.Threads(0)->BytesReceived == 3000; }));
         f.Client->Abort();
         ASSERT_TRUE(RunEventLoopUntil([&] { return f.Pool.Threads(0)->BytesReceived == 2000; }));
-        f.Client->Abort();
-        f.Client->WriteSegments(store);
-        f.Pool.RemoveClient(f.Client);
-        f.Client = nullptr;
+        f.PauseInto(store);
 
         SegmentFixture g(true, 1);
         g.File = f.File;
