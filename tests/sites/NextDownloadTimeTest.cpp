@@ -1,8 +1,7 @@
 #include "sites/Site.h"
 
-#include "foundation/DataStreamer.h"
 #include "foundation/DateUtil.h"
-#include "sites/ScheduleList.h"
+#include "tests/sites/SiteOwnerSupport.h"
 #include "tests/support/FixedClock.h"
 
 #include <gtest/gtest.h>
@@ -308,17 +307,8 @@ TEST(NextDownloadTime, DueTimesOfThePlans) {
     }
 }
 
-// A list that holds named schedules.
-struct TScheduleOwner : TSiteOwner {
-    TScheduleOwner() : List(Streamer) {}
-    const TScheduleList* Schedules() const override { return &List; }
-    bool Strict() const override { return true; }
-    TDataStreamer Streamer;
-    TScheduleList List;
-};
-
 TEST(NextDownloadTime, ANamedScheduleReplacesTheSitesOwnUpdate) {
-    TScheduleOwner Owner;
+    TTestSiteOwner Owner;
     TSchedule* Group = Owner.List.Add();
     Group->DateWhen = 2;
     Group->Days = TDaySet(SundayBit);

@@ -1,8 +1,7 @@
 #include "sites/Site.h"
 
-#include "foundation/DataStreamer.h"
 #include "foundation/Logging.h"
-#include "sites/ScheduleList.h"
+#include "tests/sites/SiteOwnerSupport.h"
 #include "tests/support/ErrorMessage.h"
 #include "tests/support/FileText.h"
 #include "tests/support/FixedClock.h"
@@ -18,16 +17,6 @@ namespace {
 using testsupport::ErrorMessage;
 
 const TDateTime Noon = EncodeDateTime(2007, 4, 22, 12, 0, 0, 0);
-
-// A list of sites: its named schedules, and whether it reads strictly.
-struct TOwner : TSiteOwner {
-    explicit TOwner(bool IsStrict = true) : List(Streamer), IsStrict(IsStrict) {}
-    const TScheduleList* Schedules() const override { return &List; }
-    bool Strict() const override { return IsStrict; }
-    TDataStreamer Streamer;
-    TScheduleList List;
-    bool IsStrict;
-};
 
 std::string TagOf(const TSite& Site) {
     std::string Text;
@@ -374,10 +363,10 @@ TEST(SiteTag, SetsFlagsAndOptionsReadAsStored) {
 TEST(SiteTag, UnknownNamesAreErrorsOnlyWhereTheOwnerReadsStrictly) {
     EXPECT_EQ(ErrorMessage([] { TSite(nullptr, 1).ReadFromTagText("<site colour=\"red\">"); }),
               "Site: Unknown attribute: colour");
-    TOwner Strict(true);
+    TTestSiteOwner Strict(true);
     EXPECT_EQ(ErrorMessage([&] { TSite(&Strict, 1).ReadFromTagText("<site colour=\"red\">"); }),
               "Site: Unknown attribute: colour");
-    TOwner Lenient(false);
+    TTestSiteOwner Lenient(false);
     TSite Site(&Lenient, 1);
     EXPECT_EQ(ErrorMessage([&] { Site.ReadFromTagText("<site colour=\"red\" name=\"N\">"); }),
               "(no error)");
@@ -390,7 +379,7 @@ TEST(SiteTag, UnknownNamesAreErrorsOnlyWhereTheOwnerReadsStrictly) {
 }
 
 TEST(SiteTag, ASiteFollowingANamedScheduleWritesTheSchedulesPlan) {
-    TOwner Owner;
+    TTestSiteOwner Owner;
     TSchedule* Group = Owner.List.Add();
     Group->DateWhen = 3;
     Group->Days = TDaySet(1 << 3 | 1 << 7);

@@ -1,21 +1,10 @@
 #include "sites/Site.h"
-
-#include "foundation/DataStreamer.h"
-#include "sites/ScheduleList.h"
+#include "tests/sites/SiteOwnerSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
 namespace {
-
-// A list that holds named schedules.
-struct TScheduleOwner : TSiteOwner {
-    TScheduleOwner() : List(Streamer) {}
-    const TScheduleList* Schedules() const override { return &List; }
-    bool Strict() const override { return true; }
-    TDataStreamer Streamer;
-    TScheduleList List;
-};
 
 TEST(Site, ANewSiteHasItsDefaultsAndNoStartAddress) {
     TSite Site(nullptr, 7);
@@ -87,7 +76,7 @@ TEST(Site, SettingsAreAPlainSnapshot) {
 }
 
 TEST(Site, TheUpdatePlanInEffectComesFromItsNamedSchedule) {
-    TScheduleOwner Owner;
+    TTestSiteOwner Owner;
     TSchedule* Group = Owner.List.Add();
     Group->DateWhen = 3;
     Group->Days = TDaySet(1 << 8);
