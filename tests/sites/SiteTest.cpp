@@ -1,4 +1,5 @@
 #include "sites/Site.h"
+
 #include "tests/sites/SiteOwnerSupport.h"
 
 #include <gtest/gtest.h>
