@@ -7,6 +7,7 @@
 #include "parsing/AbstractStripParser.h"
 #include "platform/AsciiCase.h"
 #include "platform/ShellNotify.h"
+#include "sites/HeldRecord.h"
 #include "sites/LocalName.h"
 #include "sites/SiteFolder.h"
 
@@ -18,21 +19,6 @@
 std::atomic<bool> DontDeleteTempFiles{false};
 
 namespace {
-
-// Gives the handle back to its list when the call ends, also on an error.
-class THeldItem {
-public:
-    THeldItem(TFileList& List, int Index) : FList(List), FItem(List.GetItem(Index)) {}
-    ~THeldItem() { FList.ReleaseItem(FItem); }
-    THeldItem(const THeldItem&) = delete;
-    THeldItem& operator=(const THeldItem&) = delete;
-
-    PFileData& operator*() const { return *FItem; }
-
-private:
-    TFileList& FList;
-    std::unique_ptr<PFileData> FItem;
-};
 
 bool EndsWith(std::string_view S, std::string_view Tail) {
     return S.size() >= Tail.size() && S.substr(S.size() - Tail.size()) == Tail;
@@ -72,7 +58,7 @@ void FinishDownloadedFile(TFileList& FileList, TAbstractStripParser& Rewriter,
                           const std::string& Destination, const std::string& PageURL, int FileIndex,
                           int Mode, bool ChangeExtensions, bool NoReParse,
                           TTypeLocalNames* TypeNames) {
-    THeldItem Item(FileList, FileIndex);
+    THeldRecord Item(FileList, FileIndex);
     const std::string Own = LocalFileOf(*Item);
     if (Own.empty() || !IsRemovableInside(Destination, FileList.SiteFolder())) {
         GetLog().Add("No local file for: " + PageURL);
@@ -85,7 +71,7 @@ void FinishDownloadedFile(TFileList& FileList, TAbstractStripParser& Rewriter,
 
     const bool Rewrite = Mode == TAbstractStripParser::ModeRewrite;
     const int Kind = RewriteKind(LocalName);
-    if (!(Rewrite && NoReParse) && ((*Item).FileFlags() & TFileFlag::NoParse) == 0 && Kind >= 0) {
+    if (!(Rewrite && NoReParse) && (Item->FileFlags() & TFileFlag::NoParse) == 0 && Kind >= 0) {
         Rewriter.Parse(Mode, Destination + ".temp", LocalName, PageURL, FileIndex, Kind);
         if (!Rewrite)
             return;
