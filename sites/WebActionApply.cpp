@@ -8,6 +8,8 @@
 #include "sites/FileList.h"
 #include "sites/HeldRecord.h"
 
+#include <memory>
+
 namespace {
 
 // The rewriter turns https links into http when the site asks for it; a
