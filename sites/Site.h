@@ -258,8 +258,9 @@ public:
     // Reads a site tag: every stored value back to its default and the start
     // addresses, web actions and filter items emptied (the filter items
     // follow the tag and are read by its reader), then the attributes in
-    // order (ReadAttributes). Plan and file types start empty and the
-    // one-off download unplanned, as for a tag written before they existed.
+    // order (ReadAttributes). The file types and the offered actions start
+    // empty and the one-off download unplanned, so that a tag written before
+    // these were stored reads as it did.
     // What the list and the engine keep (RefNo, ReadOnly, WriteOwnFile,
     // OldFolder, Written) stays. Raises ESiteError for a site that is
     // running, and the errors of ReadAttribute.

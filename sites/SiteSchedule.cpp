@@ -3,6 +3,15 @@
 
 #include "sites/ScheduleList.h"
 
+namespace {
+
+// The schedule's value when there is a schedule, else the site's own.
+template <typename T> T InEffect(const TSchedule* Schedule, T TSchedule::*Field, T Own) {
+    return Schedule == nullptr ? Own : Schedule->*Field;
+}
+
+} // namespace
+
 const TSchedule* TSite::GetSchedule() const {
     if (FOwner == nullptr)
         return nullptr;
@@ -18,34 +27,28 @@ std::uint8_t TSite::GetUpdWhen() const {
 }
 
 TDaySet TSite::GetUpdDays() const {
-    const TSchedule* Schedule = GetSchedule();
-    return Schedule == nullptr ? F.UpdDays : Schedule->Days;
+    return InEffect(GetSchedule(), &TSchedule::Days, F.UpdDays);
 }
 
 std::int32_t TSite::GetUpdDate() const {
-    const TSchedule* Schedule = GetSchedule();
-    const std::int32_t Date = Schedule == nullptr ? F.UpdDate : Schedule->Date;
+    const std::int32_t Date = InEffect(GetSchedule(), &TSchedule::Date, F.UpdDate);
     return Date == 0 ? 1 : Date;
 }
 
 std::int32_t TSite::GetUpdTime() const {
-    const TSchedule* Schedule = GetSchedule();
-    return Schedule == nullptr ? F.UpdTime : Schedule->AtTime;
+    return InEffect(GetSchedule(), &TSchedule::AtTime, F.UpdTime);
 }
 
 std::int32_t TSite::GetUpdEveryTime() const {
-    const TSchedule* Schedule = GetSchedule();
-    return Schedule == nullptr ? F.UpdEveryTime : Schedule->EveryTime;
+    return InEffect(GetSchedule(), &TSchedule::EveryTime, F.UpdEveryTime);
 }
 
 std::int32_t TSite::GetUpdEveryStart() const {
-    const TSchedule* Schedule = GetSchedule();
-    return Schedule == nullptr ? F.UpdEveryStart : Schedule->EveryStart;
+    return InEffect(GetSchedule(), &TSchedule::EveryStart, F.UpdEveryStart);
 }
 
 std::int32_t TSite::GetUpdEveryFinish() const {
-    const TSchedule* Schedule = GetSchedule();
-    return Schedule == nullptr ? F.UpdEveryFinish : Schedule->EveryFinish;
+    return InEffect(GetSchedule(), &TSchedule::EveryFinish, F.UpdEveryFinish);
 }
 
 TDownloadPlan TSite::GetDownloadPlan() const {

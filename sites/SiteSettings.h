@@ -137,4 +137,6 @@ struct TSiteSettings {
     // File that lists the pages of a multi-page site.
     std::string MultiPagesFile;
     bool RewriteHTTPS = false;
+
+    bool operator==(const TSiteSettings&) const = default;
 };
