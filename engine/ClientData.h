@@ -1,0 +1,202 @@
+#pragma once
+
+#include "engine/RunLog.h"
+#include "engine/URLData.h"
+#include "sites/DiskFileList.h"
+#include "sites/LinkIntake.h"
+#include "sites/LinkList.h"
+#include "sites/SiteTypes.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class TSite;
+class TDownloadClient;
+class TDownloader;
+class TAbstractStripParser;
+
+// What a run is doing: fetching, handed to the parse thread, or stopped by
+// a pause without or with parsing.
+enum class TRunPhase : std::uint8_t {
+    Downloading = 0,
+    QueuedForParse = 1,
+    Paused = 3,
+    PausedForParse = 4
+};
+
+// How a run ended, as the main window reads it afterwards.
+struct TEndStatus {
+    static constexpr std::uint8_t Running = 0;
+    static constexpr std::uint8_t CompleteWorking = 1;
+    static constexpr std::uint8_t CompleteNotWorking = 2;
+    static constexpr std::uint8_t AbortedWorking = 3;
+    static constexpr std::uint8_t AbortedNotWorking = 4;
+    static constexpr std::uint8_t Paused = 5;
+    static constexpr std::uint8_t NotStarted = 8;
+    static constexpr std::uint8_t StreamError = 10;
+    static constexpr std::uint8_t ParseError = 11;
+    static constexpr std::uint8_t ConnectionLost = 12;
+    static constexpr std::uint8_t ConnectionLostAfterAbort = 13;
+};
+
+// The state of the file list while the run fetches: normal fetching, or a
+// step of the login that comes before it.
+struct TListState {
+    static constexpr std::uint8_t Idle = 0;
+    static constexpr std::uint8_t LoginPage = 1; // the login page is to be fetched
+    static constexpr std::uint8_t LoginForm = 2; // its form is to be submitted
+    static constexpr std::uint8_t LoginFetch =
+        3; // the form's target is fetched as part of the site
+    static constexpr std::uint8_t Fetching = 6;
+};
+
+// One site's download, from its start until it is handed to the parse
+// thread: it prepares the file list for the action, answers the pool's
+// offers with the next file, records each result, takes in the links found
+// in fetched pages, and writes the run logs "Strip.log" and "Recover.log" in
+// the site's data folder.
+//
+// Offers come from two cursors, one over the waiting pages and one over the
+// other waiting files, each kept as an ordered set of record positions: an
+// offer costs a look-up, not a walk of the list, however long it is.
+//
+// Main thread only. The pool's events reach the run through OnGetNextFile
+// and OnFileDone; their work is kept short, and what takes longer (reading a
+// page for links, the end of the download) is queued for the next turn of
+// the event loop.
+class TClientData {
+public:
+    // Owns its file list and link list; Client belongs to the pool and must
+    // outlive the run. Nothing is prepared until InitialiseDownload.
+    TClientData(TSite& Site, TDownloadClient& Client, TSiteAction Action, bool Automatic,
+                bool ParseOnly);
+    ~TClientData();
+    TClientData(const TClientData&) = delete;
+    TClientData& operator=(const TClientData&) = delete;
+
+    TSite& Site() const { return FSite; }
+    TDownloadClient& Client() const { return FClient; }
+    TDiskFileList& FileList() { return FFileList; }
+    TLinkList& LinkList() { return FLinkList; }
+    TSiteAction Action() const { return FAction; }
+    bool Automatic() const { return FAutomatic; }
+    bool ParseOnly() const { return FParseOnly; }
+    TAbstractStripParser& Finder() { return *FFinder; }
+    // The site's data folder: its folder followed by "Siteloom/".
+    std::string DataFolder() const;
+
+    std::uint8_t EndStatus = TEndStatus::Running;
+    TRunPhase Phase = TRunPhase::Downloading;
+    std::uint8_t ListState = TListState::Idle;
+    bool AfterDownloadDone = false;
+    bool WaitingForReconnection = false;
+    bool FirstPending = true;
+    // A request of the login sequence is on its way.
+    bool LoginRequested = false;
+    // Files of this run that are finished (no further attempt).
+    int FetchedCount = 0;
+    int MaxPrimary = 0, MaxServer = 0, MaxOther = 0;
+    int LastLinkIndex = -1, LastLinkIndex2 = -1;
+    bool FirstIsBareName = false;
+    std::uint8_t PreviousPausedState = 0;
+    int NotStartedCode = 0;
+    std::string NotStartedText;
+    // What the preparation tells the user the run does ("Downloading").
+    std::string InitialiseMessage;
+
+    // Prepares the run for its action: the logs, the run's values, the file
+    // list, and (for ParseOnly) nothing to fetch.
+    void InitialiseDownload();
+
+    // The pool's offer: fills Request with the next file to fetch; false
+    // when there is none now.
+    bool GetNextFile(TURLData& Request);
+
+    // The link intake: enters URL into the file list through the site's
+    // depth and server rules and notes a refused one in the link list. Gives
+    // the record's position or -1.
+    int AddLink(std::string URL, const std::string& PostData, const std::string& ActionName,
+                TFileFlags Flags, int Mode, int Referrer, std::string LocalName);
+
+    // Appends one message to "Strip.log".
+    void Log(const std::string& Message) const { FStripLog.Write(Message); }
+    const TRunLog& StripLog() const { return FStripLog; }
+
+    // The end of the download: hands the run to the parse thread (or, after
+    // a disk error or a quick pause, straight to its completion).
+    void AfterDownload();
+
+    // Events to the engine.
+    std::function<void(TClientData& Sender)> OnNewFileAdded;
+    std::function<void(TClientData& Sender)> OnFileProcessed;
+    std::function<void(TClientData& Sender)> OnQueueForParse;
+    std::function<void(TClientData& Sender)> OnParseFinished;
+    // Asks that the run be completed without parsing (the engine's message
+    // for the site).
+    std::function<void(TClientData& Sender)> OnPostSiteDone;
+
+private:
+    // Preparation (ClientDataPrepare.cpp).
+    void WriteLogHeader();
+    void InitialiseData();
+    void InitialiseFileList();
+    void PrepareStrip();
+    void PrepareUpdate();
+    void PrepareContinue();
+    void AddStartAddresses();
+    void AddFavIcons();
+    void LoadFileList();
+    void SetFinderRoots();
+
+    // Offers (ClientDataOffer.cpp).
+    // Puts the record at Position among the waiting files when it is one.
+    void NoteCandidate(int Position);
+    void NoteCandidate(PFileData& Item);
+    // Every waiting record of the list, read anew.
+    void RebuildCandidates();
+    // Moves the start past the finished records; true when every record is
+    // finished.
+    bool AdvanceStart();
+    // The next waiting record after the cursor of that set, wrapping round;
+    // -1 when none.
+    int TakeCandidate(std::set<int>& Candidates, int& Pos);
+    void FillRequest(PFileData& Item, TURLData& Request);
+    // Queues AfterDownload for the next turn of the event loop, once.
+    void AfterDownloadSoon();
+
+    // End of the download (ClientDataEnd.cpp).
+    // Deletes the stored copies of files the server says are gone.
+    void DeleteFailedFiles();
+    // Moves every stored file this run did not replace to its ".temp" name,
+    // so that the parse thread writes it into place again.
+    void HandBackStoredFiles();
+
+    TSite& FSite;
+    TDownloadClient& FClient;
+    TSiteAction FAction;
+    bool FAutomatic;
+    bool FParseOnly;
+    TDiskFileList FFileList;
+    TLinkList FLinkList;
+    std::unique_ptr<TAbstractStripParser> FFinder;
+    TRunLog FStripLog;
+    TRunLog FRecoverLog;
+
+    // The first record that may still be fetched: every one before it is
+    // finished.
+    int FStart = 0;
+    std::set<int> FPages, FOthers;
+    int FPagePos = -1, FOtherPos = -1;
+    bool FAfterDownloadQueued = false;
+
+    std::vector<std::string> FTempFiles;
+    // Carries the calls queued for the next turn of the event loop; they
+    // die with the run.
+    QObject FQueue;
+};

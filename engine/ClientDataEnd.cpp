@@ -1,0 +1,134 @@
+#include "engine/ClientData.h"
+
+#include "foundation/DateUtil.h"
+#include "sites/Site.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+bool FileExists(const std::string& Name) {
+    std::error_code Error;
+    return std::filesystem::is_regular_file(Name, Error);
+}
+
+std::string Stamp() {
+    const TDateTime At = Now();
+    return ShortDateStr(At) + " " + RunLogTime();
+}
+
+// Only an answer that the file is gone deletes the stored copy: an update
+// during an outage (401, 403, 5xx) must not wipe the copy.
+bool ServerSaysGone(PFileData& Item) {
+    return Item.Status() == TDownloadState::Failed &&
+           (Item.StatusCode() == 404 || Item.StatusCode() == 410);
+}
+
+} // namespace
+
+void TClientData::DeleteFailedFiles() {
+    Log("DeleteOnUpdate: Deleting failed files");
+    const int Count = FFileList.Count();
+    for (int Index = 0; Index < Count; ++Index) {
+        std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
+        if (ServerSaysGone(*Item)) {
+            const std::string LocalName = Item->Destination();
+            try {
+                if (FileExists(LocalName)) {
+                    std::filesystem::remove(LocalName);
+                    if (Item->FileType() == "text/html")
+                        FSite.SetPages(FSite.Pages() - 1);
+                    else
+                        FSite.SetFiles(FSite.Files() - 1);
+                }
+                if (FileExists(LocalName + ".temp"))
+                    std::filesystem::remove(LocalName + ".temp");
+                Item->SetFileOnDisk(false);
+            } catch (const std::exception&) {
+                Log("Failed: " + LocalName);
+            }
+        }
+        FFileList.ReleaseItem(Item);
+    }
+}
+
+void TClientData::HandBackStoredFiles() {
+    const int Count = FFileList.Count();
+    for (int Index = 0; Index < Count; ++Index) {
+        std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
+        const bool Untouched = (Item->FileOnDisk() && Item->Status() != TDownloadState::Success) ||
+                               !Item->ContinueThisGo();
+        if (Item->RedirectsTo() == -1 && Item->RedirectsTo2() == -1 && Untouched) {
+            const std::string LocalName = Item->Destination();
+            const std::string Temp = LocalName + ".temp";
+            // Only a stored file is handed back; and a fetched file whose
+            // page was never parsed keeps its ".temp" copy, which may be the
+            // only one.
+            const bool FetchedNotParsed =
+                Item->Status() == TDownloadState::Success && FileExists(Temp);
+            if (FileExists(LocalName) && !FetchedNotParsed) {
+                try {
+                    std::error_code Ignored;
+                    std::filesystem::remove(Temp, Ignored);
+                    std::filesystem::rename(LocalName, Temp);
+                    Log("Continue/Update Renamed: " + LocalName);
+                } catch (const std::exception& Error) {
+                    EndStatus = EndStatus == TEndStatus::AbortedWorking
+                                    ? TEndStatus::AbortedNotWorking
+                                    : TEndStatus::CompleteNotWorking;
+                    Log(std::string("Exception: ") + Error.what() + " on " + Item->URL());
+                    Log("EndStatus = CompleteNOTWorking");
+                }
+            }
+        }
+        FFileList.ReleaseItem(Item);
+    }
+}
+
+void TClientData::AfterDownload() {
+    if (AfterDownloadDone)
+        return;
+    if (EndStatus == TEndStatus::StreamError) {
+        AfterDownloadDone = true;
+        if (OnPostSiteDone)
+            OnPostSiteDone(*this);
+        return;
+    }
+    if (Phase == TRunPhase::Paused) {
+        AfterDownloadDone = true;
+        if (OnPostSiteDone)
+            OnPostSiteDone(*this);
+        return;
+    }
+    AfterDownloadDone = true;
+    if (EndStatus != TEndStatus::AbortedWorking) {
+        EndStatus = TEndStatus::CompleteWorking;
+        Log("EndStatus = CompleteWorking");
+    }
+    try {
+        if (FSite.DeleteOnUpdate())
+            DeleteFailedFiles();
+        Log("AfterDownload - renaming files " + Stamp());
+        if (FAction == TSiteAction::Update || FAction == TSiteAction::ContinueStrip ||
+            FAction == TSiteAction::ContinueUpdate)
+            HandBackStoredFiles();
+        Log("AfterDownload - Replacing links " + Stamp());
+        if (EndStatus != TEndStatus::AbortedWorking && EndStatus != TEndStatus::AbortedNotWorking &&
+            EndStatus != TEndStatus::Paused) {
+            const int Count = FFileList.Count();
+            for (int Index = 0; Index < Count; ++Index) {
+                std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
+                Item->SetDLActionName(std::string());
+                FFileList.ReleaseItem(Item);
+            }
+        }
+    } catch (const std::exception&) {
+        EndStatus = EndStatus == TEndStatus::AbortedWorking ? TEndStatus::AbortedNotWorking
+                                                            : TEndStatus::CompleteNotWorking;
+        Log("EndStatus = CompleteNotWorking");
+    }
+    Phase = TRunPhase::QueuedForParse;
+    if (OnQueueForParse)
+        OnQueueForParse(*this);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+// A log of one site run, appended one line at a time: "Strip.log" (each
+// message after the time of day and ": ") or "Recover.log" (lines as they
+// are). The file and its folder are made when missing. Writing never
+// raises: a log that cannot be written loses the line.
+class TRunLog {
+public:
+    TRunLog() = default;
+    // An empty FileName writes nothing.
+    TRunLog(std::string FileName, bool Stamped)
+        : FFileName(std::move(FileName)), FStamped(Stamped) {}
+
+    const std::string& FileName() const { return FFileName; }
+    void Write(const std::string& Message) const;
+
+private:
+    std::string FFileName;
+    bool FStamped = false;
+};
+
+// The time of day as the run logs write it: "hh:mm:ss".
+std::string RunLogTime();

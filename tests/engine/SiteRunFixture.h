@@ -1,0 +1,80 @@
+#pragma once
+
+#include "engine/ClientData.h"
+#include "engine/Downloader.h"
+#include "sites/Site.h"
+#include "tests/support/FileText.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/TempHome.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// One site in a fresh folder, served by the in-process test server, and a
+// pool to run it in.
+struct SiteRunFixture {
+    SiteRunFixture() : Folder(MakeTempFolder("site")), Site(nullptr, 1) {
+        Site.SetName("Test site");
+        Site.SetFolder(Folder);
+    }
+
+    std::string DataFolder() const { return Folder + "Siteloom/"; }
+
+    // A new run of the site with a new client of the pool; the previous run
+    // and its client are removed first.
+    TClientData& MakeRun(TSiteAction Action, bool ParseOnly = false) {
+        if (Run) {
+            Run.reset();
+            Pool.RemoveClient(Client);
+        }
+        Client = Pool.NewClient();
+        Run = std::make_unique<TClientData>(Site, *Client, Action, false, ParseOnly);
+        return *Run;
+    }
+
+    // Every offer the run answers now, until it has none.
+    std::vector<TURLData> TakeAll() {
+        std::vector<TURLData> Taken;
+        TURLData Request;
+        while (Run->GetNextFile(Request)) {
+            Taken.push_back(Request);
+            Request = TURLData();
+        }
+        return Taken;
+    }
+
+    std::vector<std::string> RecordURLs() {
+        std::vector<std::string> URLs;
+        for (int i = 0; i < Run->FileList().Count(); ++i) {
+            auto Item = Run->FileList().GetItem(i);
+            URLs.push_back(Item->URL());
+            Run->FileList().ReleaseItem(Item);
+        }
+        return URLs;
+    }
+
+    template <class Fn> void WithRecord(int Index, Fn&& Function) {
+        auto Item = Run->FileList().GetItem(Index);
+        Function(*Item);
+        Run->FileList().ReleaseItem(Item);
+    }
+
+    std::string StripLog() const {
+        return std::filesystem::exists(DataFolder() + "Strip.log")
+                   ? ReadFileText(DataFolder() + "Strip.log")
+                   : std::string();
+    }
+
+    HttpTestServer Server;
+    std::string Folder;
+    TSite Site;
+    TDownloader Pool;
+    TDownloadClient* Client = nullptr;
+    std::unique_ptr<TClientData> Run;
+};
+
+} // namespace testsupport
