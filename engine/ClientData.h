@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <set>
@@ -124,6 +125,12 @@ public:
     int AddLink(std::string URL, const std::string& PostData, const std::string& ActionName,
                 TFileFlags Flags, int Mode, int Referrer, std::string LocalName);
 
+    // The pool's result of one transfer of the run.
+    void FileDone(const TDownloadResult& Result);
+
+    // Stops fetching and goes on as an aborted run.
+    void AbortRun();
+
     // Appends one message to "Strip.log".
     void Log(const std::string& Message) const { FStripLog.Write(Message); }
     const TRunLog& StripLog() const { return FStripLog; }
@@ -140,6 +147,9 @@ public:
     // Asks that the run be completed without parsing (the engine's message
     // for the site).
     std::function<void(TClientData& Sender)> OnPostSiteDone;
+    // Asked after a connection failure: 0 the connection is fine, 1 give up,
+    // 2 a reconnection will be tried, 3 it has been re-established.
+    std::function<void(TClientData& Sender, int& Answer)> OnConnectionLost;
 
 private:
     // Preparation (ClientDataPrepare.cpp).
@@ -170,7 +180,21 @@ private:
     // Queues AfterDownload for the next turn of the event loop, once.
     void AfterDownloadSoon();
 
+    // Results (ClientDataResult.cpp).
+    void ProcessResult(const TDownloadResult& Result);
+    // Records a result that ends the run before it started.
+    void RecordResult(const TDownloadResult& Result);
+    void CheckConnection(const std::string& Text, const std::string& URL, int SocketError);
+    // Fetched pages wait here to be read for links on the next turn of the
+    // event loop.
+    void QueueForReading(int Index);
+    void ReadFetchedFiles();
+
     // End of the download (ClientDataEnd.cpp).
+    // Aborts every transfer of the run; their results come back at once.
+    void AbortTransfers();
+    // Writes the interrupted ranges to "Segments.dat".
+    void WriteSegments();
     // Deletes the stored copies of files the server says are gone.
     void DeleteFailedFiles();
     // Moves every stored file this run did not replace to its ".temp" name,
@@ -194,6 +218,8 @@ private:
     std::set<int> FPages, FOthers;
     int FPagePos = -1, FOtherPos = -1;
     bool FAfterDownloadQueued = false;
+    bool FAborting = false;
+    std::deque<int> FToRead;
 
     std::vector<std::string> FTempFiles;
     // Carries the calls queued for the next turn of the event loop; they

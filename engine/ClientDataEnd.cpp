@@ -1,5 +1,6 @@
 #include "engine/ClientData.h"
 
+#include "engine/DownloadClient.h"
 #include "foundation/DateUtil.h"
 #include "sites/Site.h"
 
@@ -131,4 +132,38 @@ void TClientData::AfterDownload() {
     Phase = TRunPhase::QueuedForParse;
     if (OnQueueForParse)
         OnQueueForParse(*this);
+}
+
+void TClientData::AbortTransfers() {
+    FAborting = true;
+    FClient.Abort();
+    FAborting = false;
+}
+
+void TClientData::WriteSegments() {
+    try {
+        FClient.WriteSegments(DataFolder() + "Segments.dat");
+    } catch (const std::exception&) {
+        Log("Error writing file segments");
+    }
+}
+
+void TClientData::AbortRun() {
+    if (AfterDownloadDone)
+        return;
+    Log("Download aborting");
+    AbortTransfers();
+    WriteSegments();
+    if (EndStatus == TEndStatus::StreamError) {
+        Log("EndStatus = StreamError");
+        return;
+    }
+    EndStatus = TEndStatus::AbortedWorking;
+    Log("Endstatus = Aborted And Working");
+    try {
+        AfterDownload();
+    } catch (const std::exception& Error) {
+        EndStatus = TEndStatus::AbortedNotWorking;
+        Log(std::string("EndStatus = Aborted NOT Working: ") + Error.what());
+    }
 }

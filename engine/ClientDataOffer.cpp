@@ -168,7 +168,9 @@ void TClientData::AfterDownloadSoon() {
         &FQueue,
         [this] {
             FAfterDownloadQueued = false;
-            AfterDownload();
+            // Pages read since the offer may have brought new files.
+            if (EndStatus == TEndStatus::StreamError || (FToRead.empty() && AdvanceStart()))
+                AfterDownload();
         },
         Qt::QueuedConnection);
 }

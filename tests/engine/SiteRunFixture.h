@@ -3,6 +3,7 @@
 #include "engine/ClientData.h"
 #include "engine/Downloader.h"
 #include "sites/Site.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/FileText.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TempHome.h"
@@ -35,6 +36,35 @@ struct SiteRunFixture {
         Run = std::make_unique<TClientData>(Site, *Client, Action, false, ParseOnly);
         return *Run;
     }
+
+    // A new run wired to its client as the engine wires it, prepared and
+    // offered the pool's slots.
+    TClientData& Start(TSiteAction Action, int Slots = 2) {
+        TClientData& R = MakeRun(Action);
+        Client->OnGetNextFile = [this](TDownloadClient&, TURLData& Request, bool& Found) {
+            Found = Run->GetNextFile(Request);
+        };
+        Client->OnFileDone = [this](TDownloadClient&, const TDownloadResult& Result) {
+            Run->FileDone(Result);
+        };
+        R.OnNewFileAdded = [this](TClientData&) { Pool.Kick(); };
+        R.OnQueueForParse = [this](TClientData&) { ++Queued; };
+        R.OnPostSiteDone = [this](TClientData&) { ++SiteDonePosted; };
+        R.InitialiseDownload();
+        Pool.SetThreadCount(Slots);
+        Pool.Kick();
+        return R;
+    }
+
+    // Runs the event loop until the run was handed on (to its parse or its
+    // completion).
+    bool WaitForEnd() {
+        return RunEventLoopUntil([this] { return Queued + SiteDonePosted > 0; },
+                                 std::chrono::seconds(20));
+    }
+
+    int Queued = 0;
+    int SiteDonePosted = 0;
 
     // Every offer the run answers now, until it has none.
     std::vector<TURLData> TakeAll() {

@@ -1,0 +1,148 @@
+#include "foundation/GlobalOptions.h"
+#include "tests/engine/SiteRunFixture.h"
+#include "tests/support/ClosedPort.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+using testsupport::HttpTestResponse;
+using testsupport::SiteRunFixture;
+
+namespace {
+
+HttpTestResponse Page(const std::string& Body) {
+    return HttpTestResponse::Text(Body, "text/html");
+}
+
+bool Exists(const std::string& Path) {
+    return std::filesystem::exists(Path);
+}
+
+struct Outcome {
+    TDownloadState State;
+    int StatusCode;
+    int Retries;
+};
+
+std::map<std::string, Outcome> Outcomes(SiteRunFixture& F) {
+    std::map<std::string, Outcome> All;
+    for (int i = 0; i < F.Run->FileList().Count(); ++i)
+        F.WithRecord(i, [&](PFileData& R) {
+            All[R.URL()] = {R.Status(), R.StatusCode(), R.Retries()};
+        });
+    return All;
+}
+
+struct RetriesOption {
+    explicit RetriesOption(int Value) : Saved(Retries) { Retries = Value; }
+    ~RetriesOption() { Retries = Saved; }
+    int Saved;
+};
+
+} // namespace
+
+TEST(ClientDataRun, FullDownloadFollowsLinksAndRecordsEveryResult) {
+    RetriesOption Tries(3);
+    SiteRunFixture F;
+    F.Server.Route("/", Page("<a href=\"a.html\">a</a><img src=\"pic.png\">"
+                             "<a href=\"missing.html\">m</a><a href=\"broken.html\">b</a>"));
+    F.Server.Route("/a.html", Page("<a href=\"index.html\">back</a><img src=\"pic.png\">"));
+    F.Server.Route("/pic.png", HttpTestResponse::Text("PNG", "image/png"));
+    HttpTestResponse Broken = Page("oops");
+    Broken.Status = 500;
+    F.Server.Route("/broken.html", Broken);
+    F.Site.SetStartURL(F.Server.Url("/"));
+    TClientData& Run = F.Start(TSiteAction::Strip);
+    ASSERT_TRUE(F.WaitForEnd());
+
+    EXPECT_EQ(F.Queued, 1);
+    EXPECT_EQ(Run.EndStatus, TEndStatus::CompleteWorking);
+    EXPECT_EQ(Run.Phase, TRunPhase::QueuedForParse);
+    const auto All = Outcomes(F);
+    EXPECT_EQ(All.at(F.Server.Url("/")).State, TDownloadState::Success);
+    EXPECT_EQ(All.at(F.Server.Url("/a.html")).State, TDownloadState::Success);
+    EXPECT_EQ(All.at(F.Server.Url("/pic.png")).State, TDownloadState::Success);
+    // A missing page and a server error end at once as failed, with their
+    // status; the first result being a success, the run went on.
+    EXPECT_EQ(All.at(F.Server.Url("/missing.html")).State, TDownloadState::Failed);
+    EXPECT_EQ(All.at(F.Server.Url("/missing.html")).StatusCode, 404);
+    EXPECT_EQ(All.at(F.Server.Url("/broken.html")).StatusCode, 500);
+    for (const auto& [URL, O] : All)
+        EXPECT_EQ(O.Retries, -1) << URL;
+
+    // Every file was fetched once, into its ".temp" name.
+    EXPECT_EQ(F.Server.RequestCount(), All.size());
+    EXPECT_TRUE(Exists(F.Folder + "index.html.temp"));
+    EXPECT_TRUE(Exists(F.Folder + "a.html.temp"));
+    EXPECT_EQ(testsupport::ReadFileText(F.Folder + "pic.png.temp"), "PNG");
+    EXPECT_EQ(F.Site.Pages(), 2);
+    const std::string Recover = testsupport::ReadFileText(F.DataFolder() + "Recover.log");
+    EXPECT_NE(Recover.find(F.Server.Url("/a.html") + "\r\n" + F.Folder + "a.html\r\n"),
+              std::string::npos)
+        << Recover;
+    EXPECT_EQ(Run.FetchedCount, static_cast<int>(All.size()));
+}
+
+TEST(ClientDataRun, DepthRuleRefusesDeepPagesIntoTheLinkList) {
+    SiteRunFixture F;
+    F.Server.Route("/", Page("<a href=\"deep.html\">d</a><img src=\"pic.png\">"));
+    F.Server.Route("/pic.png", HttpTestResponse::Text("PNG", "image/png"));
+    F.Site.SetStartURL(F.Server.Url("/"));
+    F.Site.SetPrimaryDepth(0);
+    TClientData& Run = F.Start(TSiteAction::Strip);
+    ASSERT_TRUE(F.WaitForEnd());
+    EXPECT_EQ(Run.FileList().IndexOfRequest(F.Server.Url("/deep.html"), ""), -1);
+    EXPECT_NE(Run.FileList().IndexOfRequest(F.Server.Url("/pic.png"), ""), -1);
+    EXPECT_NE(
+        Run.LinkList().GetKinds(F.Server.Url("/deep.html")) & TRejectReason::BeyondPrimaryDepth, 0);
+}
+
+TEST(ClientDataRun, AChunkedPageIsAsLargeAsTheBytesReceived) {
+    SiteRunFixture F;
+    HttpTestResponse Chunked = Page(std::string(2500, 'x'));
+    Chunked.Chunked = true;
+    F.Server.Route("/", Chunked);
+    F.Site.SetStartURL(F.Server.Url("/"));
+    F.Start(TSiteAction::Strip);
+    ASSERT_TRUE(F.WaitForEnd());
+    F.WithRecord(0, [](PFileData& R) { EXPECT_EQ(R.FileSize(), 2500); });
+}
+
+TEST(ClientDataRun, AFirstResultThatNeverReachedTheServerEndsTheRunAsNotStarted) {
+    SiteRunFixture F;
+    F.Site.SetStartURL("http://127.0.0.1:" + std::to_string(testsupport::ClosedPort()) + "/");
+    TClientData& Run = F.Start(TSiteAction::Strip, 1);
+    ASSERT_TRUE(F.WaitForEnd());
+    EXPECT_EQ(Run.EndStatus, TEndStatus::NotStarted);
+    EXPECT_EQ(F.Queued, 1);
+    EXPECT_NE(F.StripLog().find("EndStatus = NotStarted: "), std::string::npos);
+}
+
+TEST(ClientDataRun, ConnectionFailuresAreTriedAsOftenAsTheOptionSays) {
+    for (const int Option : {1, 2, 3}) {
+        SCOPED_TRACE(Option);
+        RetriesOption Tries(Option);
+        SiteRunFixture F;
+        const std::string Dead =
+            "http://127.0.0.1:" + std::to_string(testsupport::ClosedPort()) + "/x.png";
+        F.Server.Route("/", Page("<img src=\"" + Dead + "\">"));
+        F.Site.SetStartURL(F.Server.Url("/"));
+        F.Site.SetOtherDepth(1);
+        F.Site.SetServerDepth(1);
+        int Checks = 0;
+        TClientData& Live = F.Start(TSiteAction::Strip, 1);
+        Live.OnConnectionLost = [&](TClientData&, int& Answer) {
+            ++Checks;
+            Answer = 0;
+        };
+        ASSERT_TRUE(F.WaitForEnd());
+        const auto All = Outcomes(F);
+        ASSERT_EQ(All.count(Dead), 1u);
+        EXPECT_EQ(All.at(Dead).State, TDownloadState::CantConnect);
+        EXPECT_EQ(Checks, std::max(Option, 1));
+        EXPECT_EQ(Live.EndStatus, TEndStatus::CompleteWorking);
+    }
+}
