@@ -43,7 +43,7 @@ TClientData::TClientData(TSite& Site, TDownloadClient& Client, TSiteAction Actio
                                   int Level, bool Navigational, uint8_t Flags, const std::string&) {
         // The level the run gives the Finder is the position of the page
         // being read, so it is the referrer of every link found there.
-        AddLink(URL, PostData, std::string(), Flags, Navigational ? 1 : 0, Level, LocalName);
+        AddLink(URL, PostData, FFoundActionName, Flags, Navigational ? 1 : 0, Level, LocalName);
     };
     FFinder->OnTranslateLink = [](TAbstractStripParser*, const std::string&, const std::string&,
                                   std::string&, bool& Downloaded) { Downloaded = false; };

@@ -48,6 +48,9 @@ struct TEndStatus {
 
 // The state of the file list while the run fetches: normal fetching, or a
 // step of the login that comes before it.
+// The file index of the login sequence's own requests, which have no record.
+inline constexpr int LoginFileIndex = -2;
+
 struct TListState {
     static constexpr std::uint8_t Idle = 0;
     static constexpr std::uint8_t LoginPage = 1; // the login page is to be fetched
@@ -100,6 +103,8 @@ public:
     bool FirstPending = true;
     // A request of the login sequence is on its way.
     bool LoginRequested = false;
+    // A redirection received during the login.
+    std::string LoginLocation;
     // Files of this run that are finished (no further attempt).
     int FetchedCount = 0;
     int MaxPrimary = 0, MaxServer = 0, MaxOther = 0;
@@ -127,6 +132,10 @@ public:
 
     // The pool's result of one transfer of the run.
     void FileDone(const TDownloadResult& Result);
+
+    // The transfer of the record at Index was redirected to NewURL, which
+    // the run takes in as a link of that record's page.
+    void Relocation(int Index, const std::string& NewURL);
 
     // Stops fetching and goes on as an aborted run.
     void AbortRun();
@@ -190,6 +199,11 @@ private:
     void QueueForReading(int Index);
     void ReadFetchedFiles();
 
+    // The login sequence (ClientDataLogin.cpp).
+    // Whether a result or redirection of that file index belongs to a
+    // request of the login sequence.
+    bool IsLoginIndex(int Index) const { return Index == LoginFileIndex; }
+
     // End of the download (ClientDataEnd.cpp).
     // Aborts every transfer of the run; their results come back at once.
     void AbortTransfers();
@@ -219,6 +233,8 @@ private:
     int FPagePos = -1, FOtherPos = -1;
     bool FAfterDownloadQueued = false;
     bool FAborting = false;
+    // The web action a link found now inherits (a redirect's target).
+    std::string FFoundActionName;
     std::deque<int> FToRead;
 
     std::vector<std::string> FTempFiles;

@@ -306,6 +306,10 @@ void TClientData::AddFavIcons() {
     // A favourite icon is looked for below the start page's name and at
     // every folder above it, the deepest first and the server root last.
     std::string Path = Folder + Name;
+    // A start address that names a folder would otherwise give "//" before
+    // the icon's name.
+    if (!Path.empty() && Path.back() == '/')
+        Path.pop_back();
     for (int N = 1;; ++N) {
         const std::string URL = Scheme + "://" + Host + Path + "/favicon.ico";
         if (FFileList.IndexOfRequest(URL, std::string()) < 0)

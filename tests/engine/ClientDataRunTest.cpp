@@ -1,4 +1,5 @@
 #include "foundation/GlobalOptions.h"
+#include "platform/http/HttpSettings.h"
 #include "tests/engine/SiteRunFixture.h"
 #include "tests/support/ClosedPort.h"
 
@@ -6,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 
 using testsupport::HttpTestResponse;
@@ -145,4 +147,63 @@ TEST(ClientDataRun, ConnectionFailuresAreTriedAsOftenAsTheOptionSays) {
         EXPECT_EQ(Checks, std::max(Option, 1));
         EXPECT_EQ(Live.EndStatus, TEndStatus::CompleteWorking);
     }
+}
+
+namespace {
+
+struct ExtraCa {
+    explicit ExtraCa(const std::string& File) { platform::SetHttpExtraCaFile(File); }
+    ~ExtraCa() { platform::SetHttpExtraCaFile(""); }
+};
+
+std::string ChainEnd(SiteRunFixture& F, const std::string& URL) {
+    int Index = F.Run->FileList().IndexOfRequest(URL, "");
+    for (int Steps = 0; Index >= 0 && Steps < 10; ++Steps) {
+        int Next = -1;
+        F.WithRecord(Index, [&](PFileData& R) { Next = R.RedirectsTo(); });
+        if (Next < 0)
+            break;
+        Index = Next;
+    }
+    std::string End;
+    F.WithRecord(Index, [&](PFileData& R) { End = R.URL(); });
+    return End;
+}
+
+} // namespace
+
+TEST(ClientDataRun, RedirectChainsAreFollowedAlsoToHttps) {
+    testsupport::HttpTestServer::Options Tls;
+    Tls.Tls = true;
+    testsupport::HttpTestServer Secure(Tls);
+    ExtraCa Trust(Secure.CaFile());
+    Secure.Route("/secure.png", HttpTestResponse::Text("TLS", "image/png"));
+    SiteRunFixture F;
+    F.Server.Route("/", HttpTestResponse::Redirect(301, F.Server.Url("/start/")));
+    F.Server.Route("/start/", Page("<img src=\"old.png\"><img src=\"/moved.png\">"));
+    F.Server.Route("/start/old.png",
+                   HttpTestResponse::Redirect(302, F.Server.Url("/start/new.png")));
+    F.Server.Route("/start/new.png", HttpTestResponse::Text("NEW", "image/png"));
+    F.Server.Route("/moved.png", HttpTestResponse::Redirect(302, Secure.Url("/secure.png")));
+    F.Site.SetStartURL(F.Server.Url("/"));
+    F.Site.SetServerDepth(1);
+    TClientData& Run = F.Start(TSiteAction::Strip);
+    ASSERT_TRUE(F.WaitForEnd());
+    EXPECT_EQ(Run.EndStatus, TEndStatus::CompleteWorking);
+
+    EXPECT_EQ(ChainEnd(F, F.Server.Url("/")), F.Server.Url("/start/"));
+    EXPECT_EQ(ChainEnd(F, F.Server.Url("/start/old.png")), F.Server.Url("/start/new.png"));
+    EXPECT_EQ(ChainEnd(F, F.Server.Url("/moved.png")), Secure.Url("/secure.png"));
+    const auto All = Outcomes(F);
+    EXPECT_EQ(All.at(F.Server.Url("/")).State, TDownloadState::LocationChange);
+    EXPECT_EQ(All.at(F.Server.Url("/start/new.png")).State, TDownloadState::Success);
+    EXPECT_EQ(All.at(Secure.Url("/secure.png")).State, TDownloadState::Success);
+    // Each address was asked for once: the pool never followed a redirect
+    // itself behind the run's back.
+    std::multiset<std::string> Asked;
+    for (const auto& Request : F.Server.Requests())
+        Asked.insert(Request.Path);
+    EXPECT_EQ(Asked, (std::multiset<std::string>{"/", "/start/", "/start/old.png", "/start/new.png",
+                                                 "/moved.png", "/favicon.ico"}));
+    EXPECT_EQ(Secure.RequestCount(), 1u);
 }

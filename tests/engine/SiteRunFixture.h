@@ -47,6 +47,11 @@ struct SiteRunFixture {
         Client->OnFileDone = [this](TDownloadClient&, const TDownloadResult& Result) {
             Run->FileDone(Result);
         };
+        Client->OnRelocation = [this](TDownloadClient&, int Slot, const std::string& NewURL) {
+            TThreadInfo Info;
+            Pool.GetThreadInfo(Slot, Info);
+            Run->Relocation(static_cast<int>(Info.FileIndex), NewURL);
+        };
         R.OnNewFileAdded = [this](TClientData&) { Pool.Kick(); };
         R.OnQueueForParse = [this](TClientData&) { ++Queued; };
         R.OnPostSiteDone = [this](TClientData&) { ++SiteDonePosted; };
