@@ -105,6 +105,11 @@ public:
     bool LoginRequested = false;
     // A redirection received during the login.
     std::string LoginLocation;
+    // The temporary file of the last login request.
+    std::string LoginFile;
+    // The login form found on the login page, filled in.
+    std::string FormURL, FormData;
+    bool FormIsPost = false;
     // Files of this run that are finished (no further attempt).
     int FetchedCount = 0;
     int MaxPrimary = 0, MaxServer = 0, MaxOther = 0;
@@ -186,6 +191,9 @@ private:
     // -1 when none.
     int TakeCandidate(std::set<int>& Candidates, int& Pos);
     void FillRequest(PFileData& Item, TURLData& Request);
+    // The login form's target, offered before any other file.
+    bool TakeLoginRecord(TURLData& Request);
+    std::string RecordDestination(int Position);
     // Queues AfterDownload for the next turn of the event loop, once.
     void AfterDownloadSoon();
 
@@ -203,6 +211,13 @@ private:
     // Whether a result or redirection of that file index belongs to a
     // request of the login sequence.
     bool IsLoginIndex(int Index) const { return Index == LoginFileIndex; }
+    // Enters the sequence before the first file of the site.
+    void StartLogin();
+    // The offer in the sequence's own states.
+    bool NextLoginFile(TURLData& Request);
+    bool FillLoginRequest(const std::string& URL, const std::string& PostData, TURLData& Request);
+    void LoginResult(const TDownloadResult& Result);
+    void ReadLoginForm();
 
     // End of the download (ClientDataEnd.cpp).
     // Aborts every transfer of the run; their results come back at once.
@@ -233,6 +248,13 @@ private:
     int FPagePos = -1, FOtherPos = -1;
     bool FAfterDownloadQueued = false;
     bool FAborting = false;
+    // While the run prepares, no file is offered: the pool is told of the
+    // new files once the run is ready.
+    bool FPreparing = false;
+    // The address of the last login request, and the record of the login
+    // form's target while it is fetched.
+    std::string FLoginRequestURL;
+    int FLoginRecord = -1;
     // The web action a link found now inherits (a redirect's target).
     std::string FFoundActionName;
     std::deque<int> FToRead;

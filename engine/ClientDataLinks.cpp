@@ -67,7 +67,7 @@ int TClientData::AddLink(std::string URL, const std::string& PostData,
     const int After = FFileList.Count();
     for (int Added = Before; Added < After; ++Added)
         NoteCandidate(Added);
-    if (After > Before && OnNewFileAdded)
+    if (After > Before && !FPreparing && OnNewFileAdded)
         OnNewFileAdded(*this);
     return Position;
 }

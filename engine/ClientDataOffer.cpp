@@ -85,10 +85,12 @@ int TClientData::TakeCandidate(std::set<int>& Candidates, int& Pos) {
 }
 
 bool TClientData::GetNextFile(TURLData& Request) {
-    if (WaitingForReconnection || ListState == TListState::Idle)
+    if (FPreparing || WaitingForReconnection || ListState == TListState::Idle)
         return false;
     if (ListState == TListState::LoginPage || ListState == TListState::LoginForm)
-        return false; // the login sequence fills its own requests
+        return NextLoginFile(Request);
+    if (ListState == TListState::LoginFetch)
+        return LoginRequested ? false : TakeLoginRecord(Request);
     if (EndStatus == TEndStatus::StreamError) {
         AfterDownloadSoon();
         return false;
@@ -122,9 +124,26 @@ bool TClientData::GetNextFile(TURLData& Request) {
         return false;
     const int Count = FFileList.Count();
     Log("Count: " + std::to_string(Count) + "  ToDo: " + std::to_string(Count - FetchedCount));
-    if (ListState == TListState::LoginFetch)
-        LoginRequested = true;
     return true;
+}
+
+bool TClientData::TakeLoginRecord(TURLData& Request) {
+    (IsPageName(RecordDestination(FLoginRecord)) ? FPages : FOthers).erase(FLoginRecord);
+    std::unique_ptr<PFileData> Item = FFileList.GetItem(FLoginRecord);
+    Item->SetStatus(TDownloadState::Downloading);
+    Item->SetContinueThisGo(true);
+    FillRequest(*Item, Request);
+    Log("Downloading: " + std::to_string(FLoginRecord) + " " + Item->URL());
+    FFileList.ReleaseItem(Item);
+    LoginRequested = true;
+    return true;
+}
+
+std::string TClientData::RecordDestination(int Position) {
+    std::unique_ptr<PFileData> Item = FFileList.GetItem(Position);
+    std::string Destination = Item->Destination();
+    FFileList.ReleaseItem(Item);
+    return Destination;
 }
 
 void TClientData::FillRequest(PFileData& Item, TURLData& Request) {

@@ -60,12 +60,18 @@ void TClientData::InitialiseDownload() {
         FFileList.ReleaseItem(Item);
     };
     WriteLogHeader();
+    FPreparing = true;
     InitialiseData();
     InitialiseFileList();
-    if (FParseOnly)
+    FPreparing = false;
+    if (FParseOnly) {
         FStart = FFileList.Count();
-    else
-        RebuildCandidates();
+        return;
+    }
+    RebuildCandidates();
+    // A site that logs in does so before its first start address.
+    if (FSite.Login())
+        StartLogin();
 }
 
 void TClientData::WriteLogHeader() {

@@ -17,7 +17,7 @@ bool IsWebAddress(const std::string& URL) {
 } // namespace
 
 void TClientData::Relocation(int Index, const std::string& NewURL) {
-    if (ListState == TListState::LoginPage && IsLoginIndex(Index)) {
+    if (IsLoginIndex(Index)) {
         LoginLocation = NewURL;
         LoginRequested = false;
         return;

@@ -69,8 +69,21 @@ std::string TypeWithoutParameters(const std::string& Type) {
 } // namespace
 
 void TClientData::FileDone(const TDownloadResult& Result) {
-    if (ListState == TListState::LoginFetch)
+    // A login request is known by its own index, never by the run's state:
+    // another slot's result is not taken for it.
+    if (IsLoginIndex(Result.FileIndex)) {
+        if (LoginRequested &&
+            (ListState == TListState::LoginPage || ListState == TListState::LoginForm))
+            LoginResult(Result);
+        return;
+    }
+    if (ListState == TListState::LoginFetch && Result.FileIndex == FLoginRecord) {
         ListState = TListState::Fetching;
+        LoginRequested = false;
+        FLoginRecord = -1;
+        if (OnNewFileAdded)
+            OnNewFileAdded(*this);
+    }
     // The results an abort of the run delivers belong to the abort: they
     // never decide that the run did not start.
     if (FirstPending && !FAborting) {

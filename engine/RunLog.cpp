@@ -13,10 +13,20 @@ std::string RunLogTime() {
     return Text;
 }
 
-void TRunLog::Write(const std::string& Message) const {
+void TRunLog::AddSecret(std::string Secret) {
+    if (!Secret.empty())
+        FSecrets.push_back(std::move(Secret));
+}
+
+void TRunLog::Write(const std::string& Text) const {
     if (FFileName.empty())
         return;
     try {
+        std::string Message = Text;
+        for (const std::string& Secret : FSecrets)
+            for (std::size_t At = Message.find(Secret); At != std::string::npos;
+                 At = Message.find(Secret, At + 3))
+                Message.replace(At, Secret.size(), "***");
         std::error_code Error;
         std::filesystem::create_directories(std::filesystem::path(FFileName).parent_path(), Error);
         std::ofstream Out(FFileName, std::ios::binary | std::ios::app);

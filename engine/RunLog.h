@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // A log of one site run, appended one line at a time: "Strip.log" (each
 // message after the time of day and ": ") or "Recover.log" (lines as they
@@ -16,7 +17,12 @@ public:
     const std::string& FileName() const { return FFileName; }
     void Write(const std::string& Message) const;
 
+    // A text never written in the clear: each occurrence is written "***"
+    // (a login's password, as typed and as a form sends it).
+    void AddSecret(std::string Secret);
+
 private:
+    std::vector<std::string> FSecrets;
     std::string FFileName;
     bool FStamped = false;
 };

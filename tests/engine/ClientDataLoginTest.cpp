@@ -1,0 +1,102 @@
+#include "tests/engine/SiteRunFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using testsupport::HttpTestRequest;
+using testsupport::HttpTestResponse;
+using testsupport::HttpTestServer;
+using testsupport::SiteRunFixture;
+
+namespace {
+
+HttpTestResponse Page(const std::string& Body) {
+    return HttpTestResponse::Text(Body, "text/html");
+}
+
+TDownloadState StateOf(SiteRunFixture& F, const std::string& URL) {
+    TDownloadState State = TDownloadState::NewWaiting;
+    const int Index = F.Run->FileList().IndexOfRequest(URL, "");
+    if (Index >= 0)
+        F.WithRecord(Index, [&](PFileData& R) { State = R.Status(); });
+    return State;
+}
+
+} // namespace
+
+TEST(ClientDataLogin, HttpLoginGoesOnlyToTheServerItWasGivenFor) {
+    HttpTestServer Images;
+    HttpTestResponse Locked = HttpTestResponse::Text("PNG", "image/png");
+    Locked.User = "angler";
+    Locked.Password = "s3cret";
+    Images.Route("/pic.png", Locked);
+
+    SiteRunFixture F;
+    HttpTestResponse Home = Page("<img src=\"" + Images.Url("/pic.png") + "\">");
+    Home.User = "angler";
+    Home.Password = "s3cret";
+    F.Server.Route("/", Home);
+    F.Site.SetStartURL(F.Server.Url("/"));
+    F.Site.SetLogin(true);
+    F.Site.SetUserName("angler");
+    F.Site.SetPassword("s3cret");
+    TClientData& Run = F.Start(TSiteAction::Strip);
+    ASSERT_TRUE(F.WaitForEnd());
+
+    EXPECT_EQ(Run.EndStatus, TEndStatus::CompleteWorking);
+    EXPECT_EQ(StateOf(F, F.Server.Url("/")), TDownloadState::Success);
+    // The other server asked for a login too, and got none.
+    EXPECT_EQ(StateOf(F, Images.Url("/pic.png")), TDownloadState::Failed);
+    ASSERT_GE(Images.RequestCount(), 1u);
+    for (const HttpTestRequest& R : Images.Requests())
+        EXPECT_FALSE(R.HasHeader("Authorization"));
+    EXPECT_TRUE(F.Server.Requests().back().HasHeader("Authorization"));
+    EXPECT_EQ(F.StripLog().find("s3cret"), std::string::npos);
+}
+
+TEST(ClientDataLogin, LoginFormIsSentAsItsMethodSaysAndItsCookieOpensTheSite) {
+    for (const std::string Method : {"post", "get"}) {
+        SCOPED_TRACE(Method);
+        SiteRunFixture F;
+        const std::string Password = "pa ss&word";
+        F.Server.Route(
+            "/login.html",
+            Page("<form method=\"" + Method +
+                 "\" action=\"/check\"><input name=\"user\">"
+                 "<input type=\"password\" name=\"pass\"><input type=\"submit\"></form>"));
+        std::string Sent;
+        F.Server.Route("/check", [&](const HttpTestRequest& R) {
+            Sent = R.Method + " " + (R.Method == "POST" ? R.Body : R.Target.substr(R.Path.size()));
+            HttpTestResponse Answer = Page("welcome");
+            Answer.Headers.push_back({"Set-Cookie", "session=ok; Path=/"});
+            return Answer;
+        });
+        const auto Members = [](const HttpTestRequest& R) {
+            return R.Header("Cookie").find("session=ok") != std::string::npos
+                       ? Page("<a href=\"a.html\">a</a>")
+                       : HttpTestResponse::Redirect(302, "/login.html");
+        };
+        F.Server.Route("/", Members);
+        F.Server.Route("/a.html", Members);
+        F.Site.SetStartURL(F.Server.Url("/"));
+        F.Site.SetLogin(true);
+        F.Site.SetUseLoginURL(true);
+        F.Site.SetLoginURL(F.Server.Url("/login.html"));
+        F.Site.SetUserName("angler");
+        F.Site.SetPassword(Password);
+        TClientData& Run = F.Start(TSiteAction::Strip);
+        ASSERT_TRUE(F.WaitForEnd());
+
+        EXPECT_EQ(Run.EndStatus, TEndStatus::CompleteWorking);
+        EXPECT_EQ(Sent, (Method == "post" ? "POST " : "GET ?") +
+                            std::string("user=angler&pass=pa+ss%26word"));
+        EXPECT_EQ(StateOf(F, F.Server.Url("/")), TDownloadState::Success);
+        EXPECT_EQ(StateOf(F, F.Server.Url("/a.html")), TDownloadState::Success);
+        // No request of the site went out before the login.
+        EXPECT_EQ(F.Server.Requests().front().Path, "/login.html");
+        const std::string Log = F.StripLog();
+        EXPECT_EQ(Log.find("pa+ss%26word"), std::string::npos);
+        EXPECT_NE(Log.find("Login: Filling form: " + F.Server.Url("/check")), std::string::npos);
+    }
+}
