@@ -142,6 +142,14 @@ public:
     // the run takes in as a link of that record's page.
     void Relocation(int Index, const std::string& NewURL);
 
+    // Stops now and parses nothing: the run is completed at once (while it
+    // downloads), or its parse is stopped or taken out of the queue.
+    void QuickPause();
+    // Stops fetching and has what was fetched parsed.
+    void PauseAndParse();
+    // The outcome of a dial-up reconnection the run waited for.
+    void ReconnectDone(bool Failed);
+
     // Stops fetching and goes on as an aborted run.
     void AbortRun();
 
@@ -164,6 +172,10 @@ public:
     // Asked after a connection failure: 0 the connection is fine, 1 give up,
     // 2 a reconnection will be tried, 3 it has been re-established.
     std::function<void(TClientData& Sender, int& Answer)> OnConnectionLost;
+    // Asks the engine to take the run's job out of the parse: 0 no job
+    // found, 1 the job is being parsed (it stops after its current file), 2
+    // the job was waiting and has been removed.
+    std::function<void(TClientData& Sender, int& Answer)> OnPauseParse;
 
 private:
     // Preparation (ClientDataPrepare.cpp).
@@ -222,6 +234,8 @@ private:
     // End of the download (ClientDataEnd.cpp).
     // Aborts every transfer of the run; their results come back at once.
     void AbortTransfers();
+    // Aborts the transfers of a pause and ends the download with Status.
+    void StopFetching(std::uint8_t Status);
     // Writes the interrupted ranges to "Segments.dat".
     void WriteSegments();
     // Deletes the stored copies of files the server says are gone.
