@@ -51,7 +51,10 @@ TEST(ClientDataLogin, HttpLoginGoesOnlyToTheServerItWasGivenFor) {
     ASSERT_GE(Images.RequestCount(), 1u);
     for (const HttpTestRequest& R : Images.Requests())
         EXPECT_FALSE(R.HasHeader("Authorization"));
-    EXPECT_TRUE(F.Server.Requests().back().HasHeader("Authorization"));
+    bool Answered = false;
+    for (const HttpTestRequest& R : F.Server.Requests())
+        Answered = Answered || (R.Path == "/" && R.HasHeader("Authorization"));
+    EXPECT_TRUE(Answered);
     EXPECT_EQ(F.StripLog().find("s3cret"), std::string::npos);
 }
 
