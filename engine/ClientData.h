@@ -218,6 +218,7 @@ private:
     // event loop.
     void QueueForReading(int Index);
     void ReadFetchedFiles();
+    void ApplyWebAction(const std::string& Name, int Index);
 
     // The login sequence (ClientDataLogin.cpp).
     // Whether a result or redirection of that file index belongs to a

@@ -3,9 +3,11 @@
 #include "engine/DownloadClient.h"
 #include "foundation/GlobalOptions.h"
 #include "foundation/UrlAddress.h"
-#include "parsing/AbstractStripParser.h"
+#include "parsing/FastStripParser.h"
+#include "parsing/FormEncoding.h"
 #include "sites/DownloadedFile.h"
 #include "sites/Site.h"
+#include "sites/WebAction.h"
 
 #include <filesystem>
 #include <system_error>
@@ -295,13 +297,33 @@ void TClientData::ReadFetchedFiles() {
         std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
         const std::string LocalName = Item->Destination();
         const std::string URL = Item->URL();
+        const std::string ActionName = Item->DLActionName();
         FFileList.ReleaseItem(Item);
         try {
             FinishDownloadedFile(FFileList, *FFinder, LocalName, URL, Index,
                                  TAbstractStripParser::ModeFind, FSite.ChangeExtensions(),
                                  FSite.NoReParse());
+            // The page's web action works on the page just read.
+            if (!ActionName.empty())
+                ApplyWebAction(ActionName, Index);
         } catch (const std::exception& Error) {
             Log(std::string("Error reading links: ") + Error.what() + " on " + URL);
         }
     }
+}
+
+void TClientData::ApplyWebAction(const std::string& Name, int Index) {
+    TWebAction* Action = FSite.WebActionList().FindByName(Name);
+    auto* Reader = dynamic_cast<TFastStripParser*>(FFinder.get());
+    if (Action == nullptr || Reader == nullptr)
+        return;
+    // What a form filler types (a password most of all) never reaches a
+    // run log in the clear, neither as typed nor as the form sends it.
+    if (const auto* Filler = dynamic_cast<const TWAFormFiller*>(Action))
+        for (const std::string& Value : Filler->Values)
+            for (TRunLog* Log : {&FStripLog, &FRecoverLog}) {
+                Log->AddSecret(Value);
+                Log->AddSecret(FormURLEncode(Value));
+            }
+    Action->Apply(FFileList, Index, *Reader);
 }

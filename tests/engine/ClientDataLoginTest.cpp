@@ -1,3 +1,4 @@
+#include "sites/WebAction.h"
 #include "tests/engine/SiteRunFixture.h"
 
 #include <gtest/gtest.h>
@@ -102,4 +103,37 @@ TEST(ClientDataLogin, LoginFormIsSentAsItsMethodSaysAndItsCookieOpensTheSite) {
         EXPECT_EQ(Log.find("pa+ss%26word"), std::string::npos);
         EXPECT_NE(Log.find("Login: Filling form: " + F.Server.Url("/check")), std::string::npos);
     }
+}
+
+TEST(ClientDataLogin, AStartPagesWebActionSendsItsFormAfterThePageWasRead) {
+    SiteRunFixture F;
+    F.Server.Route("/",
+                   Page("<a href=\"about.html\">about</a>"
+                        "<form method=\"post\" action=\"/search\"><input name=\"q\">"
+                        "<input type=\"password\" name=\"key\"><input type=\"submit\"></form>"));
+    F.Server.Route("/about.html", Page("about"));
+    std::string Body;
+    F.Server.Route("/search", [&](const HttpTestRequest& R) {
+        if (R.Method == "POST")
+            Body = R.Method + " " + R.Body;
+        return Page("found");
+    });
+    F.Site.SetStartURL(F.Server.Url("/"));
+    auto Filler = std::make_unique<TWAFormFiller>();
+    Filler->Name = "search";
+    Filler->Post = true;
+    Filler->Add("q", "fish");
+    Filler->Add("key", "hidden one");
+    F.Site.WebActionList().Add(std::move(Filler));
+    F.Site.StartURLs().Items(0)->WebActionName = "search";
+    TClientData& Run = F.Start(TSiteAction::Strip);
+    ASSERT_TRUE(F.WaitForEnd());
+
+    EXPECT_EQ(Run.EndStatus, TEndStatus::CompleteWorking);
+    EXPECT_EQ(Body.substr(0, 5), "POST ");
+    EXPECT_NE(Body.find("q=fish"), std::string::npos);
+    EXPECT_NE(Body.find("key=hidden+one"), std::string::npos);
+    EXPECT_EQ(StateOf(F, F.Server.Url("/about.html")), TDownloadState::Success);
+    const std::string Log = F.StripLog();
+    EXPECT_EQ(Log.find("hidden"), std::string::npos);
 }
