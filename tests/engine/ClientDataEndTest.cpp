@@ -108,3 +108,30 @@ TEST(ClientDataEnd, CookiesOfASiteThatStoresNoneAreNeitherReadNorSent) {
         EXPECT_EQ(SentToA.find("old=1") != std::string::npos, Store);
     }
 }
+
+TEST(ClientDataEnd, ADiskErrorStopsTheRunAndCompletesItOnceWithoutParsing) {
+    SiteRunFixture F;
+    F.Server.Route("/", HttpTestResponse::Text("<img src=\"pic.png\"><img src=\"slow.png\">"
+                                               "<a href=\"later.html\">l</a>",
+                                               "text/html"));
+    F.Server.Route("/pic.png", HttpTestResponse::Text(std::string(100000, 'p'), "image/png"));
+    HttpTestResponse Slow;
+    Slow.Stall = true;
+    F.Server.Route("/slow.png", Slow);
+    // The file's part file leads to a device that is always full.
+    std::filesystem::create_symlink("/dev/full", F.Folder + "pic.png.temp.part");
+    F.Site.SetStartURL(F.Server.Url("/"));
+    F.Site.SetPrimaryDepth(0);
+    TClientData& Run = F.Start(TSiteAction::Strip, 1);
+    ASSERT_TRUE(F.WaitForEnd());
+    testsupport::RunEventLoopFor(std::chrono::milliseconds(50));
+
+    EXPECT_EQ(Run.EndStatus, TEndStatus::StreamError);
+    EXPECT_EQ(F.SiteDonePosted, 1);
+    EXPECT_EQ(F.Queued, 0);
+    int Index = Run.FileList().IndexOfRequest(F.Server.Url("/pic.png"), "");
+    F.WithRecord(Index, [](PFileData& R) { EXPECT_EQ(R.Status(), TDownloadState::StreamError); });
+    // Nothing was asked for after the disk error.
+    EXPECT_EQ(F.Server.Requests().back().Path, "/pic.png");
+    EXPECT_NE(F.StripLog().find("***Stream Error"), std::string::npos);
+}
