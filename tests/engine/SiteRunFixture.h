@@ -23,6 +23,13 @@ struct SiteRunFixture {
         Site.SetFolder(Folder);
     }
 
+    // The run goes first, then its client with whatever it still fetches.
+    ~SiteRunFixture() {
+        Run.reset();
+        if (Client != nullptr)
+            Pool.RemoveClient(Client);
+    }
+
     std::string DataFolder() const { return Folder + "Siteloom/"; }
 
     // A new run of the site with a new client of the pool; the previous run
@@ -42,15 +49,17 @@ struct SiteRunFixture {
     TClientData& Start(TSiteAction Action, int Slots = 2) {
         TClientData& R = MakeRun(Action);
         Client->OnGetNextFile = [this](TDownloadClient&, TURLData& Request, bool& Found) {
-            Found = Run->GetNextFile(Request);
+            Found = Run && Run->GetNextFile(Request);
         };
         Client->OnFileDone = [this](TDownloadClient&, const TDownloadResult& Result) {
-            Run->FileDone(Result);
+            if (Run)
+                Run->FileDone(Result);
         };
         Client->OnRelocation = [this](TDownloadClient&, int Slot, const std::string& NewURL) {
             TThreadInfo Info;
             Pool.GetThreadInfo(Slot, Info);
-            Run->Relocation(static_cast<int>(Info.FileIndex), NewURL);
+            if (Run)
+                Run->Relocation(static_cast<int>(Info.FileIndex), NewURL);
         };
         R.OnNewFileAdded = [this](TClientData&) { Pool.Kick(); };
         R.OnQueueForParse = [this](TClientData&) { ++Queued; };
