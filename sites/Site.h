@@ -307,8 +307,10 @@ private:
     TFilterList FFilterList;
     TCookieList FCookieList;
     TWebActionList FWebActionList;
-    // The action whose attributes are being read; only while a tag is read.
-    TWebAction* FCurrentWebAction = nullptr;
+    // A webaction attribute was read: the attributes that follow belong to
+    // the last web action. Only while a tag is read, or after a webaction
+    // handed to ReadAttribute alone.
+    bool FReadingWebAction = false;
     // The names of number attributes that held no number, while a tag is
     // read; null otherwise.
     std::vector<std::string>* FBadNumbers = nullptr;

@@ -163,11 +163,11 @@ void TSite::ReadAttributes(const TTag& Tag) {
     struct TReading {
         TSite& Site;
         ~TReading() {
-            Site.FCurrentWebAction = nullptr;
+            Site.FReadingWebAction = false;
             Site.FBadNumbers = nullptr;
         }
     } Reading{*this};
-    FCurrentWebAction = nullptr;
+    FReadingWebAction = false;
     FBadNumbers = &BadNumbers;
     for (const auto& Attr : Tag.List())
         ReadAttribute(Attr->Name(), StoredValue(*Attr));
@@ -204,7 +204,9 @@ bool TSite::ReadNumber(std::string_view Name, const std::string& Value) {
 void TSite::ReadAttribute(std::string_view Name, const std::string& Value) {
     if (FStartURLs.ReadAttribute(Name, Value))
         return;
-    if (FCurrentWebAction != nullptr && FCurrentWebAction->ReadAttribute(Name, Value))
+    // The attributes after a webaction are the action's, up to the next.
+    if (FReadingWebAction && FWebActionList.Count() > 0 &&
+        FWebActionList.Items(FWebActionList.Count() - 1)->ReadAttribute(Name, Value))
         return;
     if (ReadNumber(Name, Value))
         return;
@@ -273,9 +275,8 @@ void TSite::ReadAttribute(std::string_view Name, const std::string& Value) {
         F.WriteOwnFile = true;
     } else if (Name == "formlogin") {
     } else if (Name == "webaction") {
-        std::unique_ptr<TWebAction> Action = CreateWebAction(Value);
-        FCurrentWebAction = Action.get();
-        FWebActionList.Add(std::move(Action));
+        FWebActionList.Add(CreateWebAction(Value));
+        FReadingWebAction = true;
     } else if (FOwner == nullptr || FOwner->Strict()) {
         throw ESiteError("Site: Unknown attribute: " + std::string(Name));
     }
