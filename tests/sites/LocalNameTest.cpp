@@ -47,7 +47,7 @@ TEST_F(LocalName, AdjustLocalName) {
              Case{"FILE:///s/x.htm", "", "/s/x.htm", false},
              // Characters no file name may hold become hexadecimal digits.
              Case{"/s/a|b*c:d\".html", "", "/s/a7Cb2Ac3Ad22.html", false},
-             Case{"/s/ctl\x01.html", "", "/s/ctl01.html", false},
+             Case{"/s/ctl\x01\x7F.html", "", "/s/ctl017F.html", false},
          }) {
         std::string Name = C.Name;
         EXPECT_EQ(AdjustLocalName(List, C.PostData, Name), C.Numbered) << C.Name;
