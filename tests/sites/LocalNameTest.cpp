@@ -83,6 +83,7 @@ TEST_F(LocalName, GetLocalFileNameForType) {
              Case{"notes", "text/plain", 0, "notes.txt", true},
              // The extension already fits the type.
              Case{"a.js", "text/javascript", 0, "a.js", false},
+             Case{"script.php", "text/javascript", 0, "script.js", true},
              Case{"a.jfif", "image/jpeg", 0, "a.jfif", false},
              Case{"s.css", "text/css; charset=utf-8", 0, "s.css", false},
              // Generic or missing types never rename.
