@@ -6,24 +6,11 @@
 #include "parsing/HTMLForms.h"
 #include "platform/ByteText.h"
 #include "sites/FileList.h"
+#include "sites/HeldRecord.h"
 
 #include <memory>
 
 namespace {
-
-// Gives a record handle back to its list, also when Apply raises.
-class THeldRecord {
-public:
-    THeldRecord(TFileList& List, int Position) : FList(List), FItem(List.GetItem(Position)) {}
-    ~THeldRecord() { FList.ReleaseItem(FItem); }
-    THeldRecord(const THeldRecord&) = delete;
-    THeldRecord& operator=(const THeldRecord&) = delete;
-    PFileData& operator*() const { return *FItem; }
-
-private:
-    TFileList& FList;
-    std::unique_ptr<PFileData> FItem;
-};
 
 // The rewriter turns https links into http when the site asks for it; a
 // form's submission keeps its scheme, so the values never leave in the
