@@ -30,10 +30,20 @@ QUrl ToUrl(const std::string& Address) {
 
 TWebEngineControl::TWebEngineControl(QWidget* Parent, TBrowserKind Kind)
     : FKind(Kind), FView(new QWebEngineView(Parent)) {
+    connect(FView, &QWebEngineView::printFinished, this, [this] {
+        FPrinting = false;
+        FPrinter.reset();
+    });
     Show(PageOf(Kind == TBrowserKind::Sites ? TBrowserProfile::Copies : TBrowserProfile::Commands));
 }
 
 TWebEngineControl::~TWebEngineControl() {
+    if (FPrinting) {
+        // The engine paints on a thread of its own and cannot be stopped;
+        // the printer stays until the program ends rather than go under it.
+        static std::vector<std::shared_ptr<QPrinter>> Busy;
+        Busy.push_back(std::move(FPrinter));
+    }
     // The view lets go of its page before the pages go.
     delete FView.data();
     for (auto& [Profile, Page] : FPages) {
@@ -99,18 +109,15 @@ bool TWebEngineControl::IsActive(const QObject* Page) const {
 
 std::optional<TBrowserProfile> TWebEngineControl::ProfileFor(const QUrl& Url) const {
     const QString Scheme = Url.scheme().toLower();
-    if (FKind == TBrowserKind::Commands) {
-        if (Scheme == QLatin1String("file") || Scheme == QLatin1String("http") ||
-            Scheme == QLatin1String("https") || Scheme == QLatin1String("app")) {
-            return TBrowserProfile::Commands;
-        }
-        return std::nullopt;
-    }
-    if (Scheme == QLatin1String("file")) {
-        return TBrowserProfile::Copies;
-    }
     if (Scheme == QLatin1String("http") || Scheme == QLatin1String("https")) {
         return TBrowserProfile::Web;
+    }
+    const bool Commands = FKind == TBrowserKind::Commands;
+    if (Scheme == QLatin1String("file")) {
+        return Commands ? TBrowserProfile::Commands : TBrowserProfile::Copies;
+    }
+    if (Scheme == QLatin1String("app") && Commands) {
+        return TBrowserProfile::Commands;
     }
     return std::nullopt;
 }
@@ -287,15 +294,17 @@ void TWebEngineControl::Stop() {
 }
 
 void TWebEngineControl::Print() {
-    // The printer lives as long as the dialog or the print job needs it.
-    auto Printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    auto* Dialog = new QPrintDialog(Printer.get(), FView);
+    if (FPrinter) {
+        return; // one print at a time
+    }
+    FPrinter = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    auto* Dialog = new QPrintDialog(FPrinter.get(), FView);
     Dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(Dialog, &QDialog::accepted, FView, [this, Printer] {
-        connect(
-            FView, &QWebEngineView::printFinished, FView, [Printer] {}, Qt::SingleShotConnection);
-        FView->print(Printer.get());
+    connect(Dialog, &QDialog::accepted, this, [this] {
+        FPrinting = true;
+        FView->print(FPrinter.get());
     });
+    connect(Dialog, &QDialog::rejected, this, [this] { FPrinter.reset(); });
     Dialog->open();
 }
 

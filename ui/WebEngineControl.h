@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QWebEnginePage>
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -17,23 +18,26 @@ class QPrinter;
 class QWebEngineView;
 class TBrowserPage;
 
-// Which pages a browser shows.
+// Which local pages a browser shows; remote pages are shown by both, in the
+// profile of the web.
 enum class TBrowserKind {
-    // The copies (local files, in a profile of their own) and the web
-    // (remote pages, in another); no page command ever works here.
+    // The copies: local files in a profile of their own, where no page
+    // command ever works.
     Sites,
     // The program's own pages, in the profile whose app:// commands work.
     Commands,
 };
 
-// The browser control on Qt WebEngine. A browser of sites keeps one page
-// per profile in the same view and moves between them as the user follows
-// links from a copy to the web and back, with one history over both.
+// The browser control on Qt WebEngine. It keeps one page per profile in the
+// same view and moves between them as the user follows links from a local
+// page to the web and back, with one history over all of them. (A local
+// page could not open a remote one itself: the engine keeps local content
+// off the network.)
 //
-// Only the main frame's navigations are reported and ruled: a browser of
-// sites shows file, http and https addresses; a browser of commands also
-// app:// addresses, which only its local pages may reach. A mailto link goes
-// to the user's mail program; every other scheme is refused.
+// Only the main frame's navigations are reported and ruled: file, http and
+// https addresses are shown, and in a browser of commands app:// addresses,
+// which only its local pages may reach. A mailto link goes to the user's
+// mail program; every other scheme is refused.
 class TWebEngineControl : public QObject, public TBrowserControl {
     Q_OBJECT
 
@@ -80,4 +84,7 @@ private:
     TJointHistory FHistory;
     bool FCanGoBack = false;
     bool FCanGoForward = false;
+    // The printer of the print under way, from the dialog to its end.
+    std::shared_ptr<QPrinter> FPrinter;
+    bool FPrinting = false;
 };
