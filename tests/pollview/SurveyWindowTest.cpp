@@ -7,7 +7,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/WebEngineMain.h"
 #include "tests/support/WebEngineTestPage.h"
-#include "ui/MessageBoxes.h"
+#include "tests/ui/RecordedMessages.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -23,18 +23,6 @@ namespace {
 using namespace std::chrono_literals;
 using testsupport::HttpTestResponse;
 using testsupport::RunEventLoopUntil;
-
-// Answers every box at once and keeps what it showed.
-class TRecordedMessages : public TMessageBoxes {
-public:
-    void Show(const TMessage& Message, TMessageAnswered Answered) override {
-        Shown.push_back(Message.Text);
-        if (Answered) {
-            Answered(TMessageAnswer::Ok);
-        }
-    }
-    std::vector<std::string> Shown;
-};
 
 // Takes the addresses that Qt itself would hand to the desktop.
 class TDesktopOpener : public QObject {
@@ -132,7 +120,7 @@ protected:
     }
 
     testsupport::HttpTestServer Server;
-    TRecordedMessages Messages;
+    testsupport::TRecordedMessages Messages;
     std::vector<std::string> OpenedOutside;
     int Loads = 0;
 };

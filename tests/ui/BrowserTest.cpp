@@ -1,8 +1,8 @@
 #include "ui/Browser.h"
 
 #include "platform/OpenUrl.h"
+#include "tests/ui/RecordedMessages.h"
 #include "ui/Controls2.h"
-#include "ui/MessageBoxes.h"
 
 #include <QAction>
 #include <QLabel>
@@ -37,12 +37,6 @@ public:
 private:
     QWidget* FWidget;
     std::vector<std::string>& FCalls;
-};
-
-class TRecordedMessages : public TMessageBoxes {
-public:
-    void Show(const TMessage& Message, TMessageAnswered) override { Shown.push_back(Message.Text); }
-    std::vector<std::string> Shown;
 };
 
 class Browser : public ::testing::Test {
@@ -87,7 +81,7 @@ protected:
     std::vector<std::string> Calls;
     std::vector<std::string> Outside;
     bool OpenerWorks = true;
-    TRecordedMessages Boxes;
+    testsupport::TRecordedMessages Boxes;
 };
 
 TEST_F(Browser, NavigationKeepsEachAddressOnceNewestFirst) {

@@ -7,8 +7,8 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/WebEngineMain.h"
 #include "tests/support/WebEngineTestPage.h"
+#include "tests/ui/RecordedMessages.h"
 #include "ui/BrowserProfiles.h"
-#include "ui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QFile>
@@ -36,12 +36,6 @@ namespace {
 using namespace std::chrono_literals;
 using testsupport::HttpTestResponse;
 using testsupport::RunEventLoopUntil;
-
-class TRecordedMessages : public TMessageBoxes {
-public:
-    void Show(const TMessage& Message, TMessageAnswered) override { Shown.push_back(Message.Text); }
-    std::vector<std::string> Shown;
-};
 
 std::string Page(const std::string& Body) {
     return "<html><body style=\"margin:0\">" + Body + "</body></html>";
@@ -132,7 +126,7 @@ protected:
     std::unique_ptr<TBrowser> Pane;
     std::vector<std::string> Events;
     std::vector<std::string> Outside;
-    TRecordedMessages Boxes;
+    testsupport::TRecordedMessages Boxes;
 };
 
 TEST_F(BrowserPane, NavigatesAndRaisesItsEventsInOrder) {
