@@ -124,11 +124,10 @@ std::optional<TBrowserProfile> TWebEngineControl::ProfileFor(const QUrl& Url) co
 
 bool TWebEngineControl::NavigationRequest(TBrowserPage& Page, const QUrl& Url,
                                           QWebEnginePage::NavigationType Type) {
-    for (auto Own = FApproved.begin(); Own != FApproved.end(); ++Own) {
-        if (Own->first == &Page && Own->second == Url) {
-            FApproved.erase(Own);
-            return true;
-        }
+    // A load of this control's own (Navigate, a move between pages) was
+    // asked about before it started.
+    if (Type == QWebEnginePage::NavigationTypeTyped) {
+        return true;
     }
     if (Type == QWebEnginePage::NavigationTypeBackForward ||
         Type == QWebEnginePage::NavigationTypeReload) {
@@ -196,7 +195,6 @@ void TWebEngineControl::WindowRequest(TBrowserPage&, const QUrl& Url, const std:
 }
 
 void TWebEngineControl::LoadIn(TBrowserPage& Page, const QUrl& Url, const std::string& PostData) {
-    FApproved.emplace_back(&Page, Url);
     FPendingShow = &Page == FShown ? nullptr : &Page;
     FMoving.erase(&Page);
     if (PostData.empty()) {
@@ -277,9 +275,7 @@ void TWebEngineControl::GoForward() {
 
 void TWebEngineControl::GoHome() {
     // The engine has no home page of its own: an empty page.
-    const QUrl Blank(QStringLiteral("about:blank"));
-    FApproved.emplace_back(FShown, Blank);
-    FShown->load(Blank);
+    FShown->load(QUrl(QStringLiteral("about:blank")));
 }
 
 void TWebEngineControl::Refresh() {

@@ -77,8 +77,6 @@ private:
     std::vector<std::pair<TBrowserProfile, TBrowserPage*>> FPages;
     TBrowserPage* FShown = nullptr;
     TBrowserPage* FPendingShow = nullptr; // shown once its navigation commits
-    // Navigations this control started, which the page need not ask about.
-    std::vector<std::pair<const TBrowserPage*, QUrl>> FApproved;
     // Pages moving in their own history: their next commit is no new entry.
     std::set<const TBrowserPage*> FMoving;
     TJointHistory FHistory;

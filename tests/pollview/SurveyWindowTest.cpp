@@ -1,6 +1,7 @@
 #include "pollview/Main.h"
 
 #include "platform/OpenUrl.h"
+#include "platform/ProgramFolder.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FileText.h"
 #include "tests/support/HttpTestServer.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QImage>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -163,6 +165,22 @@ TEST_F(SurveyWindow, TestModeShowsEachProblemBeforeThePageOpens) {
                                                         "WARNING: Version not present"}));
     ASSERT_TRUE(RunEventLoopUntil([this] { return Loads == 1; }));
     EXPECT_EQ(LastRequest("/survey").Target, "/survey?p=&k=&v=UNKNOWN");
+}
+
+TEST_F(SurveyWindow, IconOfTheSettingsBecomesTheWindowsIcon) {
+    const std::string Folder = testsupport::MakeTempFolder();
+    QImage Picture(16, 16, QImage::Format_ARGB32);
+    Picture.fill(Qt::red);
+    ASSERT_TRUE(Picture.save(QString::fromStdString(Folder + "survey.png")));
+    auto Form = Open("[Window]\nIconFile=" + Folder + "survey.png\n", {});
+    EXPECT_FALSE(Form->windowIcon().isNull());
+
+    // A name without a folder is looked for beside the program.
+    auto Missing = Open("[Window]\nIconFile=missing.png\n[Survey]\nurl=x\nProduct=P\n"
+                        "APIKey=K\nVersion=1\n",
+                        {"test"});
+    EXPECT_EQ(Messages.Shown, std::vector<std::string>{"WARNING: Icon file not found: " +
+                                                       platform::ProgramFolder() + "missing.png"});
 }
 
 TEST_F(SurveyWindow, WithoutSettingsNothingIsShownOrReported) {
