@@ -17,13 +17,10 @@ std::string Text(const QUrl& Url) {
     return Url.toString(QUrl::FullyEncoded).toStdString();
 }
 
-// A local path is shown as the file it names.
+// An address as a user gives it: a local path is the file it names, and a
+// host without a scheme is a web address ("example.com").
 QUrl ToUrl(const std::string& Address) {
-    const QString Text = QString::fromStdString(Address);
-    if (Address.starts_with('/')) {
-        return QUrl::fromLocalFile(Text);
-    }
-    return QUrl(Text);
+    return QUrl::fromUserInput(QString::fromStdString(Address));
 }
 
 } // namespace
@@ -233,7 +230,7 @@ void TWebEngineControl::Navigate(const std::string& URL) {
         return;
     }
     TBeforeNavigate2Args Args;
-    Args.URL = URL;
+    Args.URL = Text(Url);
     if (OnBeforeNavigate2) {
         OnBeforeNavigate2(Args);
     }

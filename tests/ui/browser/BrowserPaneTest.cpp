@@ -146,6 +146,19 @@ TEST_F(BrowserPane, NavigatesAndRaisesItsEventsInOrder) {
     EXPECT_EQ(Control().ShownPage()->url().toString().toStdString(), One);
 }
 
+TEST_F(BrowserPane, AddressesAreReadAsTheUserMeansThem) {
+    Make();
+    const std::string Two = Server.Url("/two");
+    Pane->Navigate(Two.substr(std::string("http://").size()));
+    ASSERT_TRUE(Reached(Two));
+    EXPECT_EQ(Events.front(), "before " + Two);
+
+    const std::string Folder = testsupport::MakeTempFolder();
+    testsupport::WriteFileText(Folder + "a b.html", Page("<p>copy</p>"));
+    Pane->Navigate(Folder + "a b.html");
+    ASSERT_TRUE(Reached("file://" + Folder + "a%20b.html"));
+}
+
 TEST_F(BrowserPane, PagesOfTheWebNeverReachPageCommands) {
     Make();
     Pane->Navigate(Server.Url("/one"));
