@@ -1,6 +1,6 @@
 #include "engine/Grabber.h"
 
-#include "foundation/AsciiCase.h"
+#include "platform/ByteText.h"
 
 #include <exception>
 
@@ -10,7 +10,7 @@ namespace {
 constexpr std::size_t WindowTextLimit = 200;
 
 std::string Prepared(std::string_view Text) {
-    return AsciiLowerCase(Text.substr(0, WindowTextLimit));
+    return platform::AsciiLowerCase(Text.substr(0, WindowTextLimit));
 }
 
 TBrowserKind KindOf(const TTopLevelWindow& Window) {

@@ -1,12 +1,12 @@
 #include "engine/MetaManager.h"
 
-#include "foundation/AsciiCase.h"
 #include "foundation/DateUtil.h"
 #include "foundation/GlobalLocations.h"
 #include "foundation/GlobalOptions.h"
 #include "foundation/PathContainment.h"
 #include "foundation/UrlEscape.h"
 #include "foundation/WebPageLauncher.h"
+#include "platform/ByteText.h"
 #include "platform/SafeFile.h"
 
 #include <exception>
@@ -96,7 +96,7 @@ void TMetaManager::EvaluateQuery(TMetaHTML*, TTag* Tag, std::string& Value) {
     if (Tag == nullptr || Tag->Count() == 0 || Tag->Attrs(0)->Name() != "command") {
         return;
     }
-    const std::string question = AsciiLowerCase(Tag->Attrs(0)->Value().AsString());
+    const std::string question = platform::AsciiLowerCase(Tag->Attrs(0)->Value().AsString());
     const int historyCount = FHistory != nullptr ? FHistory->Count() : 0;
     if (question == "firsthistory") {
         FHistoryCursor = 0;
@@ -108,7 +108,7 @@ void TMetaManager::EvaluateQuery(TMetaHTML*, TTag* Tag, std::string& Value) {
         Value = historyCount > 0 ? "T" : "F";
     } else if (question == "currenthistory") {
         if (Tag->Count() >= 2 && Tag->Attrs(1)->Name() == "attr") {
-            Value = HistoryFact(AsciiLowerCase(Tag->Attrs(1)->Value().AsString()));
+            Value = HistoryFact(platform::AsciiLowerCase(Tag->Attrs(1)->Value().AsString()));
         }
     } else if (question == "sitequerystring") {
         Value = GetVersionQuery();

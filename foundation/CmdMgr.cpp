@@ -3,6 +3,7 @@
 #include "foundation/Logging.h"
 #include "foundation/TextScan.h"
 #include "foundation/UrlEscape.h"
+#include "platform/ByteText.h"
 
 #include <algorithm>
 #include <exception>

@@ -2,6 +2,7 @@
 
 #include "foundation/TextScan.h"
 #include "foundation/UrlEscape.h"
+#include "platform/ByteText.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void TCommand::ReadURL(std::string_view Text, bool Decode) {
     std::size_t end = Text.find('?');
     std::size_t separator = 1;
     if (end == std::string_view::npos) {
-        end = AsciiFindText(Text, "%3F");
+        end = platform::AsciiFindText(Text, "%3F");
         separator = 3;
     }
     std::string name = decoded(Text.substr(0, end));

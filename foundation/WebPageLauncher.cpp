@@ -1,7 +1,7 @@
 #include "foundation/WebPageLauncher.h"
 
-#include "foundation/AsciiCase.h"
 #include "foundation/GlobalLocations.h"
+#include "platform/ByteText.h"
 #include "platform/OpenUrl.h"
 
 #include <algorithm>
@@ -12,7 +12,7 @@ bool MayOpenWebPage(const std::string& URL) {
     constexpr std::array<std::string_view, 3> schemes = {"http://", "https://", "mailto:"};
     for (const std::string_view scheme : schemes) {
         if (URL.size() > scheme.size() &&
-            AsciiSameText(std::string_view(URL).substr(0, scheme.size()), scheme)) {
+            platform::AsciiSameText(std::string_view(URL).substr(0, scheme.size()), scheme)) {
             return true;
         }
     }

@@ -1,6 +1,5 @@
 #include "parsing/TagStripParser.h"
 
-#include "foundation/AsciiCase.h"
 #include "foundation/BWParseHTML.h"
 #include "foundation/FileUtil.h"
 #include "foundation/GlobalOptions.h"
@@ -9,6 +8,7 @@
 #include "foundation/TextScan.h"
 #include "parsing/FastHTMLWriter.h"
 #include "parsing/FastStripParser.h"
+#include "platform/ByteText.h"
 #include "platform/ProgramFolder.h"
 
 #include <cerrno>
@@ -18,18 +18,6 @@
 namespace {
 
 constexpr std::string_view LinkMarkLength = "#link=";
-
-bool IsBlankOrControl(char C) {
-    return static_cast<unsigned char>(C) <= 32;
-}
-
-std::string Trimmed(std::string_view S) {
-    while (!S.empty() && IsBlankOrControl(S.front()))
-        S.remove_prefix(1);
-    while (!S.empty() && IsBlankOrControl(S.back()))
-        S.remove_suffix(1);
-    return std::string(S);
-}
 
 bool IsLinkAttribute(std::string_view Name) {
     for (std::string_view Known : LinkAttributeNames)
@@ -155,7 +143,7 @@ void TTagStripParser::CloseTagRead(const std::string& Name) {
 
 void TTagStripParser::ScriptSectionDone(const std::string& Text) {
     size_t End = Text.size();
-    while (End > 0 && IsBlankOrControl(Text[End - 1]))
+    while (End > 0 && platform::IsBlankOrControl(Text[End - 1]))
         --End;
     const std::string_view Code(Text.data(), End);
     FPlusBefore = Code.ends_with('+') || Code.ends_with("+=");
@@ -289,7 +277,7 @@ std::string TTagStripParser::RewrittenScript(const std::string& Value) {
 void TTagStripParser::ProcessLinkAttribute(TTag& Tag, int Index) {
     TAttr* A = Tag.Attrs(Index);
     const std::string Name = A->Name();
-    const std::string Value = Trimmed(A->Value().AsString());
+    const std::string Value(platform::TrimBlankOrControl(A->Value().AsString()));
     const int32_t LevelNow = DialProtection.load();
     if (!IsProcessableLink(Value)) {
         if (Mode == ModeRewrite && !Value.empty() && !IsMailTo(Value) && Value.front() != '#' &&
@@ -324,7 +312,7 @@ void TTagStripParser::ProcessLinkAttribute(TTag& Tag, int Index) {
 void TTagStripParser::ProcessAttributes(TTag& Tag) {
     const TAttr* Equiv = Tag.FindAttr("http-equiv");
     const bool Refresh = Tag.Name() == "meta" && Equiv != nullptr &&
-                         AsciiSameText(Equiv->Value().AsString(), "refresh");
+                         platform::AsciiSameText(Equiv->Value().AsString(), "refresh");
     for (int I = Tag.Count() - 1; I >= 0; --I) {
         TAttr* A = Tag.Attrs(I);
         const std::string Value = A->Value().AsString();

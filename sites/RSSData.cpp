@@ -1,7 +1,7 @@
 #include "sites/RSSData.h"
 
-#include "foundation/AsciiCase.h"
 #include "foundation/StringUtil.h"
+#include "platform/ByteText.h"
 #include "sites/RSSIterator.h"
 
 #include <algorithm>
@@ -10,8 +10,9 @@
 namespace {
 
 bool HoldsText(const std::vector<std::string>& List, std::string_view Text) {
-    return std::any_of(List.begin(), List.end(),
-                       [Text](const std::string& Entry) { return AsciiSameText(Entry, Text); });
+    return std::any_of(List.begin(), List.end(), [Text](const std::string& Entry) {
+        return platform::AsciiSameText(Entry, Text);
+    });
 }
 
 // Now without its milliseconds: a feed keeps dates to the second, so an item

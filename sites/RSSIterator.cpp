@@ -1,6 +1,6 @@
 #include "sites/RSSIterator.h"
 
-#include "foundation/AsciiCase.h"
+#include "platform/ByteText.h"
 #include "sites/RSSData.h"
 
 #include <algorithm>
@@ -9,7 +9,7 @@ namespace {
 
 bool HoldsCategory(const std::vector<std::string>& List, std::string_view Category) {
     return std::any_of(List.begin(), List.end(), [Category](const std::string& Entry) {
-        return AsciiSameText(Entry, Category);
+        return platform::AsciiSameText(Entry, Category);
     });
 }
 

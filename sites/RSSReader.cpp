@@ -3,11 +3,11 @@
 // state machine.
 #include "sites/RSSData.h"
 
-#include "foundation/AsciiCase.h"
 #include "foundation/DateUtil.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TagModel.h"
 #include "foundation/Windows1252.h"
+#include "platform/ByteText.h"
 #include "platform/ReadFile.h"
 
 #include <algorithm>
@@ -93,8 +93,9 @@ bool IsWindows1252(std::string_view Name) {
     static constexpr std::array<std::string_view, 8> Names = {
         "windows-1252", "cp1252", "x-cp1252", "iso-8859-1",
         "iso8859-1",    "latin1", "us-ascii", "ascii"};
-    return std::any_of(Names.begin(), Names.end(),
-                       [Name](std::string_view Known) { return AsciiSameText(Name, Known); });
+    return std::any_of(Names.begin(), Names.end(), [Name](std::string_view Known) {
+        return platform::AsciiSameText(Name, Known);
+    });
 }
 
 // Stores Text in the field of the element Name when Fields names it.
@@ -294,7 +295,7 @@ void TRSSReader::Close(const pugi::xml_node& Node) {
     if (FCurrentTag && FCurrentNode == Node) {
         Text({});
     }
-    const std::string Name = AsciiLowerCase(ValidUTF8(Node.name()));
+    const std::string Name = platform::AsciiLowerCase(ValidUTF8(Node.name()));
     std::uint8_t& State = FData.FState;
     if (State == InRSS && Name == "rss") {
         State = Done;
@@ -350,7 +351,7 @@ void TRSSReader::Element(const TTag& Tag, const std::string& Text) {
         FData.SetSkipHour(TryStrToInt(Text).value_or(0), true);
         break;
     case InSkipDays: {
-        const std::string Day = AsciiLowerCase(Text);
+        const std::string Day = platform::AsciiLowerCase(Text);
         for (std::size_t I = 0; I < DayNames.size(); ++I) {
             if (Day == DayNames[I]) {
                 FData.SetSkipDay(static_cast<int>(I), true);

@@ -372,7 +372,7 @@ TEST(RSSWriter, FilesAreReplacedSafelyAndErrorsAreReported) {
     Data.Title = "second";
     Data.SaveToFile(Folder + "rss.xml");
     EXPECT_EQ(testsupport::ReadFileText(Folder + "rss.xml"), Data.SaveToText());
-    EXPECT_NE(testsupport::ReadFileText(Folder + "rss.bak").find("first"), std::string::npos);
+    EXPECT_NE(testsupport::ReadFileText(Folder + "rss.xml.bak").find("first"), std::string::npos);
     EXPECT_EQ(ErrorMessage([&] { Data.SaveToFile(Folder + "missing/rss.xml"); }),
               "Cannot create file " + Folder + "missing/rss.xml");
     Data.Format = 2;

@@ -1,7 +1,7 @@
 #include "tests/sites/SetCookieFuzz.h"
 
-#include "foundation/AsciiCase.h"
 #include "foundation/TextScan.h"
+#include "platform/ByteText.h"
 #include "sites/CookieAddress.h"
 #include "sites/CookieList.h"
 #include "tests/support/FixedClock.h"
@@ -47,7 +47,7 @@ std::string Check(const TCookieList& List, std::string_view Address) {
     for (int I = 0; I < List.Count(); ++I) {
         const TCookie& Cookie = *List.Items(I);
         for (const std::string_view Attribute : AttributeNames) {
-            if (AsciiSameText(Cookie.Name, Attribute)) {
+            if (platform::AsciiSameText(Cookie.Name, Attribute)) {
                 return "the attribute " + Cookie.Name + " became a cookie";
             }
         }

@@ -1,4 +1,4 @@
-#include "platform/AsciiCase.h"
+#include "platform/ByteText.h"
 
 #include <algorithm>
 
