@@ -1,7 +1,7 @@
 #include "pollview/SurveyConfig.h"
 
-#include "foundation/AsciiCase.h"
 #include "foundation/StringUtil.h"
+#include "platform/ByteText.h"
 #include "platform/IniFile.h"
 
 #include <functional>
@@ -47,7 +47,8 @@ void ReadSettingsFile(TSurveyConfig& Config, const platform::IniFile& File) {
     Config.Product = File.ReadString("Survey", "Product", "");
     Config.ApiKey = File.ReadString("Survey", "APIKey", "");
     Config.Version = File.ReadString("Survey", "Version", "");
-    Config.VersionLocation = AsciiLowerCase(File.ReadString("Survey", "VersionLocation", ""));
+    Config.VersionLocation =
+        platform::AsciiLowerCase(File.ReadString("Survey", "VersionLocation", ""));
     Config.VersionFilename = File.ReadString("Survey", "VersionFilename", "");
     Config.VersionRegistryRootKey = File.ReadString("Survey", "VersionRegistryRootKey", "");
     Config.VersionRegistryKey = File.ReadString("Survey", "VersionRegistryKey", "");
@@ -98,7 +99,7 @@ void ReadCommandLine(TSurveyConfig& Config, const std::vector<std::string>& Para
                 Value = Parameters[++I];
             }
         }
-        Name = AsciiLowerCase(Name);
+        Name = platform::AsciiLowerCase(Name);
         const auto Found = Setters.find(Name);
         if (Found != Setters.end()) {
             Found->second(Config, Value);

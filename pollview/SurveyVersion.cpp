@@ -1,6 +1,6 @@
 #include "pollview/SurveyVersion.h"
 
-#include "foundation/AsciiCase.h"
+#include "platform/ByteText.h"
 #include "platform/Registry.h"
 #include "platform/UserFolders.h"
 
@@ -123,7 +123,7 @@ void VersionFromFile(TSurveyConfig& Config, TSurveyMessages& Messages) {
 }
 
 void VersionFromKeyStore(TSurveyConfig& Config, TSurveyMessages& Messages) {
-    const std::string RootName = AsciiUpperCase(Config.VersionRegistryRootKey);
+    const std::string RootName = platform::AsciiUpperCase(Config.VersionRegistryRootKey);
     platform::RegistryRoot Root = platform::RegistryRoot::CurrentUser;
     if (RootName == "HKEY_CLASSES_ROOT") {
         Root = platform::RegistryRoot::ClassesRoot;
@@ -151,7 +151,7 @@ void VersionFromKeyStore(TSurveyConfig& Config, TSurveyMessages& Messages) {
 
 std::string ExpandFolderToken(const std::string& Text, const TSurveyConfig& Config,
                               TSurveyMessages& Messages) {
-    const std::string Lower = AsciiLowerCase(Text);
+    const std::string Lower = platform::AsciiLowerCase(Text);
     const std::size_t Start = Lower.find('%');
     if (Start == std::string::npos) {
         return Text;
