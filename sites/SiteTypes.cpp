@@ -1,6 +1,6 @@
 #include "sites/SiteTypes.h"
 
-#include "foundation/AsciiCase.h"
+#include "platform/ByteText.h"
 #include "foundation/GlobalNames.h"
 
 const std::array<std::string_view, 3> SiteTypeNames = {"Standard", "MultiPages", "FormFilling"};
@@ -18,7 +18,7 @@ std::string_view NameOf(Enum Value, const std::array<std::string_view, N>& Names
 template <typename Enum, std::size_t N>
 std::optional<Enum> ValueOf(std::string_view Name, const std::array<std::string_view, N>& Names) {
     for (std::size_t Index = 0; Index < N; ++Index)
-        if (AsciiSameText(Names[Index], Name))
+        if (platform::AsciiSameText(Names[Index], Name))
             return static_cast<Enum>(Index);
     return std::nullopt;
 }
