@@ -90,7 +90,7 @@ TSite* TSiteList::OpenSiteFolder(const std::string& Folder, TSiteFolderStatus& S
         Status = TSiteFolderStatus::NotOpened;
         return nullptr;
     }
-    return ReadSiteFile(Dir, Status);
+    return ReadSiteFile(Folder, Status);
 }
 
 int TSiteList::OpenSitesInFolder(const std::string& Folder) {
