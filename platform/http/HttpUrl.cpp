@@ -110,3 +110,16 @@ std::string HeaderSafe(const std::string& value) {
 }
 
 } // namespace platform::detail
+
+namespace platform {
+
+bool SameHttpOrigin(const std::string& a, const std::string& b) {
+    detail::HttpOrigin first;
+    detail::HttpOrigin second;
+    std::string error;
+    return detail::ParseHttpOrigin(detail::EncodeUnsafeUrlBytes(a), first, error) &&
+           detail::ParseHttpOrigin(detail::EncodeUnsafeUrlBytes(b), second, error) &&
+           first == second;
+}
+
+} // namespace platform

@@ -1,8 +1,9 @@
 #pragma once
 
-// The engine's side of the download states: the status codes of failed
-// transfers and the texts that describe a result. The states themselves and
-// their name tables live with the file list that stores them.
+// What a transfer's result says beyond its state: the status codes a transfer
+// records when it failed outside an HTTP answer, and the texts that describe a
+// result in the file views. The states themselves and their name tables live
+// with the file list that stores them.
 #include "sites/DownloadState.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "engine/DownloadState.h"
+#include "engine/TransferStatus.h"
 
 #include "platform/http/HttpErrors.h"
 
