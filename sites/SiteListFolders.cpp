@@ -59,8 +59,8 @@ TSite* TSiteList::ReadSiteFile(const std::string& Folder, TSiteFolderStatus& Sta
         // The file is looked up by the folder it was found in, never by the
         // folder it names: it cannot reach another site.
         if (TSite* Existing = FindSiteByFolder(Dir)) {
-            Existing->SetReadOnly(ReadOnly);
             Reader.ReadInto(*Existing);
+            Existing->SetReadOnly(ReadOnly);
             SettleInFolder(*Existing, Dir, false);
             Status = TSiteFolderStatus::Updated;
             return Existing;
