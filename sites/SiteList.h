@@ -115,7 +115,9 @@ public:
     // each further part names a category child exactly. Null when the path
     // does not begin so or a part is missing.
     TSiteTreeNode* FindCategoryNode(std::string_view Path) const;
-    // The node of Path, made where it is missing: see the .cpp.
+    // The node of Path, made where it is missing: the first part (and with
+    // CategoriesOnly every part) is a category, the later parts otherwise
+    // added categories; "\Sites\" is the root. Null for an empty path.
     TSiteTreeNode* FindOrCreateCategoryPath(std::string_view Path, bool CategoriesOnly);
     // A category of Tree under Parent (null: top level) named Name; Data is
     // the node's data (a new TCategory when null).
