@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -53,9 +53,19 @@ protected:
 
 // The stored secrets (post data, web-action values, passwords) are written
 // under a fresh nonce each time: the same value, other bytes.
-std::string WithoutNonces(const std::string& Text) {
-    static const std::regex Protected("protected:v1:[A-Za-z0-9+/=]+");
-    return std::regex_replace(Text, Protected, "protected:v1:*");
+std::string WithoutNonces(std::string Text) {
+    const std::string Mark = "protected:v1:";
+    const auto Base64 = [](char C) {
+        return std::isalnum(static_cast<unsigned char>(C)) != 0 || C == '+' || C == '/' || C == '=';
+    };
+    for (std::size_t At = Text.find(Mark); At != std::string::npos;
+         At = Text.find(Mark, At + Mark.size() + 1)) {
+        std::size_t End = At + Mark.size();
+        while (End < Text.size() && Base64(Text[End]))
+            ++End;
+        Text.replace(At + Mark.size(), End - At - Mark.size(), "*");
+    }
+    return Text;
 }
 
 std::string TagOf(const TSite& Site) {
