@@ -12,6 +12,7 @@
 
 #include "foundation/AsciiCase.h"
 #include "parsing/FastHTMLParser.h"
+#include "parsing/ParseFactory.h"
 
 #include <cstdint>
 #include <string>
@@ -128,7 +129,7 @@ inline std::string CheckValuesReadBack(const TFastHTMLParser& Parser) {
     return {};
 }
 
-inline std::string CheckParserOnInput(std::string_view Input) {
+inline std::string FuzzFastHTML(std::string_view Input) {
     // Reused, as the program reuses its parsers: a new parser catches up with
     // every name interned so far, which would dominate a long fuzz run.
     static TFastHTMLParser Parser;
