@@ -3,12 +3,12 @@
 #include "foundation/AsciiCase.h"
 #include "foundation/FileUtil.h"
 #include "foundation/Logging.h"
-#include "foundation/NetUtils.h"
 #include "foundation/PathContainment.h"
 #include "foundation/PathNames.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextScan.h"
 #include "foundation/UrlAddress.h"
+#include "foundation/UrlEscape.h"
 #include "platform/SafeFile.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "parsing/FastHTMLWriter.h"
 
 #include "foundation/StringUtil.h"
-#include "parsing/FastHTMLReader.h"
+#include "parsing/FastHTMLParser.h"
 #include "parsing/ParseFactory.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 
 #include "parsing/AbstractStripParser.h"
 #include "parsing/FastHTMLParser.h"
+#include "parsing/ParseIterator.h"
 #include "parsing/PassTags.h"
 
 #include <array>

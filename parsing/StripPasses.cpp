@@ -1,9 +1,10 @@
 // The link passes of the page-parser rewriter, one family of links each.
 #include "foundation/AsciiCase.h"
 #include "foundation/GlobalOptions.h"
-#include "foundation/NetUtils.h"
 #include "foundation/PathNames.h"
 #include "foundation/TextScan.h"
+#include "foundation/UrlAddress.h"
+#include "foundation/UrlLocalName.h"
 #include "parsing/FastStripParser.h"
 
 namespace {

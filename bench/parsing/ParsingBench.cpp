@@ -3,6 +3,7 @@
 // installed). Figures are bytes of input per second.
 #include "bench/parsing/Corpus.h"
 #include "parsing/FastHTMLParser.h"
+#include "parsing/ParseIterator.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>

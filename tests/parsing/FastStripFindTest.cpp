@@ -1,4 +1,4 @@
-#include "parsing/StripParser.h"
+#include "parsing/FastStripParser.h"
 #include "tests/parsing/StripTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "foundation/FileUtil.h"
 #include "foundation/GlobalOptions.h"
-#include "parsing/StripParser.h"
+#include "parsing/FastStripParser.h"
 #include "tests/parsing/StripTestSupport.h"
 #include "tests/support/FileText.h"
 

@@ -1,4 +1,6 @@
+#include "parsing/ParseIterator.h"
 #include "parsing/FastHTMLParser.h"
+#include "parsing/ParseFactory.h"
 
 #include <gtest/gtest.h>
 #include <string>

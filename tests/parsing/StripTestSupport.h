@@ -1,6 +1,6 @@
 #pragma once
 
-#include "parsing/StripParser.h"
+#include "parsing/AbstractStripParser.h"
 
 #include <cstdint>
 #include <ostream>
