@@ -2,6 +2,7 @@
 
 #include "foundation/UrlAddress.h"
 #include "foundation/UrlLocalName.h"
+#include "parsing/DocumentKind.h"
 
 #include <array>
 #include <cstdint>
@@ -58,9 +59,9 @@ class TAbstractStripParser {
 public:
     static constexpr int ModeFind = 0;
     static constexpr int ModeRewrite = 1;
-    static constexpr int KindPage = 0;
-    static constexpr int KindScript = 1;
-    static constexpr int KindStyleSheet = 2;
+    static constexpr TDocumentKind KindPage = TDocumentKind::Page;
+    static constexpr TDocumentKind KindScript = TDocumentKind::Script;
+    static constexpr TDocumentKind KindStyleSheet = TDocumentKind::StyleSheet;
 
     using TFoundLinkEvent =
         std::function<void(TAbstractStripParser* Sender, const std::string& URL,
@@ -96,16 +97,18 @@ public:
     bool RewriteHTTPS = false;
 
     virtual void Parse(int AMode, const std::string& AInputFile, const std::string& AOutputFile,
-                       const std::string& APageURL, int ALevel, int Kind) = 0;
+                       const std::string& APageURL, int ALevel, TDocumentKind Kind) = 0;
     virtual void ParseScript(int AMode, const std::string& AInputFile,
                              const std::string& AOutputFile, const std::string& APageURL,
                              int ALevel);
     virtual void ParseCSS(int AMode, const std::string& AInputFile, const std::string& AOutputFile,
                           const std::string& APageURL, int ALevel);
     // One address that stands in no document, processed as a link of the
-    // current document. True when it was a web address that was processed.
-    virtual bool TranslateURL(const std::string& RawURL, const std::string& Extra, int Kind,
-                              uint8_t Flags, std::string& NewURL, bool& Downloaded) = 0;
+    // current document found in a document of Kind. True when it was a web
+    // address that was processed.
+    virtual bool TranslateURL(const std::string& RawURL, const std::string& Extra,
+                              TDocumentKind Kind, uint8_t Flags, std::string& NewURL,
+                              bool& Downloaded) = 0;
 
     void ParseHTML(int AMode, const std::string& AInputFile, const std::string& AOutputFile,
                    const std::string& APageURL, int ALevel);

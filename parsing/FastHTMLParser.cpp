@@ -18,28 +18,24 @@ using namespace fasthtml;
 
 namespace {
 
-// Script terminators: 0 a script section of a page, 1 a script file, 2 an
-// event attribute value in single quotes (or unquoted), 3 one in double quotes.
-// Only a section ends at markup.
+// Only a script section ends at markup.
 constexpr TCharSet SectionScriptStops("\"'<");
 constexpr TCharSet ScriptStops("\"'");
 
-int64_t FindScriptStop(std::string_view Text, int64_t P, int Terminator) {
-    return Terminator == 0 ? FindInSet<SectionScriptStops>(Text, P)
-                           : FindInSet<ScriptStops>(Text, P);
+int64_t FindScriptStop(std::string_view Text, int64_t P, TScriptEnd Terminator) {
+    return Terminator == TScriptEnd::Section ? FindInSet<SectionScriptStops>(Text, P)
+                                             : FindInSet<ScriptStops>(Text, P);
 }
 
-// Style terminators: 0 a style section, 1 a style sheet, 2 and 3 a style
-// attribute value in single or double quotes, 4 an unquoted one.
 constexpr TCharSet SectionCSSStops("\"'(/<@");
 constexpr TCharSet CSSStops("\"'(/@");
 constexpr TCharSet UnquotedCSSStops(" \"'(/<>@");
 
-int64_t FindCSSStop(std::string_view Text, int64_t P, int Terminator) {
+int64_t FindCSSStop(std::string_view Text, int64_t P, TStyleEnd Terminator) {
     switch (Terminator) {
-    case 0:
+    case TStyleEnd::Section:
         return FindInSet<SectionCSSStops>(Text, P);
-    case 4:
+    case TStyleEnd::Unquoted:
         return FindInSet<UnquotedCSSStops>(Text, P);
     default:
         return FindInSet<CSSStops>(Text, P);
@@ -48,10 +44,11 @@ int64_t FindCSSStop(std::string_view Text, int64_t P, int Terminator) {
 
 constexpr TCharSet ImportStops("\r\n\"'(");
 
-// Terminators 2 and 3 scan an attribute value in single or double quotes: that
-// quote ends the scan.
-char AttributeQuote(int Terminator) {
-    return Terminator == 2 ? '\'' : Terminator == 3 ? '"' : NoQuote;
+// A scan of an attribute value in single or double quotes ends at that quote.
+template <typename TEnd> char AttributeQuote(TEnd Terminator) {
+    return Terminator == TEnd::SingleQuoted   ? '\''
+           : Terminator == TEnd::DoubleQuoted ? '"'
+                                              : NoQuote;
 }
 
 } // namespace
@@ -103,7 +100,7 @@ void TFastHTMLParser::LoadText(std::string S) {
     FText = std::move(S);
 }
 
-void TFastHTMLParser::ReadHTMLFile(const std::string& FileName, int Kind) {
+void TFastHTMLParser::ReadHTMLFile(const std::string& FileName, TDocumentKind Kind) {
     std::ifstream File(FileName, std::ios::binary);
     if (!File) {
         const int Error = errno;
@@ -114,27 +111,27 @@ void TFastHTMLParser::ReadHTMLFile(const std::string& FileName, int Kind) {
     ReadHTMLStream(File, Kind);
 }
 
-void TFastHTMLParser::ReadHTMLStream(std::istream& Stream, int Kind) {
+void TFastHTMLParser::ReadHTMLStream(std::istream& Stream, TDocumentKind Kind) {
     Clear();
     FText = StreamToString(Stream, -1);
     ReadLoadedText(Kind);
 }
 
-void TFastHTMLParser::ReadHTMLString(std::string S, int Kind) {
+void TFastHTMLParser::ReadHTMLString(std::string S, TDocumentKind Kind) {
     Clear();
     FText = std::move(S);
     ReadLoadedText(Kind);
 }
 
-void TFastHTMLParser::ReadLoadedText(int Kind) {
+void TFastHTMLParser::ReadLoadedText(TDocumentKind Kind) {
     switch (Kind) {
-    case KindPage:
+    case TDocumentKind::Page:
         ReadHTML();
         break;
-    case KindScript:
+    case TDocumentKind::Script:
         ReadScriptFile();
         break;
-    case KindStyleSheet:
+    case TDocumentKind::StyleSheet:
         ReadStyleSheet();
         break;
     default:
@@ -286,9 +283,9 @@ void TFastHTMLParser::ReadHTML() {
         if (Last != nullptr && Last->Kind == TTagKind::Opening) {
             TTagData* List = nullptr;
             if (IsNamed(*Last, FScriptIdent, "script"))
-                P = ScanScript(P, Len, List, 0, false);
+                P = ScanScript(P, Len, List, TScriptEnd::Section, false);
             else if (IsNamed(*Last, FStyleIdent, "style"))
-                P = ScanCSS(P, Len, List, 0, false);
+                P = ScanCSS(P, Len, List, TStyleEnd::Section, false);
         }
         if (!FListParams.empty())
             ReadAttributeLists();
@@ -298,12 +295,12 @@ void TFastHTMLParser::ReadHTML() {
 
 void TFastHTMLParser::ReadScriptFile() {
     TTagData* List = nullptr;
-    ScanScript(0, TextLength(), List, 1, false);
+    ScanScript(0, TextLength(), List, TScriptEnd::File, false);
 }
 
 void TFastHTMLParser::ReadStyleSheet() {
     TTagData* List = nullptr;
-    ScanCSS(0, TextLength(), List, 1, false);
+    ScanCSS(0, TextLength(), List, TStyleEnd::Sheet, false);
 }
 
 // Grows the name sets of the iterators to the names added since the last
@@ -328,9 +325,13 @@ void TFastHTMLParser::ReadAttributeLists() {
         const int64_t End = P->ValueOffset + P->ValueLength;
         TTagData* List = nullptr;
         if (IsEventName(FText.data() + P->Offset, P->NameLength)) {
-            ScanScript(P->ValueOffset, End, List, P->QuoteChar == '"' ? 3 : 2, true);
+            ScanScript(P->ValueOffset, End, List,
+                       P->QuoteChar == '"' ? TScriptEnd::DoubleQuoted : TScriptEnd::SingleQuoted,
+                       true);
         } else {
-            const int Terminator = P->QuoteChar == '"' ? 3 : P->QuoteChar == '\'' ? 2 : 4;
+            const TStyleEnd Terminator = P->QuoteChar == '"'    ? TStyleEnd::DoubleQuoted
+                                         : P->QuoteChar == '\'' ? TStyleEnd::SingleQuoted
+                                                                : TStyleEnd::Unquoted;
             ScanCSS(P->ValueOffset, End, List, Terminator, true);
         }
         if (List != nullptr)
@@ -393,13 +394,13 @@ std::string_view TFastHTMLParser::TextUpTo(int64_t End) const {
     return std::string_view(FText).substr(0, static_cast<size_t>(End));
 }
 
-int64_t TFastHTMLParser::ReadGenericScript(int64_t Start, TTagData*& List, int Terminator) {
+int64_t TFastHTMLParser::ReadGenericScript(int64_t Start, TTagData*& List, TScriptEnd Terminator) {
     return ScanScript(Start, TextLength(), List, Terminator, false);
 }
 
-int64_t TFastHTMLParser::ScanScript(int64_t Start, int64_t End, TTagData*& List, int Terminator,
-                                    bool Detached) {
-    if (Terminator < 0 || Terminator > 3)
+int64_t TFastHTMLParser::ScanScript(int64_t Start, int64_t End, TTagData*& List,
+                                    TScriptEnd Terminator, bool Detached) {
+    if (static_cast<unsigned>(Terminator) > static_cast<unsigned>(TScriptEnd::DoubleQuoted))
         throw EFastHTMLParser("ReadGenericScript: unknown script terminator type");
     const std::string_view Text = TextUpTo(End);
     const char EndQuote = AttributeQuote(Terminator);
@@ -423,13 +424,13 @@ int64_t TFastHTMLParser::ScanScript(int64_t Start, int64_t End, TTagData*& List,
     }
 }
 
-int64_t TFastHTMLParser::ReadGenericCSS(int64_t Start, TTagData*& List, int Terminator) {
+int64_t TFastHTMLParser::ReadGenericCSS(int64_t Start, TTagData*& List, TStyleEnd Terminator) {
     return ScanCSS(Start, TextLength(), List, Terminator, false);
 }
 
-int64_t TFastHTMLParser::ScanCSS(int64_t Start, int64_t End, TTagData*& List, int Terminator,
+int64_t TFastHTMLParser::ScanCSS(int64_t Start, int64_t End, TTagData*& List, TStyleEnd Terminator,
                                  bool Detached) {
-    if (Terminator < 0 || Terminator > 4)
+    if (static_cast<unsigned>(Terminator) > static_cast<unsigned>(TStyleEnd::Unquoted))
         throw EFastHTMLParser("ReadGenericCSS: unknown CSS terminator type");
     const std::string_view Text = TextUpTo(End);
     const char EndQuote = AttributeQuote(Terminator);
@@ -486,7 +487,7 @@ int64_t TFastHTMLParser::ScanCSS(int64_t Start, int64_t End, TTagData*& List, in
             break;
         }
         case '<':
-            if (Terminator == 4)
+            if (Terminator == TStyleEnd::Unquoted)
                 return P;
             if (IsClosingTagNamed(P, "style"))
                 return ReadHTMLTag(P);

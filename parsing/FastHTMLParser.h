@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Exception.h"
+#include "parsing/DocumentKind.h"
 #include "parsing/FastHTMLData.h"
 #include "parsing/NameCache.h"
 #include "parsing/RecordPool.h"
@@ -13,6 +14,23 @@
 
 class TParseIterator;
 class TFastHTMLPlugIn;
+
+// Where the strings of a script end: a script section of a page ends at its
+// closing tag, a script file at the end of the text, and the value of an
+// event attribute at the quote that encloses it (the other quote starts
+// strings; an unquoted value is read as one in single quotes).
+enum class TScriptEnd : uint8_t { Section = 0, File = 1, SingleQuoted = 2, DoubleQuoted = 3 };
+
+// Where the addresses of a style sheet end: a style section at its closing
+// tag, a style sheet at the end of the text, a style attribute value at the
+// quote that encloses it, or, unquoted, at a blank, ">" or "<".
+enum class TStyleEnd : uint8_t {
+    Section = 0,
+    Sheet = 1,
+    SingleQuoted = 2,
+    DoubleQuoted = 3,
+    Unquoted = 4
+};
 
 // Raised for a wrong document kind or script/style terminator and by the
 // writer for records it cannot write. A file that cannot be opened raises
@@ -31,9 +49,9 @@ public:
 // clearing the previous one. A parser is used by one thread at a time.
 class TFastHTMLParser {
 public:
-    static constexpr int KindPage = 0;
-    static constexpr int KindScript = 1;
-    static constexpr int KindStyleSheet = 2;
+    static constexpr TDocumentKind KindPage = TDocumentKind::Page;
+    static constexpr TDocumentKind KindScript = TDocumentKind::Script;
+    static constexpr TDocumentKind KindStyleSheet = TDocumentKind::StyleSheet;
 
     TFastHTMLParser();
     virtual ~TFastHTMLParser();
@@ -42,9 +60,9 @@ public:
 
     // Releases all tags and empties the text.
     void Clear();
-    void ReadHTMLFile(const std::string& FileName, int Kind);
-    void ReadHTMLStream(std::istream& Stream, int Kind);
-    void ReadHTMLString(std::string S, int Kind);
+    void ReadHTMLFile(const std::string& FileName, TDocumentKind Kind);
+    void ReadHTMLStream(std::istream& Stream, TDocumentKind Kind);
+    void ReadHTMLString(std::string S, TDocumentKind Kind);
 
     // The document with every changed record written anew (FastHTMLWriter.cpp).
     void WriteHTMLStream(std::ostream& Stream) const;
@@ -88,14 +106,14 @@ protected:
     int64_t ReadHTMLTag(int64_t P);
     int64_t ReadHTMLParam(int64_t P, TTagData* Tag);
     // List is created in the tag list on the first string or address found.
-    int64_t ReadGenericScript(int64_t Start, TTagData*& List, int Terminator);
-    int64_t ReadGenericCSS(int64_t Start, TTagData*& List, int Terminator);
+    int64_t ReadGenericScript(int64_t Start, TTagData*& List, TScriptEnd Terminator);
+    int64_t ReadGenericCSS(int64_t Start, TTagData*& List, TStyleEnd Terminator);
 
     // Clears the parser and takes S as its text without reading it.
     void LoadText(std::string S);
 
 private:
-    void ReadLoadedText(int Kind);
+    void ReadLoadedText(TDocumentKind Kind);
     void ReadHTML();
     void ReadScriptFile();
     void ReadStyleSheet();
@@ -105,8 +123,10 @@ private:
 
     int64_t ReadTag(int64_t P);
     const char* ScanParam(const char* P, TTagData* Tag);
-    int64_t ScanScript(int64_t Start, int64_t End, TTagData*& List, int Terminator, bool Detached);
-    int64_t ScanCSS(int64_t Start, int64_t End, TTagData*& List, int Terminator, bool Detached);
+    int64_t ScanScript(int64_t Start, int64_t End, TTagData*& List, TScriptEnd Terminator,
+                       bool Detached);
+    int64_t ScanCSS(int64_t Start, int64_t End, TTagData*& List, TStyleEnd Terminator,
+                    bool Detached);
     int64_t ScanCSSImport(int64_t P, int64_t End, TTagData*& List, bool Detached);
     bool IsClosingTagNamed(int64_t P, std::string_view Name) const;
     std::string_view TextUpTo(int64_t End) const;

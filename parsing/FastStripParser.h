@@ -26,15 +26,15 @@ public:
     bool RemoveMarkers = true;
 
     void Parse(int AMode, const std::string& AInputFile, const std::string& AOutputFile,
-               const std::string& APageURL, int ALevel, int Kind) override;
-    bool TranslateURL(const std::string& RawURL, const std::string& Extra, int Kind, uint8_t Flags,
-                      std::string& NewURL, bool& Downloaded) override;
+               const std::string& APageURL, int ALevel, TDocumentKind Kind) override;
+    bool TranslateURL(const std::string& RawURL, const std::string& Extra, TDocumentKind Kind,
+                      uint8_t Flags, std::string& NewURL, bool& Downloaded) override;
 
     // One link: the current parameter of Iterator, or RawURL without one.
     // False when it names no web address: it is then left as it stands.
     bool ProcessURL(TParseIterator* Iterator, const std::string& RawURL,
-                    const std::string& PostData, const std::string& Extra, int Kind, uint8_t Flags,
-                    std::string& NewURL, bool& Downloaded);
+                    const std::string& PostData, const std::string& Extra, TDocumentKind Kind,
+                    uint8_t Flags, std::string& NewURL, bool& Downloaded);
 
     // The parser holding the document last read (for tests and plug-ins).
     TFastHTMLParser& Parser() { return *FParser; }
@@ -61,7 +61,7 @@ public:
     void ProcessForms();
 
     // Runs the passes of a document of Kind over the text already read.
-    void RunPasses(int Kind);
+    void RunPasses(TDocumentKind Kind);
 
 private:
     // A pass's iterator over the parameters of real tags of these names (all

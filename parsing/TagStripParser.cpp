@@ -80,7 +80,7 @@ void TTagStripParser::BindScriptEvents(TParseHTML& Tokenizer) {
 
 void TTagStripParser::Parse(int AMode, const std::string& AInputFile,
                             const std::string& AOutputFile, const std::string& APageURL, int ALevel,
-                            int Kind) {
+                            TDocumentKind Kind) {
     BeginDocument(AMode, AInputFile, AOutputFile, APageURL, ALevel);
     FOutput.clear();
     FBuffer.clear();
@@ -123,8 +123,8 @@ void TTagStripParser::ParseCSS(int AMode, const std::string& AInputFile,
         throw EInOutError("Cannot create file \"" + AOutputFile + "\"", errno);
 }
 
-bool TTagStripParser::TranslateURL(const std::string& RawURL, const std::string&, int, uint8_t,
-                                   std::string& NewURL, bool& Downloaded) {
+bool TTagStripParser::TranslateURL(const std::string& RawURL, const std::string&, TDocumentKind,
+                                   uint8_t, std::string& NewURL, bool& Downloaded) {
     return ProcessURLOld(nullptr, -1, RawURL, NewURL, Downloaded);
 }
 

@@ -29,7 +29,8 @@ int64_t TotalBytes(const std::vector<std::string>& Documents) {
     return Total;
 }
 
-int64_t ReadAll(TFastHTMLParser& Parser, const std::vector<std::string>& Documents, int Kind) {
+int64_t ReadAll(TFastHTMLParser& Parser, const std::vector<std::string>& Documents,
+                TDocumentKind Kind) {
     int64_t Records = 0;
     for (const std::string& D : Documents) {
         Parser.ReadHTMLString(D, Kind);
@@ -38,7 +39,8 @@ int64_t ReadAll(TFastHTMLParser& Parser, const std::vector<std::string>& Documen
     return Records;
 }
 
-void Tokenize(benchmark::State& State, const std::vector<std::string>& Documents, int Kind) {
+void Tokenize(benchmark::State& State, const std::vector<std::string>& Documents,
+              TDocumentKind Kind) {
     TFastHTMLParser Parser;
     int64_t Records = 0;
     for (auto _ : State)

@@ -134,10 +134,11 @@ inline std::string FuzzFastHTML(std::string_view Input) {
     // every name interned so far, which would dominate a long fuzz run.
     static TFastHTMLParser Parser;
     static TFastHTMLParser Again;
-    for (int Kind = 0; Kind <= 2; ++Kind) {
+    for (const TDocumentKind Kind :
+         {TDocumentKind::Page, TDocumentKind::Script, TDocumentKind::StyleSheet}) {
         const std::string Text(Input);
         Parser.ReadHTMLString(Text, Kind);
-        const std::string Where = " (kind " + std::to_string(Kind) + ")";
+        const std::string Where = " (kind " + std::to_string(static_cast<int>(Kind)) + ")";
         if (Parser.Text() != Text)
             return "text changed by reading" + Where;
         for (const TTagData* Tag : Parser.Tags) {

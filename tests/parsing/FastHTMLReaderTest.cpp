@@ -154,31 +154,33 @@ TEST(FastHTMLReader, ScriptSectionsGiveTheirStringsAndEndAtTheClosingTag) {
     TTagData* List = nullptr;
 
     Parser.LoadText("123\"abc\"xyz");
-    EXPECT_EQ(Parser.ReadGenericScript(0, List, 0), 11);
+    EXPECT_EQ(Parser.ReadGenericScript(0, List, TScriptEnd::Section), 11);
     ASSERT_EQ(Parser.Tags.Count(), 1);
     EXPECT_EQ(Parser.Tags.Items(0)->Kind, TTagKind::Script);
     EXPECT_EQ(Values(List), std::vector<std::string>{"abc"});
 
     List = nullptr;
     Parser.LoadText("123\"ab\\\"c\"xyz</script>abcd");
-    EXPECT_EQ(Parser.ReadGenericScript(0, List, 0), 22);
+    EXPECT_EQ(Parser.ReadGenericScript(0, List, TScriptEnd::Section), 22);
     EXPECT_EQ(Values(List), std::vector<std::string>{"ab\\\"c"});
     ASSERT_EQ(Parser.Tags.Count(), 2);
     EXPECT_EQ(Parser.Tags.Items(1)->Kind, TTagKind::Closing);
 
     List = nullptr;
     Parser.LoadText("123<script>xyz</script>abcd");
-    EXPECT_EQ(Parser.ReadGenericScript(0, List, 0), 23);
+    EXPECT_EQ(Parser.ReadGenericScript(0, List, TScriptEnd::Section), 23);
     ASSERT_EQ(Parser.Tags.Count(), 1);
     EXPECT_EQ(Parser.Tags.Items(0)->Kind, TTagKind::Closing);
 
     List = nullptr;
     Parser.LoadText("123<script>xyz<>t<ignore>ext</script>abcd");
-    EXPECT_EQ(Parser.ReadGenericScript(0, List, 0), 37);
+    EXPECT_EQ(Parser.ReadGenericScript(0, List, TScriptEnd::Section), 37);
     EXPECT_EQ(Parser.Tags.Count(), 1);
 
     EXPECT_THROW(
-        try { Parser.ReadGenericScript(0, List, 4); } catch (const EFastHTMLParser& E) {
+        try {
+            Parser.ReadGenericScript(0, List, static_cast<TScriptEnd>(4));
+        } catch (const EFastHTMLParser& E) {
             EXPECT_EQ(E.Message(), "ReadGenericScript: unknown script terminator type");
             throw;
         },
@@ -246,7 +248,9 @@ TEST(FastHTMLReader, StyleSheetsGiveTheirAddresses) {
     TTagData* List = nullptr;
     Steps.LoadText("x");
     EXPECT_THROW(
-        try { Steps.ReadGenericCSS(0, List, 5); } catch (const EFastHTMLParser& E) {
+        try {
+            Steps.ReadGenericCSS(0, List, static_cast<TStyleEnd>(5));
+        } catch (const EFastHTMLParser& E) {
             EXPECT_EQ(E.Message(), "ReadGenericCSS: unknown CSS terminator type");
             throw;
         },
@@ -333,9 +337,9 @@ TEST(FastHTMLReader, ReadsFilesAndStreamsFromTheirStartAndRefusesUnknownKinds) {
     EXPECT_EQ(Parser.Text(), "<p><q>");
     EXPECT_EQ(Parser.Tags.Count(), 2);
 
-    EXPECT_THROW(Parser.ReadHTMLFile(Name + ".missing", 0), EInOutError);
+    EXPECT_THROW(Parser.ReadHTMLFile(Name + ".missing", TDocumentKind::Page), EInOutError);
     try {
-        Parser.ReadHTMLString("<p>", 3);
+        Parser.ReadHTMLString("<p>", static_cast<TDocumentKind>(3));
         FAIL() << "kind 3 was read";
     } catch (const EFastHTMLParser& E) {
         EXPECT_EQ(E.Message(), "Unknown Data type for TFastHTMLParser.ReadHTMLStream");

@@ -11,7 +11,7 @@ namespace {
 
 using TChange = std::function<void(TFastHTMLParser&)>;
 
-std::string Rewritten(const std::string& Text, int Kind, const TChange& Change) {
+std::string Rewritten(const std::string& Text, TDocumentKind Kind, const TChange& Change) {
     TFastHTMLParser Parser;
     Parser.ReadHTMLString(Text, Kind);
     Change(Parser);
@@ -45,13 +45,13 @@ TParamData* SubParam(TFastHTMLParser& Parser, int TagIndex, std::string_view Nam
 struct Case {
     const char* What;
     std::string Text;
-    int Kind;
+    TDocumentKind Kind;
     TChange Change;
     std::string Expected;
 };
 
 const std::string Sample = "My test <tag data=hello value=\"test\">more</tag>the end";
-constexpr int Page = TFastHTMLParser::KindPage;
+constexpr TDocumentKind Page = TDocumentKind::Page;
 
 TEST(FastHTMLWriter, RewritesOnlyWhatChanged) {
     const Case Cases[] = {

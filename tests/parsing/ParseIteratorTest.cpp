@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int Page = TFastHTMLParser::KindPage;
+constexpr TDocumentKind Page = TDocumentKind::Page;
 
 // Where a walk stopped: (tag, parameter) pairs.
 using TStops = std::vector<std::pair<int, int>>;
