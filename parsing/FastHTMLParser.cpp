@@ -320,18 +320,24 @@ inline bool TFastHTMLParser::IsEventName(const char* Name, int64_t Length) {
 // Event attributes get the strings of their script, style attributes the
 // addresses of their style sheet, as sub-parameters: each one ScanParam put
 // aside, in the order read. Each scan stays inside the attribute's value.
+//
+// A value is read as the quote that opened it says, also when that quote is
+// never closed (the value then runs to the end of the text): a writer that
+// changes the value closes the quote, and the value must read the same then.
 void TFastHTMLParser::ReadAttributeLists() {
     for (TParamData* P : FListParams) {
         const int64_t End = P->ValueOffset + P->ValueLength;
+        // A value that is not quoted starts right after "=" or a blank.
+        const char Before = FText[static_cast<size_t>(P->ValueOffset - 1)];
+        const char Quote = Before == '"' || Before == '\'' ? Before : NoQuote;
         TTagData* List = nullptr;
         if (IsEventName(FText.data() + P->Offset, P->NameLength)) {
             ScanScript(P->ValueOffset, End, List,
-                       P->QuoteChar == '"' ? TScriptEnd::DoubleQuoted : TScriptEnd::SingleQuoted,
-                       true);
+                       Quote == '"' ? TScriptEnd::DoubleQuoted : TScriptEnd::SingleQuoted, true);
         } else {
-            const TStyleEnd Terminator = P->QuoteChar == '"'    ? TStyleEnd::DoubleQuoted
-                                         : P->QuoteChar == '\'' ? TStyleEnd::SingleQuoted
-                                                                : TStyleEnd::Unquoted;
+            const TStyleEnd Terminator = Quote == '"'    ? TStyleEnd::DoubleQuoted
+                                         : Quote == '\'' ? TStyleEnd::SingleQuoted
+                                                         : TStyleEnd::Unquoted;
             ScanCSS(P->ValueOffset, End, List, Terminator, true);
         }
         if (List != nullptr)

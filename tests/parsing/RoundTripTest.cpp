@@ -74,6 +74,11 @@ const std::vector<std::string> MalformedInputs = {
     "/*",
     "@import (",
     "@import url(",
+    // An empty quoted address in a style attribute left open at the end of
+    // the text must not hide the addresses after it.
+    "<< style='url(\"\">url(/",
+    "<\" style='@import\"\" @import\"\"",
+    "<\" style='url(\"\" url(\"",
 };
 
 TEST(FastHTMLRoundTrip, MalformedInputsComeBackUnchanged) {
