@@ -227,7 +227,9 @@ bool TFastStripParser::ProcessURL(TParseIterator* Iterator, const std::string& R
     const bool IsHref = InTag && P->GetIdent() == FId.Href;
     const bool IsBaseHref = IsHref && Tag->Ident == FId.Base;
     if (Mode == ModeRewrite) {
-        Downloaded = TranslateResolved(*Link, PostData, IsBaseHref, NewURL);
+        // Script strings and style addresses keep no marker of their value.
+        const bool ReadBack = !WriteMarkers || (P != nullptr && !InTag);
+        Downloaded = TranslateResolved(*Link, PostData, IsBaseHref, NewURL, {}, ReadBack);
     } else {
         bool Navigational = false;
         uint8_t Reported = Flags;

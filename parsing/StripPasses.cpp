@@ -143,11 +143,10 @@ void TFastStripParser::AppletPass() {
             std::string LocalBase = OutputURL();
             const int CodebaseIndex = IndexOfIdent(*Tag, FId.Codebase);
             if (CodebaseIndex >= 0) {
-                const std::string Absolute =
-                    MakeAbsoluteURL(Tag->Param(CodebaseIndex)->GetValue(), PageURL);
-                const std::string LocalName = URLToLocalFileName(Absolute, LocalRoot, RemoteRoot);
-                if (!LocalName.empty()) {
-                    LocalBase = LocalFileURL(LocalName);
+                TResolvedLink Folder;
+                ResolveAgainst(Tag->Param(CodebaseIndex)->GetValue(), PageURL, Folder);
+                if (!Folder.LocalName.empty()) {
+                    LocalBase = LocalFileURL(Folder.LocalName);
                     if (Mode == ModeRewrite) {
                         const std::string Relative =
                             EscapeLocalLink(ExtractRelativeURL(LocalBase, OutputURL()));
@@ -158,16 +157,13 @@ void TFastStripParser::AppletPass() {
                             Tag->Param(CodebaseIndex)->SetValue(Relative);
                     }
                 }
-                Base = Absolute;
+                Base = Folder.Absolute;
             }
             // Looked up after the codebase marker went in before it.
             const int Code = IndexOfIdent(*Tag, FId.Code);
             if (Code >= 0) {
                 TResolvedLink Link;
-                Link.Absolute = MakeAbsoluteURL(Tag->Param(Code)->GetValue(), Base);
-                if (AsciiStartsText(Link.Absolute, "http://") ||
-                    AsciiStartsText(Link.Absolute, "https://")) {
-                    Link.LocalName = URLToLocalFileName(Link.Absolute, LocalRoot, RemoteRoot);
+                if (ResolveAgainst(Tag->Param(Code)->GetValue(), Base, Link)) {
                     It->ParamIndex = Code;
                     if (Mode == ModeRewrite) {
                         std::string NewURL;

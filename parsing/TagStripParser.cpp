@@ -138,8 +138,9 @@ bool TTagStripParser::ProcessURLOld(TTag* Tag, int Index, const std::string& Raw
         return false;
     const bool IsHref = Tag != nullptr && Tag->Attrs(Index)->Name() == "href";
     const bool IsBaseHref = IsHref && Tag->Name() == "base";
+    // Script strings and refresh targets keep no marker of their value.
     if (Mode == ModeRewrite)
-        Downloaded = TranslateResolved(Link, std::string(), IsBaseHref, NewURL);
+        Downloaded = TranslateResolved(Link, std::string(), IsBaseHref, NewURL, {}, Tag == nullptr);
     else
         ReportResolved(Link, std::string(), Tag == nullptr || (IsHref && Tag->Name() != "link"), 0,
                        std::string());
@@ -231,10 +232,8 @@ void TTagStripParser::ProcessAppletTag(TTag& Tag) {
     if (Code == nullptr)
         return;
     TResolvedLink Link;
-    Link.Absolute = RemoveURLDotSegments(MakeAbsoluteURL(Code->Value().AsString(), Base));
-    if (!AsciiStartsText(Link.Absolute, "http://") && !AsciiStartsText(Link.Absolute, "https://"))
+    if (!ResolveAgainst(Code->Value().AsString(), Base, Link))
         return;
-    Link.LocalName = URLToLocalFileName(Link.Absolute, LocalRoot, RemoteRoot);
     if (Mode != ModeRewrite) {
         ReportResolved(Link, std::string(), false, 0, std::string());
         return;
