@@ -18,28 +18,14 @@ using namespace fasthtml;
 
 namespace {
 
-// Only a script section ends at markup.
-constexpr TCharSet SectionScriptStops("\"'<");
 constexpr TCharSet ScriptStops("\"'");
-
-int64_t FindScriptStop(std::string_view Text, int64_t P, TScriptEnd Terminator) {
-    return Terminator == TScriptEnd::Section ? FindInSet<SectionScriptStops>(Text, P)
-                                             : FindInSet<ScriptStops>(Text, P);
-}
-
-constexpr TCharSet SectionCSSStops("\"'(/<@");
 constexpr TCharSet CSSStops("\"'(/@");
+// An unquoted style attribute value ends at a blank, ">" or "<".
 constexpr TCharSet UnquotedCSSStops(" \"'(/<>@");
 
 int64_t FindCSSStop(std::string_view Text, int64_t P, TStyleEnd Terminator) {
-    switch (Terminator) {
-    case TStyleEnd::Section:
-        return FindInSet<SectionCSSStops>(Text, P);
-    case TStyleEnd::Unquoted:
-        return FindInSet<UnquotedCSSStops>(Text, P);
-    default:
-        return FindInSet<CSSStops>(Text, P);
-    }
+    return Terminator == TStyleEnd::Unquoted ? FindInSet<UnquotedCSSStops>(Text, P)
+                                             : FindInSet<CSSStops>(Text, P);
 }
 
 constexpr TCharSet ImportStops("\r\n\"'(");
@@ -408,26 +394,34 @@ int64_t TFastHTMLParser::ScanScript(int64_t Start, int64_t End, TTagData*& List,
                                     TScriptEnd Terminator, bool Detached) {
     if (static_cast<unsigned>(Terminator) > static_cast<unsigned>(TScriptEnd::DoubleQuoted))
         throw EFastHTMLParser("ReadGenericScript: unknown script terminator type");
-    const std::string_view Text = TextUpTo(End);
+    // A script section ends at its closing tag, also inside a string that is
+    // still open there.
+    const int64_t Limit =
+        Terminator == TScriptEnd::Section ? FindClosingTag(Start, End, "script") : End;
+    const std::string_view Text = TextUpTo(Limit);
     const char EndQuote = AttributeQuote(Terminator);
     int64_t P = Start;
     for (;;) {
-        P = FindScriptStop(Text, P, Terminator);
-        if (P >= End)
-            return End;
+        P = FindInSet<ScriptStops>(Text, P);
+        if (P >= Limit)
+            return Limit < End ? ReadHTMLTag(Limit) : End;
         const char C = Text[P];
-        if (C == '<') {
-            if (IsClosingTagNamed(P, "script"))
-                return ReadHTMLTag(P);
-            ++P;
-            continue;
-        }
         if (C == EndQuote)
             return P;
         const int64_t Close = FindUnescaped(Text, P + 1, C);
         AddEntry(List, TTagKind::Script, Detached, P + 1, Close - (P + 1));
-        P = Close < End ? Close + 1 : End;
+        P = Close < Limit ? Close + 1 : Limit;
     }
+}
+
+// The first "<" from P on that starts a closing tag of that name; End when
+// there is none before it.
+int64_t TFastHTMLParser::FindClosingTag(int64_t P, int64_t End, std::string_view Name) const {
+    const std::string_view Text = TextUpTo(End);
+    for (P = FindChar(Text, P, '<'); P < End; P = FindChar(Text, P + 1, '<'))
+        if (IsClosingTagNamed(P, Name))
+            return P;
+    return End;
 }
 
 int64_t TFastHTMLParser::ReadGenericCSS(int64_t Start, TTagData*& List, TStyleEnd Terminator) {
@@ -438,13 +432,18 @@ int64_t TFastHTMLParser::ScanCSS(int64_t Start, int64_t End, TTagData*& List, TS
                                  bool Detached) {
     if (static_cast<unsigned>(Terminator) > static_cast<unsigned>(TStyleEnd::Unquoted))
         throw EFastHTMLParser("ReadGenericCSS: unknown CSS terminator type");
+    // A style section ends at its closing tag, also inside an address, a
+    // string or a comment that is still open there.
+    const int64_t SectionEnd = End;
+    if (Terminator == TStyleEnd::Section)
+        End = FindClosingTag(Start, End, "style");
     const std::string_view Text = TextUpTo(End);
     const char EndQuote = AttributeQuote(Terminator);
     int64_t P = Start;
     for (;;) {
         P = FindCSSStop(Text, P, Terminator);
         if (P >= End)
-            return End;
+            return End < SectionEnd ? ReadHTMLTag(End) : End;
         switch (Text[P]) {
         case '(': {
             if (P - Start < 3 ||
@@ -492,14 +491,7 @@ int64_t TFastHTMLParser::ScanCSS(int64_t Start, int64_t End, TTagData*& List, TS
             P = Close < End ? Close + 1 : End;
             break;
         }
-        case '<':
-            if (Terminator == TStyleEnd::Unquoted)
-                return P;
-            if (IsClosingTagNamed(P, "style"))
-                return ReadHTMLTag(P);
-            ++P;
-            break;
-        default: // blank or ">" of an unquoted style attribute
+        default: // blank, "<" or ">" of an unquoted style attribute
             return P;
         }
     }

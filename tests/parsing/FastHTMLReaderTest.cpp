@@ -201,6 +201,12 @@ TEST(FastHTMLReader, PagesRecordTagsScriptListsAndStyleLists) {
         {"<script>\"a\"</script><p>\"b\"", {K::Opening, K::Script, K::Closing, K::Opening}},
         {"<script>\"never closed", {K::Opening, K::Script}},
         {"<br/><img src=a />", {K::Closed, K::Closed}},
+        // A section ends at its closing tag, also inside an address, string
+        // or comment still open there.
+        {"<style>a{b:url(x.png</style><p>", {K::Opening, K::CSS, K::Closing, K::Opening}},
+        {"<style>/* open </style><p>", {K::Opening, K::Closing, K::Opening}},
+        {"<style>@import \"a</style><p>", {K::Opening, K::Closing, K::Opening}},
+        {"<script>a(\"x.gif</script><p>", {K::Opening, K::Script, K::Closing, K::Opening}},
     };
     TFastHTMLParser Parser;
     for (const Case& C : Cases) {
@@ -214,6 +220,10 @@ TEST(FastHTMLReader, PagesRecordTagsScriptListsAndStyleLists) {
     EXPECT_EQ(Values(Parser.Tags.Items(1)), std::vector<std::string>{"text.txt"});
     Parser.ReadHTMLString("<script><!--\"abc'def\\\"ghi\"--></script>", TFastHTMLParser::KindPage);
     EXPECT_EQ(Values(Parser.Tags.Items(1)), std::vector<std::string>{"abc'def\\\"ghi"});
+    Parser.ReadHTMLString("<style>a{b:url(x.png </style>", TFastHTMLParser::KindPage);
+    EXPECT_EQ(Values(Parser.Tags.Items(1)), std::vector<std::string>{"x.png"});
+    Parser.ReadHTMLString("<script>a(\"x.gif</script>", TFastHTMLParser::KindPage);
+    EXPECT_EQ(Values(Parser.Tags.Items(1)), std::vector<std::string>{"x.gif"});
 }
 
 TEST(FastHTMLReader, StyleSheetsGiveTheirAddresses) {
