@@ -176,16 +176,88 @@ struct Normalizing {
     bool unchanged = true;
 };
 
+bool IsHexDigit(char c) {
+    return IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The host in its normal form: the bytes an address cannot hold
+// percent-encoded, letters in lower case, but the hexadecimal digits of a
+// percent-escape in upper case (RFC 3986 §6.2.2.1), so that an escape a
+// writer made reads back as it was written.
+std::string NormalHost(std::string_view host) {
+    std::string encoded;
+    for (const char c : host) {
+        if (MustBeEncoded(c)) {
+            const auto u = static_cast<unsigned char>(c);
+            encoded += '%';
+            encoded += "0123456789ABCDEF"[u >> 4];
+            encoded += "0123456789ABCDEF"[u & 15];
+        } else {
+            encoded += c;
+        }
+    }
+    std::string result;
+    result.reserve(encoded.size());
+    for (size_t i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] == '%' && i + 2 < encoded.size() && IsHexDigit(encoded[i + 1]) &&
+            IsHexDigit(encoded[i + 2])) {
+            result += '%';
+            result += AsciiUpper(encoded[i + 1]);
+            result += AsciiUpper(encoded[i + 2]);
+            i += 2;
+        } else {
+            result += AsciiLower(encoded[i]);
+        }
+    }
+    return result;
+}
+
+bool HostIsNormal(std::string_view host) {
+    const bool plain = std::none_of(host.begin(), host.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || c == '%' || MustBeEncoded(c);
+    });
+    return plain || NormalHost(host) == host;
+}
+
+bool NoneToEncode(std::string_view s) {
+    return std::none_of(s.begin(), s.end(), MustBeEncoded);
+}
+
+void AppendEncoded(std::string& out, char c) {
+    const auto u = static_cast<unsigned char>(c);
+    out += '%';
+    out += "0123456789ABCDEF"[u >> 4];
+    out += "0123456789ABCDEF"[u & 15];
+}
+
+void AppendEncoded(std::string& out, std::string_view s) {
+    for (const char c : s) {
+        if (MustBeEncoded(c))
+            AppendEncoded(out, c);
+        else
+            out += c;
+    }
+}
+
+void AppendHost(std::string& out, std::string_view host) {
+    out += NormalHost(host);
+}
+
 Normalizing LookAt(std::string_view URL) {
     Normalizing n;
     n.parts = SplitWebAddress(URL);
     const bool https = n.parts.scheme.size() == 5;
-    n.dropPort = n.parts.hasPort && IsDefaultPort(n.parts.port, https);
+    // A host that holds another ":" keeps its port: without it, that ":"
+    // would be read as the port's.
+    const size_t bracket = n.parts.host.rfind(']');
+    n.dropPort = n.parts.hasPort && IsDefaultPort(n.parts.port, https) &&
+                 n.parts.host.find(':', bracket == npos ? 0 : bracket) == npos;
     n.fragment = std::min(n.parts.rest.find('#'), n.parts.rest.size());
     n.pathAndQuery = n.parts.rest.substr(0, n.fragment);
-    n.unchanged = !HasUpper(n.parts.scheme) && !HasUpper(n.parts.host) && !n.dropPort &&
+    n.unchanged = !HasUpper(n.parts.scheme) && HostIsNormal(n.parts.host) && !n.dropPort &&
+                  NoneToEncode(n.parts.userInfo) && NoneToEncode(n.parts.port) &&
                   !n.pathAndQuery.empty() && n.pathAndQuery.front() == '/' &&
-                  std::none_of(n.pathAndQuery.begin(), n.pathAndQuery.end(), MustBeEncoded);
+                  NoneToEncode(n.pathAndQuery);
     return n;
 }
 
@@ -215,25 +287,15 @@ void NormalizedWebAddress(std::string_view URL, std::string& Result) {
     for (const char c : parts.scheme)
         Result += AsciiLower(c);
     Result += "://";
-    Result += parts.userInfo;
-    for (const char c : parts.host)
-        Result += AsciiLower(c);
+    AppendEncoded(Result, parts.userInfo);
+    AppendHost(Result, parts.host);
     if (parts.hasPort && !dropPort) {
         Result += ':';
-        Result += parts.port;
+        AppendEncoded(Result, parts.port);
     }
     if (pathAndQuery.empty() || pathAndQuery.front() != '/')
         Result += '/';
-    for (const char c : pathAndQuery) {
-        if (MustBeEncoded(c)) {
-            const auto u = static_cast<unsigned char>(c);
-            Result += '%';
-            Result += "0123456789ABCDEF"[u >> 4];
-            Result += "0123456789ABCDEF"[u & 15];
-        } else {
-            Result += c;
-        }
-    }
+    AppendEncoded(Result, pathAndQuery);
     Result += parts.rest.substr(fragment);
 }
 
