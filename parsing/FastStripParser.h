@@ -39,10 +39,14 @@ public:
     // The parser holding the document last read (for tests and plug-ins).
     TFastHTMLParser& Parser() { return *FParser; }
 
-    // Marker operations on the iterator's current parameter.
-    void AddMarker(TParseIterator* Iterator, const std::string& NewValue, char Quote,
+    // Marker operations on the iterator's current parameter. False, with
+    // nothing changed, when the parameter's value cannot be kept in a marker
+    // as it is (it holds both quotes) or, for DisableLink, is empty.
+    bool AddMarker(TParseIterator* Iterator, const std::string& NewValue, char Quote,
                    std::string_view MarkerName);
-    void DisableLink(TParseIterator* Iterator);
+    bool DisableLink(TParseIterator* Iterator);
+    // Whether a marker can keep Value as it is: some quote does not occur in it.
+    static bool FitsInMarker(std::string_view Value);
     void DialProtectLink(TParseIterator* Iterator, const std::string& Address);
     // The clean-up passes.
     void RunRemoveMarkers();

@@ -52,9 +52,12 @@ void TFastStripParser::RewriteParam(TParseIterator* Iterator, const std::string&
     if (Mode != ModeRewrite)
         return;
     TParamData* P = Iterator->CurrentParam();
+    const bool Mark = Downloaded && WriteMarkers;
+    if (Mark && !FitsInMarker(P->RawValue()))
+        return;
     if (P->GetQuoteChar() == NoQuote)
         P->SetNewQuoteChar('"');
-    if (Downloaded && WriteMarkers)
+    if (Mark)
         AddMarker(Iterator, NewURL, '"', "siteloomwas");
     else
         P->SetValue(NewURL);
@@ -242,13 +245,20 @@ void TFastStripParser::LinksPass() {
             bool Downloaded = false;
             if (!ProcessParamURL(It, NewURL, Downloaded) || Mode != ModeRewrite)
                 continue;
+            // What a marker cannot keep is not replaced.
+            const bool IsBaseHref = Tag->Ident == FId.Base && P->GetIdent() == FId.Href;
+            if ((IsBaseHref || (Downloaded && WriteMarkers)) && !FitsInMarker(P->RawValue()))
+                continue;
             if (P->GetQuoteChar() == NoQuote)
                 P->SetNewQuoteChar('"');
-            if (!Downloaded) {
+            if (IsBaseHref) {
+                // A base would send every relative link of the copy back to
+                // the site, whether or not its own address was stored: it is
+                // disabled, and the next run resolves against it again.
+                DisableLink(It);
+            } else if (!Downloaded) {
                 P->SetValue(NewURL);
                 DialProtectLink(It, NewURL);
-            } else if (Tag->Ident == FId.Base && P->GetIdent() == FId.Href) {
-                DisableLink(It);
             } else if (WriteMarkers) {
                 AddMarker(It, NewURL, '"', "siteloomwas");
             } else {
