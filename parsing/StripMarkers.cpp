@@ -201,7 +201,13 @@ void TFastStripParser::RemoveDialProtectPass() {
                 while (Value.find(DialProtectMark) != std::string_view::npos &&
                        Value.find('=') != std::string_view::npos)
                     Value.remove_prefix(Value.find('=') + 1);
-                if (Value.size() != S->RawValue().size())
+                // Text the writer would have to encode would read as other text
+                // (and perhaps as an address) next time: it stays as it is.
+                const bool Plain = std::none_of(Value.begin(), Value.end(), [](char C) {
+                    return C == '"' || C == '\'' || C == '\\' || C == '<' || C == '>' ||
+                           static_cast<unsigned char>(C) < 32;
+                });
+                if (Plain && Value.size() != S->RawValue().size())
                     S->SetValue(std::string(Value));
             }
         }

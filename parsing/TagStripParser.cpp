@@ -321,10 +321,16 @@ void TTagStripParser::ProcessLinkAttribute(TTag& Tag, int Index) {
             A->Value().SetAsString(ProtectLink(Value));
         return;
     }
+    const std::string AsRead = A->Value().AsString();
     A->Value().SetAsString(Value);
     std::string NewURL;
     bool Downloaded = false;
-    if (!ProcessURLOld(&Tag, Index, std::string(), NewURL, Downloaded) || Mode != ModeRewrite)
+    if (!ProcessURLOld(&Tag, Index, std::string(), NewURL, Downloaded)) {
+        // No address: the value is kept as it was, blanks and all.
+        A->Value().SetAsString(AsRead);
+        return;
+    }
+    if (Mode != ModeRewrite)
         return;
     // A base would send every relative link of the copy back to the site, and
     // left out the next run would resolve the links against the page instead:
