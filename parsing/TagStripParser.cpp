@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <fstream>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -375,18 +376,20 @@ void TTagStripParser::ProcessAttributes(TTag& Tag) {
 }
 
 void TTagStripParser::WriteTag(const TTag& Tag) {
+    // The href of a base element is left out.
+    std::vector<const TAttr*> Written;
+    for (int I = 0; I < Tag.Count(); ++I)
+        if (Tag.Name() != "base" || Tag.Attrs(I)->Name() != "href")
+            Written.push_back(Tag.Attrs(I));
     std::string Out = "<" + Tag.Name();
-    for (int I = 0; I < Tag.Count(); ++I) {
-        const TAttr* A = Tag.Attrs(I);
-        if (Tag.Name() == "base" && A->Name() == "href")
-            continue;
+    for (size_t I = 0; I < Written.size(); ++I) {
+        const TAttr* A = Written[I];
         Out += ' ';
         Out += A->Name();
         if (!A->HasValue()) {
             // An attribute without a name that follows would give its "=" to
             // this one.
-            const TAttr* Next = I + 1 < Tag.Count() ? Tag.Attrs(I + 1) : nullptr;
-            if (Next != nullptr && Next->Name().empty())
+            if (I + 1 < Written.size() && Written[I + 1]->Name().empty())
                 Out += "=\"\"";
             continue;
         }
