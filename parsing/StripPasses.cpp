@@ -3,8 +3,6 @@
 #include "foundation/GlobalOptions.h"
 #include "foundation/PathNames.h"
 #include "foundation/TextScan.h"
-#include "foundation/UrlAddress.h"
-#include "foundation/UrlLocalName.h"
 #include "parsing/FastStripParser.h"
 
 namespace {
