@@ -173,7 +173,7 @@ void TFastStripParser::RemoveMarkersPass() {
                     Target = I > 1 ? Tag->Param(I - 2) : nullptr;
                 // A script or style sheet is never replaced, so a marker after
                 // one was not written here; its value would not be read as one.
-                if (Target != nullptr && ReadsAsList(*Target))
+                if (Target != nullptr && Target->GetState() != msDeleted && ReadsAsList(*Target))
                     continue;
                 // A marker standing after another marker has no attribute to give
                 // its value back to.
