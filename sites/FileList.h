@@ -104,6 +104,9 @@ protected:
     // Whether the full local path of a stored destination read from a file
     // lies inside the site folder.
     bool DestinationInsideSite(const std::string& Stored) const;
+    // The same two as the list reads them with absolute paths or without.
+    std::string FullDestinationAs(const std::string& Stored, bool Absolute) const;
+    bool DestinationInsideSiteAs(const std::string& Stored, bool Absolute) const;
 
     friend class TTextFileData;
     std::atomic<int> FHandleCount{0};

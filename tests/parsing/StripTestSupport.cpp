@@ -30,7 +30,8 @@ TStripSite::TStripSite(TAbstractStripParser& ARewriter)
                bool& IsDownloaded) { IsDownloaded = Downloaded.contains(URL); });
 }
 
-std::string TStripSite::Rewrite(const std::string& Text, const std::string& Name, int Kind) {
+std::string TStripSite::Rewrite(const std::string& Text, const std::string& Name,
+                                TDocumentKind Kind) {
     const std::string Input = Root + Name + ".temp";
     const std::string Output = Root + Name;
     std::filesystem::create_directories(std::filesystem::path(Output).parent_path());
@@ -41,7 +42,7 @@ std::string TStripSite::Rewrite(const std::string& Text, const std::string& Name
 }
 
 std::vector<TFoundLink> TStripSite::Find(const std::string& Text, const std::string& Name,
-                                         int Kind) {
+                                         TDocumentKind Kind) {
     const std::string Input = Root + Name + ".temp";
     std::filesystem::create_directories(std::filesystem::path(Input).parent_path());
     WriteFileText(Input, Text);

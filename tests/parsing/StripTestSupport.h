@@ -1,6 +1,6 @@
 #pragma once
 
-#include "parsing/StripParser.h"
+#include "parsing/AbstractStripParser.h"
 
 #include <cstdint>
 #include <ostream>
@@ -38,10 +38,10 @@ public:
     // Rewrites Text stored as Root + Name (address http://site.test/ + Name)
     // and returns what was written.
     std::string Rewrite(const std::string& Text, const std::string& Name = "index.html",
-                        int Kind = TAbstractStripParser::KindPage);
+                        TDocumentKind Kind = TDocumentKind::Page);
     // Runs find mode over Text and returns the reported links.
     std::vector<TFoundLink> Find(const std::string& Text, const std::string& Name = "index.html",
-                                 int Kind = TAbstractStripParser::KindPage);
+                                 TDocumentKind Kind = TDocumentKind::Page);
 };
 
 // Sets the global dial-protection level for one scope.

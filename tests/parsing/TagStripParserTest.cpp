@@ -1,4 +1,6 @@
+#include "parsing/TagStripParser.h"
 #include "foundation/GlobalOptions.h"
+#include "parsing/FastStripParser.h"
 #include "parsing/StripParser.h"
 #include "tests/parsing/StripTestSupport.h"
 #include "tests/support/FileText.h"

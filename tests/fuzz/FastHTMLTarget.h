@@ -11,6 +11,7 @@
 // A broken property is reported as a text; an empty text means all held.
 
 #include "parsing/FastHTMLParser.h"
+#include "parsing/ParseFactory.h"
 #include "platform/ByteText.h"
 
 #include <cstdint>
@@ -129,15 +130,16 @@ inline std::string CheckValuesReadBack(const TFastHTMLParser& Parser) {
     return {};
 }
 
-inline std::string CheckParserOnInput(std::string_view Input) {
+inline std::string FuzzFastHTML(std::string_view Input) {
     // Reused, as the program reuses its parsers: a new parser catches up with
     // every name interned so far, which would dominate a long fuzz run.
     static TFastHTMLParser Parser;
     static TFastHTMLParser Again;
-    for (int Kind = 0; Kind <= 2; ++Kind) {
+    for (const TDocumentKind Kind :
+         {TDocumentKind::Page, TDocumentKind::Script, TDocumentKind::StyleSheet}) {
         const std::string Text(Input);
         Parser.ReadHTMLString(Text, Kind);
-        const std::string Where = " (kind " + std::to_string(Kind) + ")";
+        const std::string Where = " (kind " + std::to_string(static_cast<int>(Kind)) + ")";
         if (Parser.Text() != Text)
             return "text changed by reading" + Where;
         for (const TTagData* Tag : Parser.Tags) {

@@ -1,4 +1,4 @@
-#include "tests/sites/SetCookieFuzz.h"
+#pragma once
 
 #include "foundation/TextScan.h"
 #include "platform/ByteText.h"
@@ -8,28 +8,30 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace testsupport {
 
-namespace {
+namespace setcookiefuzz {
 
-constexpr std::array<std::string_view, 8> Addresses = {
+inline constexpr std::array<std::string_view, 8> Addresses = {
     "http://example.com/a/b.html", "https://www.example.co.uk/",
     "http://127.0.0.1:8080/x/",    "https://localhost",
     "http://[::1]:80/p?q=/r",      "http://user@Example.COM/dir/#frag",
     "/relative/page.html",         "https://a.b.c.example.org/deep/path/",
 };
 
-constexpr std::array<std::string_view, 14> AttributeNames = {
+inline constexpr std::array<std::string_view, 14> AttributeNames = {
     "expires",  "max-age",     "domain",  "path",    "secure",     "httponly", "samesite",
     "priority", "partitioned", "version", "comment", "commenturl", "discard",  "port"};
 
-bool HasLineBreakOrNul(std::string_view S) {
+inline bool HasLineBreakOrNul(std::string_view S) {
     return S.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-int CountSent(const std::string& Header) {
+inline int CountSent(const std::string& Header) {
     if (Header.empty()) {
         return 0;
     }
@@ -41,7 +43,7 @@ int CountSent(const std::string& Header) {
     return Count;
 }
 
-std::string Check(const TCookieList& List, std::string_view Address) {
+inline std::string Check(const TCookieList& List, std::string_view Address) {
     const std::string Host = SplitCookieAddress(Address).Host;
     const TDateTime Latest = EncodeDate(9999, 12, 31);
     for (int I = 0; I < List.Count(); ++I) {
@@ -90,11 +92,16 @@ std::string Check(const TCookieList& List, std::string_view Address) {
     return {};
 }
 
-} // namespace
+} // namespace setcookiefuzz
 
-std::string RunSetCookieInput(const uint8_t* Data, std::size_t Size) {
+// Fuzz entry point of the Set-Cookie reader: the bytes are stored as a header
+// answered by each of a few addresses (web hosts, IP addresses, a local
+// path), twice, and what the list then holds and sends is checked against
+// the rules no header may break. Returns the first rule broken, empty when
+// none was.
+inline std::string FuzzSetCookie(std::string_view Header) {
+    using namespace setcookiefuzz;
     const FixedClock Clock(EncodeDateTime(2024, 1, 1, 12, 0, 0, 0));
-    const std::string_view Header(reinterpret_cast<const char*>(Data), Size);
     for (const std::string_view Address : Addresses) {
         TCookieList List;
         List.StoreCookies(Header, Address);

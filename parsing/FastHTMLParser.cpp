@@ -1,4 +1,4 @@
-#include "parsing/FastHTMLReader.h"
+#include "parsing/FastHTMLParser.h"
 
 #include "foundation/FileUtil.h"
 #include "foundation/StreamUtil.h"
@@ -19,40 +19,23 @@ using namespace fasthtml;
 
 namespace {
 
-// Script terminators: 0 a script section of a page, 1 a script file, 2 an
-// event attribute value in single quotes (or unquoted), 3 one in double quotes.
-// Only a section ends at markup.
-constexpr TCharSet SectionScriptStops("\"'<");
 constexpr TCharSet ScriptStops("\"'");
-
-int64_t FindScriptStop(std::string_view Text, int64_t P, int Terminator) {
-    return Terminator == 0 ? FindInSet<SectionScriptStops>(Text, P)
-                           : FindInSet<ScriptStops>(Text, P);
-}
-
-// Style terminators: 0 a style section, 1 a style sheet, 2 and 3 a style
-// attribute value in single or double quotes, 4 an unquoted one.
-constexpr TCharSet SectionCSSStops("\"'(/<@");
 constexpr TCharSet CSSStops("\"'(/@");
+// An unquoted style attribute value ends at a blank, ">" or "<".
 constexpr TCharSet UnquotedCSSStops(" \"'(/<>@");
 
-int64_t FindCSSStop(std::string_view Text, int64_t P, int Terminator) {
-    switch (Terminator) {
-    case 0:
-        return FindInSet<SectionCSSStops>(Text, P);
-    case 4:
-        return FindInSet<UnquotedCSSStops>(Text, P);
-    default:
-        return FindInSet<CSSStops>(Text, P);
-    }
+int64_t FindCSSStop(std::string_view Text, int64_t P, TStyleEnd Terminator) {
+    return Terminator == TStyleEnd::Unquoted ? FindInSet<UnquotedCSSStops>(Text, P)
+                                             : FindInSet<CSSStops>(Text, P);
 }
 
 constexpr TCharSet ImportStops("\r\n\"'(");
 
-// Terminators 2 and 3 scan an attribute value in single or double quotes: that
-// quote ends the scan.
-char AttributeQuote(int Terminator) {
-    return Terminator == 2 ? '\'' : Terminator == 3 ? '"' : NoQuote;
+// A scan of an attribute value in single or double quotes ends at that quote.
+template <typename TEnd> char AttributeQuote(TEnd Terminator) {
+    return Terminator == TEnd::SingleQuoted   ? '\''
+           : Terminator == TEnd::DoubleQuoted ? '"'
+                                              : NoQuote;
 }
 
 } // namespace
@@ -104,7 +87,7 @@ void TFastHTMLParser::LoadText(std::string S) {
     FText = std::move(S);
 }
 
-void TFastHTMLParser::ReadHTMLFile(const std::string& FileName, int Kind) {
+void TFastHTMLParser::ReadHTMLFile(const std::string& FileName, TDocumentKind Kind) {
     std::ifstream File(FileName, std::ios::binary);
     if (!File) {
         const int Error = errno;
@@ -115,27 +98,27 @@ void TFastHTMLParser::ReadHTMLFile(const std::string& FileName, int Kind) {
     ReadHTMLStream(File, Kind);
 }
 
-void TFastHTMLParser::ReadHTMLStream(std::istream& Stream, int Kind) {
+void TFastHTMLParser::ReadHTMLStream(std::istream& Stream, TDocumentKind Kind) {
     Clear();
     FText = StreamToString(Stream, -1);
     ReadLoadedText(Kind);
 }
 
-void TFastHTMLParser::ReadHTMLString(std::string S, int Kind) {
+void TFastHTMLParser::ReadHTMLString(std::string S, TDocumentKind Kind) {
     Clear();
     FText = std::move(S);
     ReadLoadedText(Kind);
 }
 
-void TFastHTMLParser::ReadLoadedText(int Kind) {
+void TFastHTMLParser::ReadLoadedText(TDocumentKind Kind) {
     switch (Kind) {
-    case KindPage:
+    case TDocumentKind::Page:
         ReadHTML();
         break;
-    case KindScript:
+    case TDocumentKind::Script:
         ReadScriptFile();
         break;
-    case KindStyleSheet:
+    case TDocumentKind::StyleSheet:
         ReadStyleSheet();
         break;
     default:
@@ -287,9 +270,9 @@ void TFastHTMLParser::ReadHTML() {
         if (Last != nullptr && Last->Kind == TTagKind::Opening) {
             TTagData* List = nullptr;
             if (IsNamed(*Last, FScriptIdent, "script"))
-                P = ScanScript(P, Len, List, 0, false);
+                P = ScanScript(P, Len, List, TScriptEnd::Section, false);
             else if (IsNamed(*Last, FStyleIdent, "style"))
-                P = ScanCSS(P, Len, List, 0, false);
+                P = ScanCSS(P, Len, List, TStyleEnd::Section, false);
         }
         if (!FListParams.empty())
             ReadAttributeLists();
@@ -299,12 +282,12 @@ void TFastHTMLParser::ReadHTML() {
 
 void TFastHTMLParser::ReadScriptFile() {
     TTagData* List = nullptr;
-    ScanScript(0, TextLength(), List, 1, false);
+    ScanScript(0, TextLength(), List, TScriptEnd::File, false);
 }
 
 void TFastHTMLParser::ReadStyleSheet() {
     TTagData* List = nullptr;
-    ScanCSS(0, TextLength(), List, 1, false);
+    ScanCSS(0, TextLength(), List, TStyleEnd::Sheet, false);
 }
 
 // Grows the name sets of the iterators to the names added since the last
@@ -325,14 +308,24 @@ inline bool TFastHTMLParser::IsEventName(const char* Name, int64_t Length) {
 // Event attributes get the strings of their script, style attributes the
 // addresses of their style sheet, as sub-parameters: each one ScanParam put
 // aside, in the order read. Each scan stays inside the attribute's value.
+//
+// A value is read as the quote that opened it says, also when that quote is
+// never closed (the value then runs to the end of the text): a writer that
+// changes the value closes the quote, and the value must read the same then.
 void TFastHTMLParser::ReadAttributeLists() {
     for (TParamData* P : FListParams) {
         const int64_t End = P->ValueOffset + P->ValueLength;
+        // A value that is not quoted starts right after "=" or a blank.
+        const char Before = FText[static_cast<size_t>(P->ValueOffset - 1)];
+        const char Quote = Before == '"' || Before == '\'' ? Before : NoQuote;
         TTagData* List = nullptr;
         if (IsEventName(FText.data() + P->Offset, P->NameLength)) {
-            ScanScript(P->ValueOffset, End, List, P->QuoteChar == '"' ? 3 : 2, true);
+            ScanScript(P->ValueOffset, End, List,
+                       Quote == '"' ? TScriptEnd::DoubleQuoted : TScriptEnd::SingleQuoted, true);
         } else {
-            const int Terminator = P->QuoteChar == '"' ? 3 : P->QuoteChar == '\'' ? 2 : 4;
+            const TStyleEnd Terminator = Quote == '"'    ? TStyleEnd::DoubleQuoted
+                                         : Quote == '\'' ? TStyleEnd::SingleQuoted
+                                                         : TStyleEnd::Unquoted;
             ScanCSS(P->ValueOffset, End, List, Terminator, true);
         }
         if (List != nullptr)
@@ -395,51 +388,64 @@ std::string_view TFastHTMLParser::TextUpTo(int64_t End) const {
     return std::string_view(FText).substr(0, static_cast<size_t>(End));
 }
 
-int64_t TFastHTMLParser::ReadGenericScript(int64_t Start, TTagData*& List, int Terminator) {
+int64_t TFastHTMLParser::ReadGenericScript(int64_t Start, TTagData*& List, TScriptEnd Terminator) {
     return ScanScript(Start, TextLength(), List, Terminator, false);
 }
 
-int64_t TFastHTMLParser::ScanScript(int64_t Start, int64_t End, TTagData*& List, int Terminator,
-                                    bool Detached) {
-    if (Terminator < 0 || Terminator > 3)
+int64_t TFastHTMLParser::ScanScript(int64_t Start, int64_t End, TTagData*& List,
+                                    TScriptEnd Terminator, bool Detached) {
+    if (static_cast<unsigned>(Terminator) > static_cast<unsigned>(TScriptEnd::DoubleQuoted))
         throw EFastHTMLParser("ReadGenericScript: unknown script terminator type");
-    const std::string_view Text = TextUpTo(End);
+    // A script section ends at its closing tag, also inside a string that is
+    // still open there.
+    const int64_t Limit =
+        Terminator == TScriptEnd::Section ? FindClosingTag(Start, End, "script") : End;
+    const std::string_view Text = TextUpTo(Limit);
     const char EndQuote = AttributeQuote(Terminator);
     int64_t P = Start;
     for (;;) {
-        P = FindScriptStop(Text, P, Terminator);
-        if (P >= End)
-            return End;
+        P = FindInSet<ScriptStops>(Text, P);
+        if (P >= Limit)
+            return Limit < End ? ReadHTMLTag(Limit) : End;
         const char C = Text[P];
-        if (C == '<') {
-            if (IsClosingTagNamed(P, "script"))
-                return ReadHTMLTag(P);
-            ++P;
-            continue;
-        }
         if (C == EndQuote)
             return P;
         const int64_t Close = FindUnescaped(Text, P + 1, C);
         AddEntry(List, TTagKind::Script, Detached, P + 1, Close - (P + 1));
-        P = Close < End ? Close + 1 : End;
+        P = Close < Limit ? Close + 1 : Limit;
     }
 }
 
-int64_t TFastHTMLParser::ReadGenericCSS(int64_t Start, TTagData*& List, int Terminator) {
+// The first "<" from P on that starts a closing tag of that name; End when
+// there is none before it.
+int64_t TFastHTMLParser::FindClosingTag(int64_t P, int64_t End, std::string_view Name) const {
+    const std::string_view Text = TextUpTo(End);
+    for (P = FindChar(Text, P, '<'); P < End; P = FindChar(Text, P + 1, '<'))
+        if (IsClosingTagNamed(P, Name))
+            return P;
+    return End;
+}
+
+int64_t TFastHTMLParser::ReadGenericCSS(int64_t Start, TTagData*& List, TStyleEnd Terminator) {
     return ScanCSS(Start, TextLength(), List, Terminator, false);
 }
 
-int64_t TFastHTMLParser::ScanCSS(int64_t Start, int64_t End, TTagData*& List, int Terminator,
+int64_t TFastHTMLParser::ScanCSS(int64_t Start, int64_t End, TTagData*& List, TStyleEnd Terminator,
                                  bool Detached) {
-    if (Terminator < 0 || Terminator > 4)
+    if (static_cast<unsigned>(Terminator) > static_cast<unsigned>(TStyleEnd::Unquoted))
         throw EFastHTMLParser("ReadGenericCSS: unknown CSS terminator type");
+    // A style section ends at its closing tag, also inside an address, a
+    // string or a comment that is still open there.
+    const int64_t SectionEnd = End;
+    if (Terminator == TStyleEnd::Section)
+        End = FindClosingTag(Start, End, "style");
     const std::string_view Text = TextUpTo(End);
     const char EndQuote = AttributeQuote(Terminator);
     int64_t P = Start;
     for (;;) {
         P = FindCSSStop(Text, P, Terminator);
         if (P >= End)
-            return End;
+            return End < SectionEnd ? ReadHTMLTag(End) : End;
         switch (Text[P]) {
         case '(': {
             if (P - Start < 3 ||
@@ -487,14 +493,7 @@ int64_t TFastHTMLParser::ScanCSS(int64_t Start, int64_t End, TTagData*& List, in
             P = Close < End ? Close + 1 : End;
             break;
         }
-        case '<':
-            if (Terminator == 4)
-                return P;
-            if (IsClosingTagNamed(P, "style"))
-                return ReadHTMLTag(P);
-            ++P;
-            break;
-        default: // blank or ">" of an unquoted style attribute
+        default: // blank, "<" or ">" of an unquoted style attribute
             return P;
         }
     }
