@@ -1,6 +1,7 @@
 #include "engine/SiteParse.h"
 #include "foundation/DateTime.h"
 #include "foundation/StringUtil.h"
+#include "sites/DiskFileList.h"
 #include "sites/FileList.h"
 #include "tests/engine/ParseSiteSupport.h"
 #include "tests/support/FileText.h"
@@ -234,6 +235,75 @@ TEST_F(SiteParse, TheOlderRewriterIsUsedWhenTheJobSaysSo) {
     // Its links lead to the same local files.
     EXPECT_NE(Older.find("href=\"p4.html\""), std::string::npos) << Older;
     EXPECT_NE(Older.find("href=\"docs/index.html\""), std::string::npos) << Older;
+}
+
+// A site whose pages are named by their type: "list.php" and "item.php"
+// were fetched as pages (and marked so), so they are stored as ".html".
+class TypeNamedSite : public ::testing::Test {
+protected:
+    TypeNamedSite() : Folder(testsupport::MakeTempFolder("types") + "site/") {
+        fs::create_directories(Folder + "Siteloom");
+        TDiskFileList List("", Folder);
+        Page(List, "http://site.test/", "index.html",
+             "<a href=list.php>l</a><a href=item.php>i</a>");
+        Page(List, "http://site.test/list.php", "list.php", "<a href=item.php>i</a>",
+             TFileFlag::NewExtension);
+        Page(List, "http://site.test/item.php", "item.php", "<a href=list.php>l</a>",
+             TFileFlag::NewExtension);
+        List.SaveToFile(Folder + "Siteloom/FileList.cfg");
+        Settings = FixtureSettings(Folder);
+        Settings.NextToParse = 0;
+        Settings.ChangeExtensions = true;
+    }
+
+    void Page(TDiskFileList& List, const std::string& URL, const std::string& Name,
+              const std::string& Text, TFileFlags Flags = 0) {
+        auto Item = List.GetItem(List.AddFile(URL, "", Folder + Name, 0, 0, 0, -1, "", Flags));
+        Item->SetStatus(TDownloadState::Success);
+        Item->SetFileOnDisk(true);
+        Item->SetFileType("text/html");
+        testsupport::WriteFileText(Folder + Name + ".temp", Text);
+    }
+
+    std::vector<std::string> Destinations() const {
+        const auto List = testsupport::LoadFileList(Folder);
+        std::vector<std::string> Names;
+        for (int I = 0; I < List->Count(); ++I)
+            Names.push_back(List->GetItem(I)->Destination().substr(Folder.size()));
+        return Names;
+    }
+
+    const std::string Folder;
+    TSiteParseSettings Settings;
+};
+
+TEST_F(TypeNamedSite, FilesAndLinksTakeTheTypeNames) {
+    ParseFolder(Folder, Settings);
+    EXPECT_EQ(Destinations(), (std::vector<std::string>{"index.html", "list.html", "item.html"}));
+    EXPECT_EQ(ReadFileText(Folder + "list.html"),
+              "<a href=\"item.html\"  siteloomwas=\"item.php\" >i</a>");
+    EXPECT_NE(ReadFileText(Folder + "index.html").find("href=\"list.html\""), std::string::npos);
+    EXPECT_FALSE(fs::exists(Folder + "list.php"));
+}
+
+// A stop renames only the records parsed before it: the others keep the
+// names their ".temp" copies stand under, and a continue ends as one parse.
+TEST_F(TypeNamedSite, AStopRenamesOnlyWhatWasParsed) {
+    const std::string Whole = testsupport::MakeTempFolder("whole") + "site/";
+    testsupport::CopyTree(Folder, Whole);
+    TSiteParseSettings WholeSettings = Settings;
+    WholeSettings.Folder = Whole;
+    ParseFolder(Whole, WholeSettings);
+
+    const TSiteParseResult Stopped =
+        ParseFolder(Folder, Settings, [](int Done) { return Done == 2; });
+    EXPECT_EQ(Stopped.NextToParse, 2);
+    EXPECT_EQ(Destinations(), (std::vector<std::string>{"index.html", "list.html", "item.php"}));
+    EXPECT_TRUE(fs::exists(Folder + "item.php.temp"));
+    Settings.NextToParse = Stopped.NextToParse;
+    ParseFolder(Folder, Settings);
+    EXPECT_EQ(DifferentFiles(ReadTree(Folder), ReadTree(Whole)),
+              (std::vector<std::string>{"Siteloom/FileList.dat.bak", "Siteloom/Parse.log"}));
 }
 
 } // namespace
