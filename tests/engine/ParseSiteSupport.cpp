@@ -1,7 +1,5 @@
 #include "tests/engine/ParseSiteSupport.h"
 
-#include "foundation/GlobalOptions.h"
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -107,14 +105,6 @@ TSiteParseResult ParseFolder(const std::string& Folder, const TSiteParseSettings
     const TSiteParseResult Result = ParseSite(Job, Progress);
     List->SaveToFile(Folder + "Siteloom/FileList.cfg");
     return Result;
-}
-
-TDialLevel::TDialLevel(int Level) : FSaved(DialProtection.load()) {
-    DialProtection = Level;
-}
-
-TDialLevel::~TDialLevel() {
-    DialProtection = FSaved;
 }
 
 } // namespace testsupport

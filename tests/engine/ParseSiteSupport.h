@@ -62,16 +62,4 @@ private:
 TSiteParseResult ParseFolder(const std::string& Folder, const TSiteParseSettings& Settings,
                              std::function<bool(int Advances)> Stop = {});
 
-// Sets the global dial-protection level for one scope.
-class TDialLevel {
-public:
-    explicit TDialLevel(int Level);
-    ~TDialLevel();
-    TDialLevel(const TDialLevel&) = delete;
-    TDialLevel& operator=(const TDialLevel&) = delete;
-
-private:
-    int FSaved;
-};
-
 } // namespace testsupport

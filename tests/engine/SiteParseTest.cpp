@@ -4,6 +4,7 @@
 #include "sites/DiskFileList.h"
 #include "sites/FileList.h"
 #include "tests/engine/ParseSiteSupport.h"
+#include "tests/support/DialProtectionLevel.h"
 #include "tests/support/FileText.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/TempHome.h"
@@ -55,7 +56,7 @@ protected:
 
     const std::string Folder;
     testsupport::FixedClock Clock;
-    testsupport::TDialLevel Level;
+    testsupport::TDialProtectionLevel Level;
 };
 
 TTree ExpectedTree() {
