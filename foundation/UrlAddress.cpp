@@ -101,9 +101,17 @@ namespace {
 
 // Bytes an address cannot hold as they are: a writer of the page around it
 // would have to encode them, and a reader would then see another address.
-bool MustBeEncoded(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u <= 32 || u == 127 || c == '"' || c == '\'' || c == '<' || c == '>' || c == '`';
+constexpr std::array<bool, 256> EncodedBytes = [] {
+    std::array<bool, 256> table{};
+    for (unsigned c = 0; c <= 32; ++c)
+        table[c] = true;
+    for (const unsigned char c : {'"', '\'', '<', '>', '`', '\x7f'})
+        table[c] = true;
+    return table;
+}();
+
+inline bool MustBeEncoded(char c) {
+    return EncodedBytes[static_cast<unsigned char>(c)];
 }
 
 bool IsAllDigits(std::string_view s) {
@@ -129,12 +137,17 @@ struct WebAddressParts {
     std::string_view rest; // path, query and fragment
 };
 
+// `url` is an http or https address (`IsWebAddress`). Plain loops: this runs
+// for every link, and find_first_of costs a search of its set per byte.
 WebAddressParts SplitWebAddress(std::string_view url) {
     WebAddressParts parts;
-    const size_t sep = url.find("://");
+    const size_t sep = url[4] == ':' ? 4 : 5;
     parts.scheme = url.substr(0, sep);
     std::string_view after = url.substr(sep + 3);
-    const size_t authorityEnd = std::min(after.find_first_of("/?#"), after.size());
+    size_t authorityEnd = 0;
+    while (authorityEnd < after.size() && after[authorityEnd] != '/' &&
+           after[authorityEnd] != '?' && after[authorityEnd] != '#')
+        ++authorityEnd;
     std::string_view authority = after.substr(0, authorityEnd);
     parts.rest = after.substr(authorityEnd);
     const size_t at = authority.rfind('@');
@@ -213,14 +226,17 @@ std::string NormalHost(std::string_view host) {
 }
 
 bool HostIsNormal(std::string_view host) {
-    const bool plain = std::none_of(host.begin(), host.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || c == '%' || MustBeEncoded(c);
-    });
-    return plain || NormalHost(host) == host;
+    for (const char c : host)
+        if ((c >= 'A' && c <= 'Z') || c == '%' || MustBeEncoded(c))
+            return NormalHost(host) == host;
+    return true;
 }
 
 bool NoneToEncode(std::string_view s) {
-    return std::none_of(s.begin(), s.end(), MustBeEncoded);
+    for (const char c : s)
+        if (MustBeEncoded(c))
+            return false;
+    return true;
 }
 
 void AppendEncoded(std::string& out, char c) {
@@ -264,7 +280,29 @@ Normalizing LookAt(std::string_view URL) {
 } // namespace
 
 bool IsNormalizedWebAddress(std::string_view URL) {
-    return !IsWebAddress(URL) || LookAt(URL).unchanged;
+    if (!IsWebAddress(URL))
+        return true;
+    // The common form in one pass: a lower-case scheme and host of plain
+    // bytes, no port, a path from "/" on without a byte to encode. Anything
+    // else is looked at in full.
+    const size_t sep = URL[4] == ':' ? 4 : 5;
+    if (URL[0] != 'h' || URL[1] != 't' || URL[2] != 't' || URL[3] != 'p')
+        return LookAt(URL).unchanged;
+    size_t i = sep + 3;
+    for (; i < URL.size(); ++i) {
+        const char c = URL[i];
+        if (c == '/')
+            break;
+        if ((c >= 'A' && c <= 'Z') || c == '%' || c == ':' || c == '@' || c == '?' || c == '#' ||
+            MustBeEncoded(c))
+            return LookAt(URL).unchanged;
+    }
+    if (i == URL.size())
+        return false; // no path
+    for (; i < URL.size() && URL[i] != '#'; ++i)
+        if (MustBeEncoded(URL[i]))
+            return false;
+    return true;
 }
 
 void NormalizedWebAddress(std::string_view URL, std::string& Result) {

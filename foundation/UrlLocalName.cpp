@@ -156,10 +156,16 @@ bool FitName(std::string& name, size_t rootSize) {
 }
 
 // Whether the name below the folder needs more than joining: an escape, a
-// query or fragment, or a length that may be too long.
+// fragment, a "/" in the query, or a length that may be too long.
 bool NeedsWork(std::string_view relative, size_t rootSize) {
-    return relative.find_first_of("%?#") != npos || relative.size() > MaxSegment ||
-           rootSize + relative.size() > MaxPath;
+    if (relative.size() > MaxSegment || rootSize + relative.size() > MaxPath)
+        return true;
+    // An escape, a fragment, or a "/" in the query: each is rare, so three
+    // searches are quicker than one look at every byte.
+    if (relative.find('%') != npos || relative.find('#') != npos)
+        return true;
+    const size_t question = relative.find('?');
+    return question != npos && relative.find('/', question) != npos;
 }
 
 // The local name of `url`, already cleaned, below `localRoot`, against a base

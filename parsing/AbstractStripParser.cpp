@@ -234,9 +234,10 @@ void TAbstractStripParser::FinishResolving(TResolvedLink& Link, bool NoDots) {
         Link.Absolute = NormalizedWebAddress(Link.Absolute);
     if (!FNameRoot.IsFor(LocalRoot, RemoteRoot))
         FNameRoot = TLocalNameRoot(LocalRoot, RemoteRoot);
-    // The local name cleans its address the same way; an address just found
-    // clean is not looked at again.
-    if (NoDots && Link.Absolute.find('\\') == std::string::npos)
+    // The local name cleans its address the same way: the address now has no
+    // dot segment and is in its normal form, so only a backslash (which
+    // normalising leaves) makes it look again.
+    if (Link.Absolute.find('\\') == std::string::npos)
         FNameRoot.CleanLocalFileName(Link.Absolute, Link.LocalName);
     else
         FNameRoot.LocalFileName(Link.Absolute, Link.LocalName);

@@ -1,4 +1,5 @@
 // Marker attributes and dial protection of the page-parser rewriter.
+#include "foundation/AsciiCase.h"
 #include "foundation/GlobalOptions.h"
 #include "foundation/StringUtil.h"
 #include "parsing/FastStripParser.h"
@@ -56,6 +57,18 @@ void DeleteMarker(TTagData& Tag, int Index) {
         ++M->Length;
     }
     M->Delete();
+}
+
+// An event or style attribute: the page parser reads its value as a script
+// or a style sheet.
+bool ReadsAsList(const TParamData& P) {
+    if (P.Offset < 0 || P.Tag == nullptr || P.Tag->Parser == nullptr)
+        return false;
+    const std::string_view Name =
+        std::string_view(P.Tag->Parser->Text())
+            .substr(static_cast<size_t>(P.Offset), static_cast<size_t>(P.NameLength));
+    return (Name.size() >= 3 && AsciiSameText(Name.substr(0, 2), "on")) ||
+           AsciiSameText(Name, "style");
 }
 
 std::string CurrentName(const TParamData& P) {
@@ -158,6 +171,10 @@ void TFastStripParser::RemoveMarkersPass() {
                 if (Id == FId.SiteloomLinkWas && !AttrFollows && Before != nullptr &&
                     Before->Ident == FId.OnClick)
                     Target = I > 1 ? Tag->Param(I - 2) : nullptr;
+                // A script or style sheet is never replaced, so a marker after
+                // one was not written here; its value would not be read as one.
+                if (Target != nullptr && Target->GetState() != msDeleted && ReadsAsList(*Target))
+                    continue;
                 // A marker standing after another marker has no attribute to give
                 // its value back to.
                 if (Target != nullptr && Target->GetState() != msDeleted) {

@@ -2,8 +2,6 @@
 #include "foundation/GlobalOptions.h"
 #include "foundation/PathNames.h"
 #include "foundation/TextScan.h"
-#include "foundation/UrlAddress.h"
-#include "foundation/UrlLocalName.h"
 #include "parsing/FastStripParser.h"
 #include "platform/ByteText.h"
 

@@ -3,14 +3,12 @@
 #include "foundation/BWParseHTML.h"
 #include "foundation/FileUtil.h"
 #include "foundation/GlobalOptions.h"
-#include "foundation/PathNames.h"
 #include "foundation/StreamUtil.h"
 #include "foundation/TagModel.h"
 #include "foundation/TagTokenizer.h"
 #include "foundation/TextScan.h"
 #include "foundation/UrlAddress.h"
 #include "foundation/UrlEscape.h"
-#include "foundation/UrlLocalName.h"
 #include "parsing/FastHTMLWriter.h"
 #include "parsing/FastStripParser.h"
 #include "platform/ByteText.h"
@@ -21,6 +19,7 @@
 #include <cstdio>
 #include <fstream>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -365,18 +364,20 @@ void TTagStripParser::ProcessAttributes(TTag& Tag) {
 }
 
 void TTagStripParser::WriteTag(const TTag& Tag) {
+    // The href of a base element is left out.
+    std::vector<const TAttr*> Written;
+    for (int I = 0; I < Tag.Count(); ++I)
+        if (Tag.Name() != "base" || Tag.Attrs(I)->Name() != "href")
+            Written.push_back(Tag.Attrs(I));
     std::string Out = "<" + Tag.Name();
-    for (int I = 0; I < Tag.Count(); ++I) {
-        const TAttr* A = Tag.Attrs(I);
-        if (Tag.Name() == "base" && A->Name() == "href")
-            continue;
+    for (size_t I = 0; I < Written.size(); ++I) {
+        const TAttr* A = Written[I];
         Out += ' ';
         Out += A->Name();
         if (!A->HasValue()) {
             // An attribute without a name that follows would give its "=" to
             // this one.
-            const TAttr* Next = I + 1 < Tag.Count() ? Tag.Attrs(I + 1) : nullptr;
-            if (Next != nullptr && Next->Name().empty())
+            if (I + 1 < Written.size() && Written[I + 1]->Name().empty())
                 Out += "=\"\"";
             continue;
         }
