@@ -126,8 +126,12 @@ private:
     void ParseRecord(int Index, bool ParsedBefore) {
         THeldRecord Item(FList, Index);
         const std::string Local = LocalFileOf(*Item);
-        if (Local.empty() || !IsRemovableInside(Local, FSettings.Folder))
+        // A record whose local name was refused has no file in the site.
+        if (Local.empty() || !IsRemovableInside(Local, FSettings.Folder)) {
+            if (!ParsedBefore && !Item->FileOnDisk())
+                FLog.Add("Not Success: " + Item->URL());
             return;
+        }
         const std::string Temp = Local + ".temp";
         const bool HasTemp = IsFileThere(Temp);
         const bool OnDisk = Item->FileOnDisk();
