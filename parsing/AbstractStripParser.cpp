@@ -303,6 +303,13 @@ void TAbstractStripParser::ReportResolved(const TResolvedLink& Link, const std::
                     Extra);
 }
 
+bool TAbstractStripParser::IsMarkedName(std::string_view Name) {
+    return !Name.empty() && std::none_of(Name.begin(), Name.end(), [](char C) {
+        return C == '"' || C == '\'' || C == '<' || C == '>' || C == '/' || C == '=' || C == '`' ||
+               static_cast<unsigned char>(C) <= 32;
+    });
+}
+
 std::string TAbstractStripParser::StripProtectedPrefix(std::string_view Value) const {
     return std::string(WithoutProtectedPrefix(Value));
 }

@@ -164,6 +164,10 @@ protected:
                            std::string& NewURL, std::string_view From = {}, bool ReadBack = false);
     void ReportResolved(const TResolvedLink& Link, const std::string& PostData, bool Navigational,
                         uint8_t Flags, const std::string& Extra);
+    // Whether Name can be the former name a disabled link attribute keeps as
+    // its value: a name the writers write as it is. Any other was not written
+    // by a rewriter, and the attribute is left as it stands.
+    static bool IsMarkedName(std::string_view Name);
     // A protected link of an earlier run turned back into its address.
     std::string StripProtectedPrefix(std::string_view Value) const;
     // The same as a view of Value.

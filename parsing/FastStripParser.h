@@ -47,6 +47,7 @@ public:
     bool DisableLink(TParseIterator* Iterator);
     // Whether a marker can keep Value as it is: some quote does not occur in it.
     static bool FitsInMarker(std::string_view Value);
+    bool IsMarkerIdent(int Ident) const;
     void DialProtectLink(TParseIterator* Iterator, const std::string& Address);
     // The clean-up passes.
     void RunRemoveMarkers();

@@ -24,14 +24,6 @@ char MarkerQuote(const TParamData& P, std::string_view Value) {
     return Value.find(Other) == std::string_view::npos ? Other : NoQuote;
 }
 
-// The former name a disabled attribute keeps as its value; one the writer
-// would have to encode was not written by this rewriter.
-bool IsPlainName(std::string_view Name) {
-    return !Name.empty() && Name.find_first_of("\"'<>/=`") == std::string_view::npos &&
-           std::none_of(Name.begin(), Name.end(),
-                        [](char C) { return static_cast<unsigned char>(C) <= 32; });
-}
-
 TParamData* InsertAfter(TTagData* Tag, int Index, std::string_view Name, const std::string& Value,
                         char Quote) {
     TParamData* M = Tag->InsertParam(Index + 1);
@@ -76,6 +68,11 @@ std::string CurrentName(const TParamData& P) {
 }
 
 } // namespace
+
+bool TFastStripParser::IsMarkerIdent(int Ident) const {
+    return Ident == FId.SiteloomWas || Ident == FId.SiteloomLinkWas ||
+           Ident == FId.SiteloomAttrWas || Ident == FId.SiteloomNew;
+}
 
 bool TFastStripParser::FitsInMarker(std::string_view Value) {
     return Value.find('"') == std::string_view::npos || Value.find('\'') == std::string_view::npos;
@@ -162,7 +159,7 @@ void TFastStripParser::RemoveMarkersPass() {
             if ((Id == FId.SiteloomWas || Id == FId.SiteloomLinkWas) &&
                 !FitsInMarker(M->RawValue()))
                 continue;
-            if (Id == FId.SiteloomAttrWas && !IsPlainName(M->RawValue()))
+            if (Id == FId.SiteloomAttrWas && !IsMarkedName(M->RawValue()))
                 continue;
             if (Id == FId.SiteloomWas || Id == FId.SiteloomLinkWas) {
                 TParamData* Target = Before;
@@ -173,7 +170,9 @@ void TFastStripParser::RemoveMarkersPass() {
                     Target = I > 1 ? Tag->Param(I - 2) : nullptr;
                 // A script or style sheet is never replaced, so a marker after
                 // one was not written here; its value would not be read as one.
-                if (Target != nullptr && Target->GetState() != msDeleted && ReadsAsList(*Target))
+                // Nor after a marker left as it stands.
+                if (Target != nullptr && Target->GetState() != msDeleted &&
+                    (ReadsAsList(*Target) || IsMarkerIdent(Target->Ident)))
                     continue;
                 // A marker standing after another marker has no attribute to give
                 // its value back to.

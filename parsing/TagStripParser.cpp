@@ -224,7 +224,8 @@ void TTagStripParser::RestoreMarkers(TTag& Tag) {
             // The confirmation script of a defused link goes with it.
             Tag.Delete(I);
         } else if (Pending) {
-            const std::string Name = A->Name() == "siteloomattrwas" ? Value : A->Name();
+            const bool Former = A->Name() == "siteloomattrwas" && IsMarkedName(Value);
+            const std::string Name = Former ? Value : A->Name();
             ReplaceAttr(Tag, I, Name, Pending->Quote, Pending->HasValue || A->HasValue(),
                         Pending->HasValue ? Pending->Value : Value);
             Pending.reset();
