@@ -5,6 +5,7 @@
 #include "foundation/StringUtil.h"
 #include "parsing/FastHTMLParser.h"
 #include "parsing/ParseFactory.h"
+#include "platform/ByteText.h"
 
 #include <algorithm>
 #include <ostream>
