@@ -7,6 +7,7 @@
 #include "platform/DialUp.h"
 #include "platform/ReadFile.h"
 #include "platform/SafeFile.h"
+#include "sites/Site.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -102,6 +103,14 @@ bool TActiveList::RemoveRefNo(int32_t Number) {
     }
     Save();
     return removed;
+}
+
+void TActiveList::AddSite(const TSite& Site) {
+    AddRefNo(Site.RefNo());
+}
+
+bool TActiveList::RemoveSite(const TSite& Site) {
+    return RemoveRefNo(Site.RefNo());
 }
 
 bool TActiveList::IsPaused(int Index) const {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+class TSite;
+
 // The sites that were started and have not finished yet, across runs of the
 // program, by site number in the order they were started. A site on the list
 // that is not running now is a paused site: the start page lists those with
@@ -34,6 +36,9 @@ public:
     // Removes every entry of Number (the paused-site iteration stays on the
     // entry that followed a removed one) and saves; true when there was one.
     bool RemoveRefNo(int32_t Number);
+    // AddRefNo and RemoveRefNo of the site's number.
+    void AddSite(const TSite& Site);
+    bool RemoveSite(const TSite& Site);
 
     // Position of the paused-site iteration; -1 past the end.
     int Cursor() const { return FCursor; }

@@ -241,6 +241,11 @@ std::string ShortDateStr(TDateTime D) {
     return ZeroPadded(P.Year, 4) + "-" + ZeroPadded(P.Month, 2) + "-" + ZeroPadded(P.Day, 2);
 }
 
+std::string LongTimeStr(TDateTime D) {
+    const TDateTimeParts P = DecodeDateTime(D);
+    return ZeroPadded(P.Hour, 2) + ":" + ZeroPadded(P.Minute, 2) + ":" + ZeroPadded(P.Second, 2);
+}
+
 std::string LongDayNameStr(TDateTime D) {
     return std::string(NameAt(LongDayNames, DayOfWeek(D)));
 }

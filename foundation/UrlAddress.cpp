@@ -99,6 +99,246 @@ std::string RemoveURLDotSegments(std::string_view URL) {
 
 namespace {
 
+// Bytes an address cannot hold as they are: a writer of the page around it
+// would have to encode them, and a reader would then see another address.
+constexpr std::array<bool, 256> EncodedBytes = [] {
+    std::array<bool, 256> table{};
+    for (unsigned c = 0; c <= 32; ++c)
+        table[c] = true;
+    for (const unsigned char c : {'"', '\'', '<', '>', '`', '\x7f'})
+        table[c] = true;
+    return table;
+}();
+
+inline bool MustBeEncoded(char c) {
+    return EncodedBytes[static_cast<unsigned char>(c)];
+}
+
+bool IsAllDigits(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), IsAsciiDigit);
+}
+
+// The port text names the scheme's default port: empty, or digits with the
+// value 80 (http) or 443 (https).
+bool IsDefaultPort(std::string_view port, bool https) {
+    if (!IsAllDigits(port))
+        return false;
+    while (!port.empty() && port.front() == '0')
+        port.remove_prefix(1);
+    return port.empty() ? true : port == (https ? "443" : "80");
+}
+
+struct WebAddressParts {
+    std::string_view scheme;   // "http" or "https", as written
+    std::string_view userInfo; // up to and including "@"
+    std::string_view host;
+    std::string_view port; // after ":", empty without one
+    bool hasPort = false;
+    std::string_view rest; // path, query and fragment
+};
+
+// `url` is an http or https address (`IsWebAddress`). Plain loops: this runs
+// for every link, and find_first_of costs a search of its set per byte.
+WebAddressParts SplitWebAddress(std::string_view url) {
+    WebAddressParts parts;
+    const size_t sep = url[4] == ':' ? 4 : 5;
+    parts.scheme = url.substr(0, sep);
+    std::string_view after = url.substr(sep + 3);
+    size_t authorityEnd = 0;
+    while (authorityEnd < after.size() && after[authorityEnd] != '/' &&
+           after[authorityEnd] != '?' && after[authorityEnd] != '#')
+        ++authorityEnd;
+    std::string_view authority = after.substr(0, authorityEnd);
+    parts.rest = after.substr(authorityEnd);
+    const size_t at = authority.rfind('@');
+    if (at != npos) {
+        parts.userInfo = authority.substr(0, at + 1);
+        authority.remove_prefix(at + 1);
+    }
+    // An IPv6 literal holds colons of its own.
+    const size_t bracket = authority.rfind(']');
+    const size_t colon = authority.rfind(':');
+    if (colon != npos && (bracket == npos || colon > bracket)) {
+        parts.hasPort = true;
+        parts.port = authority.substr(colon + 1);
+        authority = authority.substr(0, colon);
+    }
+    parts.host = authority;
+    return parts;
+}
+
+bool HasUpper(std::string_view s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+} // namespace
+
+std::string NormalizedWebAddress(std::string_view URL) {
+    std::string result;
+    NormalizedWebAddress(URL, result);
+    return result;
+}
+
+namespace {
+
+struct Normalizing {
+    WebAddressParts parts;
+    bool dropPort = false;
+    size_t fragment = 0;
+    std::string_view pathAndQuery;
+    bool unchanged = true;
+};
+
+bool IsHexDigit(char c) {
+    return IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The host in its normal form: the bytes an address cannot hold
+// percent-encoded, letters in lower case, but the hexadecimal digits of a
+// percent-escape in upper case (RFC 3986 §6.2.2.1), so that an escape a
+// writer made reads back as it was written.
+std::string NormalHost(std::string_view host) {
+    std::string encoded;
+    for (const char c : host) {
+        if (MustBeEncoded(c)) {
+            const auto u = static_cast<unsigned char>(c);
+            encoded += '%';
+            encoded += "0123456789ABCDEF"[u >> 4];
+            encoded += "0123456789ABCDEF"[u & 15];
+        } else {
+            encoded += c;
+        }
+    }
+    std::string result;
+    result.reserve(encoded.size());
+    for (size_t i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] == '%' && i + 2 < encoded.size() && IsHexDigit(encoded[i + 1]) &&
+            IsHexDigit(encoded[i + 2])) {
+            result += '%';
+            result += platform::AsciiUpper(encoded[i + 1]);
+            result += platform::AsciiUpper(encoded[i + 2]);
+            i += 2;
+        } else {
+            result += platform::AsciiLower(encoded[i]);
+        }
+    }
+    return result;
+}
+
+bool HostIsNormal(std::string_view host) {
+    for (const char c : host)
+        if ((c >= 'A' && c <= 'Z') || c == '%' || MustBeEncoded(c))
+            return NormalHost(host) == host;
+    return true;
+}
+
+bool NoneToEncode(std::string_view s) {
+    for (const char c : s)
+        if (MustBeEncoded(c))
+            return false;
+    return true;
+}
+
+void AppendEncoded(std::string& out, char c) {
+    const auto u = static_cast<unsigned char>(c);
+    out += '%';
+    out += "0123456789ABCDEF"[u >> 4];
+    out += "0123456789ABCDEF"[u & 15];
+}
+
+void AppendEncoded(std::string& out, std::string_view s) {
+    for (const char c : s) {
+        if (MustBeEncoded(c))
+            AppendEncoded(out, c);
+        else
+            out += c;
+    }
+}
+
+void AppendHost(std::string& out, std::string_view host) {
+    out += NormalHost(host);
+}
+
+Normalizing LookAt(std::string_view URL) {
+    Normalizing n;
+    n.parts = SplitWebAddress(URL);
+    const bool https = n.parts.scheme.size() == 5;
+    // A host that holds another ":" keeps its port: without it, that ":"
+    // would be read as the port's.
+    const size_t bracket = n.parts.host.rfind(']');
+    n.dropPort = n.parts.hasPort && IsDefaultPort(n.parts.port, https) &&
+                 n.parts.host.find(':', bracket == npos ? 0 : bracket) == npos;
+    n.fragment = std::min(n.parts.rest.find('#'), n.parts.rest.size());
+    n.pathAndQuery = n.parts.rest.substr(0, n.fragment);
+    n.unchanged = !HasUpper(n.parts.scheme) && HostIsNormal(n.parts.host) && !n.dropPort &&
+                  NoneToEncode(n.parts.userInfo) && NoneToEncode(n.parts.port) &&
+                  !n.pathAndQuery.empty() && n.pathAndQuery.front() == '/' &&
+                  NoneToEncode(n.pathAndQuery);
+    return n;
+}
+
+} // namespace
+
+bool IsNormalizedWebAddress(std::string_view URL) {
+    if (!IsWebAddress(URL))
+        return true;
+    // The common form in one pass: a lower-case scheme and host of plain
+    // bytes, no port, a path from "/" on without a byte to encode. Anything
+    // else is looked at in full.
+    const size_t sep = URL[4] == ':' ? 4 : 5;
+    if (URL[0] != 'h' || URL[1] != 't' || URL[2] != 't' || URL[3] != 'p')
+        return LookAt(URL).unchanged;
+    size_t i = sep + 3;
+    for (; i < URL.size(); ++i) {
+        const char c = URL[i];
+        if (c == '/')
+            break;
+        if ((c >= 'A' && c <= 'Z') || c == '%' || c == ':' || c == '@' || c == '?' || c == '#' ||
+            MustBeEncoded(c))
+            return LookAt(URL).unchanged;
+    }
+    if (i == URL.size())
+        return false; // no path
+    for (; i < URL.size() && URL[i] != '#'; ++i)
+        if (MustBeEncoded(URL[i]))
+            return false;
+    return true;
+}
+
+void NormalizedWebAddress(std::string_view URL, std::string& Result) {
+    if (!IsWebAddress(URL)) {
+        Result.assign(URL);
+        return;
+    }
+    const Normalizing n = LookAt(URL);
+    const WebAddressParts& parts = n.parts;
+    // Nearly every address is in its normal form already.
+    if (n.unchanged) {
+        Result.assign(URL);
+        return;
+    }
+    const bool dropPort = n.dropPort;
+    const size_t fragment = n.fragment;
+    const std::string_view pathAndQuery = n.pathAndQuery;
+    Result.clear();
+    Result.reserve(URL.size() + 8);
+    for (const char c : parts.scheme)
+        Result += platform::AsciiLower(c);
+    Result += "://";
+    AppendEncoded(Result, parts.userInfo);
+    AppendHost(Result, parts.host);
+    if (parts.hasPort && !dropPort) {
+        Result += ':';
+        AppendEncoded(Result, parts.port);
+    }
+    if (pathAndQuery.empty() || pathAndQuery.front() != '/')
+        Result += '/';
+    AppendEncoded(Result, pathAndQuery);
+    Result += parts.rest.substr(fragment);
+}
+
+namespace {
+
 // A base address split for resolving links against it.
 struct BaseParts {
     // Up to and including "://" ("file://" for a local base); may be empty.

@@ -52,6 +52,24 @@ private:
 // addresses that are ever fetched.
 bool IsWebAddress(std::string_view URL);
 
+// `URL`, an http or https address, in the one form under which it is
+// fetched, listed and stored: the scheme and the host in lower case, the
+// default port dropped ("http://h:80/x" is "http://h/x", "https://h:443/" is
+// "https://h/"), an empty path written "/" ("http://h" is "http://h/"), and
+// every byte that cannot stand in an address as it is (control characters,
+// the blank, DEL, both quotes, "<", ">" and "`") percent-encoded in its path
+// and query. Percent-escapes already there stay, so the result is its own
+// normal form; the text from a "#" on is left alone. Any other text comes
+// back unchanged.
+std::string NormalizedWebAddress(std::string_view URL);
+
+// The same into `Result`, whose capacity is reused; `URL` must not lie inside
+// `Result`.
+void NormalizedWebAddress(std::string_view URL, std::string& Result);
+
+// True when `NormalizedWebAddress` gives `URL` back unchanged.
+bool IsNormalizedWebAddress(std::string_view URL);
+
 // `URL` with the dot segments of its path removed (RFC 3986 §5.2.4, with
 // "%2e" read as "."); the scheme, host, query and fragment are left alone.
 std::string RemoveURLDotSegments(std::string_view URL);

@@ -2,12 +2,12 @@
 
 #include "foundation/FileUtil.h"
 #include "foundation/Logging.h"
-#include "foundation/NetUtils.h"
 #include "foundation/PathContainment.h"
 #include "foundation/PathNames.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TextScan.h"
 #include "foundation/UrlAddress.h"
+#include "foundation/UrlEscape.h"
 #include "platform/ByteText.h"
 #include "platform/SafeFile.h"
 
@@ -54,7 +54,10 @@ std::string EscapeLocalLink(std::string_view Link) {
 }
 
 void AppendEscapedLocalLink(std::string& Out, std::string_view Link) {
-    AppendPercentEncoded(Out, Link, "%#?");
+    const std::string_view First = Link.substr(0, Link.find('/'));
+    if (First.empty() || First.find(':') != std::string_view::npos)
+        Out += "./";
+    AppendPercentEncoded(Out, Link, "%#?\"'<>`\x7f");
 }
 
 std::string EncodeAddressForScript(std::string_view Address) {
@@ -197,32 +200,65 @@ bool TAbstractStripParser::ResolveLink(std::string_view Value, TResolvedLink& Li
     const std::string& Base = BaseHref.empty() ? PageURL : BaseHref;
     if (!FURLBase.IsFor(Base))
         FURLBase = TURLBase(Base);
-    bool NoDots = FURLBase.MakeAbsolute(Address, Link.Absolute);
+    const bool NoDots = FURLBase.MakeAbsolute(Address, Link.Absolute);
     if (!IsWebAddress(Link.Absolute)) {
         Link.LocalName.clear();
         return false;
     }
+    FinishResolving(Link, NoDots);
+    return true;
+}
+
+bool TAbstractStripParser::ResolveAgainst(std::string_view Value, std::string_view Base,
+                                          TResolvedLink& Link) {
+    Link.Fragment.clear();
+    const bool NoDots = MakeAbsoluteURL(Value, Base, Link.Absolute);
+    if (!IsWebAddress(Link.Absolute)) {
+        Link.LocalName.clear();
+        return false;
+    }
+    FinishResolving(Link, NoDots);
+    return true;
+}
+
+void TAbstractStripParser::FinishResolving(TResolvedLink& Link, bool NoDots) {
     // An absolute link comes back as written: the address that is fetched
-    // and stored has no dot segments.
+    // and stored has no dot segments and is in its normal form, so that one
+    // file is one address however a page writes it.
     if (!NoDots) {
         NoDots = !URLMayHaveDotSegments(Link.Absolute);
         if (!NoDots)
             Link.Absolute = RemoveURLDotSegments(Link.Absolute);
     }
+    if (!IsNormalizedWebAddress(Link.Absolute))
+        Link.Absolute = NormalizedWebAddress(Link.Absolute);
     if (!FNameRoot.IsFor(LocalRoot, RemoteRoot))
         FNameRoot = TLocalNameRoot(LocalRoot, RemoteRoot);
-    // The local name cleans its address the same way; an address just found
-    // clean is not looked at again.
-    if (NoDots && Link.Absolute.find('\\') == std::string::npos)
+    // The local name cleans its address the same way: the address now has no
+    // dot segment and is in its normal form, so only a backslash (which
+    // normalising leaves) makes it look again.
+    if (Link.Absolute.find('\\') == std::string::npos)
         FNameRoot.CleanLocalFileName(Link.Absolute, Link.LocalName);
     else
         FNameRoot.LocalFileName(Link.Absolute, Link.LocalName);
-    return true;
+}
+
+bool TAbstractStripParser::ReadsBackAs(std::string_view NewURL, std::string_view LocalFile) {
+    std::string Storage;
+    std::string_view Address;
+    std::string_view Fragment;
+    SplitFragment(ReadLinkValue(NewURL, Storage), Address, Fragment);
+    TResolvedLink Again;
+    const bool NoDots = FURLBase.MakeAbsolute(Address, Again.Absolute);
+    if (!IsWebAddress(Again.Absolute))
+        return false;
+    FinishResolving(Again, NoDots);
+    return !Again.LocalName.empty() && LocalFileURL(Again.LocalName) == LocalFile;
 }
 
 bool TAbstractStripParser::TranslateResolved(const TResolvedLink& Link, const std::string& PostData,
                                              bool IsBaseHref, std::string& NewURL,
-                                             std::string_view From) {
+                                             std::string_view From, bool ReadBack) {
     // Lent: the owner's event may call back into this rewriter.
     auto LocalName = FLocalNameBuffer.Lend();
     LocalName->assign(Link.LocalName);
@@ -243,13 +279,17 @@ bool TAbstractStripParser::TranslateResolved(const TResolvedLink& Link, const st
     // No event is raised from here on, so the buffers are used directly.
     LocalFileURL(*LocalName, FTargetBuffer);
     const std::string_view Start = From.empty() ? std::string_view(FOutputURL) : From;
-    if (FTargetBuffer == Start && !Link.Fragment.empty()) {
+    if (FTargetBuffer == Start && !Link.Fragment.empty() && !ReadBack) {
         NewURL = Link.Fragment;
         return true;
     }
     ExtractRelativeURL(FTargetBuffer, Start, FRelativeBuffer);
     NewURL.clear();
     AppendEscapedLocalLink(NewURL, FRelativeBuffer);
+    if (ReadBack && !ReadsBackAs(NewURL, FTargetBuffer)) {
+        NewURL = Link.Absolute;
+        return false;
+    }
     NewURL += Link.Fragment;
     return true;
 }
@@ -261,6 +301,13 @@ void TAbstractStripParser::ReportResolved(const TResolvedLink& Link, const std::
     if (OnFoundLink && !Link.LocalName.empty())
         OnFoundLink(this, Link.Absolute, PostData, Link.LocalName, Level, Navigational, Flags,
                     Extra);
+}
+
+bool TAbstractStripParser::IsMarkedName(std::string_view Name) {
+    return !Name.empty() && std::none_of(Name.begin(), Name.end(), [](char C) {
+        return C == '"' || C == '\'' || C == '<' || C == '>' || C == '/' || C == '=' || C == '`' ||
+               static_cast<unsigned char>(C) <= 32;
+    });
 }
 
 std::string TAbstractStripParser::StripProtectedPrefix(std::string_view Value) const {

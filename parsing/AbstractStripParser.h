@@ -2,6 +2,7 @@
 
 #include "foundation/UrlAddress.h"
 #include "foundation/UrlLocalName.h"
+#include "parsing/DocumentKind.h"
 
 #include <array>
 #include <cstdint>
@@ -58,9 +59,9 @@ class TAbstractStripParser {
 public:
     static constexpr int ModeFind = 0;
     static constexpr int ModeRewrite = 1;
-    static constexpr int KindPage = 0;
-    static constexpr int KindScript = 1;
-    static constexpr int KindStyleSheet = 2;
+    static constexpr TDocumentKind KindPage = TDocumentKind::Page;
+    static constexpr TDocumentKind KindScript = TDocumentKind::Script;
+    static constexpr TDocumentKind KindStyleSheet = TDocumentKind::StyleSheet;
 
     using TFoundLinkEvent =
         std::function<void(TAbstractStripParser* Sender, const std::string& URL,
@@ -96,16 +97,18 @@ public:
     bool RewriteHTTPS = false;
 
     virtual void Parse(int AMode, const std::string& AInputFile, const std::string& AOutputFile,
-                       const std::string& APageURL, int ALevel, int Kind) = 0;
+                       const std::string& APageURL, int ALevel, TDocumentKind Kind) = 0;
     virtual void ParseScript(int AMode, const std::string& AInputFile,
                              const std::string& AOutputFile, const std::string& APageURL,
                              int ALevel);
     virtual void ParseCSS(int AMode, const std::string& AInputFile, const std::string& AOutputFile,
                           const std::string& APageURL, int ALevel);
     // One address that stands in no document, processed as a link of the
-    // current document. True when it was a web address that was processed.
-    virtual bool TranslateURL(const std::string& RawURL, const std::string& Extra, int Kind,
-                              uint8_t Flags, std::string& NewURL, bool& Downloaded) = 0;
+    // current document found in a document of Kind. True when it was a web
+    // address that was processed.
+    virtual bool TranslateURL(const std::string& RawURL, const std::string& Extra,
+                              TDocumentKind Kind, uint8_t Flags, std::string& NewURL,
+                              bool& Downloaded) = 0;
 
     void ParseHTML(int AMode, const std::string& AInputFile, const std::string& AOutputFile,
                    const std::string& APageURL, int ALevel);
@@ -137,19 +140,34 @@ protected:
     void BeginDocument(int AMode, const std::string& AInputFile, const std::string& AOutputFile,
                        const std::string& APageURL, int ALevel);
     // Reads Value as a link (backslashes, TABs, "//", the https rewrite when
-    // asked for); false when it names no http or https address, which is then
-    // left as it stands (and Link has no LocalName). Value must not lie
-    // inside Link.
+    // asked for) and resolves it against the page's base into its normal
+    // form (foundation/UrlAddress.h); false when it names no http or https
+    // address, which is then left as it stands (and Link has no LocalName).
+    // Value must not lie inside Link.
     bool ResolveLink(std::string_view Value, TResolvedLink& Link);
+    // The same for a value resolved against Base as it stands (no link
+    // reading, no fragment): the code of an applet and its codebase.
+    bool ResolveAgainst(std::string_view Value, std::string_view Base, TResolvedLink& Link);
     // Rewrite mode: asks the owner; NewURL is the relative link to the local
     // file when it was downloaded (the absolute address for a base href),
     // else the absolute address.
     // From is the local page or folder the relative link starts at (empty:
     // the output page).
+    // A value that carries no marker of what it was (a script string, a
+    // style address) is read again from what is written when the page is
+    // next rewritten: with ReadBack, a relative link that would then name
+    // another file is not written, and the link stays the absolute address
+    // (and counts as not downloaded). That happens when the page's copy does
+    // not stand where its address says (a page of another host linking to
+    // the site's own files).
     bool TranslateResolved(const TResolvedLink& Link, const std::string& PostData, bool IsBaseHref,
-                           std::string& NewURL, std::string_view From = {});
+                           std::string& NewURL, std::string_view From = {}, bool ReadBack = false);
     void ReportResolved(const TResolvedLink& Link, const std::string& PostData, bool Navigational,
                         uint8_t Flags, const std::string& Extra);
+    // Whether Name can be the former name a disabled link attribute keeps as
+    // its value: a name the writers write as it is. Any other was not written
+    // by a rewriter, and the attribute is left as it stands.
+    static bool IsMarkedName(std::string_view Name);
     // A protected link of an earlier run turned back into its address.
     std::string StripProtectedPrefix(std::string_view Value) const;
     // The same as a view of Value.
@@ -166,6 +184,12 @@ private:
     // Value with the changes that make it a link, in Storage when there are
     // any; most values need none and are not copied.
     std::string_view ReadLinkValue(std::string_view Value, std::string& Storage) const;
+    // The absolute address in Link made the one form it is fetched under,
+    // and its local name; NoDots when it is known to hold no dot segment.
+    void FinishResolving(TResolvedLink& Link, bool NoDots);
+    // Whether NewURL, a relative link written for a stored file, names the
+    // file LocalFile (a "file://" address) when it is read as a link again.
+    bool ReadsBackAs(std::string_view NewURL, std::string_view LocalFile);
 
     std::string FOutputURL;
     // The page's base address (BaseHref or PageURL) prepared for resolving,
@@ -192,8 +216,13 @@ std::string UnquotedRefreshTarget(std::string_view S);
 std::string LocalFileURL(std::string_view Path);
 // The same into Result, whose capacity is reused; Path must not lie inside it.
 void LocalFileURL(std::string_view Path, std::string& Result);
-// A relative link to a local file with "%", "#", "?" and blanks escaped, so a
-// browser reaches the file of that very name.
+// A relative link to a local file with "%", "#", "?", control characters,
+// blanks, quotes, "<", ">" and "`" escaped, so a browser reaches the file of
+// that very name and the link reads back as the address the name was made
+// from (foundation/UrlLocalName.h). A first segment that holds ":" would be
+// read as a scheme ("javascript:x" as a script to run) and one that is empty
+// as a path from the file system's root, so such a link starts with "./"
+// (RFC 3986 §4.2).
 std::string EscapeLocalLink(std::string_view Link);
 // The same appended to Out; Link must not lie inside it.
 void AppendEscapedLocalLink(std::string& Out, std::string_view Link);

@@ -1,7 +1,7 @@
 #include "parsing/FastHTMLData.h"
 
 #include "foundation/Classes2.h"
-#include "parsing/FastHTMLReader.h"
+#include "parsing/FastHTMLParser.h"
 #include "parsing/FastHTMLScan.h"
 #include "parsing/ParseFactory.h"
 #include "platform/ByteText.h"

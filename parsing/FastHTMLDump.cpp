@@ -1,4 +1,4 @@
-#include "parsing/FastHTMLReader.h"
+#include "parsing/FastHTMLParser.h"
 
 #include <ostream>
 #include <sstream>

@@ -1,11 +1,155 @@
 #pragma once
 
-// The page parser: records and the shared parse factory, the tokenizer, the
-// writer, and the iterator and plug-ins that passes use.
+#include "foundation/Exception.h"
+#include "parsing/DocumentKind.h"
 #include "parsing/FastHTMLData.h"
-#include "parsing/FastHTMLPlugIn.h"
-#include "parsing/FastHTMLReader.h"
-#include "parsing/FastHTMLWriter.h"
-#include "parsing/Identifiers.h"
-#include "parsing/ParseFactory.h"
-#include "parsing/ParseIterator.h"
+#include "parsing/NameCache.h"
+#include "parsing/RecordPool.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TParseIterator;
+class TFastHTMLPlugIn;
+
+// Where the strings of a script end: a script section of a page ends at its
+// closing tag, a script file at the end of the text, and the value of an
+// event attribute at the quote that encloses it (the other quote starts
+// strings; an unquoted value is read as one in single quotes).
+enum class TScriptEnd : uint8_t { Section = 0, File = 1, SingleQuoted = 2, DoubleQuoted = 3 };
+
+// Where the addresses of a style sheet end: a style section at its closing
+// tag, a style sheet at the end of the text, a style attribute value at the
+// quote that encloses it, or, unquoted, at a blank, ">" or "<".
+enum class TStyleEnd : uint8_t {
+    Section = 0,
+    Sheet = 1,
+    SingleQuoted = 2,
+    DoubleQuoted = 3,
+    Unquoted = 4
+};
+
+// Raised for a wrong document kind or script/style terminator and by the
+// writer for records it cannot write. A file that cannot be opened raises
+// EInOutError (foundation/FileUtil.h).
+class EFastHTMLParser : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The page parser. It reads one page, script file or style sheet into memory
+// and records where each tag, parameter, script string and style-sheet address
+// stands, without building a tree and without changing the text; passes then
+// change single records and the writer copies everything else byte for byte.
+// Malformed markup never raises: whatever is unterminated ends at the end of
+// the text. One parser is reused for many documents; each read starts by
+// clearing the previous one. A parser is used by one thread at a time.
+class TFastHTMLParser {
+public:
+    static constexpr TDocumentKind KindPage = TDocumentKind::Page;
+    static constexpr TDocumentKind KindScript = TDocumentKind::Script;
+    static constexpr TDocumentKind KindStyleSheet = TDocumentKind::StyleSheet;
+
+    TFastHTMLParser();
+    virtual ~TFastHTMLParser();
+    TFastHTMLParser(const TFastHTMLParser&) = delete;
+    TFastHTMLParser& operator=(const TFastHTMLParser&) = delete;
+
+    // Releases all tags and empties the text.
+    void Clear();
+    void ReadHTMLFile(const std::string& FileName, TDocumentKind Kind);
+    void ReadHTMLStream(std::istream& Stream, TDocumentKind Kind);
+    void ReadHTMLString(std::string S, TDocumentKind Kind);
+
+    // The document with every changed record written anew (FastHTMLWriter.cpp).
+    void WriteHTMLStream(std::ostream& Stream) const;
+    void WriteHTMLString(std::string& S) const;
+
+    // A reset parameter record for Tag, from the parser's own pool.
+    TParamData* NewParamData(TTagData* Tag) { return FRecords.NewParamData(Tag); }
+
+    // A new iterator over this parser; the parser owns it, its user may delete
+    // it earlier.
+    TParseIterator* NewIterator();
+    // Plug-ins register themselves when created; the parser frees those still
+    // registered when it is destroyed.
+    void RegisterPlugIn(TFastHTMLPlugIn* P);
+    void UnregisterPlugIn(TFastHTMLPlugIn* P);
+    void UnregisterIterator(TParseIterator* I);
+
+    // Count bytes of the text from Start, cut at its end.
+    std::string ExtractString(int64_t Start, int64_t Count) const;
+    // The up to Count bytes just before Position.
+    std::string ExtractCharsBefore(int64_t Position, int64_t Count) const;
+
+    // Diagnostic listing of the text and every record (FastHTMLDump.cpp).
+    void Dump(std::ostream& Stream) const;
+    std::string DumpToString() const;
+
+    const std::string& Text() const { return FText; }
+    int64_t TextLength() const { return static_cast<int64_t>(FText.size()); }
+    bool Destroying() const { return FDestroying; }
+    const std::vector<TParseIterator*>& Iterators() const { return FIterators; }
+    const std::vector<TFastHTMLPlugIn*>& PlugIns() const { return FPlugIns; }
+
+    // The address of the document; kept across reads and never used by the
+    // parser itself (plug-ins resolve against it).
+    std::string PageURL;
+    TTagDataList Tags;
+
+protected:
+    // Single reading steps over the text loaded last. Each returns the
+    // 0-based position where reading goes on.
+    int64_t ReadHTMLTag(int64_t P);
+    int64_t ReadHTMLParam(int64_t P, TTagData* Tag);
+    // List is created in the tag list on the first string or address found.
+    int64_t ReadGenericScript(int64_t Start, TTagData*& List, TScriptEnd Terminator);
+    int64_t ReadGenericCSS(int64_t Start, TTagData*& List, TStyleEnd Terminator);
+
+    // Clears the parser and takes S as its text without reading it.
+    void LoadText(std::string S);
+
+private:
+    void ReadLoadedText(TDocumentKind Kind);
+    void ReadHTML();
+    void ReadScriptFile();
+    void ReadStyleSheet();
+    void ReadAttributeLists();
+    static bool IsEventName(const char* Name, int64_t Length);
+    void UpdateNameTables();
+
+    int64_t ReadTag(int64_t P);
+    const char* ScanParam(const char* P, TTagData* Tag);
+    int64_t ScanScript(int64_t Start, int64_t End, TTagData*& List, TScriptEnd Terminator,
+                       bool Detached);
+    int64_t ScanCSS(int64_t Start, int64_t End, TTagData*& List, TStyleEnd Terminator,
+                    bool Detached);
+    int64_t ScanCSSImport(int64_t P, int64_t End, TTagData*& List, bool Detached);
+    bool IsClosingTagNamed(int64_t P, std::string_view Name) const;
+    int64_t FindClosingTag(int64_t P, int64_t End, std::string_view Name) const;
+    std::string_view TextUpTo(int64_t End) const;
+    TTagData* NewList(TTagKind Kind, bool Detached);
+    void AddEntry(TTagData*& List, TTagKind Kind, bool Detached, int64_t ValueOffset,
+                  int64_t ValueLength);
+    int InternName(const char* Name, int64_t Length);
+    int InternMissing(const char* Name, int64_t Length);
+    template <typename TRecord>
+    static bool IsNamed(const TRecord& Record, int& Ident, std::string_view Name);
+
+    std::string FText;
+    bool FDestroying = false;
+    std::vector<TParseIterator*> FIterators;
+    std::vector<TFastHTMLPlugIn*> FPlugIns;
+    TNameCache FNameCache;
+    // The identifiers of "script" and "style", once a record of that name
+    // was read (-1 before).
+    int FScriptIdent = -1;
+    int FStyleIdent = -1;
+    // Event and style attributes of the tags just read, waiting for the
+    // strings or addresses of their values.
+    std::vector<TParamData*> FListParams;
+    TRecordPool FRecords;
+};

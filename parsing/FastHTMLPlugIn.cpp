@@ -1,6 +1,6 @@
 #include "parsing/FastHTMLPlugIn.h"
 
-#include "parsing/FastHTMLReader.h"
+#include "parsing/FastHTMLParser.h"
 
 TFastHTMLPlugIn::TFastHTMLPlugIn(TFastHTMLParser* AParser) : FParser(AParser) {
     if (FParser != nullptr)

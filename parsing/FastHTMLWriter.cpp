@@ -1,8 +1,11 @@
 #include "parsing/FastHTMLWriter.h"
 
+#include "platform/ByteText.h"
+
 #include "foundation/StringUtil.h"
-#include "parsing/FastHTMLReader.h"
+#include "parsing/FastHTMLParser.h"
 #include "parsing/ParseFactory.h"
+#include "platform/ByteText.h"
 
 #include <algorithm>
 #include <ostream>
@@ -57,6 +60,13 @@ namespace {
 constexpr TCharSet NameBreakers = TCharSet("\"'<>/=`").AddRange(0, 32);
 // "</script" or "</style" in a new address would end its section.
 constexpr TCharSet SectionBreakers("<>");
+
+// The text ends in "=" and blanks.
+bool EndsWithEquals(std::string_view S) {
+    while (!S.empty() && platform::IsBlankOrControl(S.back()))
+        S.remove_suffix(1);
+    return !S.empty() && S.back() == '=';
+}
 
 bool HasAny(std::string_view S, const TCharSet& Set) {
     return std::any_of(S.begin(), S.end(), [&](char C) { return Set.Has(C); });
@@ -121,22 +131,37 @@ void TFastHTMLWriter::WriteEntries(const TTagData& List, const TCharSet& Context
         CopyUpTo(E->ValueOffset);
         if (E->NewValue.empty())
             continue;
-        TCharSet Breakers = EntryChars(*E);
-        AppendPercentEncoded(*FOut, E->NewValue, Breakers.Add(Context));
+        AppendEntry(*FOut, *E, Context);
         SkipTo(E->ValueOffset + E->ValueLength);
     }
 }
 
+// A new script string or style address, percent-encoded so that it neither
+// ends early nor changes when it is read again: the reader takes a string or
+// address as it stands, but for the backslashes of a style address, which it
+// drops. So a style address is written without the backslashes its value
+// keeps in memory (QuoteCSSURL), its characters encoded instead.
+void TFastHTMLWriter::AppendEntry(std::string& Out, const TParamData& Entry,
+                                  const TCharSet& Context) const {
+    TCharSet Breakers = EntryChars(Entry);
+    Breakers.Add(Context);
+    if (Entry.Tag != nullptr && Entry.Tag->Kind == TTagKind::CSS)
+        AppendPercentEncoded(Out, UnquoteCSSURL(Entry.NewValue), Breakers);
+    else
+        AppendPercentEncoded(Out, Entry.NewValue, Breakers);
+}
+
 // What may not stand in a new script string or style address: its own
-// delimiter and line ends (control characters for a script string; for a bare
-// url() address also blanks, quotes and parentheses).
+// delimiter, line ends (control characters for a script string; for a bare
+// url() address also blanks, quotes and parentheses) and the backslash, which
+// would escape what follows it.
 const TCharSet& TFastHTMLWriter::EntryChars(const TParamData& Entry) const {
-    static constexpr TCharSet Script = TCharSet().AddRange(0, 31);
-    static constexpr TCharSet ScriptInDouble = TCharSet("\"").AddRange(0, 31);
-    static constexpr TCharSet ScriptInSingle = TCharSet("'").AddRange(0, 31);
-    static constexpr TCharSet AddressInDouble("\"\r\n\f");
-    static constexpr TCharSet AddressInSingle("'\r\n\f");
-    static constexpr TCharSet BareAddress = TCharSet("\"'()").AddRange(0, 32);
+    static constexpr TCharSet Script = TCharSet("\\").AddRange(0, 31);
+    static constexpr TCharSet ScriptInDouble = TCharSet("\"\\").AddRange(0, 31);
+    static constexpr TCharSet ScriptInSingle = TCharSet("'\\").AddRange(0, 31);
+    static constexpr TCharSet AddressInDouble("\"\r\n\f\\");
+    static constexpr TCharSet AddressInSingle("'\r\n\f\\");
+    static constexpr TCharSet BareAddress = TCharSet("\"'()\\").AddRange(0, 32);
     const char Before =
         Entry.ValueOffset > 0 ? FText[static_cast<size_t>(Entry.ValueOffset - 1)] : NoQuote;
     if (Entry.Tag != nullptr && Entry.Tag->Kind == TTagKind::Script)
@@ -158,6 +183,49 @@ void TFastHTMLWriter::AppendName(const TParamData& P) {
     AppendPercentEncoded(*FOut, Name, NameBreakers);
 }
 
+// A new parameter must not be read as the value of the one before it: after
+// an "=" that no value follows the "=" gets an empty one, and a quote that
+// was never closed is closed.
+void TFastHTMLWriter::EndPreviousValue(const TParamData& P) {
+    const TParamsList& Params = P.Tag->Params;
+    const auto At = std::find(Params.begin(), Params.end(), &P);
+    if (At == Params.begin() || At == Params.end())
+        return;
+    // A value written anew is complete; one copied as read may not be.
+    const TParamData& Before = **(At - 1);
+    const TModifiedState State = Before.GetState();
+    if (State == msDeleted || State == msNew ||
+        (State == msModified &&
+         (!Before.NewValue.empty() || (Before.SubParams != nullptr && Before.SubParams->Changed))))
+        return;
+    const char Quote = OpeningQuote(Before);
+    if (Quote != NoQuote) {
+        if (Before.QuoteChar == NoQuote)
+            *FOut += Quote;
+    } else if (Before.ValueLength == 0 && EndsWithEquals(*FOut)) {
+        *FOut += "\"\"";
+    }
+}
+
+// Whether the first character written after the inserted parameter P is an
+// "=": the text at its insertion point, past blanks and the spans of the
+// parameters deleted there.
+bool TFastHTMLWriter::EqualsFollows(const TParamData& P) const {
+    int64_t At = P.Offset;
+    for (bool Moved = true; Moved;) {
+        Moved = false;
+        while (At < static_cast<int64_t>(FText.size()) &&
+               platform::IsBlankOrControl(FText[static_cast<size_t>(At)]))
+            ++At;
+        for (const TParamData* Q : P.Tag->Params)
+            if (Q->GetState() == msDeleted && Q->Offset <= At && At < Q->Offset + Q->Length) {
+                At = Q->Offset + Q->Length;
+                Moved = true;
+            }
+    }
+    return At < static_cast<int64_t>(FText.size()) && FText[static_cast<size_t>(At)] == '=';
+}
+
 void TFastHTMLWriter::WriteHTMLParam(const TParamData& P) {
     switch (P.GetState()) {
     case msDeleted:
@@ -166,6 +234,7 @@ void TFastHTMLWriter::WriteHTMLParam(const TParamData& P) {
         return;
     case msNew: {
         CopyUpTo(P.Offset);
+        EndPreviousValue(P);
         *FOut += ' ';
         AppendName(P);
         if (!P.NewValue.empty()) {
@@ -176,6 +245,9 @@ void TFastHTMLWriter::WriteHTMLParam(const TParamData& P) {
             AppendPercentEncoded(*FOut, P.NewValue, ValueBreakers(Quote));
             if (Quote != NoQuote)
                 *FOut += Quote;
+        } else if (EqualsFollows(P)) {
+            // A name without value would take the "=" that follows as its own.
+            *FOut += "=\"\"";
         }
         *FOut += ' ';
         return;
@@ -265,8 +337,7 @@ std::string TFastHTMLWriter::RebuiltValue(const TParamData& P, char& Quote) cons
             continue;
         Value.append(
             FText.substr(static_cast<size_t>(Pos), static_cast<size_t>(E->ValueOffset - Pos)));
-        TCharSet Breakers = EntryChars(*E);
-        AppendPercentEncoded(Value, E->NewValue, Breakers.Add(Context));
+        AppendEntry(Value, *E, Context);
         Pos = E->ValueOffset + E->ValueLength;
     }
     if (End > Pos)

@@ -28,8 +28,12 @@ private:
     void SkipTo(int64_t X);
     void WriteHTMLTag(const TTagData& Tag);
     void WriteHTMLParam(const TParamData& P);
+    void EndPreviousValue(const TParamData& P);
+    bool EqualsFollows(const TParamData& P) const;
     void WriteModified(const TParamData& P);
     void WriteEntries(const TTagData& List, const fasthtml::TCharSet& Context);
+    void AppendEntry(std::string& Out, const TParamData& Entry,
+                     const fasthtml::TCharSet& Context) const;
     std::string RebuiltValue(const TParamData& P, char& Quote) const;
     char OpeningQuote(const TParamData& P) const;
     const fasthtml::TCharSet& EntryChars(const TParamData& Entry) const;

@@ -117,7 +117,7 @@ bool TFastStripParser::IsRealTag(const TTagData* Tag) const {
 
 void TFastStripParser::Parse(int AMode, const std::string& AInputFile,
                              const std::string& AOutputFile, const std::string& APageURL,
-                             int ALevel, int Kind) {
+                             int ALevel, TDocumentKind Kind) {
     BeginDocument(AMode, AInputFile, AOutputFile, APageURL, ALevel);
     FParser->PageURL = APageURL;
     FParser->ReadHTMLFile(AInputFile, Kind);
@@ -132,7 +132,7 @@ void TFastStripParser::Parse(int AMode, const std::string& AInputFile,
     WriteOutputDocument(std::string(Path), Out);
 }
 
-void TFastStripParser::RunPasses(int Kind) {
+void TFastStripParser::RunPasses(TDocumentKind Kind) {
     FHandled.clear();
     CollectPassTags();
     if (Kind == KindPage) {
@@ -200,14 +200,16 @@ void TFastStripParser::ProcessForms() {
     FormsPass();
 }
 
-bool TFastStripParser::TranslateURL(const std::string& RawURL, const std::string& Extra, int Kind,
-                                    uint8_t Flags, std::string& NewURL, bool& Downloaded) {
+bool TFastStripParser::TranslateURL(const std::string& RawURL, const std::string& Extra,
+                                    TDocumentKind Kind, uint8_t Flags, std::string& NewURL,
+                                    bool& Downloaded) {
     return ProcessURL(nullptr, RawURL, std::string(), Extra, Kind, Flags, NewURL, Downloaded);
 }
 
 bool TFastStripParser::ProcessURL(TParseIterator* Iterator, const std::string& RawURL,
-                                  const std::string& PostData, const std::string& Extra, int Kind,
-                                  uint8_t Flags, std::string& NewURL, bool& Downloaded) {
+                                  const std::string& PostData, const std::string& Extra,
+                                  TDocumentKind Kind, uint8_t Flags, std::string& NewURL,
+                                  bool& Downloaded) {
     Downloaded = false;
     const TParamData* P = Iterator != nullptr ? Iterator->CurrentParam() : nullptr;
     const TTagData* Tag = Iterator != nullptr ? Iterator->CurrentTag() : nullptr;
@@ -225,7 +227,9 @@ bool TFastStripParser::ProcessURL(TParseIterator* Iterator, const std::string& R
     const bool IsHref = InTag && P->GetIdent() == FId.Href;
     const bool IsBaseHref = IsHref && Tag->Ident == FId.Base;
     if (Mode == ModeRewrite) {
-        Downloaded = TranslateResolved(*Link, PostData, IsBaseHref, NewURL);
+        // Script strings and style addresses keep no marker of their value.
+        const bool ReadBack = !WriteMarkers || (P != nullptr && !InTag);
+        Downloaded = TranslateResolved(*Link, PostData, IsBaseHref, NewURL, {}, ReadBack);
     } else {
         bool Navigational = false;
         uint8_t Reported = Flags;

@@ -2,6 +2,7 @@
 
 #include "parsing/AbstractStripParser.h"
 #include "parsing/FastHTMLParser.h"
+#include "parsing/ParseIterator.h"
 #include "parsing/PassTags.h"
 
 #include <array>
@@ -25,23 +26,28 @@ public:
     bool RemoveMarkers = true;
 
     void Parse(int AMode, const std::string& AInputFile, const std::string& AOutputFile,
-               const std::string& APageURL, int ALevel, int Kind) override;
-    bool TranslateURL(const std::string& RawURL, const std::string& Extra, int Kind, uint8_t Flags,
-                      std::string& NewURL, bool& Downloaded) override;
+               const std::string& APageURL, int ALevel, TDocumentKind Kind) override;
+    bool TranslateURL(const std::string& RawURL, const std::string& Extra, TDocumentKind Kind,
+                      uint8_t Flags, std::string& NewURL, bool& Downloaded) override;
 
     // One link: the current parameter of Iterator, or RawURL without one.
     // False when it names no web address: it is then left as it stands.
     bool ProcessURL(TParseIterator* Iterator, const std::string& RawURL,
-                    const std::string& PostData, const std::string& Extra, int Kind, uint8_t Flags,
-                    std::string& NewURL, bool& Downloaded);
+                    const std::string& PostData, const std::string& Extra, TDocumentKind Kind,
+                    uint8_t Flags, std::string& NewURL, bool& Downloaded);
 
     // The parser holding the document last read (for tests and plug-ins).
     TFastHTMLParser& Parser() { return *FParser; }
 
-    // Marker operations on the iterator's current parameter.
-    void AddMarker(TParseIterator* Iterator, const std::string& NewValue, char Quote,
+    // Marker operations on the iterator's current parameter. False, with
+    // nothing changed, when the parameter's value cannot be kept in a marker
+    // as it is (it holds both quotes) or, for DisableLink, is empty.
+    bool AddMarker(TParseIterator* Iterator, const std::string& NewValue, char Quote,
                    std::string_view MarkerName);
-    void DisableLink(TParseIterator* Iterator);
+    bool DisableLink(TParseIterator* Iterator);
+    // Whether a marker can keep Value as it is: some quote does not occur in it.
+    static bool FitsInMarker(std::string_view Value);
+    bool IsMarkerIdent(int Ident) const;
     void DialProtectLink(TParseIterator* Iterator, const std::string& Address);
     // The clean-up passes.
     void RunRemoveMarkers();
@@ -60,7 +66,7 @@ public:
     void ProcessForms();
 
     // Runs the passes of a document of Kind over the text already read.
-    void RunPasses(int Kind);
+    void RunPasses(TDocumentKind Kind);
 
 private:
     // A pass's iterator over the parameters of real tags of these names (all

@@ -2,7 +2,7 @@
 
 #include "foundation/Logging.h"
 #include "foundation/UrlAddress.h"
-#include "parsing/FastHTMLReader.h"
+#include "parsing/FastHTMLParser.h"
 #include "parsing/FormEncoding.h"
 #include "parsing/FormOrigin.h"
 #include "platform/ByteText.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/EscapeList.h"
 #include "foundation/UrlAddress.h"
-#include "parsing/FastHTMLReader.h"
+#include "parsing/FastHTMLParser.h"
 #include "parsing/ParseFactory.h"
 #include "parsing/ParseIterator.h"
 #include "platform/ByteText.h"

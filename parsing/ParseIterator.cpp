@@ -1,6 +1,6 @@
 #include "parsing/ParseIterator.h"
 
-#include "parsing/FastHTMLReader.h"
+#include "parsing/FastHTMLParser.h"
 #include "parsing/ParseFactory.h"
 
 #include <algorithm>

@@ -2,15 +2,26 @@
 #include "foundation/GlobalOptions.h"
 #include "foundation/StringUtil.h"
 #include "parsing/FastStripParser.h"
+#include "platform/ByteText.h"
+
+#include <algorithm>
 
 namespace {
 
 constexpr std::string_view DialProtectMark = "Dial Protect";
 
-// A marker always carries a quote when it has a value: restoring a bare value
-// gives the attribute the marker's quote, so a later run writes the same bytes.
-char MarkerQuote(const TParamData& P) {
-    return P.GetQuoteChar() != NoQuote ? P.GetQuoteChar() : '"';
+// The quote a marker holding Value is written with. A marker always carries a
+// quote when it has a value: restoring a bare value gives the attribute the
+// marker's quote, so a later run writes the same bytes. It is the attribute's
+// own quote, or the other one when the value holds that quote, so the value is
+// written as it is and restores exactly. A value that holds both quotes
+// cannot be kept that way: NoQuote.
+char MarkerQuote(const TParamData& P, std::string_view Value) {
+    const char Own = P.GetQuoteChar() != NoQuote ? P.GetQuoteChar() : '"';
+    const char Other = Own == '"' ? '\'' : '"';
+    if (Value.find(Own) == std::string_view::npos)
+        return Own;
+    return Value.find(Other) == std::string_view::npos ? Other : NoQuote;
 }
 
 TParamData* InsertAfter(TTagData* Tag, int Index, std::string_view Name, const std::string& Value,
@@ -22,11 +33,50 @@ TParamData* InsertAfter(TTagData* Tag, int Index, std::string_view Name, const s
     return M;
 }
 
+// Deletes the marker at Index with the blank that was written before it when
+// it was inserted, which the text now counts to the end of the parameter
+// before it. Rewritten again, that parameter then keeps the blanks it had
+// before, and a new marker written behind it makes the same text.
+void DeleteMarker(TTagData& Tag, int Index) {
+    TParamData* M = Tag.Param(Index);
+    TParamData* Before = Tag.Param(Index - 1);
+    const std::string& Text = Tag.Parser->Text();
+    if (Before != nullptr && M->Offset > 0 && Before->Offset + Before->Length == M->Offset &&
+        Before->Length > Before->NameLength &&
+        static_cast<unsigned char>(Text[static_cast<size_t>(M->Offset - 1)]) <= 32) {
+        --Before->Length;
+        --M->Offset;
+        ++M->Length;
+    }
+    M->Delete();
+}
+
+// An event or style attribute: the page parser reads its value as a script
+// or a style sheet.
+bool ReadsAsList(const TParamData& P) {
+    if (P.Offset < 0 || P.Tag == nullptr || P.Tag->Parser == nullptr)
+        return false;
+    const std::string_view Name =
+        std::string_view(P.Tag->Parser->Text())
+            .substr(static_cast<size_t>(P.Offset), static_cast<size_t>(P.NameLength));
+    return (Name.size() >= 3 && platform::AsciiSameText(Name.substr(0, 2), "on")) ||
+           platform::AsciiSameText(Name, "style");
+}
+
 std::string CurrentName(const TParamData& P) {
     return !P.NewName.empty() ? P.NewName : ParseFactory().Identifiers.Names(P.GetIdent());
 }
 
 } // namespace
+
+bool TFastStripParser::IsMarkerIdent(int Ident) const {
+    return Ident == FId.SiteloomWas || Ident == FId.SiteloomLinkWas ||
+           Ident == FId.SiteloomAttrWas || Ident == FId.SiteloomNew;
+}
+
+bool TFastStripParser::FitsInMarker(std::string_view Value) {
+    return Value.find('"') == std::string_view::npos || Value.find('\'') == std::string_view::npos;
+}
 
 std::string TFastStripParser::ConfirmationScript(std::string_view Address) {
     const std::string A = EncodeAddressForScript(Address);
@@ -36,31 +86,42 @@ std::string TFastStripParser::ConfirmationScript(std::string_view Address) {
            EscapeQuotes(A) + "'}else{href='javascript:void(0)'}";
 }
 
-void TFastStripParser::AddMarker(TParseIterator* Iterator, const std::string& NewValue, char Quote,
+bool TFastStripParser::AddMarker(TParseIterator* Iterator, const std::string& NewValue, char Quote,
                                  std::string_view MarkerName) {
     TParamData* P = Iterator->CurrentParam();
     TTagData* Tag = Iterator->CurrentTag();
     if (P == nullptr || Tag == nullptr)
-        return;
+        return false;
     const std::string Old = P->GetValue();
-    InsertAfter(Tag, Iterator->ParamIndex, MarkerName, Old, MarkerQuote(*P));
+    const char Kept = MarkerQuote(*P, Old);
+    if (Kept == NoQuote)
+        return false;
+    InsertAfter(Tag, Iterator->ParamIndex, MarkerName, Old, Kept);
     if (!Old.empty()) {
         P->SetValue(NewValue);
         P->SetNewQuoteChar(Quote);
     }
     Iterator->Skip(1);
+    return true;
 }
 
-void TFastStripParser::DisableLink(TParseIterator* Iterator) {
+bool TFastStripParser::DisableLink(TParseIterator* Iterator) {
     TParamData* P = Iterator->CurrentParam();
     TTagData* Tag = Iterator->CurrentTag();
-    if (P == nullptr || Tag == nullptr)
-        return;
-    InsertAfter(Tag, Iterator->ParamIndex, "siteloomlinkwas", P->GetValue(), MarkerQuote(*P));
+    // An empty address loads nothing; and the marker could not give the
+    // attribute back its missing value on the next run.
+    if (P == nullptr || Tag == nullptr || P->RawValue().empty())
+        return false;
+    const std::string Old = P->GetValue();
+    const char Kept = MarkerQuote(*P, Old);
+    if (Kept == NoQuote)
+        return false;
+    InsertAfter(Tag, Iterator->ParamIndex, "siteloomlinkwas", Old, Kept);
     P->SetValue(CurrentName(*P));
     P->SetNewName("siteloomattrwas");
     P->SetNewQuoteChar('"');
     Iterator->Skip(1);
+    return true;
 }
 
 void TFastStripParser::DialProtectLink(TParseIterator* Iterator, const std::string& Address) {
@@ -77,7 +138,8 @@ void TFastStripParser::DialProtectLink(TParseIterator* Iterator, const std::stri
     }
     if (LevelNow < 4)
         return;
-    AddMarker(Iterator, "Dial Protected", '"', "siteloomwas");
+    if (!AddMarker(Iterator, "Dial Protected", '"', "siteloomwas"))
+        return;
     InsertAfter(Iterator->CurrentTag(), Iterator->ParamIndex, "onclick",
                 ConfirmationScript(Address), '"');
     Iterator->Skip(1);
@@ -93,6 +155,12 @@ void TFastStripParser::RemoveMarkersPass() {
             const int I = It->ParamIndex;
             TParamData* Before = I > 0 ? Tag->Param(I - 1) : nullptr;
             const int Id = M->Ident;
+            // A marker this rewriter cannot have written is left as it stands.
+            if ((Id == FId.SiteloomWas || Id == FId.SiteloomLinkWas) &&
+                !FitsInMarker(M->RawValue()))
+                continue;
+            if (Id == FId.SiteloomAttrWas && !IsMarkedName(M->RawValue()))
+                continue;
             if (Id == FId.SiteloomWas || Id == FId.SiteloomLinkWas) {
                 TParamData* Target = Before;
                 const TParamData* Next = Tag->Param(I + 1);
@@ -100,11 +168,19 @@ void TFastStripParser::RemoveMarkersPass() {
                 if (Id == FId.SiteloomLinkWas && !AttrFollows && Before != nullptr &&
                     Before->Ident == FId.OnClick)
                     Target = I > 1 ? Tag->Param(I - 2) : nullptr;
-                if (Target != nullptr) {
+                // A script or style sheet is never replaced, so a marker after
+                // one was not written here; its value would not be read as one.
+                // Nor after a marker left as it stands.
+                if (Target != nullptr && Target->GetState() != msDeleted &&
+                    (ReadsAsList(*Target) || IsMarkerIdent(Target->Ident)))
+                    continue;
+                // A marker standing after another marker has no attribute to give
+                // its value back to.
+                if (Target != nullptr && Target->GetState() != msDeleted) {
                     Target->SetValue(M->GetValue());
                     Target->SetNewQuoteChar(M->GetQuoteChar());
                 }
-                M->Delete();
+                DeleteMarker(*Tag, I);
             } else if (Id == FId.SiteloomAttrWas) {
                 // The attribute gets its former name back; the iterators of the
                 // passes match names as read, so the name as read changes too.
@@ -114,7 +190,7 @@ void TFastStripParser::RemoveMarkersPass() {
                 M->NewQuoteChar = NoQuote;
                 Renamed = true;
             } else if (Id == FId.SiteloomNew) {
-                M->Delete();
+                DeleteMarker(*Tag, I);
                 if (Before != nullptr)
                     Before->Delete();
             } else if (M->RawValue().find(DialProtectMark) != std::string_view::npos) {
@@ -134,9 +210,21 @@ void TFastStripParser::RemoveDialProtectPass() {
                 TParamData* S = It->CurrentParam();
                 if (S->RawValue().find(DialProtectMark) == std::string_view::npos)
                     continue;
-                const std::string Value = S->GetValue();
-                const size_t Equals = Value.find('=');
-                S->SetValue(Equals == std::string::npos ? Value : Value.substr(Equals + 1));
+                // Cut until nothing is left to cut, so that the next run finds
+                // nothing to do: the text after the first "=" may hold the mark
+                // and an "=" again.
+                std::string_view Value = S->RawValue();
+                while (Value.find(DialProtectMark) != std::string_view::npos &&
+                       Value.find('=') != std::string_view::npos)
+                    Value.remove_prefix(Value.find('=') + 1);
+                // Text the writer would have to encode would read as other text
+                // (and perhaps as an address) next time: it stays as it is.
+                const bool Plain = std::none_of(Value.begin(), Value.end(), [](char C) {
+                    return C == '"' || C == '\'' || C == '\\' || C == '<' || C == '>' ||
+                           static_cast<unsigned char>(C) < 32;
+                });
+                if (Plain && Value.size() != S->RawValue().size())
+                    S->SetValue(std::string(Value));
             }
         }
 }

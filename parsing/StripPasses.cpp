@@ -1,6 +1,5 @@
 // The link passes of the page-parser rewriter, one family of links each.
 #include "foundation/GlobalOptions.h"
-#include "foundation/NetUtils.h"
 #include "foundation/PathNames.h"
 #include "foundation/TextScan.h"
 #include "parsing/FastStripParser.h"
@@ -47,9 +46,12 @@ void TFastStripParser::RewriteParam(TParseIterator* Iterator, const std::string&
     if (Mode != ModeRewrite)
         return;
     TParamData* P = Iterator->CurrentParam();
+    const bool Mark = Downloaded && WriteMarkers;
+    if (Mark && !FitsInMarker(P->RawValue()))
+        return;
     if (P->GetQuoteChar() == NoQuote)
         P->SetNewQuoteChar('"');
-    if (Downloaded && WriteMarkers)
+    if (Mark)
         AddMarker(Iterator, NewURL, '"', "siteloomwas");
     else
         P->SetValue(NewURL);
@@ -138,11 +140,10 @@ void TFastStripParser::AppletPass() {
             std::string LocalBase = OutputURL();
             const int CodebaseIndex = IndexOfIdent(*Tag, FId.Codebase);
             if (CodebaseIndex >= 0) {
-                const std::string Absolute =
-                    MakeAbsoluteURL(Tag->Param(CodebaseIndex)->GetValue(), PageURL);
-                const std::string LocalName = URLToLocalFileName(Absolute, LocalRoot, RemoteRoot);
-                if (!LocalName.empty()) {
-                    LocalBase = LocalFileURL(LocalName);
+                TResolvedLink Folder;
+                ResolveAgainst(Tag->Param(CodebaseIndex)->GetValue(), PageURL, Folder);
+                if (!Folder.LocalName.empty()) {
+                    LocalBase = LocalFileURL(Folder.LocalName);
                     if (Mode == ModeRewrite) {
                         const std::string Relative =
                             EscapeLocalLink(ExtractRelativeURL(LocalBase, OutputURL()));
@@ -153,16 +154,13 @@ void TFastStripParser::AppletPass() {
                             Tag->Param(CodebaseIndex)->SetValue(Relative);
                     }
                 }
-                Base = Absolute;
+                Base = Folder.Absolute;
             }
             // Looked up after the codebase marker went in before it.
             const int Code = IndexOfIdent(*Tag, FId.Code);
             if (Code >= 0) {
                 TResolvedLink Link;
-                Link.Absolute = MakeAbsoluteURL(Tag->Param(Code)->GetValue(), Base);
-                if (AsciiStartsText(Link.Absolute, "http://") ||
-                    AsciiStartsText(Link.Absolute, "https://")) {
-                    Link.LocalName = URLToLocalFileName(Link.Absolute, LocalRoot, RemoteRoot);
+                if (ResolveAgainst(Tag->Param(Code)->GetValue(), Base, Link)) {
                     It->ParamIndex = Code;
                     if (Mode == ModeRewrite) {
                         std::string NewURL;
@@ -241,13 +239,20 @@ void TFastStripParser::LinksPass() {
             bool Downloaded = false;
             if (!ProcessParamURL(It, NewURL, Downloaded) || Mode != ModeRewrite)
                 continue;
+            // What a marker cannot keep is not replaced.
+            const bool IsBaseHref = Tag->Ident == FId.Base && P->GetIdent() == FId.Href;
+            if ((IsBaseHref || (Downloaded && WriteMarkers)) && !FitsInMarker(P->RawValue()))
+                continue;
             if (P->GetQuoteChar() == NoQuote)
                 P->SetNewQuoteChar('"');
-            if (!Downloaded) {
+            if (IsBaseHref) {
+                // A base would send every relative link of the copy back to
+                // the site, whether or not its own address was stored: it is
+                // disabled, and the next run resolves against it again.
+                DisableLink(It);
+            } else if (!Downloaded) {
                 P->SetValue(NewURL);
                 DialProtectLink(It, NewURL);
-            } else if (Tag->Ident == FId.Base && P->GetIdent() == FId.Href) {
-                DisableLink(It);
             } else if (WriteMarkers) {
                 AddMarker(It, NewURL, '"', "siteloomwas");
             } else {

@@ -3,17 +3,23 @@
 #include "foundation/BWParseHTML.h"
 #include "foundation/FileUtil.h"
 #include "foundation/GlobalOptions.h"
-#include "foundation/NetUtils.h"
-#include "foundation/PathNames.h"
+#include "foundation/StreamUtil.h"
+#include "foundation/TagModel.h"
+#include "foundation/TagTokenizer.h"
 #include "foundation/TextScan.h"
+#include "foundation/UrlAddress.h"
+#include "foundation/UrlEscape.h"
 #include "parsing/FastHTMLWriter.h"
 #include "parsing/FastStripParser.h"
 #include "platform/ByteText.h"
 #include "platform/ProgramFolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -65,7 +71,7 @@ void TTagStripParser::BindScriptEvents(TParseHTML& Tokenizer) {
 
 void TTagStripParser::Parse(int AMode, const std::string& AInputFile,
                             const std::string& AOutputFile, const std::string& APageURL, int ALevel,
-                            int Kind) {
+                            TDocumentKind Kind) {
     BeginDocument(AMode, AInputFile, AOutputFile, APageURL, ALevel);
     FOutput.clear();
     FBuffer.clear();
@@ -78,12 +84,20 @@ void TTagStripParser::Parse(int AMode, const std::string& AInputFile,
     Tokenizer.OnTagEnd = [this](TCustomParseHTML*, TTag* Tag) { TagEnd(Tag); };
     Tokenizer.OnCloseTagRead = [this](TCustomParseHTML*, const std::string& S) { CloseTagRead(S); };
     BindScriptEvents(Tokenizer);
-    if (FileSizeByName(AInputFile) < 0)
+    std::ifstream Input(AInputFile, std::ios::binary);
+    if (!Input)
         throw EInOutError("Cannot open file \"" + AInputFile + "\"", ENOENT);
+    std::string Text = StreamToString(Input, -1);
+    // The tokenizer ends every text it hands out at a zero byte and drops the
+    // rest, so an address "a\0b" would be read as "a". Written "%00" the byte
+    // stays in the copy, and an address holding it is refused as the other
+    // rewriter refuses it (it can name no local file).
+    for (size_t At = Text.find('\0'); At != std::string::npos; At = Text.find('\0', At + 3))
+        Text.replace(At, 1, "%00");
     if (Kind == KindPage)
-        Tokenizer.ParseFile(AInputFile);
+        Tokenizer.ParseString(std::move(Text));
     else if (Kind == KindScript)
-        Tokenizer.ParseScriptFile(AInputFile);
+        Tokenizer.ParseScriptString(std::move(Text));
     if (!FOutputOpen)
         return;
     FOutputOpen = false;
@@ -108,8 +122,8 @@ void TTagStripParser::ParseCSS(int AMode, const std::string& AInputFile,
         throw EInOutError("Cannot create file \"" + AOutputFile + "\"", errno);
 }
 
-bool TTagStripParser::TranslateURL(const std::string& RawURL, const std::string&, int, uint8_t,
-                                   std::string& NewURL, bool& Downloaded) {
+bool TTagStripParser::TranslateURL(const std::string& RawURL, const std::string&, TDocumentKind,
+                                   uint8_t, std::string& NewURL, bool& Downloaded) {
     return ProcessURLOld(nullptr, -1, RawURL, NewURL, Downloaded);
 }
 
@@ -123,8 +137,9 @@ bool TTagStripParser::ProcessURLOld(TTag* Tag, int Index, const std::string& Raw
         return false;
     const bool IsHref = Tag != nullptr && Tag->Attrs(Index)->Name() == "href";
     const bool IsBaseHref = IsHref && Tag->Name() == "base";
+    // Script strings and refresh targets keep no marker of their value.
     if (Mode == ModeRewrite)
-        Downloaded = TranslateResolved(Link, std::string(), IsBaseHref, NewURL);
+        Downloaded = TranslateResolved(Link, std::string(), IsBaseHref, NewURL, {}, Tag == nullptr);
     else
         ReportResolved(Link, std::string(), Tag == nullptr || (IsHref && Tag->Name() != "link"), 0,
                        std::string());
@@ -138,7 +153,14 @@ void TTagStripParser::TextDone(const std::string& Text) {
 }
 
 void TTagStripParser::CloseTagRead(const std::string& Name) {
-    Write("</" + Name + ">");
+    // Text after the name makes the tokenizer read on to the second ">"; when
+    // the page ended before the first, the tag written needs both to read back
+    // the same.
+    const size_t Blank =
+        std::find_if(Name.begin(), Name.end(), platform::IsBlankOrControl) - Name.begin();
+    const bool TextInside = std::find_if_not(Name.begin() + static_cast<std::ptrdiff_t>(Blank),
+                                             Name.end(), platform::IsBlankOrControl) != Name.end();
+    Write("</" + Name + (TextInside && Name.find('>') == std::string::npos ? ">>" : ">"));
 }
 
 void TTagStripParser::ScriptSectionDone(const std::string& Text) {
@@ -160,7 +182,12 @@ void TTagStripParser::ScriptStringDone(const std::string& S, char Quote) {
         const bool Protect = !Downloaded && DialProtection.load() >= 3;
         Write(Q + EncodeAddressForScript(Protect ? ProtectLink(NewURL) : NewURL) + Q);
     } else {
-        Write(Q + Value + Q);
+        // A string can end in an odd number of backslashes only where the
+        // text ended: a quote written after it would be escaped, and the
+        // next run would read on past it.
+        const size_t Kept = Value.find_last_not_of('\\');
+        const size_t Backslashes = Value.size() - (Kept == std::string::npos ? 0 : Kept + 1);
+        Write(Q + Value + (Backslashes % 2 == 1 ? std::string() : Q));
     }
     FPlusBefore = false;
 }
@@ -197,7 +224,8 @@ void TTagStripParser::RestoreMarkers(TTag& Tag) {
             // The confirmation script of a defused link goes with it.
             Tag.Delete(I);
         } else if (Pending) {
-            const std::string Name = A->Name() == "siteloomattrwas" ? Value : A->Name();
+            const bool Former = A->Name() == "siteloomattrwas" && IsMarkedName(Value);
+            const std::string Name = Former ? Value : A->Name();
             ReplaceAttr(Tag, I, Name, Pending->Quote, Pending->HasValue || A->HasValue(),
                         Pending->HasValue ? Pending->Value : Value);
             Pending.reset();
@@ -216,10 +244,8 @@ void TTagStripParser::ProcessAppletTag(TTag& Tag) {
     if (Code == nullptr)
         return;
     TResolvedLink Link;
-    Link.Absolute = RemoveURLDotSegments(MakeAbsoluteURL(Code->Value().AsString(), Base));
-    if (!AsciiStartsText(Link.Absolute, "http://") && !AsciiStartsText(Link.Absolute, "https://"))
+    if (!ResolveAgainst(Code->Value().AsString(), Base, Link))
         return;
-    Link.LocalName = URLToLocalFileName(Link.Absolute, LocalRoot, RemoteRoot);
     if (Mode != ModeRewrite) {
         ReportResolved(Link, std::string(), false, 0, std::string());
         return;
@@ -285,12 +311,21 @@ void TTagStripParser::ProcessLinkAttribute(TTag& Tag, int Index) {
             A->Value().SetAsString(ProtectLink(Value));
         return;
     }
+    const std::string AsRead = A->Value().AsString();
     A->Value().SetAsString(Value);
     std::string NewURL;
     bool Downloaded = false;
-    if (!ProcessURLOld(&Tag, Index, std::string(), NewURL, Downloaded) || Mode != ModeRewrite)
+    if (!ProcessURLOld(&Tag, Index, std::string(), NewURL, Downloaded)) {
+        // No address: the value is kept as it was, blanks and all.
+        A->Value().SetAsString(AsRead);
         return;
-    if (Downloaded && Tag.Name() == "base" && Name == "href") {
+    }
+    if (Mode != ModeRewrite)
+        return;
+    // A base would send every relative link of the copy back to the site, and
+    // left out the next run would resolve the links against the page instead:
+    // it is disabled, keeping its address for that run.
+    if (Tag.Name() == "base" && Name == "href") {
         ReplaceAttr(Tag, Index, "siteloomattrwas", '"', true, Name);
         Tag.InsertAttr(Index + 1, "siteloomlinkwas", '"', true, NewURL);
     } else if (Downloaded) {
@@ -330,16 +365,28 @@ void TTagStripParser::ProcessAttributes(TTag& Tag) {
 }
 
 void TTagStripParser::WriteTag(const TTag& Tag) {
+    // The href of a base element is left out.
+    std::vector<const TAttr*> Written;
+    for (int I = 0; I < Tag.Count(); ++I)
+        if (Tag.Name() != "base" || Tag.Attrs(I)->Name() != "href")
+            Written.push_back(Tag.Attrs(I));
     std::string Out = "<" + Tag.Name();
-    for (int I = 0; I < Tag.Count(); ++I) {
-        const TAttr* A = Tag.Attrs(I);
-        if (Tag.Name() == "base" && A->Name() == "href")
-            continue;
+    for (size_t I = 0; I < Written.size(); ++I) {
+        const TAttr* A = Written[I];
         Out += ' ';
         Out += A->Name();
-        if (!A->HasValue())
+        if (!A->HasValue()) {
+            // An attribute without a name that follows would give its "=" to
+            // this one.
+            if (I + 1 < Written.size() && Written[I + 1]->Name().empty())
+                Out += "=\"\"";
             continue;
+        }
         const char Quote = A->QuoteChar();
+        // A name read between quotes takes what is glued to its closing
+        // quote, "=" included.
+        if (!A->Name().empty() && A->Name().front() == '"')
+            Out += ' ';
         Out += '=';
         if (Quote != '\0')
             Out += Quote;

@@ -18,12 +18,12 @@ public:
     TTagStripParser() = default;
 
     void Parse(int AMode, const std::string& AInputFile, const std::string& AOutputFile,
-               const std::string& APageURL, int ALevel, int Kind) override;
+               const std::string& APageURL, int ALevel, TDocumentKind Kind) override;
     // Style sheets are not rewritten: the stored file takes the output name.
     void ParseCSS(int AMode, const std::string& AInputFile, const std::string& AOutputFile,
                   const std::string& APageURL, int ALevel) override;
-    bool TranslateURL(const std::string& RawURL, const std::string& Extra, int Kind, uint8_t Flags,
-                      std::string& NewURL, bool& Downloaded) override;
+    bool TranslateURL(const std::string& RawURL, const std::string& Extra, TDocumentKind Kind,
+                      uint8_t Flags, std::string& NewURL, bool& Downloaded) override;
 
     // One link: attribute Index of Tag, or RawURL without a tag. False when
     // it names no web address.

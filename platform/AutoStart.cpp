@@ -12,7 +12,7 @@ namespace platform {
 
 namespace {
 
-// Characters that make an argument need quotes (Desktop Entry Specification,
+// Characters that make an argument need quotes (freedesktop.org Desktop Entry
 // "The Exec key").
 constexpr std::string_view Reserved = " \t\n\"'\\><~|&;$*?#()`";
 

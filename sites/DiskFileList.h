@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TTag;
 namespace platform {
@@ -82,7 +83,8 @@ private:
     void ReadOldFile(const std::string& FileName);
     void StopReader();
     void FinishLoad(std::uint64_t RunId);
-    void ApplyDestination(TFileRecord& Record, std::string Stored, bool FirstRecord);
+    void ApplyDestination(TFileRecord& Record, const std::vector<std::string>& Values,
+                          bool FirstRecord);
 
     // Writes every record under the lock; the file is made safe afterwards.
     void WriteRecords(platform::SafeFileWriter& Writer);

@@ -232,16 +232,37 @@ void TDiskFileList::WaitForLoad() {
     }
 }
 
-void TDiskFileList::ApplyDestination(TFileRecord& Record, std::string Stored, bool FirstRecord) {
+// A record takes one destination: the last of its values that lies inside
+// the site folder. The first record read into an empty list decides whether
+// the destinations are absolute paths, from that value alone: a value that
+// is refused decides nothing, so no earlier value is read in another way
+// than the one it was accepted in.
+void TDiskFileList::ApplyDestination(TFileRecord& Record, const std::vector<std::string>& Values,
+                                     bool FirstRecord) {
+    const std::string& Folder = RootFolder().empty() ? SiteFolder() : RootFolder();
+    const std::string* Chosen = nullptr;
+    bool ChosenAbsolute = AbsolutePaths();
+    for (const std::string& Value : Values) {
+        const bool Absolute =
+            FirstRecord ? Value.compare(0, Folder.size(), Folder) == 0 : AbsolutePaths();
+        if (DestinationInsideSiteAs(Value, Absolute)) {
+            Chosen = &Value;
+            ChosenAbsolute = Absolute;
+        } else {
+            GetLog().Add("FileList.EVTagDone: Destination outside the site folder: " + Value);
+        }
+    }
+    if (Chosen == nullptr) {
+        // The file a refused destination names is not the site's.
+        if (!Values.empty()) {
+            Record.FileOnDisk = false;
+        }
+        return;
+    }
     if (FirstRecord) {
-        const std::string& Folder = RootFolder().empty() ? SiteFolder() : RootFolder();
-        SetAbsolutePaths(Stored.compare(0, Folder.size(), Folder) == 0);
+        SetAbsolutePaths(ChosenAbsolute);
     }
-    if (!DestinationInsideSite(Stored)) {
-        Record.FileOnDisk = false;
-        throw EFileListError("Destination outside the site folder: " + Stored);
-    }
-    Record.Destination = std::move(Stored);
+    Record.Destination = *Chosen;
 }
 
 // Runs on the reader's thread.
@@ -256,6 +277,7 @@ void TDiskFileList::ReadTag(TTag& Tag) {
     }
     TFileRecord Record;
     Record.FileOnDisk = true;
+    std::vector<std::string> Destinations;
     const auto& Attrs = FileAttrs();
     for (const auto& Attr : Tag.List()) {
         const auto Found = Attrs.find(Attr->Name());
@@ -270,7 +292,7 @@ void TDiskFileList::ReadTag(TTag& Tag) {
                 Record.URL = FileRecordText(*Attr);
                 break;
             case TFileAttr::Destination:
-                ApplyDestination(Record, FileRecordText(*Attr), FirstRecord);
+                Destinations.push_back(FileRecordText(*Attr));
                 break;
             case TFileAttr::Status:
                 Record.Status = StoredState(Value.AsInteger());
@@ -325,6 +347,7 @@ void TDiskFileList::ReadTag(TTag& Tag) {
             GetLog().Add(std::string("FileList.EVTagDone: ") + Error.what());
         }
     }
+    ApplyDestination(Record, Destinations, FirstRecord);
     AddRecord(std::move(Record));
 }
 

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 std::atomic<bool> DontDeleteTempFiles{false};
 
@@ -24,9 +25,9 @@ bool EndsWith(std::string_view S, std::string_view Tail) {
     return S.size() >= Tail.size() && S.substr(S.size() - Tail.size()) == Tail;
 }
 
-// How the rewriter reads the file of that local name; -1 for a file that is
-// not rewritten.
-int RewriteKind(const std::string& LocalName) {
+// How the rewriter reads the file of that local name; none for a file that
+// is not rewritten.
+std::optional<TDocumentKind> RewriteKind(const std::string& LocalName) {
     if (IsHTMLPageURL(LocalName))
         return TAbstractStripParser::KindPage;
     const std::string Lower = platform::AsciiLowerCase(LocalName);
@@ -34,7 +35,7 @@ int RewriteKind(const std::string& LocalName) {
         return TAbstractStripParser::KindScript;
     if (EndsWith(Lower, ".css"))
         return TAbstractStripParser::KindStyleSheet;
-    return -1;
+    return std::nullopt;
 }
 
 bool IsFileThere(const std::string& Path) {
@@ -70,9 +71,9 @@ void FinishDownloadedFile(TFileList& FileList, TAbstractStripParser& Rewriter,
             TypeNames != nullptr ? TypeNames->LocalName(*Item) : GetLocalFileNameForType(&*Item);
 
     const bool Rewrite = Mode == TAbstractStripParser::ModeRewrite;
-    const int Kind = RewriteKind(LocalName);
-    if (!(Rewrite && NoReParse) && (Item->FileFlags() & TFileFlag::NoParse) == 0 && Kind >= 0) {
-        Rewriter.Parse(Mode, Destination + ".temp", LocalName, PageURL, FileIndex, Kind);
+    const std::optional<TDocumentKind> Kind = RewriteKind(LocalName);
+    if (!(Rewrite && NoReParse) && (Item->FileFlags() & TFileFlag::NoParse) == 0 && Kind) {
+        Rewriter.Parse(Mode, Destination + ".temp", LocalName, PageURL, FileIndex, *Kind);
         if (!Rewrite)
             return;
         if (Notify)

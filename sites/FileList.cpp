@@ -10,9 +10,8 @@ namespace {
 // Chains longer than this end nowhere, which also ends redirect loops.
 constexpr int MaxRedirectDepth = 100;
 
-// The text less its first Count characters.
-std::string WithoutPrefix(const std::string& Text, std::size_t Count) {
-    return Text.substr(std::min(Count, Text.size()));
+bool StartsWith(const std::string& Text, const std::string& Prefix) {
+    return Text.compare(0, Prefix.size(), Prefix) == 0;
 }
 
 bool HoldsStoredFile(TDownloadState Status) {
@@ -28,28 +27,55 @@ TFileList::TFileList(std::string RootFolder, std::string SiteFolder)
 // ---------------------------------------------------------------- destinations
 
 std::string TFileList::FullDestination(const std::string& Stored) const {
-    if (!FAbsolutePaths) {
+    return FullDestinationAs(Stored, FAbsolutePaths);
+}
+
+// A folder's length is cut off only where the path begins with that folder:
+// an absolute path recorded elsewhere (or added after the site was moved)
+// stays the path it is.
+std::string TFileList::FullDestinationAs(const std::string& Stored, bool Absolute) const {
+    // No destination reads as the site folder, as it does in a list of
+    // relative destinations, so saving and reading it again changes nothing.
+    if (!Absolute || Stored.empty()) {
         return FSiteFolder + Stored;
     }
-    if (!FRootFolder.empty()) {
-        return FSiteFolder + WithoutPrefix(Stored, FRootFolder.size());
+    if (!FRootFolder.empty() && StartsWith(Stored, FRootFolder)) {
+        return FSiteFolder + Stored.substr(FRootFolder.size());
     }
     return Stored;
 }
 
 std::string TFileList::StoredDestinationOf(const std::string& Full) const {
-    return FAbsolutePaths ? Full : WithoutPrefix(Full, FSiteFolder.size());
+    if (!StartsWith(Full, FSiteFolder)) {
+        return Full;
+    }
+    if (!FAbsolutePaths) {
+        return Full.substr(FSiteFolder.size());
+    }
+    // Stored under the folder the other destinations were recorded in, so
+    // that it reads back as the path it is.
+    return FRootFolder.empty() ? Full : FRootFolder + Full.substr(FSiteFolder.size());
 }
 
 std::string TFileList::RelativeDestination(const std::string& Stored) const {
     if (!FAbsolutePaths) {
         return Stored;
     }
-    return WithoutPrefix(Stored, FRootFolder.empty() ? FSiteFolder.size() : FRootFolder.size());
+    // A path added after the site was moved stands under the site folder.
+    for (const std::string* Folder : {&FRootFolder, &FSiteFolder}) {
+        if (!Folder->empty() && StartsWith(Stored, *Folder)) {
+            return Stored.substr(Folder->size());
+        }
+    }
+    return Stored;
 }
 
 bool TFileList::DestinationInsideSite(const std::string& Stored) const {
-    const std::string Full = FullDestination(Stored);
+    return DestinationInsideSiteAs(Stored, FAbsolutePaths);
+}
+
+bool TFileList::DestinationInsideSiteAs(const std::string& Stored, bool Absolute) const {
+    const std::string Full = FullDestinationAs(Stored, Absolute);
     if (!FSiteFolder.empty()) {
         return IsPathInsideFolder(Full, FSiteFolder);
     }

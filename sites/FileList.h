@@ -95,15 +95,20 @@ protected:
     // list's lock; gives the position.
     virtual int AddRecord(TFileRecord Record) = 0;
 
-    // The full local path of a stored destination, and back.
+    // The full local path of a stored destination, and back. A folder's
+    // length is cut off a path only where the path begins with that folder;
+    // no destination (empty) reads as the site folder.
     std::string FullDestination(const std::string& Stored) const;
     std::string StoredDestinationOf(const std::string& Full) const;
     // The stored destination as written to the file: relative to the folder
-    // it was recorded under.
+    // it was recorded under, or to the site folder.
     std::string RelativeDestination(const std::string& Stored) const;
     // Whether the full local path of a stored destination read from a file
     // lies inside the site folder.
     bool DestinationInsideSite(const std::string& Stored) const;
+    // The same two as the list reads them with absolute paths or without.
+    std::string FullDestinationAs(const std::string& Stored, bool Absolute) const;
+    bool DestinationInsideSiteAs(const std::string& Stored, bool Absolute) const;
 
     friend class TTextFileData;
     std::atomic<int> FHandleCount{0};

@@ -66,6 +66,7 @@ TFileTypes::TFileTypes(const std::string& SystemFile)
 TFileTypes::TFileTypes(const std::string& SystemFile, TLineUse Use) {
     AddDefaults();
     LoadFromSystem(SystemFile, Use);
+    AddScriptTypes();
 }
 
 void TFileTypes::AddDefaults() {
@@ -74,6 +75,12 @@ void TFileTypes::AddDefaults() {
     Add("jpeg", "image/jpeg");
     Add("jpg", "image/jpeg");
     Add("gif", "image/gif");
+}
+
+void TFileTypes::AddScriptTypes() {
+    Add("js", "application/x-javascript");
+    Add("js", "application/javascript");
+    Add("js", "text/javascript");
 }
 
 void TFileTypes::LoadFromSystem(const std::string& SystemFile, TLineUse Use) {

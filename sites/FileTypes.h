@@ -29,7 +29,8 @@ struct TFileType {
 class TFileTypes {
 public:
     // The built-in entries, then the system's table (`SystemFile`; a table
-    // that cannot be read is logged and leaves the built-in entries).
+    // that cannot be read is logged and leaves the built-in entries), then
+    // the script types.
     explicit TFileTypes(const std::string& SystemFile = SystemMimeTypesFile);
     virtual ~TFileTypes() = default;
     TFileTypes(const TFileTypes&) = delete;
@@ -58,6 +59,10 @@ private:
     // html, htm: text/html; jpeg, jpg: image/jpeg; gif: image/gif.
     void AddDefaults();
     void LoadFromSystem(const std::string& SystemFile, TLineUse Use);
+    // Scripts are read for links only under ".js", so their types keep that
+    // extension after the system's table, which lists "es" first for
+    // text/javascript and knows the other two no more.
+    void AddScriptTypes();
 
     TObjectList<TFileType> FItems;
     // The position of the last pair of each extension and of each type.

@@ -7,10 +7,6 @@
 
 namespace {
 
-bool IsBlankOrControl(char C) {
-    return static_cast<unsigned char>(C) <= ' ';
-}
-
 bool IsControl(char C) {
     return static_cast<unsigned char>(C) < ' ' || C == 0x7F;
 }
@@ -43,10 +39,7 @@ void DecodeReferencesFromEnd(std::string& S) {
 } // namespace
 
 std::string WithoutAddressBreaks(std::string_view URL) {
-    while (!URL.empty() && IsBlankOrControl(URL.front()))
-        URL.remove_prefix(1);
-    while (!URL.empty() && IsBlankOrControl(URL.back()))
-        URL.remove_suffix(1);
+    URL = platform::TrimBlankOrControl(URL);
     std::string Result;
     Result.reserve(URL.size());
     for (const char C : URL) {

@@ -35,7 +35,9 @@ bool AdjustLocalName(TFileList& FileList, std::string_view PostData, std::string
     }
     Result = ReplaceString(Result, "%20", " ");
     std::replace(Result.begin(), Result.end(), '%', '$');
-    LocalName = MakeValidFileName(Result);
+    // DEL is a control character too, though file names may hold it: it is
+    // written as its digits like the others.
+    LocalName = MakeValidFileName(ReplaceString(Result, "\x7F", "7F"));
     return Numbered;
 }
 

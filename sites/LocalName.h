@@ -23,8 +23,8 @@ std::string LocalFileOf(const PFileData& Item);
 //   ("/s/list.asp?id=3" with 17 records gives "/s/list.asp.17.html"); the
 //   result is then true;
 // - every "%20" becomes a blank, then every "%" becomes "$";
-// - characters no file name may hold are written as hexadecimal digits
-//   (`MakeValidFileName`).
+// - characters no file name may hold, and every control character, are
+//   written as hexadecimal digits (`MakeValidFileName`).
 bool AdjustLocalName(TFileList& FileList, std::string_view PostData, std::string& LocalName);
 
 // The local name of the record's file with an extension that fits the MIME

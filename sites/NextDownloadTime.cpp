@@ -33,7 +33,7 @@ TDateTime AtMinute(TDateTime Day, std::int64_t Minutes) {
 // A is later than B, to the millisecond: a slot that is exactly the last
 // attempt counts as attempted, however the two sums were rounded.
 bool Later(TDateTime A, TDateTime B) {
-    return std::llround(A * MSecsPerDay) > std::llround(B * MSecsPerDay);
+    return std::round(A * MSecsPerDay) > std::round(B * MSecsPerDay);
 }
 
 struct TYearMonth {

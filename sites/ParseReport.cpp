@@ -22,6 +22,15 @@ std::string DataFolderOf(const std::string& SiteFolder) {
     return SiteFolder + "Siteloom/";
 }
 
+// A link to a file of the site folder, an absolute path, written into a
+// double-quoted attribute. The escaping of a relative link would take the
+// empty first segment for one to guard with "./"; the path keeps its own "/".
+std::string AbsoluteLocalHref(const std::string& Path) {
+    if (Path.empty() || Path.front() != '/')
+        return XMLEncode(EscapeLocalLink(Path));
+    return XMLEncode("/" + EscapeLocalLink(std::string_view(Path).substr(1)));
+}
+
 } // namespace
 
 TReportParser::TReportParser() : FTemplateDir(ProgramFolder + "html/") {}
@@ -45,11 +54,11 @@ std::string TReportParser::FieldText(std::string_view Name, TSite& Site, TFileLi
                                      const std::string& DataFolder) {
     const std::string Field = platform::AsciiLowerCase(Name);
     if (Field == "errorlist")
-        return XMLEncode(EscapeLocalLink(Site.Folder() + "Errors.html"));
+        return AbsoluteLocalHref(Site.Folder() + "Errors.html");
     if (Field == "errormsg")
         return AllFilesFetched(FileList) ? "There were no errors" : "View error list";
     if (Field == "filelist")
-        return XMLEncode(EscapeLocalLink(Site.Folder() + "Files.html"));
+        return AbsoluteLocalHref(Site.Folder() + "Files.html");
     if (Field == "sitename")
         return XMLEncode(Site.Name());
     if (Field == "striptable")

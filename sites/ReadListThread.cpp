@@ -1,7 +1,8 @@
 #include "sites/ReadListThread.h"
 
-#include "foundation/BWParseHTML.h"
 #include "foundation/Logging.h"
+#include "foundation/TagModel.h"
+#include "foundation/TagTokenizer.h"
 
 namespace {
 

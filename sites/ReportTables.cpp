@@ -48,16 +48,6 @@ std::string_view ActionText(int Action) {
     }
 }
 
-std::string TwoDigits(int Value) {
-    return (Value < 10 ? "0" : "") + std::to_string(Value);
-}
-
-// The time of day as hh:mm:ss, the same in every locale.
-std::string LongTimeStr(TDateTime D) {
-    const TDateTimeParts Parts = DecodeDateTime(D);
-    return TwoDigits(Parts.Hour) + ":" + TwoDigits(Parts.Minute) + ":" + TwoDigits(Parts.Second);
-}
-
 // The next line of Text from Pos (without its line break); nothing at the end.
 std::optional<std::string_view> NextLine(std::string_view Text, std::size_t& Pos) {
     if (Pos >= Text.size())

@@ -11,7 +11,7 @@ void TSite::SetDefaults() {
     const std::int32_t RefNo = F.RefNo;
     F = TSiteSettings();
     F.RefNo = RefNo;
-    FStartURLs.Clear();
+    FStartURLs->Clear();
     FCookieList.SetDropExpired(true);
     SetCookieFileName();
     RecomputeNextDownloadTime();
@@ -29,22 +29,22 @@ void TSite::Changed() {
 }
 
 std::string TSite::StartURL() const {
-    return FStartURLs.Count() == 0 ? std::string() : FStartURLs.Items(0)->URL();
+    return FStartURLs->Count() == 0 ? std::string() : FStartURLs->Items(0)->URL();
 }
 
 void TSite::SetStartURL(std::string Value) {
-    TStartURL* First = FStartURLs.Count() == 0 ? FStartURLs.Add() : FStartURLs.Items(0);
+    TStartURL* First = FStartURLs->Count() == 0 ? FStartURLs->Add() : FStartURLs->Items(0);
     // The address's setter raises the site's change event.
     First->SetURL(std::move(Value));
 }
 
 void TSite::SetAdvancedFiltering(bool Value) {
-    FFilterList.SetAdvancedFiltering(Value);
+    FFilterList->SetAdvancedFiltering(Value);
     Changed();
 }
 
 void TSite::SetAdvancedExpression(std::string Value) {
-    FFilterList.SetAdvancedExpression(std::move(Value));
+    FFilterList->SetAdvancedExpression(std::move(Value));
     Changed();
 }
 

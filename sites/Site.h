@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,14 +61,14 @@ public:
     void Changed();
 
     // ---- the owned lists ----
-    TStartURLList& StartURLs() { return FStartURLs; }
-    const TStartURLList& StartURLs() const { return FStartURLs; }
-    TFilterList& FilterList() { return FFilterList; }
-    const TFilterList& FilterList() const { return FFilterList; }
+    TStartURLList& StartURLs() { return *FStartURLs; }
+    const TStartURLList& StartURLs() const { return *FStartURLs; }
+    TFilterList& FilterList() { return *FFilterList; }
+    const TFilterList& FilterList() const { return *FFilterList; }
     TCookieList& CookieList() { return FCookieList; }
     const TCookieList& CookieList() const { return FCookieList; }
-    TWebActionList& WebActionList() { return FWebActionList; }
-    const TWebActionList& WebActionList() const { return FWebActionList; }
+    TWebActionList& WebActionList() { return *FWebActionList; }
+    const TWebActionList& WebActionList() const { return *FWebActionList; }
 
     // The address of the first start address; empty when there is none.
     std::string StartURL() const;
@@ -77,12 +78,12 @@ public:
 
     // The advanced-filtering flag and expression of the filter list; the
     // setters raise the change event.
-    bool AdvancedFiltering() const { return FFilterList.AdvancedFiltering(); }
+    bool AdvancedFiltering() const { return FFilterList->AdvancedFiltering(); }
     void SetAdvancedFiltering(bool Value);
-    const std::string& AdvancedExpression() const { return FFilterList.AdvancedExpression(); }
+    const std::string& AdvancedExpression() const { return FFilterList->AdvancedExpression(); }
     void SetAdvancedExpression(std::string Value);
     // Compiles the filter expression; raises EExpressionError.
-    void PrepareFilters() { FFilterList.Prepare(); }
+    void PrepareFilters() { FFilterList->Prepare(); }
 
     // ---- values whose setters raise the change event ----
     const std::string& Name() const { return F.Name; }
@@ -255,15 +256,15 @@ public:
     // each of the lines after it. Raises EPasswordError when the password or
     // post data cannot be protected.
     void WriteTag(std::string& Text) const;
-    // Reads a site tag: every stored value back to its default and the start
-    // addresses, web actions and filter items emptied (the filter items
-    // follow the tag and are read by its reader), then the attributes in
-    // order (ReadAttributes). The file types and the offered actions start
-    // empty and the one-off download unplanned, so that a tag written before
-    // these were stored reads as it did.
-    // What the list and the engine keep (RefNo, ReadOnly, WriteOwnFile,
-    // OldFolder, Written) stays. Raises ESiteError for a site that is
-    // running, and the errors of ReadAttribute.
+    // Reads a site tag: its attributes in order (ReadAttributes) into a fresh
+    // record of defaults with no start addresses, web actions or filter
+    // items (the filter items follow the tag and are read by its reader),
+    // whose values and lists then replace this site's. The file types and the
+    // offered actions start empty and the one-off download unplanned, so that
+    // a tag written before these were stored reads as it did. What the list
+    // and the engine keep (RefNo, ReadOnly, WriteOwnFile, OldFolder, Written)
+    // and the cookies stay. Raises ESiteError for a site that is running, and
+    // the errors of ReadAttribute; the site is then unchanged.
     void ReadTag(const TTag& Tag);
     // Reads each attribute of Tag in order without resetting anything first
     // (a web action's attributes follow its webaction attribute). Numbers
@@ -293,7 +294,9 @@ private:
     }
     void RecomputeNextDownloadTime();
     void SetCookieFileName();
-    void ResetForReading();
+    // Takes the stored values and the lists of Read, a record just read for
+    // this one.
+    void TakeReadValues(TSite& Read);
     // Reads a number attribute; false (the field unchanged, the name noted
     // for the report) when Value is none.
     bool ReadNumber(std::string_view Name, const std::string& Value);
@@ -302,13 +305,16 @@ private:
     TSiteSettings F;
     TSiteNotifyEvent FOnChange;
     // Declared in this order so that the web actions go first, then the
-    // cookies, the filters and the start addresses.
-    TStartURLList FStartURLs{this};
-    TFilterList FFilterList;
+    // cookies, the filters and the start addresses. Held by pointer so that
+    // a site read anew takes the lists of the record it was read into.
+    std::unique_ptr<TStartURLList> FStartURLs = std::make_unique<TStartURLList>(this);
+    std::unique_ptr<TFilterList> FFilterList = std::make_unique<TFilterList>();
     TCookieList FCookieList;
-    TWebActionList FWebActionList;
-    // The action whose attributes are being read; only while a tag is read.
-    TWebAction* FCurrentWebAction = nullptr;
+    std::unique_ptr<TWebActionList> FWebActionList = std::make_unique<TWebActionList>();
+    // A webaction attribute was read: the attributes that follow belong to
+    // the last web action. Only while a tag is read, or after a webaction
+    // handed to ReadAttribute alone.
+    bool FReadingWebAction = false;
     // The names of number attributes that held no number, while a tag is
     // read; null otherwise.
     std::vector<std::string>* FBadNumbers = nullptr;

@@ -126,35 +126,32 @@ void ReportBadNumbers(const std::string& SiteName, const std::string& AttrNames)
 void TSite::ReadTag(const TTag& Tag) {
     if (F.Running)
         throw ESiteError("Site is running and cannot be read again: " + F.Name);
-    ResetForReading();
-    ReadAttributes(Tag);
-    RecomputeNextDownloadTime();
-}
-
-void TSite::ResetForReading() {
-    // What the list and the engine keep about the site, beside its stored
-    // values.
-    TSiteSettings Fresh;
-    Fresh.RefNo = F.RefNo;
-    Fresh.Written = F.Written;
-    Fresh.ReadOnly = F.ReadOnly;
-    Fresh.WriteOwnFile = F.WriteOwnFile;
-    Fresh.OldFolder = std::move(F.OldFolder);
-    F = std::move(Fresh);
+    // Read apart, so that a tag that fails half-way leaves the site as it
+    // was.
+    TSite Read(FOwner, F.RefNo);
     // A tag written before the one-off plan, the file types or the offered
     // actions were stored holds none of them.
-    F.SchWhen = 1;
-    F.FileTypes = {};
-    F.Actions = {};
-    FStartURLs.Clear();
-    FWebActionList.Clear();
-    FWebActionList.NextRefNo = 1;
-    FFilterList.Clear();
-    FFilterList.SetAdvancedFiltering(false);
-    FFilterList.SetAdvancedExpression({});
-    // Drops the code of the old expression.
-    FFilterList.Prepare();
+    Read.F.SchWhen = 1;
+    Read.F.FileTypes = {};
+    Read.F.Actions = {};
+    Read.ReadAttributes(Tag);
+    TakeReadValues(Read);
+}
+
+void TSite::TakeReadValues(TSite& Read) {
+    // What the list and the engine keep about the site, beside its stored
+    // values.
+    Read.F.Written = F.Written;
+    Read.F.ReadOnly = F.ReadOnly;
+    Read.F.WriteOwnFile = F.WriteOwnFile || Read.F.WriteOwnFile;
+    Read.F.OldFolder = std::move(F.OldFolder);
+    F = std::move(Read.F);
+    std::swap(FStartURLs, Read.FStartURLs);
+    FStartURLs->FOwner = this;
+    std::swap(FFilterList, Read.FFilterList);
+    std::swap(FWebActionList, Read.FWebActionList);
     SetCookieFileName();
+    RecomputeNextDownloadTime();
     Changed();
 }
 
@@ -163,11 +160,11 @@ void TSite::ReadAttributes(const TTag& Tag) {
     struct TReading {
         TSite& Site;
         ~TReading() {
-            Site.FCurrentWebAction = nullptr;
+            Site.FReadingWebAction = false;
             Site.FBadNumbers = nullptr;
         }
     } Reading{*this};
-    FCurrentWebAction = nullptr;
+    FReadingWebAction = false;
     FBadNumbers = &BadNumbers;
     for (const auto& Attr : Tag.List())
         ReadAttribute(Attr->Name(), StoredValue(*Attr));
@@ -202,9 +199,11 @@ bool TSite::ReadNumber(std::string_view Name, const std::string& Value) {
 }
 
 void TSite::ReadAttribute(std::string_view Name, const std::string& Value) {
-    if (FStartURLs.ReadAttribute(Name, Value))
+    if (FStartURLs->ReadAttribute(Name, Value))
         return;
-    if (FCurrentWebAction != nullptr && FCurrentWebAction->ReadAttribute(Name, Value))
+    // The attributes after a webaction are the action's, up to the next.
+    if (FReadingWebAction && FWebActionList->Count() > 0 &&
+        FWebActionList->Items(FWebActionList->Count() - 1)->ReadAttribute(Name, Value))
         return;
     if (ReadNumber(Name, Value))
         return;
@@ -273,9 +272,8 @@ void TSite::ReadAttribute(std::string_view Name, const std::string& Value) {
         F.WriteOwnFile = true;
     } else if (Name == "formlogin") {
     } else if (Name == "webaction") {
-        std::unique_ptr<TWebAction> Action = CreateWebAction(Value);
-        FCurrentWebAction = Action.get();
-        FWebActionList.Add(std::move(Action));
+        FWebActionList->Add(CreateWebAction(Value));
+        FReadingWebAction = true;
     } else if (FOwner == nullptr || FOwner->Strict()) {
         throw ESiteError("Site: Unknown attribute: " + std::string(Name));
     }
@@ -288,7 +286,7 @@ TSite* TSite::ReadFromTagText(const std::string& Text) {
         if (Tag->Name() == "site")
             ReadTag(*Tag);
         else if (Tag->Name() == "filteritem")
-            FFilterList.ReadItemTag(*Tag);
+            FFilterList->ReadItemTag(*Tag);
         else
             throw ESiteError("Unknown tag: " + Tag->Name());
     };

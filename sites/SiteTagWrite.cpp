@@ -58,7 +58,7 @@ std::string OptionsText(const TSiteSettings& F) {
 void TSite::WriteTag(std::string& Text) const {
     Text += "<site";
     AppendQuotedValue(Text, "name", F.Name);
-    FStartURLs.WriteAttributes(Text);
+    FStartURLs->WriteAttributes(Text);
     AppendQuotedValue(Text, "sitetype", SiteTypeName(F.SiteType));
     AppendQuotedValue(Text, "multipagesfile", F.MultiPagesFile);
     AppendQuotedValue(Text, "folder", F.Folder);
@@ -130,8 +130,8 @@ void TSite::WriteTag(std::string& Text) const {
     AppendBoolean(Text, "rewritehttps", F.RewriteHTTPS);
     if (!F.IconFile.empty())
         AppendQuotedValue(Text, "iconfile", F.IconFile);
-    FWebActionList.WriteAttributes(Text);
+    FWebActionList->WriteAttributes(Text);
     Text += ">\r\n";
-    FFilterList.WriteItems(Text);
+    FFilterList->WriteItems(Text);
     Text += "</site>\r\n";
 }

@@ -1,7 +1,7 @@
 #include "sites/SiteTypes.h"
 
-#include "platform/ByteText.h"
 #include "foundation/GlobalNames.h"
+#include "platform/ByteText.h"
 
 const std::array<std::string_view, 3> SiteTypeNames = {"Standard", "MultiPages", "FormFilling"};
 const std::array<std::string_view, 4> FileTypeGroupNames = {"Text", "Graphics", "Multimedia",

@@ -90,6 +90,9 @@ public:
     void Changed();
 
 private:
+    // A site read anew hands its list over to the record it was read for.
+    friend class TSite;
+
     TSite* FOwner;
     TObjectList<TStartURL> FItems;
 };

@@ -60,7 +60,7 @@ template <class TConvert> std::string ApplyFormat(std::string_view Format, TConv
             Result += '%';
             continue;
         }
-        TSpecifier Spec;
+        TSpecifier Conversion;
         std::size_t Start = I;
         if (const std::optional<int> Index = ReadNumber(Format, I, MaxWidth);
             Index && I < Format.size() && Format[I] == ':') {
@@ -72,23 +72,24 @@ template <class TConvert> std::string ApplyFormat(std::string_view Format, TConv
             I = Start;
         }
         if (I < Format.size() && Format[I] == '-') {
-            Spec.LeftJustify = true;
+            Conversion.LeftJustify = true;
             ++I;
         }
-        Spec.Width = ReadNumber(Format, I, MaxWidth);
+        Conversion.Width = ReadNumber(Format, I, MaxWidth);
         if (I < Format.size() && Format[I] == '.') {
             ++I;
-            Spec.Precision = ReadNumber(Format, I, MaxPrecision).value_or(0);
+            Conversion.Precision = ReadNumber(Format, I, MaxPrecision).value_or(0);
         }
         if (I >= Format.size() || Used) {
             FormatError(Format);
         }
-        Spec.Type = platform::AsciiLower(Format[I]);
+        Conversion.Type = platform::AsciiLower(Format[I]);
         Used = true;
-        std::string Text = Convert(Spec);
-        if (Spec.Width && static_cast<int>(Text.size()) < *Spec.Width) {
-            const std::string Padding(static_cast<std::size_t>(*Spec.Width) - Text.size(), ' ');
-            Text = Spec.LeftJustify ? Text + Padding : Padding + Text;
+        std::string Text = Convert(Conversion);
+        if (Conversion.Width && static_cast<int>(Text.size()) < *Conversion.Width) {
+            const std::string Padding(static_cast<std::size_t>(*Conversion.Width) - Text.size(),
+                                      ' ');
+            Text = Conversion.LeftJustify ? Text + Padding : Padding + Text;
         }
         Result += Text;
     }
@@ -331,19 +332,19 @@ void AppendDateTime(std::string& Result, std::string_view Format, TDateTime Valu
 } // namespace
 
 std::string FormatFloatArgument(std::string_view Format, double Value) {
-    return ApplyFormat(Format, [&](const TSpecifier& Spec) -> std::string {
-        if (!std::isfinite(Value) && Spec.Type != 's' && Spec.Type != 'd') {
+    return ApplyFormat(Format, [&](const TSpecifier& Conversion) -> std::string {
+        if (!std::isfinite(Value) && Conversion.Type != 's' && Conversion.Type != 'd') {
             return FloatToStr(Value);
         }
-        switch (Spec.Type) {
+        switch (Conversion.Type) {
         case 'f':
-            return Fixed(Value, Spec.Precision.value_or(2), false);
+            return Fixed(Value, Conversion.Precision.value_or(2), false);
         case 'n':
-            return Fixed(Value, Spec.Precision.value_or(2), true);
+            return Fixed(Value, Conversion.Precision.value_or(2), true);
         case 'e':
-            return Scientific(Value, Spec.Precision.value_or(15));
+            return Scientific(Value, Conversion.Precision.value_or(15));
         case 'g':
-            return General(Value, Spec.Precision.value_or(15));
+            return General(Value, Conversion.Precision.value_or(15));
         default:
             FormatError(Format);
         }
@@ -351,13 +352,14 @@ std::string FormatFloatArgument(std::string_view Format, double Value) {
 }
 
 std::string FormatStringArgument(std::string_view Format, std::string_view Value) {
-    return ApplyFormat(Format, [&](const TSpecifier& Spec) -> std::string {
-        if (Spec.Type != 's') {
+    return ApplyFormat(Format, [&](const TSpecifier& Conversion) -> std::string {
+        if (Conversion.Type != 's') {
             FormatError(Format);
         }
         const std::size_t Length =
-            Spec.Precision ? std::min(Value.size(), static_cast<std::size_t>(*Spec.Precision))
-                           : Value.size();
+            Conversion.Precision
+                ? std::min(Value.size(), static_cast<std::size_t>(*Conversion.Precision))
+                : Value.size();
         return std::string(Value.substr(0, Length));
     });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "parsing/StripParser.h"
+#include "parsing/FastStripParser.h"
 
 #include <cstdint>
 #include <string>

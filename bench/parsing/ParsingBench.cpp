@@ -4,6 +4,7 @@
 #include "bench/parsing/Corpus.h"
 #include "bench/support/PeerRatio.h"
 #include "parsing/FastHTMLParser.h"
+#include "parsing/ParseIterator.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
@@ -29,7 +30,8 @@ int64_t TotalBytes(const std::vector<std::string>& Documents) {
     return Total;
 }
 
-int64_t ReadAll(TFastHTMLParser& Parser, const std::vector<std::string>& Documents, int Kind) {
+int64_t ReadAll(TFastHTMLParser& Parser, const std::vector<std::string>& Documents,
+                TDocumentKind Kind) {
     int64_t Records = 0;
     for (const std::string& D : Documents) {
         Parser.ReadHTMLString(D, Kind);
@@ -38,7 +40,8 @@ int64_t ReadAll(TFastHTMLParser& Parser, const std::vector<std::string>& Documen
     return Records;
 }
 
-void Tokenize(benchmark::State& State, const std::vector<std::string>& Documents, int Kind) {
+void Tokenize(benchmark::State& State, const std::vector<std::string>& Documents,
+              TDocumentKind Kind) {
     TFastHTMLParser Parser;
     int64_t Records = 0;
     for (auto _ : State)

@@ -71,6 +71,47 @@ TEST(UrlAddress, RemoveURLDotSegmentsKeepsHostQueryAndFragment) {
     EXPECT_EQ(RemoveURLDotSegments("mid/content=5/../6"), "mid/6");
 }
 
+TEST(UrlAddress, NormalizedWebAddress) {
+    const std::vector<std::pair<std::string, std::string>> Cases = {
+        {"http://h/x", "http://h/x"},
+        {"HTTP://Site.Test/Dir/A.html", "http://site.test/Dir/A.html"},
+        {"http://h:80/x", "http://h/x"},
+        {"https://h:443/", "https://h/"},
+        {"http://h:/x", "http://h/x"},
+        {"http://h:00080/x", "http://h/x"},
+        {"https://h:80/x", "https://h:80/x"},
+        {"http://h:8o/x", "http://h:8o/x"},
+        {"http://h", "http://h/"},
+        {"http://h?q", "http://h/?q"},
+        {"http://h#top", "http://h/#top"},
+        {"http://User:PW@H:80", "http://User:PW@h/"},
+        {"http://[::1]:80/x", "http://[::1]/x"},
+        {"http://[::1]/x", "http://[::1]/x"},
+        {"http://a::80/x", "http://a::80/x"},
+        {"http://::", "http://::/"},
+        {"http://h/my file.html?a b", "http://h/my%20file.html?a%20b"},
+        {"http://h/\x01\"'<>`\x7f\xC3\xA9", "http://h/%01%22%27%3C%3E%60%7F\xC3\xA9"},
+        {"http://h/a%20b%zz", "http://h/a%20b%zz"},
+        // A host holds no byte a page would have to encode either, and its
+        // escapes keep the form they are written in.
+        {"http://S<a/", "http://s%3Ca/"},
+        {"http://s%3ca/x", "http://s%3Ca/x"},
+        {"http://H%ZZ%2e/", "http://h%zz%2E/"},
+        {"http://%%\x1a"
+         "e/",
+         "http://%%%1Ae/"},
+        {"http://u\"@h:8\"/", "http://u%22@h:8%22/"},
+        {"http://h/a b#c d", "http://h/a%20b#c d"},
+        {"mailto:A@B", "mailto:A@B"},
+        {"H/x", "H/x"},
+    };
+    for (const auto& [URL, Expected] : Cases) {
+        EXPECT_EQ(NormalizedWebAddress(URL), Expected) << URL;
+        EXPECT_EQ(NormalizedWebAddress(Expected), Expected) << URL;
+        EXPECT_EQ(IsNormalizedWebAddress(URL), URL == Expected) << URL;
+    }
+}
+
 TEST(UrlAddress, NormalizeURL) {
     EXPECT_EQ(NormalizeURL("H"), "http://H/");
     EXPECT_EQ(NormalizeURL("www.example.com"), "http://www.example.com/");

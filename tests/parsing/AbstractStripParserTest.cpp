@@ -1,4 +1,4 @@
-#include "parsing/StripParser.h"
+#include "parsing/FastStripParser.h"
 #include "tests/parsing/StripTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,8 @@ TEST(AbstractStripParser, AnOwnerMayCallBackWhileALinkIsReported) {
             Nested = true;
             std::string NewURL;
             bool Downloaded = false;
-            Rewriter.TranslateURL("http://site.test/inner/b.html", "", 0, 0, NewURL, Downloaded);
+            Rewriter.TranslateURL("http://site.test/inner/b.html", "", TDocumentKind::Page, 0,
+                                  NewURL, Downloaded);
         }
         // The arguments of the outer report are untouched by the inner one.
         EXPECT_EQ((TFoundLink{URL, LocalName, false, 0}), Before);
@@ -35,7 +36,8 @@ TEST(AbstractStripParser, AnOwnerMayCallBackWhileALinkIsReported) {
     });
     std::string NewURL;
     bool Downloaded = false;
-    ASSERT_TRUE(Rewriter.TranslateURL("outer/a.html", "", 0, 0, NewURL, Downloaded));
+    ASSERT_TRUE(
+        Rewriter.TranslateURL("outer/a.html", "", TDocumentKind::Page, 0, NewURL, Downloaded));
     EXPECT_EQ(Seen, (std::vector<TFoundLink>{
                         {"http://site.test/inner/b.html", Site.Root + "inner/b.html", false, 0},
                         {"http://site.test/outer/a.html", Site.Root + "outer/a.html", false, 0}}));
@@ -51,14 +53,16 @@ TEST(AbstractStripParser, AnOwnerMayCallBackWhileALinkIsTranslated) {
         if (URL.ends_with("a.html")) {
             const std::string Before = LocalName;
             bool InnerDownloaded = false;
-            Rewriter.TranslateURL("/other/b.html", "", 0, 0, Inner, InnerDownloaded);
+            Rewriter.TranslateURL("/other/b.html", "", TDocumentKind::Page, 0, Inner,
+                                  InnerDownloaded);
             EXPECT_EQ(LocalName, Before);
         }
         Downloaded = true;
     });
     std::string NewURL;
     bool Downloaded = false;
-    ASSERT_TRUE(Rewriter.TranslateURL("sub/a.html#x", "", 0, 0, NewURL, Downloaded));
+    ASSERT_TRUE(
+        Rewriter.TranslateURL("sub/a.html#x", "", TDocumentKind::Page, 0, NewURL, Downloaded));
     EXPECT_TRUE(Downloaded);
     EXPECT_EQ(NewURL, "sub/a.html#x");
     EXPECT_EQ(Inner, "../other/b.html");
@@ -72,7 +76,7 @@ TEST(AbstractStripParser, ChangedSettingsApplyToTheNextLink) {
     bool Downloaded = false;
     const auto Report = [&](const std::string& Link) {
         Site.Found.clear();
-        Rewriter.TranslateURL(Link, "", 0, 0, NewURL, Downloaded);
+        Rewriter.TranslateURL(Link, "", TDocumentKind::Page, 0, NewURL, Downloaded);
         return Site.Found.empty() ? TFoundLink{} : Site.Found.front();
     };
     EXPECT_EQ(Report("a.html").LocalName, Site.Root + "a.html");

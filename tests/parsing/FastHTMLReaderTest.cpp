@@ -1,5 +1,9 @@
 #include "foundation/FileUtil.h"
 #include "parsing/FastHTMLParser.h"
+#include "parsing/FastHTMLPlugIn.h"
+#include "parsing/FastHTMLScan.h"
+#include "parsing/ParseFactory.h"
+#include "platform/ByteText.h"
 #include "tests/support/TempHome.h"
 
 #include <fstream>
@@ -137,7 +141,11 @@ TEST(FastHTMLReader, ReadsAParameterWithItsSpanAndValue) {
         EXPECT_EQ(P->ValueOffset, C.ValueOffset) << C.Text;
         EXPECT_EQ(P->ValueLength, C.ValueLength) << C.Text;
         EXPECT_EQ(P->QuoteChar, C.Quote) << C.Text;
-        EXPECT_EQ(P->GetName(), C.Text.substr(0, static_cast<size_t>(C.NameLength)));
+        // A name keeps the spelling under which the process met it first,
+        // which may be in another test.
+        EXPECT_TRUE(platform::AsciiSameText(P->GetName(),
+                                            C.Text.substr(0, static_cast<size_t>(C.NameLength))))
+            << C.Text;
     }
 }
 
@@ -146,31 +154,33 @@ TEST(FastHTMLReader, ScriptSectionsGiveTheirStringsAndEndAtTheClosingTag) {
     TTagData* List = nullptr;
 
     Parser.LoadText("123\"abc\"xyz");
-    EXPECT_EQ(Parser.ReadGenericScript(0, List, 0), 11);
+    EXPECT_EQ(Parser.ReadGenericScript(0, List, TScriptEnd::Section), 11);
     ASSERT_EQ(Parser.Tags.Count(), 1);
     EXPECT_EQ(Parser.Tags.Items(0)->Kind, TTagKind::Script);
     EXPECT_EQ(Values(List), std::vector<std::string>{"abc"});
 
     List = nullptr;
     Parser.LoadText("123\"ab\\\"c\"xyz</script>abcd");
-    EXPECT_EQ(Parser.ReadGenericScript(0, List, 0), 22);
+    EXPECT_EQ(Parser.ReadGenericScript(0, List, TScriptEnd::Section), 22);
     EXPECT_EQ(Values(List), std::vector<std::string>{"ab\\\"c"});
     ASSERT_EQ(Parser.Tags.Count(), 2);
     EXPECT_EQ(Parser.Tags.Items(1)->Kind, TTagKind::Closing);
 
     List = nullptr;
     Parser.LoadText("123<script>xyz</script>abcd");
-    EXPECT_EQ(Parser.ReadGenericScript(0, List, 0), 23);
+    EXPECT_EQ(Parser.ReadGenericScript(0, List, TScriptEnd::Section), 23);
     ASSERT_EQ(Parser.Tags.Count(), 1);
     EXPECT_EQ(Parser.Tags.Items(0)->Kind, TTagKind::Closing);
 
     List = nullptr;
     Parser.LoadText("123<script>xyz<>t<ignore>ext</script>abcd");
-    EXPECT_EQ(Parser.ReadGenericScript(0, List, 0), 37);
+    EXPECT_EQ(Parser.ReadGenericScript(0, List, TScriptEnd::Section), 37);
     EXPECT_EQ(Parser.Tags.Count(), 1);
 
     EXPECT_THROW(
-        try { Parser.ReadGenericScript(0, List, 4); } catch (const EFastHTMLParser& E) {
+        try {
+            Parser.ReadGenericScript(0, List, static_cast<TScriptEnd>(4));
+        } catch (const EFastHTMLParser& E) {
             EXPECT_EQ(E.Message(), "ReadGenericScript: unknown script terminator type");
             throw;
         },
@@ -191,6 +201,12 @@ TEST(FastHTMLReader, PagesRecordTagsScriptListsAndStyleLists) {
         {"<script>\"a\"</script><p>\"b\"", {K::Opening, K::Script, K::Closing, K::Opening}},
         {"<script>\"never closed", {K::Opening, K::Script}},
         {"<br/><img src=a />", {K::Closed, K::Closed}},
+        // A section ends at its closing tag, also inside an address, string
+        // or comment still open there.
+        {"<style>a{b:url(x.png</style><p>", {K::Opening, K::CSS, K::Closing, K::Opening}},
+        {"<style>/* open </style><p>", {K::Opening, K::Closing, K::Opening}},
+        {"<style>@import \"a</style><p>", {K::Opening, K::Closing, K::Opening}},
+        {"<script>a(\"x.gif</script><p>", {K::Opening, K::Script, K::Closing, K::Opening}},
     };
     TFastHTMLParser Parser;
     for (const Case& C : Cases) {
@@ -204,6 +220,10 @@ TEST(FastHTMLReader, PagesRecordTagsScriptListsAndStyleLists) {
     EXPECT_EQ(Values(Parser.Tags.Items(1)), std::vector<std::string>{"text.txt"});
     Parser.ReadHTMLString("<script><!--\"abc'def\\\"ghi\"--></script>", TFastHTMLParser::KindPage);
     EXPECT_EQ(Values(Parser.Tags.Items(1)), std::vector<std::string>{"abc'def\\\"ghi"});
+    Parser.ReadHTMLString("<style>a{b:url(x.png </style>", TFastHTMLParser::KindPage);
+    EXPECT_EQ(Values(Parser.Tags.Items(1)), std::vector<std::string>{"x.png"});
+    Parser.ReadHTMLString("<script>a(\"x.gif</script>", TFastHTMLParser::KindPage);
+    EXPECT_EQ(Values(Parser.Tags.Items(1)), std::vector<std::string>{"x.gif"});
 }
 
 TEST(FastHTMLReader, StyleSheetsGiveTheirAddresses) {
@@ -238,7 +258,9 @@ TEST(FastHTMLReader, StyleSheetsGiveTheirAddresses) {
     TTagData* List = nullptr;
     Steps.LoadText("x");
     EXPECT_THROW(
-        try { Steps.ReadGenericCSS(0, List, 5); } catch (const EFastHTMLParser& E) {
+        try {
+            Steps.ReadGenericCSS(0, List, static_cast<TStyleEnd>(5));
+        } catch (const EFastHTMLParser& E) {
             EXPECT_EQ(E.Message(), "ReadGenericCSS: unknown CSS terminator type");
             throw;
         },
@@ -325,9 +347,9 @@ TEST(FastHTMLReader, ReadsFilesAndStreamsFromTheirStartAndRefusesUnknownKinds) {
     EXPECT_EQ(Parser.Text(), "<p><q>");
     EXPECT_EQ(Parser.Tags.Count(), 2);
 
-    EXPECT_THROW(Parser.ReadHTMLFile(Name + ".missing", 0), EInOutError);
+    EXPECT_THROW(Parser.ReadHTMLFile(Name + ".missing", TDocumentKind::Page), EInOutError);
     try {
-        Parser.ReadHTMLString("<p>", 3);
+        Parser.ReadHTMLString("<p>", static_cast<TDocumentKind>(3));
         FAIL() << "kind 3 was read";
     } catch (const EFastHTMLParser& E) {
         EXPECT_EQ(E.Message(), "Unknown Data type for TFastHTMLParser.ReadHTMLStream");

@@ -1,4 +1,5 @@
 #include "parsing/FastHTMLParser.h"
+#include "parsing/ParseFactory.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@ namespace {
 
 using TChange = std::function<void(TFastHTMLParser&)>;
 
-std::string Rewritten(const std::string& Text, int Kind, const TChange& Change) {
+std::string Rewritten(const std::string& Text, TDocumentKind Kind, const TChange& Change) {
     TFastHTMLParser Parser;
     Parser.ReadHTMLString(Text, Kind);
     Change(Parser);
@@ -44,13 +45,13 @@ TParamData* SubParam(TFastHTMLParser& Parser, int TagIndex, std::string_view Nam
 struct Case {
     const char* What;
     std::string Text;
-    int Kind;
+    TDocumentKind Kind;
     TChange Change;
     std::string Expected;
 };
 
 const std::string Sample = "My test <tag data=hello value=\"test\">more</tag>the end";
-constexpr int Page = TFastHTMLParser::KindPage;
+constexpr TDocumentKind Page = TDocumentKind::Page;
 
 TEST(FastHTMLWriter, RewritesOnlyWhatChanged) {
     const Case Cases[] = {
@@ -144,7 +145,7 @@ TEST(FastHTMLWriter, ReplacesScriptStringsAndStyleAddressesInPlace) {
          "<body style='text: url(\"script.html\") end' >"},
         {"style sheet", "a { b: url(x.gif) }", TFastHTMLParser::KindStyleSheet,
          [](TFastHTMLParser& P) { P.Tags.Items(0)->Param(0)->SetValue("y z.gif"); },
-         "a { b: url(y\\%20z.gif) }"},
+         "a { b: url(y%20z.gif) }"},
         {"deleting a string changes nothing", "<script>\"a\"</script>", Page,
          [](TFastHTMLParser& P) { P.Tags.Items(1)->Param(0)->Delete(); }, "<script>\"a\"</script>"},
         {"a new value replaces a whole event attribute", "<a onclick=\"go('x')\">", Page,
@@ -182,10 +183,26 @@ TEST(FastHTMLWriter, ValuesThatHoldTheirOwnDelimitersStayInside) {
          "<a onclick=\"go('a%22b%27c')\" >"},
         {"attribute quote in a style address", "<p style=\"background:url(x.gif)\">", Page,
          [](TFastHTMLParser& P) { SubParam(P, 0, "style", 0)->SetValue("a\"b.gif"); },
-         "<p style=\"background:url(a\\%22b.gif)\" >"},
+         "<p style=\"background:url(a%22b.gif)\" >"},
         {"blank in a bare style attribute", "<p style=background:url(x.gif)>", Page,
          [](TFastHTMLParser& P) { SubParam(P, 0, "style", 0)->SetValue("a b.gif"); },
-         "<p style=background:url(a\\%20b.gif) >"},
+         "<p style=background:url(a%20b.gif) >"},
+        // A backslash would escape what follows it; a style address keeps no
+        // backslash of its own escaping (the reader drops them).
+        {"backslash in a script string", "<script>f(\"x\")</script>", Page,
+         [](TFastHTMLParser& P) { P.Tags.Items(1)->Param(0)->SetValue("a\\"); },
+         "<script>f(\"a%5C\")</script>"},
+        {"parenthesis in a bare style address", "a{b:url(x.gif)}", TFastHTMLParser::KindStyleSheet,
+         [](TFastHTMLParser& P) { P.Tags.Items(0)->Param(0)->SetValue("a(1),b.gif"); },
+         "a{b:url(a%281%29,b.gif)}"},
+        // An inserted parameter is never read as the value of the one before.
+        {"inserted after an equals sign without value", "<a href=", Page,
+         [](TFastHTMLParser& P) { Inserted(P, 0, 1, "m", "v", '"'); }, "<a href=\"\" m=\"v\" "},
+        {"inserted after a quote never closed", "<a href=\"x", Page,
+         [](TFastHTMLParser& P) { Inserted(P, 0, 1, "m", "v", '"'); }, "<a href=\"x\" m=\"v\" "},
+        {"inserted without value before an equals sign", "<a href=\"\" =x>", Page,
+         [](TFastHTMLParser& P) { Inserted(P, 0, 1, "m", "", NoQuote); },
+         "<a href=\"\"  m=\"\" =x>"},
     };
     for (const Case& C : Cases)
         EXPECT_EQ(Rewritten(C.Text, C.Kind, C.Change), C.Expected) << C.What;

@@ -1,4 +1,4 @@
-#include "parsing/StripParser.h"
+#include "parsing/FastStripParser.h"
 #include "tests/parsing/StripTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -120,7 +120,8 @@ TEST(FastStripFindTest, TranslateURLWithoutDocument) {
     ASSERT_EQ(Site.Found.size(), 1u);
     EXPECT_EQ(Site.Found[0], (TFoundLink{"http://site.test/x.html", Site.Root + "x.html", false,
                                          TLinkFlag::RootFile | NoParse}));
-    EXPECT_FALSE(Rewriter.TranslateURL("javascript:go()", "", 0, 0, NewURL, Downloaded));
+    EXPECT_FALSE(
+        Rewriter.TranslateURL("javascript:go()", "", TDocumentKind::Page, 0, NewURL, Downloaded));
     EXPECT_EQ(NewURL, "javascript:go()");
 }
 

@@ -1,6 +1,7 @@
 #include "foundation/FileUtil.h"
 #include "foundation/GlobalOptions.h"
-#include "parsing/StripParser.h"
+#include "parsing/FastStripParser.h"
+#include "parsing/TagStripParser.h"
 #include "tests/parsing/StripTestSupport.h"
 #include "tests/support/FileText.h"
 
@@ -164,13 +165,52 @@ TEST(FastStripRewriteTest, HTTPSLinks) {
 TEST(FastStripRewriteTest, LocalNamesAreEscapedInLinks) {
     TFastStripParser Rewriter;
     TStripSite Site(Rewriter);
-    Site.Downloaded = {"http://site.test/page.php?id=1", "http://site.test/a%20b.html",
-                       "http://site.test/my file.html"};
-    EXPECT_EQ(Site.Rewrite(R"(<a href="page.php?id=1#x">)"
-                           R"(<a href="a%20b.html"><a href="my file.html">)"),
+    // Both blank links are one address, stored as "my file.html".
+    Site.Downloaded = {"http://site.test/page.php?id=1", "http://site.test/100%25.html",
+                       "http://site.test/my%20file.html"};
+    EXPECT_EQ(Site.Rewrite(R"(<a href="page.php?id=1#x"><a href="100%25.html">)"
+                           R"(<a href="my%20file.html"><a href="my file.html">)"),
               R"(<a href="page.php%3Fid=1#x"  siteloomwas="page.php?id=1#x" >)"
-              R"(<a href="a%2520b.html"  siteloomwas="a%20b.html" >)"
+              R"(<a href="100%25.html"  siteloomwas="100%25.html" >)"
+              R"(<a href="my%20file.html"  siteloomwas="my%20file.html" >)"
               R"(<a href="my%20file.html"  siteloomwas="my file.html" >)");
+}
+
+// A stored name whose first segment holds ":" must not become a scheme in
+// the copy (a link that runs a script, or an unknown scheme).
+TEST(FastStripRewriteTest, LinksWhoseFirstSegmentHoldsAColonStartWithDotSlash) {
+    struct TCase {
+        std::string Input, URL, Fast, Tag;
+    };
+    const std::vector<TCase> Cases = {
+        {R"~(<a href="./javascript:alert(document.cookie)">)~",
+         "http://site.test/javascript:alert(document.cookie)",
+         R"~(<a href="./javascript:alert(document.cookie)"  siteloomwas="./javascript:alert(document.cookie)" >)~",
+         R"~(<a href="./javascript:alert(document.cookie)" siteloomlinkwas="./javascript:alert(document.cookie)">)~"},
+        {R"~(<img src="/javascript:alert(1)//.gif">)~",
+         "http://site.test/javascript:alert(1)//.gif",
+         R"~(<img src="./javascript:alert(1)//.gif"  siteloomwas="/javascript:alert(1)//.gif" >)~",
+         R"~(<img src="./javascript:alert(1)//.gif" siteloomlinkwas="/javascript:alert(1)//.gif">)~"},
+        {R"(<a href="http://site.test:8080/x">)", "http://site.test:8080/x",
+         R"(<a href="./site.test:8080/x"  siteloomwas="http://site.test:8080/x" >)",
+         R"(<a href="./site.test:8080/x" siteloomlinkwas="http://site.test:8080/x">)"},
+        // The default port is no port: the site's own file.
+        {R"(<a href="http://site.test:80/x">)", "http://site.test/x",
+         R"(<a href="x"  siteloomwas="http://site.test:80/x" >)",
+         R"(<a href="x" siteloomlinkwas="http://site.test:80/x">)"},
+        {R"~(<script>go("/x:y.html")</script>)~", "http://site.test/x:y.html",
+         R"~(<script>go("./x:y.html")</script>)~", R"~(<script>go("./x:y.html")</script>)~"},
+    };
+    for (const TCase& C : Cases) {
+        TFastStripParser Fast;
+        TStripSite FastSite(Fast);
+        FastSite.Downloaded = {C.URL};
+        EXPECT_EQ(FastSite.Rewrite(C.Input), C.Fast) << C.Input;
+        TTagStripParser Tag;
+        TStripSite TagSite(Tag);
+        TagSite.Downloaded = {C.URL};
+        EXPECT_EQ(TagSite.Rewrite(C.Input), C.Tag) << C.Input;
+    }
 }
 
 TEST(FastStripRewriteTest, AppletsEmbedsFormsAndRefresh) {

@@ -1,7 +1,7 @@
 #include "foundation/GlobalOptions.h"
 #include "foundation/PathContainment.h"
 #include "foundation/TextScan.h"
-#include "parsing/StripParser.h"
+#include "parsing/FastStripParser.h"
 #include "tests/parsing/StripTestSupport.h"
 
 #include <gtest/gtest.h>

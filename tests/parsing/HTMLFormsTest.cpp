@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int Page = TFastHTMLParser::KindPage;
+constexpr TDocumentKind Page = TFastHTMLParser::KindPage;
 
 // A parser holding one page at Address, with the forms plug-in on it (owned
 // by the parser).

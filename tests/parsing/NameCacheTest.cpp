@@ -1,5 +1,6 @@
 #include "parsing/NameCache.h"
 #include "parsing/FastHTMLParser.h"
+#include "parsing/ParseFactory.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,3 +1,4 @@
+#include "parsing/ParseFactory.h"
 #include "foundation/Classes2.h"
 #include "parsing/FastHTMLParser.h"
 

@@ -1,4 +1,6 @@
+#include "parsing/ParseIterator.h"
 #include "parsing/FastHTMLParser.h"
+#include "parsing/ParseFactory.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -8,7 +10,7 @@
 
 namespace {
 
-constexpr int Page = TFastHTMLParser::KindPage;
+constexpr TDocumentKind Page = TDocumentKind::Page;
 
 // Where a walk stopped: (tag, parameter) pairs.
 using TStops = std::vector<std::pair<int, int>>;

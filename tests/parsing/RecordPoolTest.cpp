@@ -1,4 +1,5 @@
 #include "parsing/FastHTMLParser.h"
+#include "parsing/ParseFactory.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "tests/parsing/fuzz/FastHTMLTarget.h"
+#include "tests/fuzz/FastHTMLTarget.h"
 #include "tests/support/FuzzInputs.h"
 
 #include <cstddef>
@@ -74,11 +74,16 @@ const std::vector<std::string> MalformedInputs = {
     "/*",
     "@import (",
     "@import url(",
+    // An empty quoted address in a style attribute left open at the end of
+    // the text must not hide the addresses after it.
+    "<< style='url(\"\">url(/",
+    "<\" style='@import\"\" @import\"\"",
+    "<\" style='url(\"\" url(\"",
 };
 
 TEST(FastHTMLRoundTrip, MalformedInputsComeBackUnchanged) {
     for (const std::string& Input : MalformedInputs)
-        EXPECT_EQ(testsupport::CheckParserOnInput(Input), "") << "input: " << Input;
+        EXPECT_EQ(testsupport::FuzzFastHTML(Input), "") << "input: " << Input;
 }
 
 // The fuzzer's seed corpus (and any input it ever found wanting, once added
@@ -87,7 +92,7 @@ TEST(FastHTMLRoundTrip, SeedCorpusKeepsEveryProperty) {
     const std::vector<std::string> Seeds = testsupport::FuzzSeeds("fasthtml");
     ASSERT_FALSE(Seeds.empty());
     for (std::size_t I = 0; I < Seeds.size(); ++I)
-        EXPECT_EQ(testsupport::CheckParserOnInput(Seeds[I]), "")
+        EXPECT_EQ(testsupport::FuzzFastHTML(Seeds[I]), "")
             << "seed #" << I << ": " << testsupport::EscapedInput(Seeds[I]);
 }
 
@@ -123,7 +128,7 @@ TEST(FastHTMLRoundTrip, DeterministicRandomInputsKeepEveryProperty) {
         const std::string Input =
             I % 2 == 0 ? RandomInput(Random)
                        : testsupport::MutateInput(Seeds[WhichSeed(Random)], Pieces, 64, 8, Random);
-        const std::string Problem = testsupport::CheckParserOnInput(Input);
+        const std::string Problem = testsupport::FuzzFastHTML(Input);
         ASSERT_EQ(Problem, "") << "input #" << I << ": " << testsupport::EscapedInput(Input);
     }
 }

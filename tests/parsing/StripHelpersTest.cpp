@@ -1,4 +1,4 @@
-#include "parsing/StripParser.h"
+#include "parsing/FastStripParser.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,6 +1,5 @@
 #include "tests/parsing/StripTestSupport.h"
 
-#include "foundation/GlobalOptions.h"
 #include "tests/support/FileText.h"
 #include "tests/support/TempHome.h"
 
@@ -30,7 +29,8 @@ TStripSite::TStripSite(TAbstractStripParser& ARewriter)
                bool& IsDownloaded) { IsDownloaded = Downloaded.contains(URL); });
 }
 
-std::string TStripSite::Rewrite(const std::string& Text, const std::string& Name, int Kind) {
+std::string TStripSite::Rewrite(const std::string& Text, const std::string& Name,
+                                TDocumentKind Kind) {
     const std::string Input = Root + Name + ".temp";
     const std::string Output = Root + Name;
     std::filesystem::create_directories(std::filesystem::path(Output).parent_path());
@@ -41,7 +41,7 @@ std::string TStripSite::Rewrite(const std::string& Text, const std::string& Name
 }
 
 std::vector<TFoundLink> TStripSite::Find(const std::string& Text, const std::string& Name,
-                                         int Kind) {
+                                         TDocumentKind Kind) {
     const std::string Input = Root + Name + ".temp";
     std::filesystem::create_directories(std::filesystem::path(Input).parent_path());
     WriteFileText(Input, Text);
@@ -49,14 +49,6 @@ std::vector<TFoundLink> TStripSite::Find(const std::string& Text, const std::str
     Rewriter.Parse(TAbstractStripParser::ModeFind, Input, Root + Name, "http://site.test/" + Name,
                    0, Kind);
     return Found;
-}
-
-TDialProtectionLevel::TDialProtectionLevel(int32_t Level) : FSaved(DialProtection.load()) {
-    DialProtection = Level;
-}
-
-TDialProtectionLevel::~TDialProtectionLevel() {
-    DialProtection = FSaved;
 }
 
 std::string PageName(int I) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "parsing/StripParser.h"
+#include "parsing/AbstractStripParser.h"
+#include "tests/support/DialProtectionLevel.h"
 
 #include <cstdint>
 #include <ostream>
@@ -38,22 +39,10 @@ public:
     // Rewrites Text stored as Root + Name (address http://site.test/ + Name)
     // and returns what was written.
     std::string Rewrite(const std::string& Text, const std::string& Name = "index.html",
-                        int Kind = TAbstractStripParser::KindPage);
+                        TDocumentKind Kind = TDocumentKind::Page);
     // Runs find mode over Text and returns the reported links.
     std::vector<TFoundLink> Find(const std::string& Text, const std::string& Name = "index.html",
-                                 int Kind = TAbstractStripParser::KindPage);
-};
-
-// Sets the global dial-protection level for one scope.
-class TDialProtectionLevel {
-public:
-    explicit TDialProtectionLevel(int32_t Level);
-    ~TDialProtectionLevel();
-    TDialProtectionLevel(const TDialProtectionLevel&) = delete;
-    TDialProtectionLevel& operator=(const TDialProtectionLevel&) = delete;
-
-private:
-    int32_t FSaved;
+                                 TDocumentKind Kind = TDocumentKind::Page);
 };
 
 // A generated site: page I is stored as PageName(I) and holds every kind of

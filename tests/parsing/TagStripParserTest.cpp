@@ -1,10 +1,13 @@
+#include "parsing/TagStripParser.h"
 #include "foundation/GlobalOptions.h"
+#include "parsing/FastStripParser.h"
 #include "parsing/StripParser.h"
 #include "tests/parsing/StripTestSupport.h"
 #include "tests/support/FileText.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -117,6 +120,25 @@ TEST(TagStripParserTest, FindModeFlags) {
         {"http://site.test/i.gif", Site.Root + "i.gif", false, 0},
     };
     EXPECT_EQ(Found, Expected);
+}
+
+// The tag tokenizer ends a text at a zero byte; an address holding one is
+// refused, as the page-parser rewriter refuses it, and not read cut short.
+TEST(TagStripParserTest, AnAddressHoldingAZeroByteIsRefused) {
+    using namespace std::string_literals;
+    const std::string Page = "<a href=\"a\0b\">x\0y</a><img src=c.gif>"s;
+    for (const bool Fast : {true, false}) {
+        const std::unique_ptr<TAbstractStripParser> Rewriter =
+            Fast ? std::unique_ptr<TAbstractStripParser>(new TFastStripParser)
+                 : std::unique_ptr<TAbstractStripParser>(new TTagStripParser);
+        TStripSite Site(*Rewriter);
+        const std::vector<TFoundLink> Found = Site.Find(Page);
+        ASSERT_EQ(Found.size(), 1u) << Fast;
+        EXPECT_EQ(Found[0].URL, "http://site.test/c.gif") << Fast;
+        const std::string Written = Site.Rewrite(Page);
+        EXPECT_NE(Written.find("http://site.test/a%00b"), std::string::npos) << Written;
+        EXPECT_EQ(Site.Rewrite(Written), Written) << Fast;
+    }
 }
 
 TEST(TagStripParserTest, StyleSheetIsMovedUnchanged) {

@@ -1,6 +1,7 @@
 #include "sites/DiskFileList.h"
 
 #include "foundation/Logging.h"
+#include "foundation/PathContainment.h"
 #include "tests/sites/FileListSupport.h"
 #include "tests/support/FileText.h"
 #include "tests/support/TempHome.h"
@@ -130,6 +131,75 @@ TEST(FileListHostile, AListWithoutASiteFolderKeepsItsNamesRelative) {
     EXPECT_EQ(List.GetItem(0)->Destination(), "index.html");
     EXPECT_EQ(List.GetItem(1)->Destination(), "");
     EXPECT_EQ(List.GetItem(2)->Destination(), "");
+}
+
+} // namespace
+
+namespace {
+
+struct TDestinationsCase {
+    std::string Root;     // the folder destinations were recorded under
+    std::string Tag;      // "<site>" stands for the site folder
+    std::string Expected; // Destination(), "<site>" for the folder
+    bool Absolute;
+};
+
+std::string WithSite(std::string Text, const std::string& Site) {
+    for (size_t At = Text.find("<site>"); At != std::string::npos; At = Text.find("<site>"))
+        Text.replace(At, 6, Site);
+    return Text;
+}
+
+// A record takes one destination, the last one that lies inside the site,
+// and a refused value never decides how the accepted ones are read.
+TEST(FileListHostile, ARecordTakesItsLastAcceptedDestination) {
+    const std::string Site = testsupport::MakeTempFolder("site");
+    const std::string File = Site + "FileList.dat";
+    const std::vector<TDestinationsCase> Cases = {
+        {"", R"(destination="/etc/passwd" destination="<site>/../../x")", "<site>/etc/passwd",
+         false},
+        {"/old/site/", R"(destination="abcdefghi/../x" destination="/old/site/../../y")",
+         "<site>abcdefghi/../x", false},
+        {"/old/site/", R"(destination="/old/site/../../y" destination="/old/site/a.html")",
+         "<site>a.html", true},
+        {"", R"(destination="a.html" destination="../x")", "<site>a.html", false},
+        {"", R"(destination="a.html" destination="../x" destination="b.html")", "<site>b.html",
+         false},
+        {"", R"(destination="<site>c.html" destination="d.html")", "<site>d.html", false},
+    };
+    for (const TDestinationsCase& Case : Cases) {
+        WriteFileText(File, "<file url=\"http://a/\" " + WithSite(Case.Tag, Site) + "></file>\r\n");
+        TDiskFileList List(Case.Root, Site);
+        List.LoadFromFile(File, nullptr);
+        ASSERT_EQ(List.Count(), 1) << Case.Tag;
+        EXPECT_EQ(List.GetItem(0)->Destination(), WithSite(Case.Expected, Site)) << Case.Tag;
+        EXPECT_TRUE(IsPathInsideFolder(List.GetItem(0)->Destination(), Site)) << Case.Tag;
+        EXPECT_EQ(List.AbsolutePaths(), Case.Absolute) << Case.Tag;
+        EXPECT_TRUE(List.GetItem(0)->FileOnDisk()) << Case.Tag;
+    }
+}
+
+// After a site was moved, a file added under its new folder reads back as
+// that path and is found by it, also after the list was saved and read.
+TEST(FileListHostile, AFileAddedToAMovedSiteKeepsItsPath) {
+    const std::string Site = testsupport::MakeTempFolder("site");
+    const std::string File = Site + "FileList.dat";
+    WriteFileText(File, "<file url=\"http://a/\" destination=\"/old/site/a.html\"></file>\r\n");
+    TDiskFileList List("/old/site/", Site);
+    List.LoadFromFile(File, nullptr);
+    ASSERT_TRUE(List.AbsolutePaths());
+    const int Position =
+        List.AddFile("http://a/new", "", Site + "sub/new.html", 0, 0, 0, -1, "", 0);
+    EXPECT_EQ(List.GetItem(Position)->Destination(), Site + "sub/new.html");
+    EXPECT_EQ(List.IndexOfDestination(Site + "sub/new.html"), Position);
+    EXPECT_EQ(List.GetItem(0)->Destination(), Site + "a.html");
+    List.SaveToFile(File);
+
+    TDiskFileList Again("/old/site/", Site);
+    Again.LoadFromFile(File, nullptr);
+    ASSERT_EQ(Again.Count(), 2);
+    EXPECT_EQ(Again.GetItem(0)->Destination(), Site + "a.html");
+    EXPECT_EQ(Again.GetItem(1)->Destination(), Site + "sub/new.html");
 }
 
 } // namespace

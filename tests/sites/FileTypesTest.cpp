@@ -14,7 +14,7 @@ namespace {
 // The built-in entries alone: an empty name reads no system table.
 TEST(FileTypes, BuiltInEntriesAlone) {
     const TFileTypes Types{std::string()};
-    EXPECT_EQ(Types.Count(), 5);
+    EXPECT_EQ(Types.Count(), 8);
     EXPECT_EQ(Types.GetMimeType(".HTM"), "text/html");
     EXPECT_EQ(Types.GetMimeType("htm"), "text/html");
     EXPECT_EQ(Types.GetMimeType("Jpeg"), "image/jpeg");
@@ -24,6 +24,9 @@ TEST(FileTypes, BuiltInEntriesAlone) {
     EXPECT_EQ(Types.GetExtension("IMAGE/JPEG"), "jpg");
     EXPECT_EQ(Types.GetExtension("text/html; charset=utf-8"), "htm");
     EXPECT_EQ(Types.GetExtension("application/x-nobody"), "");
+    // Scripts keep ".js", the one extension under which they are read.
+    EXPECT_EQ(Types.GetMimeType("js"), "text/javascript");
+    EXPECT_EQ(Types.GetExtension("application/javascript"), "js");
 }
 
 TEST(FileTypes, AddStoresLowerCaseWithoutDotAndLaterEntriesWin) {
@@ -79,7 +82,7 @@ TEST(FileTypes, ReadsTheSystemFormat) {
 
 TEST(FileTypes, MissingSystemTableKeepsTheBuiltInEntriesAndIsLogged) {
     const TMimeTypes Mime(testsupport::MakeTempFolder() + "absent.types");
-    EXPECT_EQ(Mime.Count(), 5);
+    EXPECT_EQ(Mime.Count(), 8);
     EXPECT_EQ(GetLog().LastMessage(), "Failed to get MimeTypes from registry");
 }
 
@@ -104,7 +107,8 @@ TEST(FileTypes, ProgramTablesFromTheSystem) {
     for (const Usual& U :
          {Usual{"image/jpeg", "jpeg"}, Usual{"text/plain", "txt"}, Usual{"image/png", "png"},
           Usual{"image/gif", "gif"}, Usual{"application/pdf", "pdf"}, Usual{"text/css", "css"},
-          Usual{"application/octet-stream", "bin"}, Usual{"TEXT/HTML", "html"}}) {
+          Usual{"application/octet-stream", "bin"}, Usual{"TEXT/HTML", "html"},
+          Usual{"text/javascript", "js"}, Usual{"application/x-javascript", "js"}}) {
         EXPECT_EQ(MimeTypes().GetExtension(U.MimeType), U.Extension) << U.MimeType;
         EXPECT_EQ(FileTypes().GetExtension(U.MimeType), U.Extension) << U.MimeType;
     }

@@ -47,7 +47,7 @@ TEST_F(LocalName, AdjustLocalName) {
              Case{"FILE:///s/x.htm", "", "/s/x.htm", false},
              // Characters no file name may hold become hexadecimal digits.
              Case{"/s/a|b*c:d\".html", "", "/s/a7Cb2Ac3Ad22.html", false},
-             Case{"/s/ctl\x01.html", "", "/s/ctl01.html", false},
+             Case{"/s/ctl\x01\x7F.html", "", "/s/ctl017F.html", false},
          }) {
         std::string Name = C.Name;
         EXPECT_EQ(AdjustLocalName(List, C.PostData, Name), C.Numbered) << C.Name;
@@ -83,6 +83,7 @@ TEST_F(LocalName, GetLocalFileNameForType) {
              Case{"notes", "text/plain", 0, "notes.txt", true},
              // The extension already fits the type.
              Case{"a.js", "text/javascript", 0, "a.js", false},
+             Case{"script.php", "text/javascript", 0, "script.js", true},
              Case{"a.jfif", "image/jpeg", 0, "a.jfif", false},
              Case{"s.css", "text/css; charset=utf-8", 0, "s.css", false},
              // Generic or missing types never rename.

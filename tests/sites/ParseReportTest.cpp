@@ -97,7 +97,7 @@ TEST_F(ParseReport, FetchedFilesTable) {
             "docs/</a></p></td>"
             "<td><p><a href=\"http://example.com/docs/a%20b.html\">"
             "http://example.com/docs/a b.html</a></p></td></tr>\n"
-            "<tr><td><p><a href=\"../odd%20&lt;name&gt;&amp;.html\">odd &lt;name&gt;&amp;.html</a>"
+            "<tr><td><p><a href=\"../odd%20%3Cname%3E&amp;.html\">odd &lt;name&gt;&amp;.html</a>"
             "</p></td><td><p><a href=\"../\">" +
             Folder +
             "</a></p></td>"

@@ -1,4 +1,4 @@
-#include "tests/sites/SetCookieFuzz.h"
+#include "tests/fuzz/SetCookieTarget.h"
 #include "tests/support/FuzzInputs.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +12,7 @@ namespace {
 using namespace std::string_view_literals;
 
 std::string RunInput(const std::string& Input) {
-    return testsupport::RunSetCookieInput(reinterpret_cast<const uint8_t*>(Input.data()),
-                                          Input.size());
+    return testsupport::FuzzSetCookie(Input);
 }
 
 // The seed corpus of the fuzzer; crash inputs found later belong there too.

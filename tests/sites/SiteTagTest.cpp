@@ -262,6 +262,21 @@ TEST(SiteTag, ARunningSiteIsNotReadAgainInPlace) {
     EXPECT_EQ(Site.StartURLs().Items(0), Held);
 }
 
+TEST(SiteTag, ATagThatFailsHalfWayLeavesTheSiteAsItWas) {
+    TSite Written(nullptr, 1);
+    FillEveryField(Written);
+    TSite Site(nullptr, 1);
+    Site.ReadFromTagText(TagOf(Written));
+    const TSiteSettings Before = Site.Settings();
+    EXPECT_EQ(ErrorMessage([&] {
+                  Site.ReadFromTagText("<site name=\"New\" url=\"http://new.test/\" "
+                                       "webaction=\"TWAFormFiller\" colour=\"red\">");
+              }),
+              "Site: Unknown attribute: colour");
+    EXPECT_EQ(Site.Settings(), Before);
+    ExpectSameLists(Site, Written);
+}
+
 TEST(SiteTag, ANumberThatIsNoneKeepsItsDefaultAndIsReportedOnce) {
     TLogFile Log;
     TSite Site(nullptr, 1);

@@ -1,0 +1,19 @@
+// libFuzzer entry point: the older link rewriter in rewrite mode
+// (tests/fuzz/StripParserTarget.h). Seeds: tests/data/fuzz/strip-parser/.
+#include "tests/fuzz/StripParserTarget.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+    const std::string Problem = testsupport::FuzzStripParser(
+        {reinterpret_cast<const char*>(Data), Size}, testsupport::TStripFuzzRewriter::Tag,
+        testsupport::TStripFuzzMode::Rewrite);
+    if (!Problem.empty()) {
+        std::fputs(Problem.c_str(), stderr);
+        std::abort();
+    }
+    return 0;
+}
