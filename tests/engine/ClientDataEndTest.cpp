@@ -122,8 +122,10 @@ TEST(ClientDataEnd, ADiskErrorStopsTheRunAndCompletesItOnceWithoutParsing) {
     EXPECT_EQ(F.Queued, 0);
     int Index = Run.FileList().IndexOfRequest(F.Server.Url("/pic.png"), "");
     F.WithRecord(Index, [](PFileData& R) { EXPECT_EQ(R.Status(), TDownloadState::StreamError); });
-    // Nothing was asked for after the disk error.
+    // Nothing was asked for after the disk error, and the file that could
+    // not be written left nothing behind.
     EXPECT_EQ(F.Server.Requests().back().Path, "/pic.png");
+    EXPECT_EQ(F.FilesOnDisk(), std::set<std::string>{"index.html.temp"});
     EXPECT_NE(F.StripLog().find("***Stream Error"), std::string::npos);
 }
 
