@@ -120,3 +120,30 @@ TEST(ClientDataPause, QuickPauseDuringTheParseFollowsTheEnginesAnswer) {
         EXPECT_EQ(F.SiteDonePosted, Answer == 1 ? 0 : 1);
     }
 }
+
+TEST(ClientDataPause, APageFetchedJustBeforeAStopStillGivesItsLinks) {
+    for (const TStop How : {TStop::QuickPause, TStop::PauseAndParse, TStop::Abort}) {
+        SCOPED_TRACE(static_cast<int>(How));
+        SiteRunFixture F;
+        F.Site.SetStartURL(F.Server.Url("/"));
+        TClientData& Run = F.MakeRun(TSiteAction::Strip);
+        int Kicks = 0;
+        Run.OnNewFileAdded = [&](TClientData&) { ++Kicks; };
+        Run.InitialiseDownload();
+        TURLData Request;
+        ASSERT_TRUE(Run.GetNextFile(Request));
+        testsupport::WriteFileText(Request.FileName, "<a href=\"next.html\">next</a>");
+        TDownloadResult Result;
+        Result.State = TDownloadState::Success;
+        Result.StatusCode = 200;
+        Result.ContentType = "text/html";
+        Result.FileIndex = Request.FileIndex;
+        Run.FileDone(Result);
+        // Stopped before the page was read on the next turn of the loop.
+        Stop(Run, How);
+        EXPECT_GE(Run.FileList().IndexOfRequest(F.Server.Url("/next.html"), ""), 0);
+        // The pool is not asked for more files of a stopped run.
+        EXPECT_EQ(Kicks, 0);
+        EXPECT_FALSE(Run.GetNextFile(Request));
+    }
+}
