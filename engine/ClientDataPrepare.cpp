@@ -73,10 +73,10 @@ void TClientData::InitialiseDownload() {
 void TClientData::WriteLogHeader() {
     const bool Continuing =
         FAction == TSiteAction::ContinueStrip || FAction == TSiteAction::ContinueUpdate;
-    if (!Continuing && !FStripLog.FileName().empty())
-        RemoveFile(FStripLog.FileName());
-    if (FSite.PausedState() != 2 && !FRecoverLog.FileName().empty())
-        RemoveFile(FRecoverLog.FileName());
+    if (!Continuing)
+        FStripLog.Remove();
+    if (FSite.PausedState() != 2)
+        FRecoverLog.Remove();
 
     const TDateTime Start = Now();
     Log(std::string(43, '*') + ShortDateStr(Start) + " " + RunLogTime());
