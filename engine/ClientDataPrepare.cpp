@@ -123,8 +123,14 @@ void TClientData::InitialiseData() {
         FSite.SetNextToParse(0);
     // A site that keeps no cookies starts without those of an earlier run:
     // they are neither read nor sent.
-    if (FSite.StoreCookies() && !FSite.CookieList().FileName().empty())
-        FSite.CookieList().LoadFromFile(FSite.CookieList().FileName());
+    if (FSite.StoreCookies() && !FSite.CookieList().FileName().empty()) {
+        // A damaged cookie file costs its cookies, not the run.
+        try {
+            FSite.CookieList().LoadFromFile(FSite.CookieList().FileName());
+        } catch (const std::exception& Error) {
+            Log(std::string("Error reading cookies: ") + Error.what());
+        }
+    }
     ListState = TListState::Fetching;
 }
 
