@@ -165,8 +165,11 @@ void TFastStripParser::RemoveMarkersPass() {
                 TParamData* Target = Before;
                 const TParamData* Next = Tag->Param(I + 1);
                 const bool AttrFollows = Next != nullptr && Next->Ident == FId.SiteloomAttrWas;
+                // The confirmation script of a defused link stands between the
+                // link and its marker; it is deleted by now. Another onclick is
+                // an attribute like any other.
                 if (Id == FId.SiteloomLinkWas && !AttrFollows && Before != nullptr &&
-                    Before->Ident == FId.OnClick)
+                    Before->Ident == FId.OnClick && Before->GetState() == msDeleted)
                     Target = I > 1 ? Tag->Param(I - 2) : nullptr;
                 // A script or style sheet is never replaced, so a marker after
                 // one was not written here; its value would not be read as one.
