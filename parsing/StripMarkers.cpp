@@ -36,17 +36,25 @@ TParamData* InsertAfter(TTagData* Tag, int Index, std::string_view Name, const s
 // Deletes the marker at Index with the blank that was written before it when
 // it was inserted, which the text now counts to the end of the parameter
 // before it. Rewritten again, that parameter then keeps the blanks it had
-// before, and a new marker written behind it makes the same text.
+// before, and a new marker written behind it makes the same text. The blank
+// is taken only where one still separates that parameter from what follows
+// (a marker written by hand may have no blank of ours before it).
 void DeleteMarker(TTagData& Tag, int Index) {
     TParamData* M = Tag.Param(Index);
     TParamData* Before = Tag.Param(Index - 1);
     const std::string& Text = Tag.Parser->Text();
+    const auto IsBlank = [&Text](int64_t At) {
+        return static_cast<unsigned char>(Text[static_cast<size_t>(At)]) <= 32;
+    };
     if (Before != nullptr && M->Offset > 0 && Before->Offset + Before->Length == M->Offset &&
-        Before->Length > Before->NameLength &&
-        static_cast<unsigned char>(Text[static_cast<size_t>(M->Offset - 1)]) <= 32) {
-        --Before->Length;
-        --M->Offset;
-        ++M->Length;
+        Before->Length > Before->NameLength && IsBlank(M->Offset - 1)) {
+        const bool Last = Tag.Param(Index + 1) == nullptr;
+        const bool TwoBlanks = Before->Length > Before->NameLength + 1 && IsBlank(M->Offset - 2);
+        if (Last || TwoBlanks) {
+            --Before->Length;
+            --M->Offset;
+            ++M->Length;
+        }
     }
     M->Delete();
 }
