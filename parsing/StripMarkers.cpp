@@ -82,6 +82,10 @@ bool TFastStripParser::IsMarkerIdent(int Ident) const {
            Ident == FId.SiteloomAttrWas || Ident == FId.SiteloomNew;
 }
 
+bool TFastStripParser::HoldsDialProtectMark(std::string_view Value) {
+    return Value.find(DialProtectMark) != std::string_view::npos;
+}
+
 bool TFastStripParser::FitsInMarker(std::string_view Value) {
     return Value.find('"') == std::string_view::npos || Value.find('\'') == std::string_view::npos;
 }

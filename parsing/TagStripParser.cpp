@@ -264,10 +264,12 @@ void TTagStripParser::ProcessAppletTag(TTag& Tag) {
     const std::string Old = Code->Value().AsString();
     const char OldQuote = Code->QuoteChar();
     if (TranslateResolved(Link, std::string(), false, NewURL)) {
-        if (Codebase != nullptr)
-            Tag.Delete(Tag.IndexOf(Codebase));
-        // The codebase goes, so the marker keeps the full address: a later
-        // run restores a code that still names the same file.
+        // Every codebase goes (a later run would read the next one), so the
+        // marker keeps the full address: a later run restores a code that
+        // still names the same file.
+        for (int I = Tag.Count() - 1; I >= 0; --I)
+            if (Tag.Attrs(I)->Name() == "codebase")
+                Tag.Delete(I);
         const int Index = Tag.IndexOf(Code);
         ReplaceAttr(Tag, Index, "code", '"', true, NewURL);
         Tag.InsertAttr(Index + 1, "siteloomwas", '"', true, Link.Absolute);
