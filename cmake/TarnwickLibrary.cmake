@@ -1,12 +1,24 @@
-# tarnwick_library(<name> [DEPS <targets>...])
+# tarnwick_library(<name> [QT] [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
 # Builds every .cpp of the current folder into one static library. Sources are
 # globbed so that adding a file needs no edit here; CONFIGURE_DEPENDS re-runs
 # the glob on each build.
+#   DEPS          libraries whose headers this library's own headers include:
+#                 whoever uses this library compiles against them too.
+#   PRIVATE_DEPS  libraries used only inside the .cpp files: linked, but their
+#                 include folders and flags stay off the users' compile lines.
+#   QT            the library uses Qt, so moc runs over it; the plain C++
+#                 libraries never pay for the scan.
+# Every library names each library whose headers it includes, even where a
+# dependency would bring it along anyway.
 function(tarnwick_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} STATIC ${sources} ${headers})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC tarnwick_options ${ARG_DEPS})
+  if(ARG_PRIVATE_DEPS)
+    target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_DEPS})
+  endif()
+  set_target_properties(${name} PROPERTIES AUTOMOC ${ARG_QT})
 endfunction()

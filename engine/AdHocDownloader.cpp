@@ -1,19 +1,10 @@
 #include "engine/AdHocDownloader.h"
 
 #include "foundation/Logging.h"
+#include "platform/ByteText.h"
 #include "sites/CookieList.h"
 
-#include <algorithm>
-
 namespace {
-
-std::string_view Trimmed(std::string_view Text) {
-    const auto First = Text.find_first_not_of(" \t");
-    if (First == std::string_view::npos) {
-        return {};
-    }
-    return Text.substr(First, Text.find_last_not_of(" \t") - First + 1);
-}
 
 // The names of the "name=value" pairs of a Cookie header, joined by "; ":
 // what the log may show of the cookies sent.
@@ -21,12 +12,12 @@ std::string CookieNames(std::string_view Header) {
     std::string Names;
     while (!Header.empty()) {
         const auto End = Header.find(';');
-        const std::string_view Pair = Trimmed(Header.substr(0, End));
+        const std::string_view Pair = platform::TrimSpaceOrTab(Header.substr(0, End));
         if (!Pair.empty()) {
             if (!Names.empty()) {
                 Names += "; ";
             }
-            Names += Trimmed(Pair.substr(0, Pair.find('=')));
+            Names += platform::TrimSpaceOrTab(Pair.substr(0, Pair.find('=')));
         }
         Header = End == std::string_view::npos ? std::string_view() : Header.substr(End + 1);
     }
@@ -105,7 +96,6 @@ void TAdHocDownloader::GetNextFile(TURLData& Request, bool& Found) {
     }
     FCurrent = std::move(FQueue.front());
     FQueue.pop_front();
-    FCurrent.FollowUp = false;
     // Taken as the request starts, so that it carries every cookie the
     // requests before it received.
     FCurrent.Data.Cookie = Cookies != nullptr ? Cookies->GetCookies(FCurrent.Data.URL) : "";
@@ -124,35 +114,28 @@ void TAdHocDownloader::CookieReceived(const std::string& CookieText, const std::
 }
 
 void TAdHocDownloader::Relocated(const std::string& NewURL) {
+    const std::weak_ptr<TAdHocDownloader*> Alive = FAlive;
     if (OnRelocation) {
         OnRelocation(*this, NewURL);
+        if (Alive.expired()) {
+            return;
+        }
     }
     if (!FollowRedirects) {
         return;
     }
     const int Redirects = ++FCurrent.Redirects;
-    const auto FollowUp = std::find_if(FQueue.begin(), FQueue.end(),
-                                       [](const TRequest& Request) { return Request.FollowUp; });
     if (Redirects > MaxRedirects) {
         // The transfer's own result is reported.
-        if (FollowUp != FQueue.end()) {
-            FQueue.erase(FollowUp);
-        }
         FRedirectPending = false;
         return;
     }
-    // The HTTP layer follows further redirections within the same transfer:
-    // the follow-up goes to the last address announced.
-    if (FollowUp != FQueue.end()) {
-        FollowUp->Data.URL = NewURL;
-        FollowUp->Redirects = Redirects;
-        return;
-    }
+    // The transfer ends at this announcement; the follow-up fetches the new
+    // address into the same file.
     TRequest Next = FCurrent;
     Next.Data.IsPost = false;
     Next.Data.PostData.clear();
     Next.Data.URL = NewURL;
-    Next.FollowUp = true;
     AddRequest(std::move(Next));
     FRedirectPending = true;
 }

@@ -58,8 +58,6 @@ private:
     struct TRequest {
         TURLData Data;
         int Redirects = 0;
-        // Queued to follow a redirection of the running transfer.
-        bool FollowUp = false;
     };
 
     void AddRequest(TRequest Request);

@@ -62,4 +62,5 @@ void TDownloadClient::DropSegments(int FileNumber) {
     PausedSegments.DeleteFile(FileNumber);
     SplitSegments.DeleteFile(FileNumber);
     CompletedSegments.DeleteFile(FileNumber);
+    RangeValidators.erase(FileNumber);
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "engine/FileSegment.h"
+#include "engine/LifeToken.h"
 #include "engine/URLData.h"
 #include "foundation/Classes2.h"
 #include "foundation/Exception.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -29,6 +31,9 @@ public:
 
     std::string Name;               // the site name for display
     std::string Username, Password; // for requests without their own
+    // The address the login above was given for: it is sent only to
+    // requests of that scheme, host and port (none when this is empty).
+    std::string LoginURL;
     std::string UserAgent;
     std::int64_t BytesReceived = 0;
 
@@ -49,6 +54,10 @@ public:
     // Files whose segment transfer failed in this run: reported once, their
     // ranges kept paused for a later run instead of being tried again now.
     std::set<int> HeldFiles;
+    // The validator (entity tag, else Last-Modified date) of the version of
+    // each file whose ranges are fetched, as the first range answered got it;
+    // later ranges of the file ask for that version only (If-Range).
+    std::map<int, std::string> RangeValidators;
 
     int Priority() const { return FPriority; }
     // Stores N; the pool moves the client behind the last client of that
@@ -66,7 +75,7 @@ public:
     int NextSegmentNumber(int FileNumber) const;
     // True while a range of the file is being fetched or waits to be.
     bool HasOpenSegments(int FileNumber) const;
-    // Removes every segment record of the file.
+    // Removes every segment record of the file, and its validator.
     void DropSegments(int FileNumber);
 
     // Writes the paused and queued ranges to FileName (six lines each),
@@ -77,7 +86,8 @@ public:
     void WriteSegments(const std::string& FileName) const;
     // Reads the ranges of a segments file into the paused and queued lists; a
     // missing file reads as none. Raises ESegmentFileError "Error in Segment
-    // file" or EConvertError for a malformed file.
+    // file" (also for a range with a negative start) or EConvertError for a
+    // malformed file.
     void ReadSegments(const std::string& FileName);
 
     std::function<void(TDownloadClient& Sender, TURLData& Request, bool& Found)> OnGetNextFile;
@@ -100,4 +110,5 @@ public:
 private:
     friend class TDownloader;
     int FPriority = 0;
+    TLifeToken FLife;
 };

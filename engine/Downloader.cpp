@@ -3,12 +3,18 @@
 #include "foundation/Logging.h"
 #include "foundation/StringUtil.h"
 
+#include <QScopeGuard>
+
 #include <exception>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
-constexpr int kPumpMilliseconds = 10;
+// Time-outs are whole seconds: a quarter of a second is precise enough, and
+// the sweep runs only while transfers do.
+constexpr std::chrono::milliseconds kSweepInterval{250};
 
 platform::SocksVersion SocksVersionOf(const std::string& level) {
     if (level == "4") {
@@ -26,19 +32,35 @@ int PortOf(const std::string& text, int fallback) {
 }
 
 bool IsIdle(const TThread& slot) {
-    return slot.State == 0 && !slot.IsBusy();
+    return slot.State == TSlotState::Idle && !slot.IsBusy();
 }
 
 } // namespace
 
+std::vector<TDownloader::RunningTransfer>
+TDownloader::RunningOf(const TDownloadClient* Client) const {
+    std::vector<RunningTransfer> running;
+    for (const auto& slot : FThreads.List()) {
+        if (slot->Client == Client && slot->IsBusy()) {
+            running.push_back({slot.get(), slot->Transfer});
+        }
+    }
+    return running;
+}
+
+bool TDownloader::StillRunning(const RunningTransfer& Running) const {
+    return FThreads.IndexOf(Running.Slot) >= 0 && Running.Slot->Transfer == Running.Transfer &&
+           Running.Slot->IsBusy();
+}
+
 TDownloader::TDownloader() {
-    QObject::connect(&FTimer, &QTimer::timeout, [this] { Pump(); });
-    FTimer.start(kPumpMilliseconds);
+    FSweep.setInterval(kSweepInterval);
+    QObject::connect(&FSweep, &QTimer::timeout, [this] { CheckTimeOuts(); });
     SetThreadCount(1);
 }
 
 TDownloader::~TDownloader() {
-    FTimer.stop();
+    FSweep.stop();
     // Slots go first: none may outlive the client it points to. A transfer
     // cut off here raises no event.
     FThreads.Clear();
@@ -53,6 +75,9 @@ TDownloadClient* TDownloader::NewClient() {
     client->OnCloseConnections = [this](TDownloadClient& c) { CloseClientConnections(c); };
     client->FPriority = 1;
     AddClient(std::move(client));
+    // Offered the idle threads from the event loop, once its owner has set it
+    // up.
+    RefillSoon();
     return made;
 }
 
@@ -82,30 +107,44 @@ void TDownloader::RemoveClient(TDownloadClient* Client) {
     if (!IsListed(Client)) {
         return;
     }
-    for (int i = 0; i < FThreads.Count(); ++i) {
-        if (FThreads[i]->Client == Client) {
-            FThreads[i]->Client = nullptr;
-            AbortThread(i);
+    const TLifeToken::TWatch pool = FLife.Watch();
+    const TLifeToken::TWatch client = Client->FLife.Watch();
+    // Its transfers end without telling it.
+    const std::vector<RunningTransfer> running = RunningOf(Client);
+    for (const auto& slot : FThreads.List()) {
+        if (slot->Client == Client) {
+            slot->Client = nullptr;
         }
+    }
+    if (!StopEach(running, &TThread::Abort)) {
+        return;
+    }
+    if (!client.Alive()) {
+        return; // a handler of those ends removed it already
     }
     FClients.Remove(Client).reset();
     FillThreads();
 }
 
-void TDownloader::AbortClient(TDownloadClient& Client) {
-    for (int i = 0; i < FThreads.Count(); ++i) {
-        if (FThreads[i]->Client == &Client) {
-            FThreads[i]->Abort();
+bool TDownloader::StopEach(const std::vector<RunningTransfer>& Transfers, void (TThread::*Stop)()) {
+    const TLifeToken::TWatch pool = FLife.Watch();
+    for (const RunningTransfer& transfer : Transfers) {
+        if (StillRunning(transfer)) {
+            (transfer.Slot->*Stop)();
+            if (!pool.Alive()) {
+                return false;
+            }
         }
     }
+    return true;
+}
+
+void TDownloader::AbortClient(TDownloadClient& Client) {
+    StopEach(RunningOf(&Client), &TThread::Abort);
 }
 
 void TDownloader::CloseClientConnections(TDownloadClient& Client) {
-    for (int i = 0; i < FThreads.Count(); ++i) {
-        if (FThreads[i]->Client == &Client) {
-            FThreads[i]->CloseConnection();
-        }
-    }
+    StopEach(RunningOf(&Client), &TThread::CloseConnection);
 }
 
 bool TDownloader::CheckIndex(int Index, const char* Caller) const {
@@ -132,23 +171,40 @@ bool TDownloader::GetThreadInfo(int Index, TThreadInfo& Info) {
 }
 
 void TDownloader::RefreshAll() {
+    const TLifeToken::TWatch pool = FLife.Watch();
     if (OnSlotCountChange) {
         OnSlotCountChange(*this);
+        if (!pool.Alive()) {
+            return;
+        }
     }
     for (int i = 0; i < FThreads.Count(); ++i) {
         if (OnSlotChange) {
             OnSlotChange(*this, i);
+            if (!pool.Alive()) {
+                return;
+            }
         }
     }
-    for (int c = 0; c < FClients.Count(); ++c) {
-        TDownloadClient& client = *FClients[c];
-        if (client.OnSlotCount) {
-            client.OnSlotCount(client);
+    std::vector<std::pair<TDownloadClient*, TLifeToken::TWatch>> clients;
+    for (const auto& client : FClients.List()) {
+        clients.emplace_back(client.get(), client->FLife.Watch());
+    }
+    for (const auto& [client, alive] : clients) {
+        if (alive.Alive() && client->OnSlotCount) {
+            client->OnSlotCount(*client);
         }
-        for (int slot : client.Slots.List()) {
-            if (client.OnProgress) {
-                client.OnProgress(client, slot);
+        const std::vector<int> threads = client->Slots.List();
+        for (int slot : threads) {
+            if (!pool.Alive() || !alive.Alive()) {
+                break;
             }
+            if (client->OnProgress) {
+                client->OnProgress(*client, slot);
+            }
+        }
+        if (!pool.Alive()) {
+            return;
         }
     }
 }
@@ -207,6 +263,7 @@ void TDownloader::SetSocksAuthentication(bool Value) {
 }
 void TDownloader::SetTimeOut(int Seconds) {
     Apply(FTimeOut, Seconds);
+    SweepWhileBusy();
 }
 
 void TDownloader::SetUserAgent(const std::string& Text) {
@@ -222,22 +279,25 @@ void TDownloader::SetThreadCount(int N) {
     if (N < 1) {
         return;
     }
+    const TLifeToken::TWatch pool = FLife.Watch();
     FWantedCount = N;
     FResizing = true;
-    while (FThreads.Count() < N) {
-        AddSlot();
+    while (FThreads.Count() < FWantedCount) {
+        if (!AddSlot()) {
+            return;
+        }
     }
-    // Busy slots stay; the pump removes them once they are idle.
-    for (int i = FThreads.Count() - 1; i >= 0 && FThreads.Count() > N; --i) {
-        if (IsIdle(*FThreads[i])) {
-            RemoveSlot(i);
+    // Busy threads stay; they go once they are idle.
+    for (int i = FThreads.Count() - 1; i >= 0 && FThreads.Count() > FWantedCount; --i) {
+        if (i < FThreads.Count() && IsIdle(*FThreads[i]) && !RemoveSlot(i)) {
+            return;
         }
     }
     FResizing = false;
     FillThreads();
 }
 
-void TDownloader::AddSlot() {
+bool TDownloader::AddSlot() {
     auto slot = std::make_unique<TThread>();
     ApplySettings(*slot);
     slot->OnDone = [this](TThread& s) { SlotDone(s); };
@@ -250,22 +310,37 @@ void TDownloader::AddSlot() {
             GetLog().Add(std::string("Exception: ") + error.what());
         }
     };
+    slot->OnSegmentAccepted = [this](TThread& s) {
+        try {
+            SegmentAccepted(s);
+        } catch (const std::exception& error) {
+            GetLog().Add(std::string("Exception: ") + error.what());
+        }
+    };
     const int index = FThreads.Add(std::move(slot));
+    FThreads[index]->SlotIndex = index;
+    const TLifeToken::TWatch pool = FLife.Watch();
     if (OnSlotCountChange) {
         OnSlotCountChange(*this);
+        if (!pool.Alive()) {
+            return false;
+        }
     }
-    if (OnSlotChange) {
+    if (OnSlotChange && index < FThreads.Count()) {
         OnSlotChange(*this, index);
     }
+    return pool.Alive();
 }
 
-void TDownloader::RemoveSlot(int Index) {
+bool TDownloader::RemoveSlot(int Index) {
     const int last = FThreads.Count() - 1;
     FThreads.Delete(Index);
+    const TLifeToken::TWatch pool = FLife.Watch();
     if (Index != last) {
         // The last slot takes the freed place.
         FThreads.Insert(Index, FThreads.Extract(last - 1));
         TThread& moved = *FThreads[Index];
+        moved.SlotIndex = Index;
         if (moved.Client != nullptr) {
             const int at = moved.Client->Slots.IndexOf(last);
             if (at >= 0) {
@@ -274,11 +349,15 @@ void TDownloader::RemoveSlot(int Index) {
         }
         if (OnSlotChange) {
             OnSlotChange(*this, Index);
+            if (!pool.Alive()) {
+                return false;
+            }
         }
     }
     if (OnSlotCountChange) {
         OnSlotCountChange(*this);
     }
+    return pool.Alive();
 }
 
 void TDownloader::Kick() {
@@ -288,21 +367,30 @@ void TDownloader::Kick() {
 }
 
 void TDownloader::Pump() {
+    const TLifeToken::TWatch pool = FLife.Watch();
     if (FWantedCount != FThreads.Count()) {
         SetThreadCount(FWantedCount);
+        if (!pool.Alive()) {
+            return;
+        }
     }
     FillThreads();
-    for (int i = 0; i < FThreads.Count(); ++i) {
-        if (FThreads[i]->IsBusy()) {
-            FThreads[i]->CheckTimeOut();
-        }
+    if (pool.Alive()) {
+        CheckTimeOuts();
     }
 }
 
 void TDownloader::FillThreads() {
+    if (FFilling) {
+        // Asked for from inside an offer: the pass follows this one instead
+        // of running inside it.
+        RefillSoon();
+        return;
+    }
+    const TLifeToken::TWatch pool = FLife.Watch();
     FSlotWaiting = false;
     for (int i = 0; i < FThreads.Count(); ++i) {
-        if (FThreads[i]->State != 0) {
+        if (FThreads[i]->State != TSlotState::Idle) {
             continue;
         }
         try {
@@ -310,74 +398,137 @@ void TDownloader::FillThreads() {
         } catch (const std::exception& error) {
             GetLog().Add(std::string("Exception filling thread: ") + error.what());
         }
+        if (!pool.Alive()) {
+            return;
+        }
     }
 }
 
 void TDownloader::FillThread(int Index) {
-    if (Index < 0 || Index >= FThreads.Count() || FThreads[Index]->State != 0) {
+    if (Index < 0 || Index >= FThreads.Count() || FThreads[Index]->State != TSlotState::Idle) {
+        return;
+    }
+    if (FFilling) {
+        RefillSoon();
         return;
     }
     TThread& slot = *FThreads[Index];
+    const TLifeToken::TWatch pool = FLife.Watch();
+    // The slot is taken while the clients are asked: whatever an offer's
+    // handler starts, it cannot hand this slot out a second time. (A taken
+    // slot is busy, so no resize removes it either.)
+    slot.State = TSlotState::Busy;
+    FFilling = true;
+    bool started = false;
+    const auto release = qScopeGuard([&] {
+        if (pool.Alive()) {
+            FFilling = false;
+            if (!started) {
+                slot.State = TSlotState::Idle;
+            }
+        }
+    });
+
+    // Strict priority: a client gets the slot only when every client before
+    // it has nothing to give now. Clients made during the walk wait for the
+    // next pass.
+    std::vector<std::pair<TDownloadClient*, TLifeToken::TWatch>> clients;
+    clients.reserve(static_cast<std::size_t>(FClients.Count()));
+    for (const auto& client : FClients.List()) {
+        clients.emplace_back(client.get(), client->FLife.Watch());
+    }
     TURLData request;
     SegmentTarget target;
     TDownloadClient* chosen = nullptr;
     bool segment = false;
-    // Strict priority: a client gets the slot only when every client before
-    // it has nothing to give now.
-    for (int c = 0; c < FClients.Count() && chosen == nullptr; ++c) {
-        TDownloadClient& client = *FClients[c];
-        request = TURLData();
-        if (client.QueuedSegments.Count() > 0 && StartQueuedSegment(client, request, target)) {
-            chosen = &client;
-            segment = true;
+    for (const auto& [client, alive] : clients) {
+        if (!alive.Alive()) {
+            continue;
+        }
+        const bool found = OfferTo(*client, request, target, segment);
+        if (!pool.Alive()) {
+            return;
+        }
+        if (found && alive.Alive()) {
+            chosen = client;
             break;
-        }
-        SegmentStart resumed = SegmentStart::Dropped;
-        while (resumed == SegmentStart::Dropped) {
-            request = TURLData();
-            resumed = ResumePausedSegment(client, request, target);
-        }
-        if (resumed == SegmentStart::Started) {
-            chosen = &client;
-            segment = true;
-        }
-        if (chosen != nullptr) {
-            break;
-        }
-        request = TURLData();
-        bool found = false;
-        if (client.OnGetNextFile) {
-            client.OnGetNextFile(client, request, found);
-        }
-        request.Segment = 0;
-        if (found) {
-            chosen = &client;
         }
     }
     if (chosen == nullptr) {
         FSlotWaiting = true;
         return;
     }
-    chosen->Slots.Add(Index);
+    slot.IsSegment = segment;
+    slot.BaseFileName = segment ? target.BaseName : std::string();
+    slot.SegmentFile = segment ? target.FileNumber : 0;
     slot.StartRequest(request, chosen);
-    if (segment) {
-        slot.IsSegment = true;
-        slot.BaseFileName = target.BaseName;
-        slot.SegmentFile = target.FileNumber;
-    }
+    started = true;
+    chosen->Slots.Add(slot.SlotIndex);
     chosen->SlotCount = chosen->Slots.Count();
+    SweepWhileBusy();
+    const TLifeToken::TWatch alive = chosen->FLife.Watch();
     if (chosen->OnSlotCount) {
         chosen->OnSlotCount(*chosen);
+        if (!pool.Alive() || !alive.Alive()) {
+            return;
+        }
     }
     if (chosen->OnProgress) {
-        chosen->OnProgress(*chosen, Index);
+        chosen->OnProgress(*chosen, slot.SlotIndex);
+        if (!pool.Alive()) {
+            return;
+        }
     }
     if (OnSlotChange) {
-        OnSlotChange(*this, Index);
+        OnSlotChange(*this, slot.SlotIndex);
     }
 }
 
-void TDownloader::RemoveSlotFromClient(TDownloadClient& Client, int Index) {
+bool TDownloader::OfferTo(TDownloadClient& Client, TURLData& Request, SegmentTarget& Target,
+                          bool& Segment) {
+    const TLifeToken::TWatch pool = FLife.Watch();
+    const TLifeToken::TWatch client = Client.FLife.Watch();
+    const auto gone = [&] { return !pool.Alive() || !client.Alive(); };
+    Segment = true;
+    Request = TURLData();
+    if (Client.QueuedSegments.Count() > 0) {
+        const bool started = StartQueuedSegment(Client, Request, Target);
+        if (gone()) {
+            return false;
+        }
+        if (started) {
+            return true;
+        }
+    }
+    for (;;) {
+        Request = TURLData();
+        const SegmentStart resumed = ResumePausedSegment(Client, Request, Target);
+        if (gone()) {
+            return false;
+        }
+        if (resumed == SegmentStart::Started) {
+            return true;
+        }
+        if (resumed == SegmentStart::Nothing) {
+            break;
+        }
+    }
+    Segment = false;
+    Request = TURLData();
+    bool found = false;
+    if (Client.OnGetNextFile) {
+        Client.OnGetNextFile(Client, Request, found);
+        if (gone()) {
+            return false;
+        }
+    }
+    Request.Segment = 0;
+    return found;
+}
+
+bool TDownloader::RemoveSlotFromClient(TDownloadClient& Client, int Index) {
+    const TLifeToken::TWatch pool = FLife.Watch();
+    const TLifeToken::TWatch client = Client.FLife.Watch();
     const int at = Client.Slots.IndexOf(Index);
     if (at >= 0) {
         const int last = Client.Slots.Count() - 1;
@@ -387,6 +538,9 @@ void TDownloader::RemoveSlotFromClient(TDownloadClient& Client, int Index) {
             Client.Slots.Delete(last);
             if (Client.OnProgress) {
                 Client.OnProgress(Client, moved);
+                if (!pool.Alive() || !client.Alive()) {
+                    return pool.Alive();
+                }
             }
         } else {
             Client.Slots.Delete(at);
@@ -396,16 +550,26 @@ void TDownloader::RemoveSlotFromClient(TDownloadClient& Client, int Index) {
     if (Client.OnSlotCount) {
         Client.OnSlotCount(Client);
     }
+    return pool.Alive();
 }
 
 void TDownloader::SlotDone(TThread& Slot) {
-    Slot.State = 3;
+    const TLifeToken::TWatch pool = FLife.Watch();
+    Slot.State = TSlotState::Reporting;
     TDownloadClient* client = Slot.Client;
+    const TLifeToken::TWatch alive =
+        client != nullptr ? client->FLife.Watch() : TLifeToken::TWatch();
+    // The client still owns the slot's result: it was neither removed nor
+    // freed meanwhile.
+    const auto owned = [&] { return alive.Alive() && Slot.Client == client; };
     try {
         if (OnSlotChange) {
-            OnSlotChange(*this, FThreads.IndexOf(&Slot));
+            OnSlotChange(*this, Slot.SlotIndex);
+            if (!pool.Alive()) {
+                return;
+            }
         }
-        if (client != nullptr) {
+        if (owned()) {
             TDownloadResult result;
             Slot.GetDownloadResult(result);
             if (!Slot.IsSegment) {
@@ -419,30 +583,74 @@ void TDownloader::SlotDone(TThread& Slot) {
     } catch (const std::exception& error) {
         GetLog().Add(std::string("EVHTTPDone Exception: ") + error.what());
     }
-    // A handler may have removed the client meanwhile; it then took the
-    // slot's client away as well.
-    if (client != nullptr && Slot.Client == client) {
+    if (!pool.Alive()) {
+        return;
+    }
+    if (owned()) {
         try {
-            RemoveSlotFromClient(*client, FThreads.IndexOf(&Slot));
+            if (!RemoveSlotFromClient(*client, Slot.SlotIndex)) {
+                return;
+            }
         } catch (const std::exception& error) {
             GetLog().Add(std::string("EVHTTPDone Exception: ") + error.what());
+            if (!pool.Alive()) {
+                return;
+            }
         }
     }
-    Slot.State = 0;
+    Slot.State = TSlotState::Idle;
     RefillSoon();
 }
 
 void TDownloader::RefillSoon() {
-    // The freed slot is offered again from the event loop, after this done
-    // event, instead of waiting for the next tick.
+    // A freed slot is offered again from the event loop, after the event
+    // that freed it.
     if (FRefillPosted) {
         return;
     }
     FRefillPosted = true;
-    QTimer::singleShot(0, &FTimer, [this] {
+    QTimer::singleShot(0, &FSweep, [this] {
         FRefillPosted = false;
-        FillThreads();
+        try {
+            // A shrink that busy threads held up is finished once they are idle.
+            if (FWantedCount != FThreads.Count()) {
+                SetThreadCount(FWantedCount);
+            } else {
+                FillThreads();
+            }
+        } catch (const std::exception& error) {
+            GetLog().Add(std::string("Exception: ") + error.what());
+        }
     });
+}
+
+void TDownloader::SweepWhileBusy() {
+    if (FTimeOut > 0 && !FSweep.isActive()) {
+        for (const auto& slot : FThreads.List()) {
+            if (slot->IsBusy()) {
+                FSweep.start();
+                return;
+            }
+        }
+    }
+}
+
+void TDownloader::CheckTimeOuts() {
+    const TLifeToken::TWatch pool = FLife.Watch();
+    for (int i = 0; i < FThreads.Count(); ++i) {
+        if (FThreads[i]->IsBusy()) {
+            FThreads[i]->CheckTimeOut();
+            if (!pool.Alive()) {
+                return;
+            }
+        }
+    }
+    for (const auto& slot : FThreads.List()) {
+        if (slot->IsBusy() && FTimeOut > 0) {
+            return;
+        }
+    }
+    FSweep.stop();
 }
 
 void TDownloader::SlotData(TThread& Slot, std::int64_t Length) {
@@ -450,15 +658,21 @@ void TDownloader::SlotData(TThread& Slot, std::int64_t Length) {
     if (client == nullptr) {
         return;
     }
+    BytesReceived += Length;
+    client->BytesReceived += Length;
+    const TLifeToken::TWatch pool = FLife.Watch();
+    const std::uint64_t transfer = Slot.Transfer;
     try {
-        const int index = FThreads.IndexOf(&Slot);
-        BytesReceived += Length;
-        client->BytesReceived += Length;
         if (OnSlotChange) {
-            OnSlotChange(*this, index);
+            OnSlotChange(*this, Slot.SlotIndex);
+            // Removing the client takes it off the slot; a stop may end the
+            // transfer and a new one may start in the slot.
+            if (!pool.Alive() || Slot.Client != client || Slot.Transfer != transfer) {
+                return;
+            }
         }
         if (client->OnProgress) {
-            client->OnProgress(*client, index);
+            client->OnProgress(*client, Slot.SlotIndex);
         }
     } catch (const std::exception& error) {
         GetLog().Add(std::string("Exception: ") + error.what());
@@ -466,13 +680,18 @@ void TDownloader::SlotData(TThread& Slot, std::int64_t Length) {
 }
 
 void TDownloader::SlotRelocation(TThread& Slot, const std::string& NewURL) {
+    const TLifeToken::TWatch pool = FLife.Watch();
+    const std::uint64_t transfer = Slot.Transfer;
     try {
         TDownloadClient* client = Slot.Client;
         if (client != nullptr && client->OnRelocation) {
-            client->OnRelocation(*client, FThreads.IndexOf(&Slot), NewURL);
+            client->OnRelocation(*client, Slot.SlotIndex, NewURL);
         }
     } catch (const std::exception& error) {
         GetLog().Add(std::string("Exception: ") + error.what());
     }
-    Slot.HTTP.StopOnRelocation = true;
+    // The client takes the target up itself: the transfer ends here.
+    if (pool.Alive() && Slot.Transfer == transfer) {
+        Slot.HTTP.StopOnRelocation = true;
+    }
 }

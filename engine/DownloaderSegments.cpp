@@ -46,6 +46,17 @@ void RemoveSegment(TFileSegmentList& List, const TFileSegment& Segment) {
     }
 }
 
+// What tells the version of the file a range answer came from: its entity
+// tag, unless a weak one (which If-Range may not carry), else its
+// Last-Modified date, both as sent.
+std::string ResponseValidator(const TMyHTTP& Http) {
+    const std::string tag = Http.Http.HeaderValue("etag");
+    if (!tag.empty() && tag.rfind("W/", 0) != 0) {
+        return tag;
+    }
+    return Http.LastModifiedText();
+}
+
 void LogStart(const char* What, const TURLData& Request) {
     GetLog().Add(std::string(What) + Request.FileName + " at " + Request.RangeBegin + " to " +
                  Request.RangeEnd);
@@ -71,7 +82,12 @@ bool TDownloader::StartQueuedSegment(TDownloadClient& Client, TURLData& Request,
     }
     const TFileSegment segment = *Client.QueuedSegments[0];
     std::int64_t fileSize = 0;
+    const TLifeToken::TWatch pool = FLife.Watch();
+    const TLifeToken::TWatch client = Client.FLife.Watch();
     Client.OnUnPauseFile(*this, segment.FileNumber, fileSize, Request);
+    if (!pool.Alive() || !client.Alive()) {
+        return false;
+    }
     const std::string baseName = Request.FileName;
     Target = {baseName, segment.FileNumber};
     Request.RangeBegin = std::to_string(segment.Start);
@@ -82,6 +98,8 @@ bool TDownloader::StartQueuedSegment(TDownloadClient& Client, TURLData& Request,
     }
     RemoveSegment(Client.QueuedSegments, segment);
     if (fileSize != 0 && segment.Start < fileSize) {
+        Request.IfRange = RangeValidator(Client, segment.FileNumber, baseName);
+        ClearPartValidator(Request.FileName);
         Client.ActiveSegments.Add(segment.FileNumber, segment.Start, segment.Extra,
                                   segment.SegmentNumber);
         LogStart("Start (queued) segment: ", Request);
@@ -114,7 +132,12 @@ TDownloader::SegmentStart TDownloader::ResumePausedSegment(TDownloadClient& Clie
     }
     const TFileSegment segment = *Client.PausedSegments.FirstOfFile(first->FileNumber);
     std::int64_t fileSize = 0;
+    const TLifeToken::TWatch pool = FLife.Watch();
+    const TLifeToken::TWatch client = Client.FLife.Watch();
     Client.OnUnPauseFile(*this, segment.FileNumber, fileSize, Request);
+    if (!pool.Alive() || !client.Alive()) {
+        return SegmentStart::Nothing;
+    }
     // The old part file keeps what it holds; the range goes on in a new one.
     Client.SplitSegments.Add(segment.FileNumber, segment.Start, 0, segment.SegmentNumber);
     const std::string baseName = Request.FileName;
@@ -136,6 +159,9 @@ TDownloader::SegmentStart TDownloader::ResumePausedSegment(TDownloadClient& Clie
         (fileSize != 0 && newStart >= fileSize) || (next != nullptr && newStart >= next->Start);
     RemoveSegment(Client.PausedSegments, segment);
     if (fileSize != 0 && !complete) {
+        // The range continues the version its earlier bytes came from.
+        Request.IfRange = RangeValidator(Client, segment.FileNumber, baseName);
+        ClearPartValidator(Request.FileName);
         Client.ActiveSegments.Add(segment.FileNumber, newStart, 0, number);
         LogStart("Start segment: ", Request);
         return SegmentStart::Started;
@@ -152,36 +178,92 @@ void TDownloader::SegmentRefused(TThread& Slot) {
         return;
     }
     Slot.SegmentRefused = true;
-    const int file = Slot.SegmentFile;
     bool wholeRunning = false;
-    std::vector<TThread*> ranges;
     for (const auto& other : FThreads.List()) {
-        if (other.get() == &Slot || other->Client != client || !other->IsBusy()) {
-            continue;
-        }
-        if (other->IsSegment && other->SegmentFile == file) {
-            ranges.push_back(other.get());
-        } else if (!other->IsSegment && other->FileIndex == file) {
+        if (other.get() != &Slot && other->Client == client && other->IsBusy() &&
+            !other->IsSegment && other->FileIndex == Slot.SegmentFile) {
             wholeRunning = true;
         }
     }
     // Whatever else was fetched of this file in ranges is given up: the
-    // whole body is on its way (here, or in the other slot's transfer).
-    for (TThread* other : ranges) {
-        other->SegmentDropped = true;
-        other->Abort();
+    // whole body is on its way, here or in the other slot's transfer.
+    DropFileRanges(Slot, !wholeRunning);
+}
+
+void TDownloader::SegmentAccepted(TThread& Slot) {
+    TDownloadClient* client = Slot.Client;
+    if (client == nullptr) {
+        return;
     }
-    std::vector<TFileSegment> dropped = AllSegmentsOf(*client, file);
-    client->DropSegments(file);
-    client->HeldFiles.erase(file);
-    if (wholeRunning) {
-        Slot.SegmentDropped = true;
-        Slot.Abort();
-    } else {
+    const std::string validator = ResponseValidator(Slot.HTTP);
+    if (validator.empty()) {
+        return;
+    }
+    const int file = Slot.SegmentFile;
+    const std::string known = RangeValidator(*client, file, Slot.BaseFileName);
+    if (!known.empty() && known != validator) {
+        // The file changed on the server since its first range came, and a
+        // range of the new version arrived anyway (a range asked for before
+        // the first answer, or a server that ignores If-Range): the parts
+        // would not fit together, so the file starts again.
+        GetLog().Add("Changed on the server, fetched again: " + Slot.BaseFileName);
+        const TLifeToken::TWatch alive = client->FLife.Watch();
+        if (DropFileRanges(Slot, false) && alive.Alive()) {
+            client->QueuedSegments.Add(file, 0, 0, 0);
+        }
+        return;
+    }
+    client->RangeValidators[file] = validator;
+    SetPartValidator(PartFileName(Slot.BaseFileName, Slot.Segment), validator);
+}
+
+std::string TDownloader::RangeValidator(TDownloadClient& Client, int FileNumber,
+                                        const std::string& BaseName) {
+    const auto known = Client.RangeValidators.find(FileNumber);
+    if (known != Client.RangeValidators.end()) {
+        return known->second;
+    }
+    for (const TFileSegment& part : AllSegmentsOf(Client, FileNumber)) {
+        std::string validator = PartValidator(PartFileName(BaseName, part.SegmentNumber));
+        if (!validator.empty()) {
+            Client.RangeValidators[FileNumber] = validator;
+            return validator;
+        }
+    }
+    return {};
+}
+
+bool TDownloader::DropFileRanges(TThread& Slot, bool KeepSlot) {
+    TDownloadClient& client = *Slot.Client;
+    const int file = Slot.SegmentFile;
+    const std::string baseName = Slot.BaseFileName;
+    std::vector<RunningTransfer> ranges;
+    for (const auto& other : FThreads.List()) {
+        if (other.get() != &Slot && other->Client == &client && other->IsBusy() &&
+            other->IsSegment && other->SegmentFile == file) {
+            ranges.push_back({other.get(), other->Transfer});
+        }
+    }
+    std::vector<TFileSegment> dropped = AllSegmentsOf(client, file);
+    client.DropSegments(file);
+    client.HeldFiles.erase(file);
+    if (KeepSlot) {
         std::erase_if(dropped,
                       [&Slot](const TFileSegment& s) { return s.SegmentNumber == Slot.Segment; });
     }
-    DeleteParts(Slot.BaseFileName, dropped);
+    DeleteParts(baseName, dropped);
+    for (const RunningTransfer& range : ranges) {
+        range.Slot->SegmentDropped = true;
+    }
+    const TLifeToken::TWatch pool = FLife.Watch();
+    if (!StopEach(ranges, &TThread::Abort)) {
+        return false;
+    }
+    if (!KeepSlot) {
+        Slot.SegmentDropped = true;
+        Slot.Abort();
+    }
+    return pool.Alive();
 }
 
 void TDownloader::SegmentDone(TDownloadClient& Client, TThread& Slot,

@@ -1,12 +1,13 @@
 #include "engine/HttpFile.h"
 
-#include "foundation/AsciiCase.h"
 #include "foundation/DateUtil.h"
 #include "foundation/Exception.h"
+#include "platform/ByteText.h"
 #include "platform/http/HttpErrors.h"
 #include "sites/FilterList.h"
 
 #include <charconv>
+#include <limits>
 
 namespace {
 
@@ -27,13 +28,20 @@ std::string_view TrimLeft(std::string_view text) {
     return text;
 }
 
+// A size limit in kilobytes as bytes; a limit beyond what 64 bits hold is as
+// good as none.
+std::int64_t KilobytesAsBytes(std::int64_t kilobytes) {
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max() / 1024;
+    return kilobytes > most ? std::numeric_limits<std::int64_t>::max() : kilobytes * 1024;
+}
+
 // The FileTypes bit a content type needs: 0 for one that is always wanted.
 std::uint8_t TypeBit(const std::string& contentType) {
     const auto slash = contentType.find('/');
     if (slash == std::string::npos) {
         return 0;
     }
-    const std::string kind = AsciiLowerCase(contentType.substr(0, slash));
+    const std::string kind = platform::AsciiLowerCase(contentType.substr(0, slash));
     if (kind.empty()) {
         return 0;
     }
@@ -59,8 +67,14 @@ TMyHTTP::TMyHTTP() {
     Http.OnRequestDone = [this] { LayerDone(); };
     Http.OnRelocation = [this](const std::string& newUrl) {
         Activity();
+        const TLifeToken::TWatch alive = FLife.Watch();
         if (OnRelocation) {
             OnRelocation(newUrl);
+        }
+        // An owner that takes the target up itself has set StopOnRelocation:
+        // the layer then ends here, without requesting the target at all.
+        if (alive.Alive()) {
+            Http.Settings.FollowRelocations = !StopOnRelocation;
         }
     };
     Http.OnCookie = [this](const std::string& cookie, const std::string& url) {
@@ -108,6 +122,7 @@ void TMyHTTP::Start(bool isPost, std::string body) {
     FSocketErrorText.clear();
     FTimedOut = false;
     FLayerStarted = false;
+    Http.Settings.FollowRelocations = true;
     ++FGeneration;
 
     if (TimeOut > 0) {
@@ -117,13 +132,13 @@ void TMyHTTP::Start(bool isPost, std::string body) {
     }
     FIdleTick = false;
     FHeaderReceived = false;
-    FPhase = 1;
+    FPhase = TTransferPhase::Requested;
     FDownloadState = TDownloadState::Downloading;
     FRunning = true;
     FLastActivity = std::chrono::steady_clock::now();
 
     std::string error;
-    if (!OpenReceiveFile(FileName, error)) {
+    if (!OpenReceiveFile(FileName, KeepPartialFile, error)) {
         EndBeforeRequest(TDownloadState::CreateError, StatusStreamError, error);
         return;
     }
@@ -162,11 +177,21 @@ void TMyHTTP::Activity() {
     FIdleTick = false;
 }
 
+void TMyHTTP::TakeLayerActivity() {
+    // The layer sees progress this client hears nothing of (the body of a
+    // redirection it throws away): that counts too.
+    if (FLayerStarted && Http.LastActivity() > FLastActivity) {
+        FLastActivity = Http.LastActivity();
+        FIdleTick = false;
+    }
+}
+
 void TMyHTTP::TimerTick() {
     if (!FRunning) {
         FTimer.stop();
         return;
     }
+    TakeLayerActivity();
     if (FIdleTick) {
         TimeOutNow();
     } else {
@@ -175,7 +200,8 @@ void TMyHTTP::TimerTick() {
 }
 
 void TMyHTTP::CheckTimeOut() {
-    if (FRunning && FPhase != 0 && TimeOut > 0 &&
+    TakeLayerActivity();
+    if (FRunning && FPhase != TTransferPhase::Idle && TimeOut > 0 &&
         FLastActivity + std::chrono::seconds(TimeOut) < std::chrono::steady_clock::now()) {
         TimeOutNow();
     }
@@ -191,7 +217,7 @@ void TMyHTTP::TimeOutNow() {
 
 void TMyHTTP::Stop() {
     FTimer.stop();
-    FPhase = 0;
+    FPhase = TTransferPhase::Idle;
     if (FDownloadState == TDownloadState::Downloading) {
         FDownloadState = TDownloadState::Aborted;
     }
@@ -203,7 +229,7 @@ void TMyHTTP::Stop() {
 }
 
 void TMyHTTP::CloseConnection() {
-    if (FRunning && FPhase != 0 && Http.IsBusy()) {
+    if (FRunning && FPhase != TTransferPhase::Idle && Http.IsBusy()) {
         Http.Stop();
     }
 }
@@ -227,7 +253,7 @@ void TMyHTTP::ReadHeaderLines() {
         if (colon == std::string::npos) {
             continue;
         }
-        const std::string name = AsciiLowerCase(line.substr(0, colon));
+        const std::string name = platform::AsciiLowerCase(line.substr(0, colon));
         const std::string value(TrimLeft(std::string_view(line).substr(colon + 1)));
         if (name == "last-modified") {
             FLastModifiedText = value;
@@ -258,10 +284,10 @@ TDownloadState TMyHTTP::HeaderDecision() const {
     if (FileDate > 0 && FLastModified != 0 && SameDateTime(FileDate, FLastModified)) {
         return TDownloadState::TooOld;
     }
-    if (MaxFileSize > 0 && MaxFileSize * 1024 < FContentLength) {
+    if (MaxFileSize > 0 && KilobytesAsBytes(MaxFileSize) < FContentLength) {
         return TDownloadState::TooLarge;
     }
-    if (FContentLength > 0 && MinFileSize > 0 && MinFileSize * 1024 > FContentLength &&
+    if (FContentLength > 0 && MinFileSize > 0 && KilobytesAsBytes(MinFileSize) > FContentLength &&
         FContentType != "text/html") {
         return TDownloadState::TooSmall;
     }
@@ -296,13 +322,14 @@ void TMyHTTP::HeaderEnd() {
         Stop();
         return;
     }
-    FPhase = 2;
+    FPhase = TTransferPhase::Receiving;
     const std::uint64_t generation = FGeneration;
+    const TLifeToken::TWatch alive = FLife.Watch();
     if (OnHeaderEnd) {
         OnHeaderEnd();
     }
-    if (generation != FGeneration) {
-        return; // the owner ended the transfer
+    if (!alive.Alive() || generation != FGeneration) {
+        return; // the owner ended the transfer, or freed this client
     }
     // Nothing of a redirection's target is stored under the redirected file.
     if (StopOnRelocation && !IsRelocating()) {
@@ -315,7 +342,7 @@ void TMyHTTP::Data(std::string_view data) {
     Activity();
     const auto length = static_cast<std::int64_t>(data.size());
     // A body without a length, or with a false one, is held to the limit too.
-    if (MaxFileSize > 0 && FBytesReceived + length > MaxFileSize * 1024) {
+    if (MaxFileSize > 0 && FBytesReceived + length > KilobytesAsBytes(MaxFileSize)) {
         FDownloadState = TDownloadState::TooLarge;
         Stop();
         return;
@@ -338,31 +365,38 @@ void TMyHTTP::Finish() {
     FTimer.stop();
     FRunning = false;
     ++FGeneration;
-    std::string closeError;
-    const bool closed = CloseReceiveFile(closeError);
     if (FLayerStarted) {
         FStatusCode = Http.StatusCode();
         FReasonPhrase = Http.ReasonPhrase();
         FStatusLine = Http.StatusLine();
-        if (FPhase != 0) {
-            MapLayerEnd();
-        } else if (StopOnRelocation) {
+        // The layer ended at an announced redirection (or this client
+        // stopped it there): the file is redirected.
+        const bool relocated =
+            StopOnRelocation && (FPhase == TTransferPhase::Idle ||
+                                 (Http.Failure() == platform::HttpFailure::None && IsRelocating()));
+        if (relocated) {
             FDownloadState = TDownloadState::LocationChange;
             FStatusCode = 404;
             FReasonPhrase = std::string(DownloadStateDescription(TDownloadState::LocationChange));
             FSocketErrorCode = Http.SocketErrorCode();
             FSocketErrorText = platform::SocketErrorText(FSocketErrorCode);
+        } else if (FPhase != TTransferPhase::Idle) {
+            MapLayerEnd();
         } else if (FTimedOut) {
             FStatusCode = StatusTimedOut;
             FReasonPhrase = kTimeOutText;
         }
     }
-    if (!closed && FDownloadState == TDownloadState::Success) {
+    // Only a success replaces the stored copy; anything else leaves it as it
+    // was.
+    std::string storeError;
+    if (!FinishReceiveFile(FDownloadState == TDownloadState::Success, storeError) &&
+        FDownloadState == TDownloadState::Success) {
         FDownloadState = TDownloadState::StreamError;
         FStatusCode = StatusStreamError;
-        FReasonPhrase = closeError;
+        FReasonPhrase = storeError;
     }
-    FPhase = 0;
+    FPhase = TTransferPhase::Idle;
     if (OnDone) {
         OnDone();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/DownloadState.h"
+#include "engine/LifeToken.h"
+#include "engine/TransferStatus.h"
 #include "foundation/DateTime.h"
 #include "platform/http/HttpClient.h"
 
@@ -13,6 +14,13 @@
 #include <string_view>
 
 class TFilterList;
+
+// Where a transfer of the file client stands.
+enum class TTransferPhase {
+    Idle,      // no transfer running
+    Requested, // request sent, response header not yet accepted
+    Receiving, // header accepted, body being received
+};
 
 // The HTTP layer with a local file as the receive target. Body blocks are
 // written from inside the layer's data event: a failed write throws there, and
@@ -32,20 +40,25 @@ public:
     const std::string& ErrorMessage() const { return Http.ErrorMessage(); }
 
 protected:
-    // Creates the file, or truncates it, as the receive target. False with
-    // the reason in error when it cannot be opened.
-    bool OpenReceiveFile(const std::string& fileName, std::string& error);
-    bool ReceiveFileOpen() const { return FFile >= 0; }
+    // Opens the receive target of fileName: a new temporary file beside it
+    // ("<fileName>.part"), which takes fileName's place only when the
+    // transfer succeeds, or with direct fileName itself, created or
+    // truncated. False with the reason in error when it cannot be opened.
+    bool OpenReceiveFile(const std::string& fileName, bool direct, std::string& error);
     // Appends data to the receive file; throws std::runtime_error with the
     // system's message when the write fails.
     void StoreData(std::string_view data);
-    // Closes the receive file; false with the reason when the system reports
-    // a failure that the writes did not.
-    bool CloseReceiveFile(std::string& error);
+    // Closes the receive file. A temporary file then replaces the target
+    // when keep is set and is removed otherwise, so that a failed transfer
+    // leaves the earlier file as it was and nothing of its own behind. False
+    // with the reason when the system reports a failure that the writes did
+    // not.
+    bool FinishReceiveFile(bool keep, std::string& error);
 
 private:
     int FFile = -1;
-    std::string FFileName;
+    std::string FFileName; // the target
+    std::string FTempName; // what is written now, when not the target itself
 };
 
 // One transfer of one address into one local file, reused transfer after
@@ -61,14 +74,22 @@ public:
     // Settings, set by the owner before each start. Http.Settings carries the
     // request itself (address, login, referer, user agent, cookie header,
     // range, proxy, SOCKS).
-    std::string FileName;          // receives the body; created or truncated at start
+    std::string FileName;          // receives the body (see KeepPartialFile)
     TDateTime FileDate = 0;        // date of the stored copy; 0 or less: none
     std::uint8_t FileTypes = 15;   // 1 text, 2 graphics, 4 multimedia, 8 others
     std::int64_t MaxFileSize = 0;  // kilobytes; 0 or less: no limit
     std::int64_t MinFileSize = 0;  // kilobytes; 0 or less: no limit
     TFilterList* Filter = nullptr; // prepared by its owner; not owned
     int TimeOut = 0;               // seconds without progress; 0: none
-    bool StopOnRelocation = false; // set by the owner once a redirection was announced
+    // Set by the owner from OnRelocation when it requests the new address
+    // itself: the transfer then ends there as LocationChange, without the
+    // target being requested. Cleared at each start.
+    bool StopOnRelocation = false;
+    // The body goes straight into FileName, and what arrived stays there
+    // when the transfer fails: a range of a segmented download, resumed from
+    // its bytes later. Otherwise a stored copy in FileName is replaced only
+    // by a successful transfer.
+    bool KeepPartialFile = false;
 
     void Get();
     void Post(std::string body);
@@ -79,12 +100,12 @@ public:
     // (Aborted, 1001).
     void CloseConnection();
     // Ends the transfer as TimedOut when it has made no progress for TimeOut
-    // seconds.
+    // seconds. Progress includes what the layer sees and this client does
+    // not (the body of a redirection, thrown away).
     void CheckTimeOut();
 
     TDownloadState DownloadState() const { return FDownloadState; }
-    // 0 idle, 1 request sent and header not yet accepted, 2 body being received.
-    int Phase() const { return FPhase; }
+    TTransferPhase Phase() const { return FPhase; }
     bool HeaderReceived() const { return FHeaderReceived; }
     std::int64_t BytesReceived() const { return FBytesReceived; }
 
@@ -105,7 +126,7 @@ public:
     int SocketErrorCode() const { return FSocketErrorCode; }
     const std::string& SocketErrorText() const { return FSocketErrorText; }
 
-    // True while the response now read is a redirection the layer follows.
+    // True while the response now read is a redirection (with a Location).
     bool IsRelocating() const;
 
     std::function<void()> OnDone;
@@ -118,6 +139,7 @@ private:
     void Start(bool isPost, std::string body);
     void EndBeforeRequest(TDownloadState state, int statusCode, const std::string& reason);
     void Activity();
+    void TakeLayerActivity();
     void TimerTick();
     void TimeOutNow();
     void HeaderEnd();
@@ -129,6 +151,7 @@ private:
     void Finish();
     void MapLayerEnd();
 
+    TLifeToken FLife;
     QTimer FTimer;
     std::uint64_t FGeneration = 0;
     bool FRunning = false;      // started and OnDone not raised yet
@@ -136,7 +159,7 @@ private:
     bool FTimedOut = false;
 
     TDownloadState FDownloadState = TDownloadState::NewWaiting;
-    int FPhase = 0;
+    TTransferPhase FPhase = TTransferPhase::Idle;
     bool FHeaderReceived = false;
     bool FIdleTick = false;
     std::chrono::steady_clock::time_point FLastActivity;

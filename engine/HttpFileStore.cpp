@@ -1,6 +1,7 @@
 #include "engine/HttpFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <stdexcept>
 #include <system_error>
@@ -15,21 +16,22 @@ std::string SystemMessage(int code) {
 } // namespace
 
 THTTPCli2::~THTTPCli2() {
-    if (FFile >= 0) {
-        ::close(FFile);
-    }
+    std::string ignored;
+    FinishReceiveFile(false, ignored);
 }
 
-bool THTTPCli2::OpenReceiveFile(const std::string& fileName, std::string& error) {
-    if (FFile >= 0) {
-        ::close(FFile);
-        FFile = -1;
-    }
+bool THTTPCli2::OpenReceiveFile(const std::string& fileName, bool direct, std::string& error) {
+    std::string ignored;
+    FinishReceiveFile(false, ignored);
     FFileName = fileName;
-    FFile = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const std::string name = direct ? fileName : fileName + ".part";
+    FFile = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (FFile < 0) {
         error = "Cannot create file \"" + fileName + "\". " + SystemMessage(errno);
         return false;
+    }
+    if (!direct) {
+        FTempName = name;
     }
     return true;
 }
@@ -47,15 +49,26 @@ void THTTPCli2::StoreData(std::string_view data) {
     }
 }
 
-bool THTTPCli2::CloseReceiveFile(std::string& error) {
+bool THTTPCli2::FinishReceiveFile(bool keep, std::string& error) {
     if (FFile < 0) {
         return true;
     }
-    const int result = ::close(FFile);
-    FFile = -1;
-    if (result != 0 && errno != EINTR) {
+    bool ok = ::close(FFile) == 0 || errno == EINTR;
+    if (!ok) {
         error = SystemMessage(errno);
-        return false;
     }
-    return true;
+    FFile = -1;
+    if (FTempName.empty()) {
+        return ok;
+    }
+    if (ok && keep && std::rename(FTempName.c_str(), FFileName.c_str()) != 0) {
+        error =
+            "Cannot rename \"" + FTempName + "\" to \"" + FFileName + "\". " + SystemMessage(errno);
+        ok = false;
+    }
+    if (!ok || !keep) {
+        std::remove(FTempName.c_str());
+    }
+    FTempName.clear();
+    return ok;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <sys/xattr.h>
 
 namespace {
 
@@ -25,6 +26,10 @@ bool AppendFrom(std::ofstream& Out, const std::string& Source, std::int64_t Skip
     }
     return in.eof() && static_cast<bool>(Out);
 }
+
+const char* const kValidatorAttribute = "user.tarnwick.validator";
+// Entity tags and HTTP dates are short; anything longer is not ours.
+constexpr std::size_t kMaxValidator = 1024;
 
 std::int64_t PartSize(const std::string& FileName, const TFileSegment& Part) {
     return std::max<std::int64_t>(0, FileSizeByName(PartFileName(FileName, Part.SegmentNumber)));
@@ -101,4 +106,23 @@ void DeleteParts(const std::string& FileName, const std::vector<TFileSegment>& P
             std::remove(PartFileName(FileName, part.SegmentNumber).c_str());
         }
     }
+}
+
+std::string PartValidator(const std::string& PartFile) {
+    char value[kMaxValidator];
+    const ssize_t size = getxattr(PartFile.c_str(), kValidatorAttribute, value, sizeof value);
+    return size > 0 ? std::string(value, static_cast<std::size_t>(size)) : std::string();
+}
+
+void SetPartValidator(const std::string& PartFile, const std::string& Validator) {
+    if (Validator.size() <= kMaxValidator) {
+        // Without such attributes (some file systems), later runs resume
+        // without the check, as they would without a validator from the
+        // server.
+        setxattr(PartFile.c_str(), kValidatorAttribute, Validator.data(), Validator.size(), 0);
+    }
+}
+
+void ClearPartValidator(const std::string& PartFile) {
+    removexattr(PartFile.c_str(), kValidatorAttribute);
 }

@@ -19,3 +19,11 @@ bool JoinParts(const std::string& FileName, std::vector<TFileSegment> Parts,
 
 // Deletes the part files of the given ranges, never part number 0 (the file).
 void DeleteParts(const std::string& FileName, const std::vector<TFileSegment>& Parts);
+
+// The validator of the server's version of the file that a part file's
+// bytes came from, kept with the part file itself (an extended attribute), so
+// that a later run resumes that version only. Empty when the part file has
+// none or its file system keeps no such attributes.
+std::string PartValidator(const std::string& PartFile);
+void SetPartValidator(const std::string& PartFile, const std::string& Validator);
+void ClearPartValidator(const std::string& PartFile);

@@ -92,6 +92,11 @@ void TDownloadClient::ReadSegments(const std::string& FileName) {
         }
         const int fileNumber = StrToInt(line(at + 1));
         const std::int64_t start = StrToInt64(line(at + 2));
+        // An offset before the file's start is no range of it (asked for as
+        // it stands, it would fetch the file's last bytes).
+        if (start < 0) {
+            throw ESegmentFileError(kErrorInFile);
+        }
         const int segmentNumber = StrToInt(line(at + 3));
         const int extra = StrToInt(line(at + 4));
         const std::string_view kind = line(at + 5);

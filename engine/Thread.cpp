@@ -6,12 +6,21 @@
 
 namespace {
 
-// A byte offset of a request; -1 (open) when empty or not a number.
+// Serial numbers of transfers, unique in the program (main thread only), so
+// that a transfer is never mistaken for an earlier one in a slot made at the
+// same address.
+std::uint64_t gTransfers = 0;
+
+// A byte offset of a request: -1 (open) when empty, -2 when it is not an
+// offset at all, which the HTTP layer refuses rather than read as open.
 std::int64_t RangeOffset(const std::string& text) {
+    if (text.empty()) {
+        return -1;
+    }
     std::int64_t value = -1;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0) {
-        return -1;
+    if (error != std::errc() || end != text.data() + text.size() || value < 0) {
+        return -2;
     }
     return value;
 }
@@ -44,30 +53,45 @@ TThread::TThread() {
         // Only a whole body counts as a refusal: a redirection is followed to
         // where the range may be served, and an error ends the transfer.
         const int status = HTTP.Http.StatusCode();
-        if (IsSegment && status >= 200 && status < 300 && status != 206 && OnSegmentRefused) {
-            OnSegmentRefused(*this);
+        if (!IsSegment || status < 200 || status >= 300) {
+            return;
+        }
+        if (status != 206) {
+            if (OnSegmentRefused) {
+                OnSegmentRefused(*this);
+            }
+        } else if (OnSegmentAccepted) {
+            OnSegmentAccepted(*this);
         }
     };
 }
 
 void TThread::StartRequest(const TURLData& Request, TDownloadClient* NewClient) {
     Client = NewClient;
-    State = 1;
+    State = TSlotState::Busy;
+    Transfer = ++gTransfers;
     platform::HttpRequestSettings& settings = HTTP.Http.Settings;
     settings.Url = Request.URL;
     settings.Referer = Request.Referer;
     settings.Cookie = Request.Cookie;
     settings.RangeBegin = RangeOffset(Request.RangeBegin);
     settings.RangeEnd = RangeOffset(Request.RangeEnd);
+    settings.IfRange = Request.IfRange;
     settings.Username = Request.Username;
     settings.Password = Request.Password;
     settings.UserAgent.clear();
     if (NewClient != nullptr) {
-        if (settings.Username.empty()) {
-            settings.Username = NewClient->Username;
-        }
-        if (settings.Password.empty()) {
-            settings.Password = NewClient->Password;
+        // A site's login belongs to the server it was given for: a server
+        // elsewhere that asks for one gets nothing.
+        const bool hasLogin = !NewClient->Username.empty() || !NewClient->Password.empty();
+        if (hasLogin && (settings.Username.empty() || settings.Password.empty()) &&
+            platform::SameHttpOrigin(Request.URL, NewClient->LoginURL)) {
+            if (settings.Username.empty()) {
+                settings.Username = NewClient->Username;
+            }
+            if (settings.Password.empty()) {
+                settings.Password = NewClient->Password;
+            }
         }
         settings.UserAgent = NewClient->UserAgent;
     }
@@ -81,11 +105,10 @@ void TThread::StartRequest(const TURLData& Request, TDownloadClient* NewClient) 
     FileIndex = Request.FileIndex;
     Segment = Request.Segment;
     OnCookie = Request.OnCookie;
-    IsSegment = false;
     SegmentRefused = false;
     SegmentDropped = false;
     AbortRequested = false;
-    BaseFileName.clear();
+    HTTP.KeepPartialFile = IsSegment;
     RangeBegin = settings.RangeBegin;
     BytesReceived = 0;
     PostStream.clear();

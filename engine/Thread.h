@@ -22,11 +22,15 @@ public:
     std::string PostStream; // body of a POST request
 
     TDownloadClient* Client = nullptr; // of the current or last transfer
-    int State = 0;                     // 0 idle, 1 busy, 3 while its done event is delivered
+    TSlotState State = TSlotState::Idle;
+    int SlotIndex = 0;          // its place in the pool's slot list, kept by the pool
+    std::uint64_t Transfer = 0; // serial number of its last transfer, to tell transfers apart
     std::int64_t FileIndex = -1;
     int Tag = 0;
     int Segment = 0;
-    bool IsSegment = false;      // a range started from a client's segment lists
+    // Set by the pool before StartRequest for a range started from a
+    // client's segment lists, together with BaseFileName and SegmentFile.
+    bool IsSegment = false;
     bool SegmentRefused = false; // the server sent the whole file instead of the range
     bool SegmentDropped = false; // its file's ranges were given up while it ran
     bool AbortRequested = false; // ended by Abort, not by the transfer itself
@@ -35,12 +39,11 @@ public:
     int SegmentFile = 0;      // the file number of a segment transfer's range
     std::int64_t RangeBegin = -1;
 
-    // Starts the request for NewClient as a whole-file transfer; the pool
-    // marks a segment transfer afterwards (IsSegment, BaseFileName,
-    // SegmentFile), before
-    // any event of the transfer can come.
+    // Starts the request for NewClient. The client's login goes with it
+    // only when the request has none of its own and is addressed to the
+    // scheme, host and port the client's login was given for.
     void StartRequest(const TURLData& Request, TDownloadClient* NewClient);
-    bool IsBusy() const { return HTTP.Phase() != 0; }
+    bool IsBusy() const { return HTTP.Phase() != TTransferPhase::Idle; }
     // Ends the running transfer; its done event follows before this returns.
     void Abort();
     void CheckTimeOut();
@@ -53,5 +56,7 @@ public:
     std::function<void(TThread& Sender, const std::string& NewURL)> OnRelocation;
     // The server answered a segment transfer's range with a whole body.
     std::function<void(TThread& Sender)> OnSegmentRefused;
+    // The server answered a segment transfer with its range (206).
+    std::function<void(TThread& Sender)> OnSegmentAccepted;
     std::function<void(const std::string& cookie, const std::string& url)> OnCookie;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/DownloadState.h"
+#include "engine/TransferStatus.h"
 #include "foundation/DateTime.h"
 
 #include <cstdint>
@@ -21,6 +21,9 @@ struct TURLData {
     std::string Referer;
     std::string RangeBegin; // decimal byte offsets; both empty for a whole file
     std::string RangeEnd;
+    // The validator of the file's version the range belongs to, sent as
+    // If-Range; empty for none.
+    std::string IfRange;
     TDateTime FileDate = 0; // the stored copy's date; 0 for none
     std::uint8_t FileTypes = 15;
     std::int64_t MaxFileSize = 0; // kilobytes
@@ -50,6 +53,13 @@ struct TDownloadResult {
     int FileIndex = 0;
 };
 
+// Whether a transfer slot of the pool can be handed out.
+enum class TSlotState {
+    Idle = 0,      // free for the next request
+    Busy = 1,      // running a transfer, or being offered to the clients
+    Reporting = 3, // its done event is being delivered
+};
+
 // One slot as the status views show it.
 struct TThreadInfo {
     TDownloadClient* Client = nullptr;
@@ -57,7 +67,7 @@ struct TThreadInfo {
     std::string URL;
     std::int64_t ContentLength = -1;
     std::string FileName;
-    int State = 0;
+    TSlotState State = TSlotState::Idle;
     std::int64_t BytesReceived = 0;
     int Tag = 0;
     std::int64_t FileIndex = -1;

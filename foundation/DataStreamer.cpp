@@ -47,7 +47,9 @@ bool TDataStreamer::Save() {
     if (FFileName.empty()) {
         throw EDataStreamerError("Cannot create file \"\"");
     }
-    platform::SafeFileWriter file(FFileName);
+    // Its backup is known by its stem: "NewData.bak".
+    platform::SafeFileWriter file(FFileName, platform::FileAccess::Shared,
+                                  platform::FileRole::StemNamedDataFile);
     if (!file.Ok()) {
         throw EDataStreamerError("Cannot create file \"" + file.TempPath() + "\"");
     }

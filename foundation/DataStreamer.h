@@ -45,7 +45,7 @@ public:
     // nothing; syntax errors are ignored; an exception of a reader passes out.
     void Load();
     // Lets every writer write in turn and replaces the file, keeping the
-    // previous version as the ".bak". When a writer raises, the others still
+    // previous version as "<stem>.bak". When a writer raises, the others still
     // write, but the incomplete text does not replace the file: the failure
     // is logged and Save returns false, as it does when the new file cannot
     // be put in place. A file that cannot be created raises

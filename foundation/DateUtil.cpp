@@ -1,8 +1,8 @@
 #include "foundation/DateUtil.h"
 
-#include "foundation/AsciiCase.h"
 #include "foundation/Exception.h"
 #include "foundation/StringUtil.h"
+#include "platform/ByteText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,7 +121,7 @@ std::string DateTimeToInternetStr(std::string_view Zone, TDateTime D) {
 }
 
 int MonthFromName(std::string_view S) {
-    const std::string Lower = AsciiLowerCase(S);
+    const std::string Lower = platform::AsciiLowerCase(S);
     const auto It = std::find(LowerMonthNames.begin(), LowerMonthNames.end(), Lower);
     if (It == LowerMonthNames.end()) {
         DateFormatError();
@@ -239,6 +239,11 @@ std::string TimeToAmPmStr(TDateTime T) {
 std::string ShortDateStr(TDateTime D) {
     const TDateTimeParts P = DecodeDateTime(D);
     return ZeroPadded(P.Year, 4) + "-" + ZeroPadded(P.Month, 2) + "-" + ZeroPadded(P.Day, 2);
+}
+
+std::string LongTimeStr(TDateTime D) {
+    const TDateTimeParts P = DecodeDateTime(D);
+    return ZeroPadded(P.Hour, 2) + ":" + ZeroPadded(P.Minute, 2) + ":" + ZeroPadded(P.Second, 2);
 }
 
 std::string LongDayNameStr(TDateTime D) {

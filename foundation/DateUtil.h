@@ -65,5 +65,7 @@ std::string TimeToAmPmStr(TDateTime T);
 // The short date text of the program's pages, the same in every locale:
 // yyyy-mm-dd.
 std::string ShortDateStr(TDateTime D);
+// The time of day as hh:mm:ss, the same in every locale.
+std::string LongTimeStr(TDateTime D);
 // The English name of D's weekday ("Sunday").
 std::string LongDayNameStr(TDateTime D);

@@ -1,6 +1,6 @@
 #include "foundation/EscapeList.h"
 
-#include "foundation/AsciiCase.h"
+#include "platform/ByteText.h"
 
 #include <algorithm>
 
@@ -55,7 +55,7 @@ TEscapeList::TEscapeList() {
 void TEscapeList::AddEscape(std::string_view Name, unsigned char Character) {
     const std::string_view name = NormaliseName(Name);
     FNames[std::string(name)] = Character;
-    const std::string folded = AsciiLowerCase(name);
+    const std::string folded = platform::AsciiLowerCase(name);
     // Of two names that differ only in case, the lower-case one answers a
     // name that matches neither exactly.
     if (folded == name || FFolded.find(folded) == FFolded.end())
@@ -70,7 +70,7 @@ bool TEscapeList::FindEscape(std::string_view Name, unsigned char& Character) co
         Character = exact->second;
         return true;
     }
-    auto folded = FFolded.find(AsciiLowerCase(name));
+    auto folded = FFolded.find(platform::AsciiLowerCase(name));
     if (folded == FFolded.end())
         return false;
     Character = folded->second;

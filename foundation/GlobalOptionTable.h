@@ -9,8 +9,8 @@
 #include <vector>
 
 // The options in the order in which Globals.dat holds them, each with its
-// key name, its kind and the variable it lives in. The first 20 are also the
-// values of the older registry key, in the same order.
+// key name, its kind, the variable it lives in and its default. The first 20
+// are also the values of the older registry key, in the same order.
 
 enum class TOptionKind {
     Integer,       // int32_t, decimal
@@ -27,11 +27,19 @@ enum class TOptionKind {
 using TOptionTarget = std::variant<int32_t*, uint8_t*, bool*, std::atomic<bool>*, std::string*,
                                    double*, std::atomic<int32_t>*>;
 
+// The default of an option: a value of the variable's type, or a function
+// that gives it when the defaults are set (a folder known only at start-up).
+using TOptionDefault = std::variant<int32_t, bool, double, const char*, std::string (*)()>;
+
 struct TOptionKey {
     const char* Name;
     TOptionKind Kind;
     TOptionTarget Target;
+    TOptionDefault Default;
 };
+
+// Sets the variable of Option to its default.
+void SetOptionDefault(const TOptionKey& Option);
 
 // The variable of an option, of the type its kind names.
 template <class T> T& OptionVariable(const TOptionKey& Option) {

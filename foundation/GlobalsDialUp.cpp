@@ -1,8 +1,8 @@
 #include "foundation/GlobalsDialUp.h"
 
-#include "foundation/AsciiCase.h"
 #include "foundation/GlobalOptions.h"
 #include "foundation/GlobalsMessage.h"
+#include "platform/ByteText.h"
 #include "platform/DialUp.h"
 
 #include <algorithm>
@@ -32,7 +32,7 @@ void CheckDialUpConnection() {
         return;
     }
     const bool Listed = std::any_of(List.begin(), List.end(), [](const std::string& Entry) {
-        return AsciiSameText(Entry, Connection);
+        return platform::AsciiSameText(Entry, Connection);
     });
     if (Listed) {
         return;

@@ -7,7 +7,7 @@
 namespace {
 
 uint32_t ElfStep(uint32_t H, char C) {
-    H = (H << 4) + static_cast<unsigned char>(AsciiUpper(C));
+    H = (H << 4) + static_cast<unsigned char>(platform::AsciiUpper(C));
     const uint32_t G = H & 0xF0000000u;
     if (G != 0) {
         H ^= G >> 24;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/AsciiCase.h"
 #include "foundation/Exception.h"
+#include "platform/ByteText.h"
 
 #include <cstdint>
 #include <functional>
@@ -191,7 +191,7 @@ protected:
                 break;
             case TSlotState::Used:
                 if (Slot.Hash == static_cast<uint32_t>(Hash) &&
-                    (FCaseSensitive ? Slot.Key == Key : AsciiSameText(Slot.Key, Key))) {
+                    (FCaseSensitive ? Slot.Key == Key : platform::AsciiSameText(Slot.Key, Key))) {
                     return {true, I};
                 }
                 break;

@@ -1,8 +1,8 @@
 #include "foundation/MetaHTML.h"
 
-#include "foundation/AsciiCase.h"
 #include "foundation/PathContainment.h"
 #include "foundation/UrlEscape.h"
+#include "platform/ByteText.h"
 
 #include <sstream>
 
@@ -44,7 +44,7 @@ std::string TMetaHTML::Ask(TTag* Tag) {
 // ---------------------------------------------------------------- variables
 
 const TAttr& TMetaHTML::Variable(const std::string& Name) const {
-    const TAttr* variable = FPageVariables.FindAttr(AsciiLowerCase(Name));
+    const TAttr* variable = FPageVariables.FindAttr(platform::AsciiLowerCase(Name));
     if (variable == nullptr) {
         throw Exception("Unknown variable: " + Name);
     }

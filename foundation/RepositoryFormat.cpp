@@ -1,6 +1,7 @@
 #include "foundation/RepositoryFormat.h"
 
 #include "foundation/StringUtil.h"
+#include "platform/ByteText.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ bool SurvivesBare(std::string_view Value) {
         return false;
     }
     for (const char c : Value) {
-        if (static_cast<unsigned char>(c) <= 32 || c == '>') {
+        if (platform::IsBlankOrControl(c) || c == '>') {
             return false;
         }
     }

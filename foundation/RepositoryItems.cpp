@@ -1,8 +1,8 @@
 #include "foundation/RepositoryItems.h"
 
-#include "foundation/AsciiCase.h"
 #include "foundation/RepositoryFormat.h"
 #include "foundation/RepositoryNode.h"
+#include "platform/ByteText.h"
 
 #include <array>
 
@@ -26,7 +26,7 @@ TRepAlignment ReadAlignment(std::string_view Text) {
         return TRepAlignment::Left;
     }
     for (std::size_t i = 0; i < AlignmentNames.size(); ++i) {
-        if (AsciiSameText(Text, AlignmentNames[i])) {
+        if (platform::AsciiSameText(Text, AlignmentNames[i])) {
             return static_cast<TRepAlignment>(i);
         }
     }
@@ -39,7 +39,7 @@ std::string VarTypeName(TVarType Kind) {
 
 std::optional<TVarType> ReadVarTypeName(std::string_view Name) {
     for (std::size_t i = 0; i < VariableKinds; ++i) {
-        if (AsciiSameText(Name, VarTypeNames[i])) {
+        if (platform::AsciiSameText(Name, VarTypeNames[i])) {
             return static_cast<TVarType>(i);
         }
     }

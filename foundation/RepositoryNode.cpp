@@ -1,8 +1,8 @@
 #include "foundation/RepositoryNode.h"
 
-#include "foundation/AsciiCase.h"
 #include "foundation/RepNodeIterator.h"
 #include "foundation/RepositoryFormat.h"
+#include "platform/ByteText.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ template <class Item> Item* TRepositoryNode::Append(std::unique_ptr<Item> New) {
 
 TRepDataNode* TRepositoryNode::FindItemByName(std::string_view Name) const {
     for (const auto& item : FItems.List()) {
-        if (AsciiSameText(item->GetName(), Name)) {
+        if (platform::AsciiSameText(item->GetName(), Name)) {
             return item.get();
         }
     }

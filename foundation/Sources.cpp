@@ -1,5 +1,6 @@
 #include "foundation/Sources.h"
 
+#include "foundation/Windows1252.h"
 #include "platform/ReadFile.h"
 
 #include <algorithm>
@@ -14,27 +15,6 @@ constexpr char LF = '\n';
 
 std::string_view Mark(const char* bytes, std::size_t length) {
     return {bytes, length};
-}
-
-void AppendUTF8(std::string& out, std::uint32_t code) {
-    if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        code = 0xFFFD; // replacement character for what has no UTF-8 form
-    }
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | code >> 6);
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | code >> 12);
-        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | code >> 18);
-        out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 std::uint32_t Unit(std::string_view raw, std::size_t at, std::size_t width, bool big_endian) {

@@ -1,7 +1,7 @@
 #include "foundation/StringUtil.h"
 
-#include "foundation/AsciiCase.h"
 #include "foundation/Exception.h"
+#include "platform/ByteText.h"
 
 #include <algorithm>
 #include <array>
@@ -18,15 +18,11 @@ namespace {
 constexpr std::array<std::pair<char, char>, 5> EscapeLetters = {
     {{'>', 'G'}, {'<', 'L'}, {'\n', 'N'}, {'\r', 'R'}, {'"', 'Q'}}};
 
-bool IsControlOrBlank(char C) {
-    return static_cast<unsigned char>(C) <= 32;
-}
-
 int HexDigitValue(char C) {
     if (C >= '0' && C <= '9') {
         return C - '0';
     }
-    const char Upper = AsciiUpper(C);
+    const char Upper = platform::AsciiUpper(C);
     if (Upper >= 'A' && Upper <= 'F') {
         return Upper - 'A' + 10;
     }
@@ -63,8 +59,9 @@ std::string DeEscapeString(std::string_view S) {
         }
         const char Next = S[++I];
         const auto It =
-            std::find_if(EscapeLetters.begin(), EscapeLetters.end(),
-                         [Next](const auto& Pair) { return Pair.second == AsciiUpper(Next); });
+            std::find_if(EscapeLetters.begin(), EscapeLetters.end(), [Next](const auto& Pair) {
+                return Pair.second == platform::AsciiUpper(Next);
+            });
         Result += It != EscapeLetters.end() ? It->first : Next;
     }
     return Result;
@@ -111,7 +108,7 @@ std::string ExtractStringSegment(std::string_view S, std::size_t& Pos, char D, b
         return {};
     }
     if (Trim) {
-        while (Pos + 1 < S.size() && IsControlOrBlank(S[Pos])) {
+        while (Pos + 1 < S.size() && platform::IsBlankOrControl(S[Pos])) {
             ++Pos;
         }
     }
@@ -119,7 +116,7 @@ std::string ExtractStringSegment(std::string_view S, std::size_t& Pos, char D, b
     const std::size_t Found = S.find(D, Start);
     std::size_t End = Found == std::string_view::npos ? S.size() : Found;
     if (Trim) {
-        while (End > Start && IsControlOrBlank(S[End - 1])) {
+        while (End > Start && platform::IsBlankOrControl(S[End - 1])) {
             --End;
         }
     }
@@ -145,7 +142,8 @@ std::string ReplaceString(std::string_view S, std::string_view OldText, std::str
     }
     std::string Result;
     std::size_t From = 0;
-    for (std::size_t Found; (Found = AsciiFindText(S, OldText, From)) != std::string_view::npos;) {
+    for (std::size_t Found;
+         (Found = platform::AsciiFindText(S, OldText, From)) != std::string_view::npos;) {
         Result.append(S.substr(From, Found - From));
         Result.append(NewText);
         From = Found + OldText.size();
@@ -223,7 +221,7 @@ std::string RemoveWhiteSpace(std::string_view S) {
     std::string Result;
     Result.reserve(S.size());
     std::copy_if(S.begin(), S.end(), std::back_inserter(Result),
-                 [](char C) { return !IsControlOrBlank(C); });
+                 [](char C) { return !platform::IsBlankOrControl(C); });
     return Result;
 }
 

@@ -1,7 +1,7 @@
 #include "foundation/TagModel.h"
 
-#include "foundation/AsciiCase.h"
 #include "foundation/UrlEscape.h"
+#include "platform/ByteText.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ std::string AttrName(std::string_view Name) {
     if (!Name.empty() && Name.front() == '"') {
         return std::string(Name);
     }
-    return AsciiLowerCase(Name);
+    return platform::AsciiLowerCase(Name);
 }
 
 const char* const LineBreak = "\r\n";
@@ -26,10 +26,10 @@ TAttr::TAttr(std::string Name, std::string_view Value, char QuoteChar, bool HasV
 
 // ---------------------------------------------------------------- TTag
 
-TTag::TTag(std::string_view Name) : FName(AsciiLowerCase(Name)) {}
+TTag::TTag(std::string_view Name) : FName(platform::AsciiLowerCase(Name)) {}
 
 void TTag::SetName(std::string_view Name) {
-    FName = AsciiLowerCase(Name);
+    FName = platform::AsciiLowerCase(Name);
 }
 
 TAttr* TTag::AddAttr(std::string_view Name, std::string_view Value, char QuoteChar, bool HasValue) {
@@ -41,7 +41,7 @@ TAttr* TTag::AddAttr(std::string_view Name, std::string_view Value, char QuoteCh
 
 TAttr* TTag::InsertAttr(int Index, std::string_view Name, char QuoteChar, bool HasValue,
                         std::string_view Value) {
-    auto attr = std::make_unique<TAttr>(AsciiLowerCase(Name), Value, QuoteChar, HasValue);
+    auto attr = std::make_unique<TAttr>(platform::AsciiLowerCase(Name), Value, QuoteChar, HasValue);
     TAttr* inserted = attr.get();
     Insert(Index, std::move(attr));
     return inserted;
@@ -57,7 +57,7 @@ TAttr* TTag::FindAttrExact(std::string_view Name) const {
 }
 
 TAttr* TTag::FindAttr(std::string_view Name) const {
-    return FindAttrExact(AsciiLowerCase(Name));
+    return FindAttrExact(platform::AsciiLowerCase(Name));
 }
 
 void TTag::Assign(const TTag& Tag) {
@@ -125,7 +125,7 @@ TTag* TTagList::Add(std::string_view Name) {
 }
 
 TTag* TTagList::Find(std::string_view Name) const {
-    const std::string name = AsciiLowerCase(Name);
+    const std::string name = platform::AsciiLowerCase(Name);
     for (int I = Count() - 1; I >= 0; --I) {
         if (Items(I)->Name() == name) {
             return Items(I);
@@ -135,7 +135,7 @@ TTag* TTagList::Find(std::string_view Name) const {
 }
 
 void TTagList::Remove(std::string_view Name) {
-    const std::string name = AsciiLowerCase(Name);
+    const std::string name = platform::AsciiLowerCase(Name);
     for (int I = Count() - 1; I >= 0; --I) {
         if (Items(I)->Name() == name) {
             Delete(I);

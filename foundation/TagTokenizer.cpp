@@ -1,7 +1,7 @@
 #include "foundation/TagTokenizer.h"
 
-#include "foundation/AsciiCase.h"
 #include "foundation/StreamUtil.h"
+#include "platform/ByteText.h"
 
 namespace {
 
@@ -180,7 +180,7 @@ void TCustomParseHTML::ReadClosingTag() {
     } else {
         DoError(6, "");
     }
-    DoCloseTagRead(AsciiLowerCase(FText));
+    DoCloseTagRead(platform::AsciiLowerCase(FText));
 }
 
 void TCustomParseHTML::ReadOpeningTag() {
@@ -299,7 +299,8 @@ bool TCustomParseHTML::ScriptEndsHere() {
         char word[7];
         const std::int64_t read = source.ReadChars(word, 7);
         passed.Append(word, read);
-        ends = AsciiSameText(std::string_view(word, static_cast<std::size_t>(read)), "/script");
+        ends = platform::AsciiSameText(std::string_view(word, static_cast<std::size_t>(read)),
+                                       "/script");
     }
     source.Undo(passed.Length());
     return ends;

@@ -1,6 +1,6 @@
 #include "foundation/TextScan.h"
 
-#include "foundation/AsciiCase.h"
+#include "platform/ByteText.h"
 
 std::string_view TextBefore(std::string_view S, std::string_view Separator) {
     return S.substr(0, S.find(Separator));

@@ -1,8 +1,8 @@
 #include "foundation/UrlAddress.h"
 
-#include "foundation/AsciiCase.h"
 #include "foundation/PathContainment.h"
 #include "foundation/TextScan.h"
+#include "platform/ByteText.h"
 
 #include <algorithm>
 #include <array>
@@ -215,11 +215,11 @@ std::string NormalHost(std::string_view host) {
         if (encoded[i] == '%' && i + 2 < encoded.size() && IsHexDigit(encoded[i + 1]) &&
             IsHexDigit(encoded[i + 2])) {
             result += '%';
-            result += AsciiUpper(encoded[i + 1]);
-            result += AsciiUpper(encoded[i + 2]);
+            result += platform::AsciiUpper(encoded[i + 1]);
+            result += platform::AsciiUpper(encoded[i + 2]);
             i += 2;
         } else {
-            result += AsciiLower(encoded[i]);
+            result += platform::AsciiLower(encoded[i]);
         }
     }
     return result;
@@ -323,7 +323,7 @@ void NormalizedWebAddress(std::string_view URL, std::string& Result) {
     Result.clear();
     Result.reserve(URL.size() + 8);
     for (const char c : parts.scheme)
-        Result += AsciiLower(c);
+        Result += platform::AsciiLower(c);
     Result += "://";
     AppendEncoded(Result, parts.userInfo);
     AppendHost(Result, parts.host);
@@ -527,14 +527,14 @@ std::string MakeSiteName(std::string_view URL) {
     const std::string_view rest = dot == npos ? std::string_view() : text.substr(dot + 1);
     const std::string_view second = TextBefore(rest, ".");
     std::string name;
-    if (AsciiSameText(first, "www"))
+    if (platform::AsciiSameText(first, "www"))
         name = second.empty() ? std::string("WebSite") : std::string(second);
     else if (second.empty() || second.find('/') != npos)
         name = std::string(first);
     else
         name = std::string(first) + "." + std::string(second);
     if (!name.empty())
-        name[0] = AsciiUpper(name[0]);
+        name[0] = platform::AsciiUpper(name[0]);
     return name;
 }
 
@@ -570,7 +570,7 @@ bool IsHTMLPageURL(std::string_view URL) {
     if (ext.empty() || ext.find('/') != npos)
         return true;
     return std::any_of(PageExtensions.begin(), PageExtensions.end(),
-                       [ext](std::string_view page) { return AsciiSameText(ext, page); });
+                       [ext](std::string_view page) { return platform::AsciiSameText(ext, page); });
 }
 
 bool HostsDiffer(std::string_view A, std::string_view B) {
@@ -579,7 +579,7 @@ bool HostsDiffer(std::string_view A, std::string_view B) {
     if (shorter.size() > longer.size())
         std::swap(shorter, longer);
     const size_t extra = longer.size() - shorter.size();
-    if (!AsciiSameText(longer.substr(extra), shorter))
+    if (!platform::AsciiSameText(longer.substr(extra), shorter))
         return true;
     // Further labels in front of the same host are fine; further letters
     // are another host.

@@ -2,6 +2,7 @@
 
 #include "foundation/DateUtil.h"
 #include "foundation/StringUtil.h"
+#include "platform/ByteText.h"
 
 #include <array>
 #include <charconv>
@@ -10,16 +11,6 @@
 #include <limits>
 
 namespace {
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 bool ReadInteger(std::string_view text, std::int32_t& value) {
     const std::optional<std::int32_t> number = TryStrToInt(text);
@@ -30,7 +21,7 @@ bool ReadInteger(std::string_view text, std::int32_t& value) {
 // A decimal number with "." as the decimal separator, so that a value reads
 // the same whatever the user's locale.
 bool ReadFloat(std::string_view text, double& value) {
-    text = Trimmed(text);
+    text = platform::TrimBlankOrControl(text);
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
         if (!text.empty() && text.front() == '-') {
@@ -89,8 +80,8 @@ bool ReadDateTime(std::string_view text, TDateTime& value) {
     }
     std::array<int, 3> date{};
     std::array<int, 3> time{};
-    if (!ReadFields(Trimmed(text.substr(0, blank)), '-', 3, date) ||
-        !ReadFields(Trimmed(text.substr(blank + 1)), ':', 2, time)) {
+    if (!ReadFields(platform::TrimBlankOrControl(text.substr(0, blank)), '-', 3, date) ||
+        !ReadFields(platform::TrimBlankOrControl(text.substr(blank + 1)), ':', 2, time)) {
         return false;
     }
     try {

@@ -1,26 +1,23 @@
 #include "foundation/WebPageLauncher.h"
 
-#include "foundation/AsciiCase.h"
 #include "foundation/GlobalLocations.h"
+#include "platform/ByteText.h"
 #include "platform/OpenUrl.h"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 
-namespace {
-
-bool MayBeOpened(std::string_view URL) {
+bool MayOpenWebPage(const std::string& URL) {
     constexpr std::array<std::string_view, 3> schemes = {"http://", "https://", "mailto:"};
     for (const std::string_view scheme : schemes) {
-        if (URL.size() > scheme.size() && AsciiSameText(URL.substr(0, scheme.size()), scheme)) {
+        if (URL.size() > scheme.size() &&
+            platform::AsciiSameText(std::string_view(URL).substr(0, scheme.size()), scheme)) {
             return true;
         }
     }
     return false;
 }
-
-} // namespace
 
 std::string GetVersionQuery() {
     return "?v=" + ProgramVersion;
@@ -30,7 +27,7 @@ namespace {
 
 // URL as it is handed on; empty when it may not be opened.
 std::string WebPageAddress(const std::string& URL, bool AddVersionQuery) {
-    if (!MayBeOpened(URL)) {
+    if (!MayOpenWebPage(URL)) {
         return {};
     }
     if (!AddVersionQuery) {
@@ -46,9 +43,7 @@ std::string WebPageAddress(const std::string& URL, bool AddVersionQuery) {
 
 } // namespace
 
-void OpenWebPage(const std::string& URL, bool AddVersionQuery) {
+bool OpenWebPage(const std::string& URL, bool AddVersionQuery) {
     const std::string address = WebPageAddress(URL, AddVersionQuery);
-    if (!address.empty()) {
-        platform::OpenUrl(address);
-    }
+    return !address.empty() && platform::OpenUrl(address);
 }

@@ -1,6 +1,5 @@
 #include "parsing/AbstractStripParser.h"
 
-#include "foundation/AsciiCase.h"
 #include "foundation/FileUtil.h"
 #include "foundation/Logging.h"
 #include "foundation/PathContainment.h"
@@ -9,6 +8,7 @@
 #include "foundation/TextScan.h"
 #include "foundation/UrlAddress.h"
 #include "foundation/UrlEscape.h"
+#include "platform/ByteText.h"
 #include "platform/SafeFile.h"
 
 #include <algorithm>
@@ -22,10 +22,7 @@ constexpr std::string_view LinkMark = "#link=";
 } // namespace
 
 std::string UnquotedRefreshTarget(std::string_view S) {
-    while (!S.empty() && static_cast<unsigned char>(S.front()) <= 32)
-        S.remove_prefix(1);
-    while (!S.empty() && static_cast<unsigned char>(S.back()) <= 32)
-        S.remove_suffix(1);
+    S = platform::TrimBlankOrControl(S);
     if (!S.empty() && (S.front() == '\'' || S.front() == '"')) {
         const char Quote = S.front();
         S.remove_prefix(1);
@@ -107,14 +104,15 @@ bool TAbstractStripParser::IsProcessableLink(std::string_view Value) const {
     if (Hash != std::string_view::npos && Hash < Colon)
         return true;
     const std::string_view Scheme = Value.substr(0, Colon);
-    if (AsciiSameText(Scheme, "mailto") || AsciiSameText(Scheme, "nntp"))
+    if (platform::AsciiSameText(Scheme, "mailto") || platform::AsciiSameText(Scheme, "nntp"))
         return false;
-    return HTTPSAllowed || !AsciiSameText(Scheme, "https");
+    return HTTPSAllowed || !platform::AsciiSameText(Scheme, "https");
 }
 
 bool TAbstractStripParser::IsMailTo(std::string_view Value) {
     const size_t Colon = Value.find(':');
-    return Colon != std::string_view::npos && AsciiSameText(Value.substr(0, Colon + 1), "mailto:");
+    return Colon != std::string_view::npos &&
+           platform::AsciiSameText(Value.substr(0, Colon + 1), "mailto:");
 }
 
 // (string_view::find_first_of calls memchr once per character: plain scans

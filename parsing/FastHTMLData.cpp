@@ -4,6 +4,7 @@
 #include "parsing/FastHTMLParser.h"
 #include "parsing/FastHTMLScan.h"
 #include "parsing/ParseFactory.h"
+#include "platform/ByteText.h"
 
 #include <algorithm>
 
@@ -81,7 +82,7 @@ bool TParamData::NameEquals(std::string_view S) const {
     const std::string& Text = Tag->Parser->Text();
     if (Offset + NameLength > static_cast<int64_t>(Text.size()))
         return false;
-    return AsciiSameText(
+    return platform::AsciiSameText(
         std::string_view(Text).substr(static_cast<size_t>(Offset), static_cast<size_t>(NameLength)),
         S);
 }
@@ -201,9 +202,9 @@ bool TTagData::NameEquals(std::string_view S) const {
     const std::string& Text = Parser->Text();
     if (NameOffset < 0 || NameOffset + NameLength > static_cast<int64_t>(Text.size()))
         return false;
-    return AsciiSameText(std::string_view(Text).substr(static_cast<size_t>(NameOffset),
-                                                       static_cast<size_t>(NameLength)),
-                         S);
+    return platform::AsciiSameText(std::string_view(Text).substr(static_cast<size_t>(NameOffset),
+                                                                 static_cast<size_t>(NameLength)),
+                                   S);
 }
 
 // ---- TTagDataList ----
@@ -254,7 +255,8 @@ std::string QuoteCSSURL(std::string_view S) {
     std::string Result;
     Result.reserve(S.size());
     for (char C : S) {
-        if (fasthtml::IsSpace(C) || C == '"' || C == '\'' || C == '(' || C == ')' || C == ',')
+        if (platform::IsBlankOrControl(C) || C == '"' || C == '\'' || C == '(' || C == ')' ||
+            C == ',')
             Result += '\\';
         Result += C;
     }

@@ -7,6 +7,7 @@
 #include "parsing/NameCache.h"
 #include "parsing/ParseFactory.h"
 #include "parsing/ParseIterator.h"
+#include "platform/ByteText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -300,7 +301,8 @@ void TFastHTMLParser::UpdateNameTables() {
 // Whether the parameter name at Name is one of an event attribute: three
 // characters or more, starting with "on" (in any case).
 inline bool TFastHTMLParser::IsEventName(const char* Name, int64_t Length) {
-    return Length >= 3 && AsciiLower(Name[0]) == 'o' && AsciiLower(Name[1]) == 'n';
+    return Length >= 3 && platform::AsciiLower(Name[0]) == 'o' &&
+           platform::AsciiLower(Name[1]) == 'n';
 }
 
 // Event attributes get the strings of their script, style attributes the
@@ -351,8 +353,8 @@ bool TFastHTMLParser::IsClosingTagNamed(int64_t P, std::string_view Name) const 
         return false;
     ++N;
     const int64_t NameEnd = ReadTagName(Text, N);
-    return AsciiSameText(Text.substr(static_cast<size_t>(N), static_cast<size_t>(NameEnd - N)),
-                         Name);
+    return platform::AsciiSameText(
+        Text.substr(static_cast<size_t>(N), static_cast<size_t>(NameEnd - N)), Name);
 }
 
 TTagData* TFastHTMLParser::NewList(TTagKind Kind, bool Detached) {
@@ -447,7 +449,7 @@ int64_t TFastHTMLParser::ScanCSS(int64_t Start, int64_t End, TTagData*& List, TS
         switch (Text[P]) {
         case '(': {
             if (P - Start < 3 ||
-                !AsciiSameText(Text.substr(static_cast<size_t>(P - 3), 3), "url")) {
+                !platform::AsciiSameText(Text.substr(static_cast<size_t>(P - 3), 3), "url")) {
                 ++P;
                 break;
             }
@@ -461,7 +463,7 @@ int64_t TFastHTMLParser::ScanCSS(int64_t Start, int64_t End, TTagData*& List, TS
             } else {
                 const int64_t Close = FindUnescaped(Text, A + 1, ')');
                 int64_t Last = Close;
-                while (Last > A && IsSpace(Text[Last - 1]))
+                while (Last > A && platform::IsBlankOrControl(Text[Last - 1]))
                     --Last;
                 AddEntry(List, TTagKind::CSS, Detached, A, Last - A);
                 P = Close < End ? Close + 1 : End;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/AsciiCase.h"
+#include "platform/ByteText.h"
 
 #include <array>
 #include <cstdint>
@@ -80,11 +80,6 @@ private:
     bool FSpaces = false;
 };
 
-// Control characters and the blank: everything the tokenizer treats as space.
-inline constexpr bool IsSpace(char C) {
-    return static_cast<unsigned char>(C) <= 32;
-}
-
 inline int64_t TextEnd(std::string_view Text) {
     return static_cast<int64_t>(Text.size());
 }
@@ -97,7 +92,7 @@ namespace raw {
 
 // The first character from P on that is not a space.
 inline const char* SkipSpaces(const char* P, const char* End) {
-    while (P < End && IsSpace(*P))
+    while (P < End && platform::IsBlankOrControl(*P))
         ++P;
     return P;
 }
@@ -134,7 +129,7 @@ namespace detail {
 // lines the stream of text and records keeps pushing out of the cache.
 template <const TCharSet& Set> [[gnu::always_inline]] inline bool InListed(char C) {
     const auto U = static_cast<unsigned char>(C);
-    bool In = Set.Spaces() && U <= 32;
+    bool In = Set.Spaces() && platform::IsBlankOrControl(C);
     for (int I = 0; I < Set.ListedCount(); ++I)
         In = In || U == Set.ListedChar(I);
     return In;

@@ -1,8 +1,11 @@
 #include "parsing/FastHTMLWriter.h"
 
+#include "platform/ByteText.h"
+
 #include "foundation/StringUtil.h"
 #include "parsing/FastHTMLParser.h"
 #include "parsing/ParseFactory.h"
+#include "platform/ByteText.h"
 
 #include <algorithm>
 #include <ostream>
@@ -60,7 +63,7 @@ constexpr TCharSet SectionBreakers("<>");
 
 // The text ends in "=" and blanks.
 bool EndsWithEquals(std::string_view S) {
-    while (!S.empty() && IsSpace(S.back()))
+    while (!S.empty() && platform::IsBlankOrControl(S.back()))
         S.remove_suffix(1);
     return !S.empty() && S.back() == '=';
 }
@@ -211,7 +214,8 @@ bool TFastHTMLWriter::EqualsFollows(const TParamData& P) const {
     int64_t At = P.Offset;
     for (bool Moved = true; Moved;) {
         Moved = false;
-        while (At < static_cast<int64_t>(FText.size()) && IsSpace(FText[static_cast<size_t>(At)]))
+        while (At < static_cast<int64_t>(FText.size()) &&
+               platform::IsBlankOrControl(FText[static_cast<size_t>(At)]))
             ++At;
         for (const TParamData* Q : P.Tag->Params)
             if (Q->GetState() == msDeleted && Q->Offset <= At && At < Q->Offset + Q->Length) {

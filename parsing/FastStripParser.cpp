@@ -1,7 +1,7 @@
 #include "parsing/FastStripParser.h"
 
-#include "foundation/AsciiCase.h"
 #include "foundation/TextScan.h"
+#include "platform/ByteText.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/AsciiCase.h"
+#include "platform/ByteText.h"
 
 #include <algorithm>
 #include <array>
@@ -30,7 +30,8 @@ public:
         for (size_t Way = 0; Way < Ways; ++Way) {
             const TEntry& E = Set[Way];
             if (E.First == Key.First && E.Last == Key.Last && E.Length == Length &&
-                (Length <= 16 || AsciiSameText(*E.Name, std::string_view(Buffer, Length))))
+                (Length <= 16 ||
+                 platform::AsciiSameText(*E.Name, std::string_view(Buffer, Length))))
                 return E.Ident;
         }
         return -1;

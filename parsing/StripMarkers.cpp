@@ -1,8 +1,8 @@
 // Marker attributes and dial protection of the page-parser rewriter.
-#include "foundation/AsciiCase.h"
 #include "foundation/GlobalOptions.h"
 #include "foundation/StringUtil.h"
 #include "parsing/FastStripParser.h"
+#include "platform/ByteText.h"
 
 #include <algorithm>
 
@@ -67,8 +67,8 @@ bool ReadsAsList(const TParamData& P) {
     const std::string_view Name =
         std::string_view(P.Tag->Parser->Text())
             .substr(static_cast<size_t>(P.Offset), static_cast<size_t>(P.NameLength));
-    return (Name.size() >= 3 && AsciiSameText(Name.substr(0, 2), "on")) ||
-           AsciiSameText(Name, "style");
+    return (Name.size() >= 3 && platform::AsciiSameText(Name.substr(0, 2), "on")) ||
+           platform::AsciiSameText(Name, "style");
 }
 
 std::string CurrentName(const TParamData& P) {

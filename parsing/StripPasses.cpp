@@ -1,9 +1,9 @@
 // The link passes of the page-parser rewriter, one family of links each.
-#include "foundation/AsciiCase.h"
 #include "foundation/GlobalOptions.h"
 #include "foundation/PathNames.h"
 #include "foundation/TextScan.h"
 #include "parsing/FastStripParser.h"
+#include "platform/ByteText.h"
 
 namespace {
 
@@ -12,16 +12,12 @@ constexpr std::array<std::string_view, 12> AddressParamNames = {
     "movie",    "src",  "url",  "filename", "data", "code",
     "codebase", "href", "file", "source",   "base", "fileurl"};
 
-bool IsBlankOrControl(char C) {
-    return static_cast<unsigned char>(C) <= 32;
-}
-
 // A string being appended to ("a" + "b.html") is a fragment, not an address.
 bool IsAppended(const TParseIterator& It) {
     std::string_view Before = It.CharsBeforeValue(101);
     if (!Before.empty() && (Before.back() == '"' || Before.back() == '\''))
         Before.remove_suffix(1);
-    while (!Before.empty() && IsBlankOrControl(Before.back()))
+    while (!Before.empty() && platform::IsBlankOrControl(Before.back()))
         Before.remove_suffix(1);
     return Before.ends_with('+') || Before.ends_with("+=");
 }
@@ -65,7 +61,7 @@ void TFastStripParser::MetaRefreshPass() {
     TParseIterator* It = FMetaIterator.get();
     for (int TagIndex : FPassTags[TPassTags::Meta])
         for (bool Found = It->FindFirstParamAt(TagIndex); Found; Found = It->FindNextParam()) {
-            if (!AsciiSameText(It->CurrentParam()->RawValue(), "refresh"))
+            if (!platform::AsciiSameText(It->CurrentParam()->RawValue(), "refresh"))
                 continue;
             TTagData* Tag = It->CurrentTag();
             const int Index = It->ParamIndex + 1;
@@ -196,7 +192,7 @@ bool TFastStripParser::IsEmbedLink(const TTagData* Tag, const TParamData* P) con
     if (NameIndex >= 0) {
         const std::string_view Name = Tag->Params[NameIndex]->RawValue();
         for (std::string_view Known : AddressParamNames)
-            if (AsciiSameText(Name, Known))
+            if (platform::AsciiSameText(Name, Known))
                 return true;
     }
     return LooksLikeURL(P->RawValue());

@@ -1,6 +1,6 @@
 #include "parsing/TagStripParser.h"
 
-#include "foundation/AsciiCase.h"
+#include "foundation/BWParseHTML.h"
 #include "foundation/FileUtil.h"
 #include "foundation/GlobalOptions.h"
 #include "foundation/StreamUtil.h"
@@ -11,6 +11,7 @@
 #include "foundation/UrlEscape.h"
 #include "parsing/FastHTMLWriter.h"
 #include "parsing/FastStripParser.h"
+#include "platform/ByteText.h"
 #include "platform/ProgramFolder.h"
 
 #include <algorithm>
@@ -23,18 +24,6 @@
 namespace {
 
 constexpr std::string_view LinkMarkLength = "#link=";
-
-bool IsBlankOrControl(char C) {
-    return static_cast<unsigned char>(C) <= 32;
-}
-
-std::string Trimmed(std::string_view S) {
-    while (!S.empty() && IsBlankOrControl(S.front()))
-        S.remove_prefix(1);
-    while (!S.empty() && IsBlankOrControl(S.back()))
-        S.remove_suffix(1);
-    return std::string(S);
-}
 
 bool IsLinkAttribute(std::string_view Name) {
     for (std::string_view Known : LinkAttributeNames)
@@ -167,15 +156,16 @@ void TTagStripParser::CloseTagRead(const std::string& Name) {
     // Text after the name makes the tokenizer read on to the second ">"; when
     // the page ended before the first, the tag written needs both to read back
     // the same.
-    const size_t Blank = std::find_if(Name.begin(), Name.end(), IsBlankOrControl) - Name.begin();
+    const size_t Blank =
+        std::find_if(Name.begin(), Name.end(), platform::IsBlankOrControl) - Name.begin();
     const bool TextInside = std::find_if_not(Name.begin() + static_cast<std::ptrdiff_t>(Blank),
-                                             Name.end(), IsBlankOrControl) != Name.end();
+                                             Name.end(), platform::IsBlankOrControl) != Name.end();
     Write("</" + Name + (TextInside && Name.find('>') == std::string::npos ? ">>" : ">"));
 }
 
 void TTagStripParser::ScriptSectionDone(const std::string& Text) {
     size_t End = Text.size();
-    while (End > 0 && IsBlankOrControl(Text[End - 1]))
+    while (End > 0 && platform::IsBlankOrControl(Text[End - 1]))
         --End;
     const std::string_view Code(Text.data(), End);
     FPlusBefore = Code.ends_with('+') || Code.ends_with("+=");
@@ -315,7 +305,7 @@ std::string TTagStripParser::RewrittenScript(const std::string& Value) {
 void TTagStripParser::ProcessLinkAttribute(TTag& Tag, int Index) {
     TAttr* A = Tag.Attrs(Index);
     const std::string Name = A->Name();
-    const std::string Value = Trimmed(A->Value().AsString());
+    const std::string Value(platform::TrimBlankOrControl(A->Value().AsString()));
     const int32_t LevelNow = DialProtection.load();
     if (!IsProcessableLink(Value)) {
         if (Mode == ModeRewrite && !Value.empty() && !IsMailTo(Value) && Value.front() != '#' &&
@@ -359,7 +349,7 @@ void TTagStripParser::ProcessLinkAttribute(TTag& Tag, int Index) {
 void TTagStripParser::ProcessAttributes(TTag& Tag) {
     const TAttr* Equiv = Tag.FindAttr("http-equiv");
     const bool Refresh = Tag.Name() == "meta" && Equiv != nullptr &&
-                         AsciiSameText(Equiv->Value().AsString(), "refresh");
+                         platform::AsciiSameText(Equiv->Value().AsString(), "refresh");
     for (int I = Tag.Count() - 1; I >= 0; --I) {
         TAttr* A = Tag.Attrs(I);
         const std::string Value = A->Value().AsString();

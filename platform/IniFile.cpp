@@ -1,6 +1,6 @@
 #include "platform/IniFile.h"
 
-#include "platform/AsciiCase.h"
+#include "platform/ByteText.h"
 #include "platform/ReadFile.h"
 #include "platform/SafeFile.h"
 
@@ -16,22 +16,8 @@ namespace {
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr size_t kNone = std::string::npos;
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && IsBlank(s.back())) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
 bool SectionOf(std::string_view line, std::string_view& name) {
-    line = Trim(line);
+    line = TrimSpaceOrTab(line);
     if (line.empty() || line.front() != '[') {
         return false;
     }
@@ -39,12 +25,12 @@ bool SectionOf(std::string_view line, std::string_view& name) {
     if (close == kNone) {
         return false;
     }
-    name = Trim(line.substr(1, close - 1));
+    name = TrimSpaceOrTab(line.substr(1, close - 1));
     return true;
 }
 
 bool KeyOf(std::string_view line, std::string_view& key, std::string_view& value) {
-    line = Trim(line);
+    line = TrimSpaceOrTab(line);
     if (line.empty() || line.front() == ';' || line.front() == '[') {
         return false;
     }
@@ -52,8 +38,8 @@ bool KeyOf(std::string_view line, std::string_view& key, std::string_view& value
     if (equals == kNone) {
         return false;
     }
-    key = Trim(line.substr(0, equals));
-    value = Trim(line.substr(equals + 1));
+    key = TrimSpaceOrTab(line.substr(0, equals));
+    value = TrimSpaceOrTab(line.substr(equals + 1));
     return !key.empty();
 }
 
@@ -143,7 +129,8 @@ std::string DecodeValue(std::string_view raw) {
 std::string EncodeValue(const std::string& value) {
     const bool needsQuotes =
         value.find_first_of("\r\n") != kNone ||
-        (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back()))) || IsQuotePair(value);
+        (!value.empty() && (IsSpaceOrTab(value.front()) || IsSpaceOrTab(value.back()))) ||
+        IsQuotePair(value);
     if (!needsQuotes) {
         return value;
     }
@@ -164,7 +151,7 @@ std::string EncodeValue(const std::string& value) {
 }
 
 bool HasOuterBlanks(const std::string& name) {
-    return !name.empty() && (IsBlank(name.front()) || IsBlank(name.back()));
+    return !name.empty() && (IsSpaceOrTab(name.front()) || IsSpaceOrTab(name.back()));
 }
 
 void CheckSection(const std::string& section) {
@@ -331,13 +318,13 @@ void IniFile::WriteString(const std::string& section, const std::string& ident,
             lines[at] = std::string(key) + "=" + encoded;
         } else if (range.Header != kNone) {
             size_t insert = range.End;
-            while (insert > range.Begin && Trim(lines[insert - 1]).empty()) {
+            while (insert > range.Begin && TrimSpaceOrTab(lines[insert - 1]).empty()) {
                 --insert;
             }
             lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert),
                          ident + "=" + encoded);
         } else {
-            if (!lines.empty() && !Trim(lines.back()).empty()) {
+            if (!lines.empty() && !TrimSpaceOrTab(lines.back()).empty()) {
                 lines.emplace_back();
             }
             lines.push_back("[" + section + "]");

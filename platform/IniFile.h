@@ -28,7 +28,7 @@ public:
 // Changes are kept in memory and written by UpdateFile (or, best effort, by
 // the destructor). Writing re-reads the file first and applies this object's
 // changes to what is there, so keys written meanwhile by another writer stay,
-// and replaces the file safely, keeping the previous one as the .bak name.
+// and replaces the file safely, keeping the previous one as "<name>.bak".
 // Numbers are written and read independently of the locale.
 class IniFile {
 public:

@@ -1,6 +1,7 @@
 #include "platform/Registry.h"
 
-#include "platform/AsciiCase.h"
+#include "platform/ByteText.h"
+#include "platform/FileLock.h"
 #include "platform/ReadFile.h"
 #include "platform/SafeFile.h"
 #include "platform/UserFolders.h"
@@ -372,6 +373,9 @@ void Registry::CloseKey() {
         if (file.empty() || !VendorConfigFolder(true)) {
             throw RegistryError("cannot create the folder of the key store");
         }
+        // Another process may save the store at the same time: one at a time
+        // reads, applies its changes and writes.
+        const FileLock lock(file);
         const auto text = ReadFileBytes(file);
         std::vector<Key> keys = text ? Parse(*text) : std::vector<Key>();
         for (const Change& change : pending) {

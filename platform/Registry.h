@@ -38,7 +38,8 @@ enum class RegistryRoot { ClassesRoot, CurrentUser, LocalMachine, Users };
 // Writes are kept in memory and saved when the key is closed: the file is
 // read again, this key's changes are applied to it and it is replaced safely
 // (.tmp, flush, .bak, rename), so other keys written meanwhile by another
-// process stay.
+// process stay. Processes take turns at that (a lock on "<store>.lock"), so
+// two saving at once lose neither's changes.
 class Registry {
 public:
     explicit Registry(RegistryRoot root = RegistryRoot::CurrentUser);

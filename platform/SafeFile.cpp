@@ -18,6 +18,18 @@ std::string WithExtension(const std::string& path, const std::string& extension)
     return (hasExtension ? path.substr(0, dot) : path) + extension;
 }
 
+SafeFileCalls& CurrentSafeFileCalls() {
+    static SafeFileCalls calls{
+        [](std::FILE* file, std::string_view data) {
+            return std::fwrite(data.data(), 1, data.size(), file) == data.size();
+        },
+        [](int fd) { return ::fsync(fd); },
+        [](const char* from, const char* to) { return ::link(from, to); },
+        [](const char* from, const char* to) { return std::rename(from, to); },
+    };
+    return calls;
+}
+
 namespace {
 
 // Creates a new hidden file beside `path` (".<name>.<unique>") that no other
@@ -54,11 +66,13 @@ SafeFileWriter::SafeFileWriter(std::string path, FileAccess access, FileRole rol
     : FPath(std::move(path)), FRole(role) {
     const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
     int fd = -1;
-    if (role == FileRole::DataFile) {
-        FTempPath = WithExtension(FPath, ".tmp");
-        fd = ::open(FTempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    } else {
+    if (role == FileRole::SiteFile) {
         fd = CreateUniqueSibling(FPath, mode, FTempPath);
+    } else {
+        const bool stem = role == FileRole::StemNamedDataFile;
+        FTempPath = stem ? WithExtension(FPath, ".tmp") : FPath + ".tmp";
+        FBackupPath = stem ? WithExtension(FPath, ".bak") : FPath + ".bak";
+        fd = ::open(FTempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     }
     if (fd < 0) {
         return;
@@ -79,7 +93,7 @@ void SafeFileWriter::Write(std::string_view data) {
     if (!Ok() || data.empty()) {
         return;
     }
-    if (std::fwrite(data.data(), 1, data.size(), FFile) != data.size()) {
+    if (!CurrentSafeFileCalls().Write(FFile, data)) {
         FFailed = true;
     }
 }
@@ -88,7 +102,8 @@ bool SafeFileWriter::Commit() {
     if (FFile == nullptr) {
         return false;
     }
-    bool ok = !FFailed && std::fflush(FFile) == 0 && ::fsync(::fileno(FFile)) == 0;
+    const SafeFileCalls& calls = CurrentSafeFileCalls();
+    bool ok = !FFailed && std::fflush(FFile) == 0 && calls.Sync(::fileno(FFile)) == 0;
     ok = std::fclose(FFile) == 0 && ok;
     FFile = nullptr;
     if (!ok) {
@@ -96,25 +111,25 @@ bool SafeFileWriter::Commit() {
         return false;
     }
     if (FRole == FileRole::SiteFile) {
-        if (std::rename(FTempPath.c_str(), FPath.c_str()) != 0) {
+        if (calls.Rename(FTempPath.c_str(), FPath.c_str()) != 0) {
             std::remove(FTempPath.c_str());
             return false;
         }
         SyncFolderOf(FPath);
         return true;
     }
-    const std::string backup = WithExtension(FPath, ".bak");
-    std::remove(backup.c_str());
+    const char* const backup = FBackupPath.c_str();
+    std::remove(backup);
     // The current file becomes the backup through a second name, so that the
     // real name never goes missing: the rename below replaces it atomically.
     // The first save has no file to keep; that is not an error.
-    if (::link(FPath.c_str(), backup.c_str()) != 0 && errno != ENOENT) {
+    if (calls.Link(FPath.c_str(), backup) != 0 && errno != ENOENT) {
         // A file system without hard links: fall back to moving it aside.
-        std::rename(FPath.c_str(), backup.c_str());
+        calls.Rename(FPath.c_str(), backup);
     }
-    if (std::rename(FTempPath.c_str(), FPath.c_str()) != 0) {
+    if (calls.Rename(FTempPath.c_str(), FPath.c_str()) != 0) {
         if (::access(FPath.c_str(), F_OK) != 0) {
-            std::rename(backup.c_str(), FPath.c_str());
+            calls.Rename(backup, FPath.c_str());
         }
         std::remove(FTempPath.c_str());
         return false;
@@ -131,8 +146,9 @@ void SafeFileWriter::Abort() {
     }
 }
 
-bool ReplaceFileSafely(const std::string& path, std::string_view content, FileAccess access) {
-    SafeFileWriter writer(path, access);
+bool ReplaceFileSafely(const std::string& path, std::string_view content, FileAccess access,
+                       FileRole role) {
+    SafeFileWriter writer(path, access, role);
     writer.Write(content);
     return writer.Commit();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,17 +11,24 @@ namespace platform {
 // (files holding secrets such as cookies).
 enum class FileAccess { Shared, OwnerOnly };
 
-// What kind of file is replaced. A program data file keeps its previous
-// version as ".bak" and is written through "<name>.tmp". A file of a copied
-// site is written through a unique hidden name beside it and keeps no backup:
-// in a site folder "a.tmp" and "a.bak" may themselves be downloaded files.
-enum class FileRole { DataFile, SiteFile };
+// What kind of file is replaced, which decides the names beside it.
+//   DataFile         a program data file: written through "<name>.tmp", keeps
+//                    its previous version as "<name>.bak" ("rss.xml" ->
+//                    "rss.xml.tmp", "rss.xml.bak"), so that two files of one
+//                    stem ("rss.xml", "rss.dat") never share a backup.
+//   StemNamedDataFile  a data file whose backup is known by its stem, as users
+//                    and older versions expect ("NewData.dat" -> "NewData.tmp",
+//                    "NewData.bak"). Only for a file that owns its stem.
+//   SiteFile         a file of a copied site: written through a unique hidden
+//                    name beside it and keeps no backup, since in a site folder
+//                    any "a.tmp" or "a.bak" may itself be a downloaded file.
+enum class FileRole { DataFile, StemNamedDataFile, SiteFile };
 
 // Every data file of the program is replaced in the same careful way so that a
 // crash or a full disk never leaves a half-written file under the real name:
-// the new content goes to the name with its extension changed to ".tmp" and is
-// flushed to disk; then the old ".bak" is removed, the current file becomes
-// the ".bak" and the ".tmp" takes the file's name.
+// the new content goes to the temporary name and is flushed to disk; then the
+// old backup is removed, the current file becomes the backup and the
+// temporary file takes the file's name.
 //
 // `SafeFileWriter` collects the new content in the ".tmp" file. `Commit`
 // performs the replacement and reports whether the new file is in place. If
@@ -47,10 +55,13 @@ public:
 
     const std::string& Path() const { return FPath; }
     const std::string& TempPath() const { return FTempPath; }
+    // The name the previous version is kept under; empty for a site file.
+    const std::string& BackupPath() const { return FBackupPath; }
 
 private:
     std::string FPath;
     std::string FTempPath;
+    std::string FBackupPath;
     FileRole FRole;
     std::FILE* FFile = nullptr;
     bool FFailed = false;
@@ -58,7 +69,20 @@ private:
 
 // Writes `content` to `path` through a `SafeFileWriter`.
 bool ReplaceFileSafely(const std::string& path, std::string_view content,
-                       FileAccess access = FileAccess::Shared);
+                       FileAccess access = FileAccess::Shared, FileRole role = FileRole::DataFile);
+
+// The system calls a safe replace makes, each with the system's result (0 or
+// -1 with errno set; Write: whether all bytes were written). Tests replace one
+// to make that step fail; the program always uses the defaults.
+struct SafeFileCalls {
+    std::function<bool(std::FILE* file, std::string_view data)> Write;
+    std::function<int(int fd)> Sync;
+    std::function<int(const char* from, const char* to)> Link;
+    std::function<int(const char* from, const char* to)> Rename;
+};
+// The calls in use. Whoever changes them restores them before another thread
+// may replace a file.
+SafeFileCalls& CurrentSafeFileCalls();
 
 // `path` with its extension (the part from the last "." of the file name)
 // replaced by `extension`, which includes its dot; appended when the name has

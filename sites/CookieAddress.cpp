@@ -1,7 +1,7 @@
 #include "sites/CookieAddress.h"
 
-#include "foundation/AsciiCase.h"
 #include "foundation/UrlAddress.h"
+#include "platform/ByteText.h"
 
 #include <algorithm>
 
@@ -28,7 +28,7 @@ TCookieAddress SplitCookieAddress(std::string_view Address) {
     std::string Host;
     std::string Document;
     SplitURL(Address, Result.Scheme, Host, Document, Result.Folder);
-    Result.Host = AsciiLowerCase(CookieHost(Host));
+    Result.Host = platform::AsciiLowerCase(CookieHost(Host));
     if (Result.Folder.empty()) {
         Result.Folder.push_back('/');
     }

@@ -1,7 +1,7 @@
 // "Cookies.dat": the cookie list as an XML document.
 #include "sites/CookieList.h"
 
-#include "foundation/AsciiCase.h"
+#include "platform/ByteText.h"
 #include "platform/SafeFile.h"
 
 #include <charconv>
@@ -33,7 +33,7 @@ std::optional<double> ReadNumber(std::string_view Text) {
 // "True" and "False" as written, in any case; a number reads as true unless
 // it is 0, as the class library reads a boolean.
 bool ReadBoolean(std::string_view Text) {
-    if (AsciiSameText(Text, "true")) {
+    if (platform::AsciiSameText(Text, "true")) {
         return true;
     }
     const auto Number = ReadNumber(Text);
@@ -53,7 +53,7 @@ void TCookieList::LoadFromFile(const std::string& FileName) {
         throw ECookieListError("Error reading " + FileName + ": " + Parsed.description());
     }
     for (const pugi::xml_node Node : Document.document_element().children()) {
-        if (Node.type() != pugi::node_element || !AsciiSameText(Node.name(), "cookie")) {
+        if (Node.type() != pugi::node_element || !platform::AsciiSameText(Node.name(), "cookie")) {
             continue;
         }
         auto Cookie = std::make_unique<TCookie>();

@@ -1,6 +1,6 @@
 #include "sites/CookieList.h"
 
-#include "foundation/AsciiCase.h"
+#include "platform/ByteText.h"
 #include "sites/CookieAddress.h"
 
 #include <array>
@@ -22,7 +22,7 @@ bool IsGenericTopLevel(std::string_view Label) {
     static constexpr std::array<std::string_view, 7> Generic = {"com", "edu", "net", "org",
                                                                 "gov", "mil", "int"};
     for (const std::string_view Name : Generic) {
-        if (AsciiSameText(Label, Name)) {
+        if (platform::AsciiSameText(Label, Name)) {
             return true;
         }
     }
@@ -35,7 +35,7 @@ bool CoversHost(const std::string& Domain, std::string_view Host) {
     if (!Domain.empty() && Domain.front() == '.') {
         return TCookieList::DomainMatches(Domain, Host);
     }
-    return AsciiSameText(Domain, Host);
+    return platform::AsciiSameText(Domain, Host);
 }
 
 bool HasExpired(const TCookie& Cookie, TDateTime Time) {
@@ -50,7 +50,7 @@ std::string TCookieList::GetCookies(std::string_view Address) const {
     if (Where.Host.empty()) {
         return Result;
     }
-    const bool Secure = AsciiSameText(Where.Scheme, "https");
+    const bool Secure = platform::AsciiSameText(Where.Scheme, "https");
     const TDateTime Time = Now();
     for (const auto& Cookie : FItems.List()) {
         if ((Cookie->Secure && !Secure) || HasExpired(*Cookie, Time) ||
@@ -105,7 +105,7 @@ bool TCookieList::DomainMatches(std::string_view Domain, std::string_view Host) 
     const std::string_view D = WithoutLeadingDot(Domain);
     const std::string_view H = WithoutLeadingDot(Host);
     if (IsIPAddressHost(H)) {
-        return AsciiSameText(D, H);
+        return platform::AsciiSameText(D, H);
     }
     // A crude guard against domains that many sites share: one label under
     // a generic top-level name, two under a country's.
@@ -120,10 +120,10 @@ bool TCookieList::DomainMatches(std::string_view Domain, std::string_view Host) 
         }
     }
     if (H.size() == D.size()) {
-        return AsciiSameText(H, D);
+        return platform::AsciiSameText(H, D);
     }
     return H.size() > D.size() && H[H.size() - D.size() - 1] == '.' &&
-           AsciiSameText(H.substr(H.size() - D.size()), D);
+           platform::AsciiSameText(H.substr(H.size() - D.size()), D);
 }
 
 bool TCookieList::PathMatches(std::string_view CookiePath, std::string_view RequestPath) {

@@ -1,9 +1,9 @@
 // Reading Set-Cookie headers into the cookie list.
 #include "sites/CookieList.h"
 
-#include "foundation/AsciiCase.h"
 #include "foundation/DateUtil.h"
 #include "foundation/TextScan.h"
+#include "platform/ByteText.h"
 #include "sites/CookieAddress.h"
 
 #include <algorithm>
@@ -42,22 +42,11 @@ TAttribute AttributeOf(std::string_view Name) {
         {"port", TAttribute::Ignored},
     }};
     for (const TEntry& Entry : Table) {
-        if (AsciiSameText(Name, Entry.Name)) {
+        if (platform::AsciiSameText(Name, Entry.Name)) {
             return Entry.Kind;
         }
     }
     return TAttribute::None;
-}
-
-// Drops blanks and control characters at both ends.
-std::string_view Trim(std::string_view S) {
-    while (!S.empty() && static_cast<unsigned char>(S.front()) <= ' ') {
-        S.remove_prefix(1);
-    }
-    while (!S.empty() && static_cast<unsigned char>(S.back()) <= ' ') {
-        S.remove_suffix(1);
-    }
-    return S;
 }
 
 // RFC 6265bis §5.7: a header with a control character other than HTAB is
@@ -159,7 +148,7 @@ void ApplyAttribute(TPendingCookie& Pending, TAttribute Attribute, std::string_v
         const std::string_view Domain =
             !Value.empty() && Value.front() == '.' ? Value.substr(1) : Value;
         Pending.DomainGiven = !Domain.empty();
-        Cookie.Domain = Pending.DomainGiven ? "." + AsciiLowerCase(Domain) : Where.Host;
+        Cookie.Domain = Pending.DomainGiven ? "." + platform::AsciiLowerCase(Domain) : Where.Host;
         break;
     }
     case TAttribute::Path:
@@ -179,7 +168,7 @@ void ApplyAttribute(TPendingCookie& Pending, TAttribute Attribute, std::string_v
 void TCookieList::StoreCookies(std::string_view HeaderText, std::string_view Address) {
     const TCookieAddress Where = SplitCookieAddress(Address);
     // The line as the HTTP layer hands it may still end in CR LF.
-    std::string_view Text = Trim(HeaderText);
+    std::string_view Text = platform::TrimBlankOrControl(HeaderText);
     if (AsciiStartsText(Text, "set-cookie")) {
         Text.remove_prefix(10);
         while (!Text.empty() && (Text.front() == ' ' || Text.front() == ':')) {
@@ -200,7 +189,7 @@ void TCookieList::StoreCookies(std::string_view HeaderText, std::string_view Add
             // A Domain naming the answering host itself leaves the cookie to
             // that host alone, as RFC 6265 §5.3 does where the domain rule
             // would refuse it (example.de); any other must pass the rule.
-            if (AsciiSameText(std::string_view(Cookie->Domain).substr(1), Where.Host)) {
+            if (platform::AsciiSameText(std::string_view(Cookie->Domain).substr(1), Where.Host)) {
                 Cookie->Domain = Where.Host;
             } else if (!DomainMatches(Cookie->Domain, Where.Host)) {
                 return;
@@ -216,15 +205,17 @@ void TCookieList::StoreCookies(std::string_view HeaderText, std::string_view Add
 
     while (!Text.empty()) {
         const std::size_t End = Text.find(';');
-        const std::string_view Segment = Trim(Text.substr(0, End));
+        const std::string_view Segment = platform::TrimBlankOrControl(Text.substr(0, End));
         Text = End == std::string_view::npos ? std::string_view() : Text.substr(End + 1);
         if (Segment.empty()) {
             continue;
         }
         const std::size_t Equals = Segment.find('=');
-        const std::string_view Name = Trim(Segment.substr(0, Equals));
+        const std::string_view Name = platform::TrimBlankOrControl(Segment.substr(0, Equals));
         const std::string_view Value =
-            Equals == std::string_view::npos ? Name : Trim(Segment.substr(Equals + 1));
+            Equals == std::string_view::npos
+                ? Name
+                : platform::TrimBlankOrControl(Segment.substr(Equals + 1));
         const TAttribute Attribute = AttributeOf(Name);
         if (Attribute != TAttribute::None) {
             if (Pending.Cookie) {

@@ -1,6 +1,6 @@
 #include "sites/DiskFileList.h"
 
-#include "foundation/AsciiCase.h"
+#include "platform/ByteText.h"
 #include "sites/FileListHash.h"
 
 #include <algorithm>
@@ -38,11 +38,11 @@ std::string TDiskFileList::RequestKey(std::string_view URL, std::string_view Pos
     std::string Key;
     Key.reserve(URL.size() + 1 + PostData.size());
     for (const char C : URL) {
-        Key += AsciiLower(C);
+        Key += platform::AsciiLower(C);
     }
     Key += ':';
     for (const char C : PostData) {
-        Key += AsciiLower(C);
+        Key += platform::AsciiLower(C);
     }
     return Key;
 }

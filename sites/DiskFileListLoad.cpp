@@ -1,10 +1,10 @@
 #include "sites/DiskFileList.h"
 
-#include "foundation/AsciiCase.h"
 #include "foundation/DateUtil.h"
 #include "foundation/Logging.h"
 #include "foundation/StringUtil.h"
 #include "foundation/TagModel.h"
+#include "platform/ByteText.h"
 #include "platform/SafeFile.h"
 #include "sites/FileListFormat.h"
 
@@ -387,7 +387,7 @@ void TDiskFileList::ReadOldFile(const std::string& FileName) {
         if (Equals == std::string::npos) {
             throw EFileListError("Error in file: " + FileName);
         }
-        const std::string Key = AsciiUpperCase(std::string_view(Line).substr(0, Equals));
+        const std::string Key = platform::AsciiUpperCase(std::string_view(Line).substr(0, Equals));
         std::string Value = Line.substr(Equals + 1);
         if (Key == "URL") {
             if (Record) {

@@ -1,8 +1,8 @@
 #include "sites/FilterExpression.h"
 
-#include "foundation/AsciiCase.h"
 #include "foundation/Logging.h"
 #include "foundation/StringUtil.h"
+#include "platform/ByteText.h"
 
 #include <memory>
 #include <optional>
@@ -10,9 +10,6 @@
 
 namespace {
 
-bool IsWhite(char C) {
-    return static_cast<unsigned char>(C) <= ' ';
-}
 bool IsDigit(char C) {
     return C >= '0' && C <= '9';
 }
@@ -44,7 +41,7 @@ public:
                 --FBrackets;
                 return;
             }
-            const std::string Operator = AsciiLowerCase(ReadRun(IsLetter));
+            const std::string Operator = platform::AsciiLowerCase(ReadRun(IsLetter));
             TEvalKind Kind;
             if (Operator == "and") {
                 Kind = TEvalKind::And;
@@ -94,13 +91,13 @@ private:
         } else if (IsDigit(C)) {
             ParseNumber();
         } else if (IsLetter(C)) {
-            if (AsciiSameText(ReadRun(IsLetter), "not")) {
+            if (platform::AsciiSameText(ReadRun(IsLetter), "not")) {
                 ParseOperand();
                 Add(TEvalKind::Not, 0);
             }
         } else {
             const std::size_t Start = FPos++;
-            ReadRun([](char Next) { return !IsWhite(Next); });
+            ReadRun([](char Next) { return !platform::IsBlankOrControl(Next); });
             throw EExpressionError("Unknown item in expression " +
                                    Quoted(FText.substr(Start, FPos - Start)));
         }
@@ -125,7 +122,7 @@ private:
     bool AtEnd() const { return FPos >= FText.size(); }
 
     void SkipWhite() {
-        while (!AtEnd() && IsWhite(FText[FPos])) {
+        while (!AtEnd() && platform::IsBlankOrControl(FText[FPos])) {
             ++FPos;
         }
     }

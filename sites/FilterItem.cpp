@@ -1,8 +1,8 @@
 #include "sites/FilterItem.h"
 
-#include "foundation/AsciiCase.h"
 #include "foundation/StringUtil.h"
 #include "foundation/UrlAddress.h"
+#include "platform/ByteText.h"
 
 #include <algorithm>
 
@@ -105,13 +105,15 @@ bool MatchFolders(TFilterMatch Match, const std::vector<std::string>& Folders,
     };
     switch (Match) {
     case TFilterMatch::Equal:
-        return Any([Value](const std::string& F) { return AsciiSameText(F, Value); });
+        return Any([Value](const std::string& F) { return platform::AsciiSameText(F, Value); });
     case TFilterMatch::NotEqual:
-        return !Any([Value](const std::string& F) { return AsciiSameText(F, Value); });
+        return !Any([Value](const std::string& F) { return platform::AsciiSameText(F, Value); });
     case TFilterMatch::Contains:
-        return Any([Value](const std::string& F) { return Occurs(Value, AsciiLowerCase(F)); });
+        return Any(
+            [Value](const std::string& F) { return Occurs(Value, platform::AsciiLowerCase(F)); });
     case TFilterMatch::NotContains:
-        return !Any([Value](const std::string& F) { return Occurs(Value, AsciiLowerCase(F)); });
+        return !Any(
+            [Value](const std::string& F) { return Occurs(Value, platform::AsciiLowerCase(F)); });
     case TFilterMatch::Larger:
     case TFilterMatch::Smaller:
         break;
@@ -150,14 +152,8 @@ std::string EntirePath(const TFilterURLData& URL) {
 // since servers commonly send "text/html; charset=...".
 bool PassesAnyExtensionTest(std::string_view MimeType) {
     const std::size_t Semicolon = MimeType.find(';');
-    std::string_view Media = MimeType.substr(0, Semicolon);
-    while (!Media.empty() && static_cast<unsigned char>(Media.front()) <= ' ') {
-        Media.remove_prefix(1);
-    }
-    while (!Media.empty() && static_cast<unsigned char>(Media.back()) <= ' ') {
-        Media.remove_suffix(1);
-    }
-    return Media.empty() || AsciiSameText(Media, "text/html");
+    const std::string_view Media = platform::TrimBlankOrControl(MimeType.substr(0, Semicolon));
+    return Media.empty() || platform::AsciiSameText(Media, "text/html");
 }
 
 TFilterTruth EvaluateExtension(const TFilterItem& Item, bool Matched,
@@ -174,7 +170,7 @@ TFilterTruth EvaluateExtension(const TFilterItem& Item, bool Matched,
 
 TFilterTruth EvaluateItem(const TFilterItem& Item, const TFilterURLData& URL,
                           const TFilterResponse* Response) {
-    const std::string Value = AsciiLowerCase(Item.Value);
+    const std::string Value = platform::AsciiLowerCase(Item.Value);
     switch (Item.Field) {
     case TFilterField::Size:
         if (Item.Match == TFilterMatch::Contains || Item.Match == TFilterMatch::NotContains) {
@@ -191,25 +187,25 @@ TFilterTruth EvaluateItem(const TFilterItem& Item, const TFilterURLData& URL,
         if (Response == nullptr) {
             return TFilterTruth::Unknown;
         }
-        return TruthOf(MatchText(Item.Match, AsciiLowerCase(Response->MimeType), Value));
+        return TruthOf(MatchText(Item.Match, platform::AsciiLowerCase(Response->MimeType), Value));
     case TFilterField::Folder:
         return TruthOf(MatchFolders(Item.Match, URL.Folders, Value));
     case TFilterField::Extension:
-        return EvaluateExtension(Item, MatchText(Item.Match, AsciiLowerCase(URL.Extension), Value),
-                                 Response);
+        return EvaluateExtension(
+            Item, MatchText(Item.Match, platform::AsciiLowerCase(URL.Extension), Value), Response);
     case TFilterField::File:
-        return TruthOf(MatchText(Item.Match, AsciiLowerCase(URL.File), Value));
+        return TruthOf(MatchText(Item.Match, platform::AsciiLowerCase(URL.File), Value));
     case TFilterField::Path:
-        return TruthOf(MatchText(Item.Match, AsciiLowerCase(URL.Path), Value));
+        return TruthOf(MatchText(Item.Match, platform::AsciiLowerCase(URL.Path), Value));
     case TFilterField::Server:
-        return TruthOf(MatchText(Item.Match, AsciiLowerCase(URL.Server), Value));
+        return TruthOf(MatchText(Item.Match, platform::AsciiLowerCase(URL.Server), Value));
     case TFilterField::Query:
-        return TruthOf(MatchText(Item.Match, AsciiLowerCase(URL.Query), Value));
+        return TruthOf(MatchText(Item.Match, platform::AsciiLowerCase(URL.Query), Value));
     case TFilterField::EntirePath:
-        return TruthOf(MatchText(Item.Match, AsciiLowerCase(EntirePath(URL)), Value));
+        return TruthOf(MatchText(Item.Match, platform::AsciiLowerCase(EntirePath(URL)), Value));
     case TFilterField::EntireFileName:
         return TruthOf(
-            MatchText(Item.Match, AsciiLowerCase(URL.File + "." + URL.Extension), Value));
+            MatchText(Item.Match, platform::AsciiLowerCase(URL.File + "." + URL.Extension), Value));
     }
     return TFilterTruth::False;
 }

@@ -2,8 +2,8 @@
 
 #include "foundation/GlobalLocations.h"
 #include "foundation/Logging.h"
-#include "foundation/StringUtil.h"
 #include "foundation/TagModel.h"
+#include "sites/StoredValue.h"
 
 #include <algorithm>
 #include <memory>
@@ -99,8 +99,7 @@ void TFilterList::ReadItemTag(const TTag& Tag) {
     ReadName(Tag, "field", FilterFieldNames, Item->Field);
     ReadName(Tag, "match", FilterMatchNames, Item->Match);
     if (const TAttr* Value = Tag.FindAttr("value")) {
-        Item->Value = Value->QuoteChar() == '"' ? DeEscapeString(Value->Value().AsString())
-                                                : Value->Value().AsString();
+        Item->Value = StoredValue(*Value);
     }
     Add(std::move(Item));
 }
@@ -116,11 +115,7 @@ void TFilterList::WriteItems(std::string& Text) const {
         Text += NameOf(Item->Field, FilterFieldNames);
         Text += " Match=";
         Text += NameOf(Item->Match, FilterMatchNames);
-        if (Item->Value.find('\'') == std::string::npos) {
-            Text += " Value='" + Item->Value + "'";
-        } else {
-            Text += " Value=\"" + EscapeString(Item->Value) + "\"";
-        }
+        AppendQuotedValue(Text, "Value", Item->Value, '\'');
         Text += "></FilterItem>\r\n";
     }
 }

@@ -68,8 +68,9 @@ public:
     // Appends one line per item, in order:
     //   <FilterItem Kind=Include Field=Extension Match=Equal Value='gif'></FilterItem>
     // and CR LF. A value holding a single quote cannot stand between single
-    // quotes; it is written between double quotes with the backslash escape
-    // (EscapeString), which ReadItemTag undoes, so every value reads back.
+    // quotes; it is written between double quotes with the backslash escape,
+    // which ReadItemTag undoes, so every value reads back (the quoting of
+    // every value of the site's stored text, sites/StoredValue.h).
     void WriteItems(std::string& Text) const;
 
 private:

@@ -1,27 +1,27 @@
 #include "sites/LinkList.h"
 
-#include "foundation/AsciiCase.h"
+#include "platform/ByteText.h"
 #include "platform/SafeFile.h"
 #include "sites/FileListHash.h"
 
 TLinkList::TLinkList() : FTable(1000, FileListHash) {}
 
 void TLinkList::Add(std::string_view Address, TLinkKinds Kinds) {
-    const std::string Key = AsciiLowerCase(Address);
+    const std::string Key = platform::AsciiLowerCase(Address);
     if (!FTable.Find(Key)) {
         FTable.Insert(Key, TLink{Kinds});
     }
 }
 
 void TLinkList::Remove(std::string_view Address) {
-    const std::string Key = AsciiLowerCase(Address);
+    const std::string Key = platform::AsciiLowerCase(Address);
     if (FTable.Find(Key)) {
         FTable.Delete(Key);
     }
 }
 
 TLinkKinds TLinkList::GetKinds(std::string_view Address) {
-    const auto Link = FTable.Find(AsciiLowerCase(Address));
+    const auto Link = FTable.Find(platform::AsciiLowerCase(Address));
     return Link ? Link->Kinds : TLinkKinds{0};
 }
 
@@ -34,7 +34,9 @@ void TLinkList::SaveToFile(const std::string& FileName) const {
             }
         }
         Text += ';';
-        Text += Key;
+        for (const char C : Key) {
+            Text += C == '\r' ? "%0D" : C == '\n' ? "%0A" : std::string_view(&C, 1);
+        }
         Text += "\r\n";
     });
     if (!platform::ReplaceFileSafely(FileName, Text)) {

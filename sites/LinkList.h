@@ -45,8 +45,12 @@ public:
     int Count() const { return FTable.Count(); }
 
     // Writes one line per address in the table's slot order: the codes of
-    // its kinds in kind order, ";", the lower-cased address and CR LF. The
-    // file is replaced safely; raises ELinkListError when it cannot be.
+    // its kinds in kind order, ";", the lower-cased address and CR LF. A CR
+    // or LF inside an address, which would split its line, is written as
+    // "%0D" or "%0A": addresses are lower-cased, so these upper-case escapes
+    // never stand for themselves and a reader turns them back into the
+    // bytes. Other addresses are written as they are. The file is replaced
+    // safely; raises ELinkListError when it cannot be.
     void SaveToFile(const std::string& FileName) const;
 
 private:

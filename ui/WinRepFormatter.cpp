@@ -1,6 +1,7 @@
 #include "ui/WinRepFormatter.h"
 
-#include "foundation/AsciiCase.h"
+#include "foundation/RepNodeIterator.h"
+#include "platform/ByteText.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -241,7 +242,7 @@ void TWinRepFormatter::AddButton(const TNodeFormatting& Formatting) {
 // ---------------------------------------------------------------- variables
 
 QWidget* TWinRepFormatter::MakeControl(TRepVariable& Variable, std::string& PropertyName) {
-    const std::string native = AsciiLowerCase(Variable.NativeType);
+    const std::string native = platform::AsciiLowerCase(Variable.NativeType);
     const QString caption = ToQString(Variable.Caption);
     if (native == "checkbox" || (native.empty() && Variable.VarType() == TVarType::Boolean)) {
         PropertyName = "Checked";

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "foundation/Repository.h"
+#include "foundation/RepositoryItems.h"
+#include "foundation/RepositoryNode.h"
 
 #include <memory>
 #include <string>

@@ -2,6 +2,7 @@
 // pages: gumbo's full HTML5 parse and libwget's URL extractor (each only when
 // installed). Figures are bytes of input per second.
 #include "bench/parsing/Corpus.h"
+#include "bench/support/PeerRatio.h"
 #include "parsing/FastHTMLParser.h"
 #include "parsing/ParseIterator.h"
 
@@ -142,4 +143,12 @@ BENCHMARK(BM_Wget_Pages)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // The rewriter's find mode and libwget's extractor both report every link
+    // of every page: the closest pair. The tokenizer is set beside gumbo's
+    // full parse and the same extractor.
+    return RunBenchmarksBesidePeers(argc, argv,
+                                    {{"BM_Rewriter_Find", "BM_Wget_Pages"},
+                                     {"BM_FastHTML_Pages", "BM_Gumbo_Pages"},
+                                     {"BM_FastHTML_Pages", "BM_Wget_Pages"}});
+}

@@ -45,6 +45,10 @@ struct SocketWatch {
 
 struct CurlMulti::Impl {
     CURLM* Multi = nullptr;
+    // TLS sessions and DNS answers shared by every transfer, so that a new
+    // connection to a known host resumes its TLS session instead of a full
+    // handshake. (Connections themselves are shared by the multi handle.)
+    CURLSH* Share = nullptr;
     MultiHolder* Holder = nullptr;
     QTimer Timer;
     std::unordered_map<curl_socket_t, SocketWatch> Watches;
@@ -97,6 +101,14 @@ CurlMulti::CurlMulti() : FImpl(std::make_unique<Impl>()) {
     curl_multi_setopt(impl->Multi, CURLMOPT_TIMERFUNCTION, &Impl::TimerCallback);
     curl_multi_setopt(impl->Multi, CURLMOPT_TIMERDATA, impl);
     curl_multi_setopt(impl->Multi, CURLMOPT_PIPELINING, static_cast<long>(CURLPIPE_NOTHING));
+    impl->Share = curl_share_init();
+    if (impl->Share == nullptr) {
+        curl_multi_cleanup(impl->Multi);
+        throw std::runtime_error("libcurl could not make a share handle");
+    }
+    // Everything runs on the main thread: the share needs no lock functions.
+    curl_share_setopt(impl->Share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    curl_share_setopt(impl->Share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     impl->Timer.setSingleShot(true);
     QObject::connect(&impl->Timer, &QTimer::timeout,
                      [impl] { impl->SocketAction(CURL_SOCKET_TIMEOUT, 0, nullptr); });
@@ -106,6 +118,8 @@ CurlMulti::~CurlMulti() {
     Impl* impl = FImpl.get();
     for (auto& [easy, transfer] : impl->Live) {
         curl_multi_remove_handle(impl->Multi, easy);
+        // Its owner frees it later; it must not point at the share by then.
+        curl_easy_setopt(easy, CURLOPT_SHARE, nullptr);
         transfer->Detach();
     }
     impl->Live.clear();
@@ -113,6 +127,7 @@ CurlMulti::~CurlMulti() {
         curl_multi_remove_handle(impl->Multi, transfer->Easy());
     }
     impl->Retired.clear();
+    curl_share_cleanup(impl->Share);
     for (auto& [socket, watch] : impl->Watches) {
         delete watch.Read;
         delete watch.Write;
@@ -123,6 +138,7 @@ CurlMulti::~CurlMulti() {
 
 void CurlMulti::Add(CurlTransfer* transfer) {
     Impl* impl = FImpl.get();
+    curl_easy_setopt(transfer->Easy(), CURLOPT_SHARE, impl->Share);
     impl->Live[transfer->Easy()] = transfer;
     if (impl->Inside > 0) {
         impl->PendingAdds.push_back(transfer);

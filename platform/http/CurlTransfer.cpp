@@ -23,7 +23,7 @@ std::string Escaped(CURL* easy, const std::string& text) {
 }
 
 std::string RangeText(std::int64_t begin, std::int64_t end) {
-    std::string range = begin >= 0 ? std::to_string(begin) : std::string();
+    std::string range = std::to_string(begin);
     range += '-';
     if (end >= 0) {
         range += std::to_string(end);
@@ -82,9 +82,14 @@ void CurlTransfer::Configure(const HttpRequestSettings& settings) {
     if (FRequest.SendCookie && !settings.Cookie.empty()) {
         curl_easy_setopt(e, CURLOPT_COOKIE, HeaderSafe(settings.Cookie).c_str());
     }
-    if (settings.RangeBegin >= 0 || settings.RangeEnd >= 0) {
+    // The layer checked the range before: it has its begin.
+    if (settings.RangeBegin >= 0) {
         curl_easy_setopt(e, CURLOPT_RANGE,
                          RangeText(settings.RangeBegin, settings.RangeEnd).c_str());
+        if (!settings.IfRange.empty()) {
+            FHeaders =
+                curl_slist_append(FHeaders, ("If-Range: " + HeaderSafe(settings.IfRange)).c_str());
+        }
     }
     // A POST body goes out at once instead of waiting for "100 Continue".
     FHeaders = curl_slist_append(FHeaders, "Expect:");
@@ -108,6 +113,10 @@ void CurlTransfer::Configure(const HttpRequestSettings& settings) {
 
 void CurlTransfer::SetProxies(const HttpRequestSettings& settings) {
     CURL* e = FEasy;
+    // No host bypasses the proxy settings given here: without this, NO_PROXY
+    // of the environment would send requests around the configured proxy or
+    // SOCKS server.
+    curl_easy_setopt(e, CURLOPT_NOPROXY, "");
     std::string socks;
     if (!settings.SocksServer.empty()) {
         switch (settings.SocksLevel) {
@@ -147,7 +156,7 @@ void CurlTransfer::SetProxies(const HttpRequestSettings& settings) {
     } else if (!socks.empty()) {
         curl_easy_setopt(e, CURLOPT_PROXY, socks.c_str());
     } else {
-        // An empty proxy also keeps the proxy variables of the environment out.
+        // An empty proxy keeps http_proxy and its kin of the environment out.
         curl_easy_setopt(e, CURLOPT_PROXY, "");
     }
 }

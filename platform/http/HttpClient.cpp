@@ -1,5 +1,6 @@
 #include "platform/http/HttpClient.h"
 
+#include "platform/ByteText.h"
 #include "platform/http/CurlMulti.h"
 #include "platform/http/CurlTransfer.h"
 #include "platform/http/HttpUrl.h"
@@ -15,7 +16,6 @@ namespace platform {
 
 using detail::CurlMulti;
 using detail::CurlTransfer;
-using detail::EqualsIgnoringCase;
 
 namespace {
 
@@ -24,11 +24,20 @@ std::string gExtraCaFile;
 // Redirections followed for one transfer; the answer after the last one
 // counts as the final answer.
 constexpr int kMaxRelocations = 20;
+// Body bytes of a redirecting response read and thrown away before the
+// relocation is announced regardless: enough for any note that goes with a
+// redirection, and an endless or huge body cannot hold the transfer.
+constexpr std::int64_t kMaxDiscardedBody = 64 * 1024;
 const char* const kAbortText = "Request aborted";
 const char* const kTimeOutText = "Operation timed out";
 
 bool IsFollowedStatus(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// A whole file, or a range from a known begin to the end or to a later byte.
+bool IsValidRange(std::int64_t begin, std::int64_t end) {
+    return (begin == -1 && end == -1) || (begin >= 0 && (end == -1 || end >= begin));
 }
 
 } // namespace
@@ -90,6 +99,7 @@ struct HttpClient::Impl final : detail::CurlTransferOwner {
     bool HeaderDone = false;
     std::int64_t ContentLength = -1;
     std::string RedirectTarget; // set when this response is a redirection to follow
+    std::int64_t Discarded = 0; // body bytes of a redirection thrown away
 
     // The end.
     HttpFailure Failure = HttpFailure::None;
@@ -155,6 +165,7 @@ void HttpClient::Impl::ResetResponse() {
     HeaderDone = false;
     ContentLength = -1;
     RedirectTarget.clear();
+    Discarded = 0;
 }
 
 void HttpClient::Impl::Start(bool isPost, std::string body) {
@@ -182,6 +193,12 @@ void HttpClient::Impl::Start(bool isPost, std::string body) {
     std::string error;
     if (!detail::ParseHttpOrigin(Url, Origin, error)) {
         FailLater(HttpFailure::ConnectError, error);
+        return;
+    }
+    if (!IsValidRange(Self.Settings.RangeBegin, Self.Settings.RangeEnd)) {
+        FailLater(HttpFailure::ConnectError, "Invalid byte range " +
+                                                 std::to_string(Self.Settings.RangeBegin) + " to " +
+                                                 std::to_string(Self.Settings.RangeEnd));
         return;
     }
     StartHop();
@@ -263,8 +280,8 @@ std::string HttpClient::Impl::HeaderValue(std::string_view name) const {
     for (const std::string& line : Lines) {
         const auto colon = line.find(':');
         if (colon != std::string::npos &&
-            EqualsIgnoringCase(detail::TrimBlanks(std::string_view(line).substr(0, colon)), name)) {
-            return std::string(detail::TrimBlanks(std::string_view(line).substr(colon + 1)));
+            AsciiSameText(TrimSpaceOrTab(std::string_view(line).substr(0, colon)), name)) {
+            return std::string(TrimSpaceOrTab(std::string_view(line).substr(colon + 1)));
         }
     }
     return {};
@@ -291,7 +308,7 @@ bool HttpClient::Impl::Header(CurlTransfer& transfer, std::string_view line) {
             const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), code);
             if (error == std::errc()) {
                 StatusCode = code;
-                Reason = std::string(detail::TrimBlanks(rest.substr(end - rest.data())));
+                Reason = std::string(TrimSpaceOrTab(rest.substr(end - rest.data())));
             }
         }
         return true;
@@ -310,14 +327,14 @@ bool HttpClient::Impl::Header(CurlTransfer& transfer, std::string_view line) {
     }
     if ((line.front() == ' ' || line.front() == '\t') && !Lines.empty()) {
         Lines.back() += ' ';
-        Lines.back() += detail::TrimBlanks(line);
+        Lines.back() += TrimSpaceOrTab(line);
         return true;
     }
     Lines.emplace_back(line);
     const auto colon = line.find(':');
     if (colon != std::string_view::npos &&
-        EqualsIgnoringCase(detail::TrimBlanks(line.substr(0, colon)), "set-cookie")) {
-        const std::string cookie(detail::TrimBlanks(line.substr(colon + 1)));
+        AsciiSameText(TrimSpaceOrTab(line.substr(0, colon)), "set-cookie")) {
+        const std::string cookie(TrimSpaceOrTab(line.substr(colon + 1)));
         return Raise(
             [this, &cookie] {
                 if (Self.OnCookie) {
@@ -370,7 +387,14 @@ bool HttpClient::Impl::Write(CurlTransfer&, std::string_view data) {
         return false;
     }
     if (!RedirectTarget.empty()) {
-        return true; // the body of a redirection is not the document
+        // The body of a redirection is not the document. Past the cap the
+        // rest is not waited for: the connection closes instead.
+        Discarded += static_cast<std::int64_t>(data.size());
+        if (Discarded > kMaxDiscardedBody) {
+            Relocate();
+            return false;
+        }
+        return true;
     }
     return Raise(
         [this, data] {
@@ -416,7 +440,6 @@ void HttpClient::Impl::Relocate() {
     }
     CurlMulti::Release(std::move(Transfer));
     ++Relocations;
-    Url = target;
     if (!Raise(
             [this, &target] {
                 if (Self.OnRelocation) {
@@ -426,6 +449,13 @@ void HttpClient::Impl::Relocate() {
             HttpFailure::Aborted)) {
         return;
     }
+    if (!Self.Settings.FollowRelocations) {
+        // The owner asks for the target itself: the redirecting response is
+        // the answer, and nothing is sent to the target from here.
+        Finish(HttpFailure::None, std::string());
+        return;
+    }
+    Url = target;
     ResetResponse();
     if (!SetState(HttpState::Connecting)) {
         return;
@@ -455,6 +485,9 @@ HttpState HttpClient::State() const {
 }
 const std::string& HttpClient::Url() const {
     return FImpl->Url;
+}
+std::chrono::steady_clock::time_point HttpClient::LastActivity() const {
+    return FImpl->LastActivity;
 }
 int HttpClient::RelocationCount() const {
     return FImpl->Relocations;

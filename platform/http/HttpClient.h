@@ -3,6 +3,7 @@
 #include "platform/http/HttpErrors.h"
 #include "platform/http/HttpSettings.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,9 +30,13 @@ enum class HttpState {
 //   OnHeaderEnd    when a response header is complete and its body is about
 //                  to be read (for a redirecting response too; a 401 or 407
 //                  that the login answers is not a response of its own);
-//   OnRelocation   when a redirecting response has been read to its end; the
-//                  client then requests the new address itself (at most 20
-//                  times per transfer);
+//   OnRelocation   when a redirecting response has been read to its end (its
+//                  body is thrown away; past 64 KiB the connection is closed
+//                  instead of reading on); the client then requests the new
+//                  address itself (at most 20 times per transfer), unless
+//                  Settings.FollowRelocations is false once the handler has
+//                  returned: the transfer then ends with the redirecting
+//                  response as its answer;
 //   OnData         for each block of body bytes of the final response;
 //   OnRequestDone  once at the end, after State() went back to Ready.
 //
@@ -67,9 +72,13 @@ public:
     bool IsBusy() const { return State() != HttpState::Ready; }
 
     // The address of the request now running (or last run): Settings.Url, or
-    // the last relocation target.
+    // the last relocation target followed.
     const std::string& Url() const;
+    // Relocations announced in this transfer.
     int RelocationCount() const;
+    // When the transfer last made progress: a connection, a header line, a
+    // block of body bytes (those of a redirection thrown away included).
+    std::chrono::steady_clock::time_point LastActivity() const;
 
     // Response header of the request now running or last run. StatusCode is
     // 0 before a status line arrived. After a failure or a Stop the status

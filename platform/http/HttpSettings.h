@@ -16,17 +16,29 @@ struct HttpRequestSettings {
     std::string UserAgent;
     std::string Cookie; // the value of the Cookie header, as the cookie store made it
 
-    // Byte range; -1 leaves that end open. Both -1 asks for the whole file.
+    // Byte range: from RangeBegin to RangeEnd, or to the end of the file when
+    // RangeEnd is -1. Both -1 asks for the whole file. A range without its
+    // begin, or one that ends before it begins, is refused (the transfer fails
+    // with ConnectError): nothing here asks for "the last N bytes".
     std::int64_t RangeBegin = -1;
     std::int64_t RangeEnd = -1;
+    // Validator (an entity tag or a Last-Modified date, as the server sent
+    // it) of the version whose range is asked for, sent as If-Range: a server
+    // whose file changed answers with the whole file instead of the range.
+    std::string IfRange;
+
+    // Whether a redirection is followed. It is read when OnRelocation has
+    // returned, so the handler may decide for the redirection it announces.
+    bool FollowRelocations = true;
 
     // Login at the server, answered with Basic or NTLM when the server asks
     // for it. Sent only to the scheme, host and port of Url.
     std::string Username;
     std::string Password;
 
-    // HTTP proxy; an empty host means none (proxy variables of the
-    // environment are never used).
+    // HTTP proxy; an empty host means none. Proxy settings come from here
+    // only: the proxy variables of the environment (http_proxy, NO_PROXY, ...)
+    // are never used.
     std::string ProxyHost;
     int ProxyPort = 80;
     std::string ProxyUsername;
@@ -45,6 +57,11 @@ struct HttpRequestSettings {
     // means no time-out.
     std::chrono::milliseconds TimeOut{0};
 };
+
+// Whether two absolute http or https addresses share scheme, host and port:
+// the origin a login or a cookie belongs to (false when either is not such an
+// address).
+bool SameHttpOrigin(const std::string& a, const std::string& b);
 
 // Adds a file of PEM certificates that TLS peers may chain to, besides the
 // system's authorities (tests use their own authority). Empty removes it.

@@ -1,5 +1,7 @@
 #include "platform/http/HttpUrl.h"
 
+#include "platform/ByteText.h"
+
 #include <curl/curl.h>
 
 #include <memory>
@@ -36,12 +38,12 @@ bool ParseHttpOrigin(const std::string& url, HttpOrigin& origin, std::string& er
         error = std::string("Malformed address: ") + curl_url_strerror(code);
         return false;
     }
-    origin.Scheme = LowerAscii(Part(parsed.get(), CURLUPART_SCHEME));
+    origin.Scheme = AsciiLowerCase(Part(parsed.get(), CURLUPART_SCHEME));
     if (origin.Scheme != "http" && origin.Scheme != "https") {
         error = "Protocol \"" + origin.Scheme + "\" not supported";
         return false;
     }
-    origin.Host = LowerAscii(Part(parsed.get(), CURLUPART_HOST));
+    origin.Host = AsciiLowerCase(Part(parsed.get(), CURLUPART_HOST));
     if (origin.Host.size() >= 2 && origin.Host.front() == '[' && origin.Host.back() == ']') {
         origin.Host = origin.Host.substr(1, origin.Host.size() - 2);
     }
@@ -65,7 +67,7 @@ std::string ResolveUrl(const std::string& base, const std::string& location) {
 }
 
 bool IsReservedInvalidHost(const std::string& host) {
-    std::string name = LowerAscii(host);
+    std::string name = AsciiLowerCase(host);
     while (!name.empty() && name.back() == '.') {
         name.pop_back();
     }
@@ -96,39 +98,6 @@ std::string EncodeUnsafeUrlBytes(const std::string& url) {
     return result;
 }
 
-std::string LowerAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-        const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
-        if (x != y) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 std::string HeaderSafe(const std::string& value) {
     std::string result;
     result.reserve(value.size());
@@ -141,3 +110,16 @@ std::string HeaderSafe(const std::string& value) {
 }
 
 } // namespace platform::detail
+
+namespace platform {
+
+bool SameHttpOrigin(const std::string& a, const std::string& b) {
+    detail::HttpOrigin first;
+    detail::HttpOrigin second;
+    std::string error;
+    return detail::ParseHttpOrigin(detail::EncodeUnsafeUrlBytes(a), first, error) &&
+           detail::ParseHttpOrigin(detail::EncodeUnsafeUrlBytes(b), second, error) &&
+           first == second;
+}
+
+} // namespace platform

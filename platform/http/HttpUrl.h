@@ -31,12 +31,6 @@ bool IsReservedInvalidHost(const std::string& host);
 // other character stay as they are, so an encoded address is unchanged.
 std::string EncodeUnsafeUrlBytes(const std::string& url);
 
-// ASCII-only case folding, as header names and host names want.
-std::string LowerAscii(std::string text);
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
-// Drops leading and trailing blanks and tabs.
-std::string_view TrimBlanks(std::string_view text);
-
 // Removes CR, LF and NUL, which would split or end a request header line.
 std::string HeaderSafe(const std::string& value);
 

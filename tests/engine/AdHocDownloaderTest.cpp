@@ -1,6 +1,7 @@
 #include "engine/AdHocDownloader.h"
 
 #include "foundation/Logging.h"
+#include "platform/ReadFile.h"
 #include "sites/CookieList.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FileText.h"
@@ -79,25 +80,34 @@ TEST(AdHocDownloader, FollowsARedirectionIntoTheSameFile) {
     EXPECT_EQ(Test.Relocations, std::vector<std::string>{Server.Url("/new")});
     EXPECT_EQ(ReadFileText(Test.File("page")), "moved here");
     EXPECT_FALSE(Test.Downloader.RedirectPending());
+    // One request for each address, over the one kept-alive connection.
+    EXPECT_EQ(Server.RequestCount(), 2u);
+    EXPECT_EQ(Server.ConnectionCount(), 1);
 }
 
-TEST(AdHocDownloader, APostRedirectedIsFollowedByAGetWithoutBody) {
+class AdHocPostRedirects : public ::testing::TestWithParam<int> {};
+
+// Whatever the status, the new address gets one GET without a body, and the
+// form is posted once.
+TEST_P(AdHocPostRedirects, AreFollowedByOneGetWithoutBody) {
     HttpTestServer Server;
-    Server.Route("/login", HttpTestResponse::Redirect(303, Server.Url("/welcome")));
+    Server.Route("/login", HttpTestResponse::Redirect(GetParam(), Server.Url("/welcome")));
     Server.Route("/welcome", HttpTestResponse::Text("hello"));
     AdHoc Test;
     Test.Downloader.Post(Server.Url("/login"), "user=me", 3, Test.File("welcome"));
     ASSERT_TRUE(Test.WaitForResults(1));
     EXPECT_EQ(Test.Results[0].State, TDownloadState::Success);
     const auto Requests = Server.Requests();
-    ASSERT_GE(Requests.size(), 2u);
-    EXPECT_EQ(Requests.front().Method, "POST");
-    EXPECT_EQ(Requests.front().Body, "user=me");
-    EXPECT_EQ(Requests.back().Path, "/welcome");
-    EXPECT_EQ(Requests.back().Method, "GET");
-    EXPECT_EQ(Requests.back().Body, "");
+    ASSERT_EQ(Requests.size(), 2u);
+    EXPECT_EQ(Requests[0].Method, "POST");
+    EXPECT_EQ(Requests[0].Body, "user=me");
+    EXPECT_EQ(Requests[1].Path, "/welcome");
+    EXPECT_EQ(Requests[1].Method, "GET");
+    EXPECT_EQ(Requests[1].Body, "");
     EXPECT_EQ(ReadFileText(Test.File("welcome")), "hello");
 }
+
+INSTANTIATE_TEST_SUITE_P(Statuses, AdHocPostRedirects, ::testing::Values(301, 302, 303, 307, 308));
 
 TEST(AdHocDownloader, WithoutFollowingARedirectionEndsAsLocationChange) {
     HttpTestServer Server;
@@ -109,7 +119,8 @@ TEST(AdHocDownloader, WithoutFollowingARedirectionEndsAsLocationChange) {
     ASSERT_TRUE(Test.WaitForResults(1));
     EXPECT_EQ(Test.Results[0].State, TDownloadState::LocationChange);
     EXPECT_EQ(Test.Relocations.size(), 1u);
-    EXPECT_EQ(ReadFileText(Test.File("page")), "");
+    EXPECT_FALSE(platform::ReadFileBytes(Test.File("page")).has_value());
+    EXPECT_EQ(Server.RequestCount(), 1u);
 }
 
 TEST(AdHocDownloader, ARedirectionLoopEndsAfterTwentyRedirections) {
@@ -126,12 +137,11 @@ TEST(AdHocDownloader, ARedirectionLoopEndsAfterTwentyRedirections) {
     // The follow-up of a redirection queues behind the request after it.
     EXPECT_EQ(Test.Results[0].FileIndex, 2);
     EXPECT_EQ(Test.Results[0].State, TDownloadState::Success);
+    // After twenty followed, the twenty-first redirection is the result.
     EXPECT_EQ(Test.Results[1].FileIndex, 1);
-    EXPECT_EQ(Test.Results[1].State, TDownloadState::Failed);
-    EXPECT_GT(Test.Relocations.size(), 20u);
-    // The HTTP layer follows at most twenty within one transfer, and only
-    // one follow-up transfer is made.
-    EXPECT_LE(Server.RequestCount(), 43u);
+    EXPECT_EQ(Test.Results[1].State, TDownloadState::LocationChange);
+    EXPECT_EQ(Test.Relocations.size(), 21u);
+    EXPECT_EQ(Server.RequestCount(), 22u);
 }
 
 TEST(AdHocDownloader, KeepsCookiesAcrossRequestsAndLogsOnlyTheirNames) {
@@ -186,6 +196,33 @@ TEST(AdHocDownloader, AbortEndsTheRunningTransferAndDropsTheQueue) {
     RunEventLoopUntil([] { return false; }, std::chrono::milliseconds(200));
     EXPECT_EQ(Test.Results.size(), 1u);
     EXPECT_EQ(Server.RequestCount(), 1u);
+}
+
+// The news feed and the browser wizard free the downloader and its pool
+// from inside the downloader's done event.
+TEST(AdHocDownloader, FreedWithItsPoolInsideItsDoneEvent) {
+    HttpTestServer Server;
+    Server.Route("/one", HttpTestResponse::Text("first"));
+    Server.Route("/two", HttpTestResponse::Text("second"));
+    auto Pool = std::make_unique<TDownloader>();
+    auto Downloader = std::make_unique<TAdHocDownloader>(*Pool);
+    int Reports = 0;
+    Downloader->OnDone = [&](TAdHocDownloader&, const TDownloadResult& Result) {
+        // As an owner's method would: this handler goes with the downloader.
+        auto& Owned = Downloader;
+        auto& OwnedPool = Pool;
+        ++Reports;
+        EXPECT_EQ(Result.State, TDownloadState::Success);
+        Owned.reset();
+        OwnedPool.reset();
+    };
+    const std::string Folder = testsupport::MakeTempFolder();
+    Downloader->Get(Server.Url("/one"), Folder + "one", 1);
+    Downloader->Get(Server.Url("/two"), Folder + "two", 2);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Reports > 0; }));
+    RunEventLoopUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(Reports, 1);
+    EXPECT_EQ(Pool, nullptr);
 }
 
 TEST(AdHocDownloader, FreedWhileATransferRunsReportsNothing) {

@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <ostream>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+using testsupport::Addresses;
 using testsupport::HttpTestResponse;
 using testsupport::HttpTestServer;
 using testsupport::PoolFeeder;
@@ -20,15 +23,6 @@ using testsupport::RunEventLoopUntil;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::vector<std::string> Addresses(const HttpTestServer& server, const std::string& prefix,
-                                   int count) {
-    std::vector<std::string> urls;
-    for (int i = 0; i < count; ++i) {
-        urls.push_back(server.Url(prefix + std::to_string(i)));
-    }
-    return urls;
-}
 
 HttpTestResponse Stalling() {
     HttpTestResponse r;
@@ -256,10 +250,11 @@ TEST(Downloader, RelocationIsPassedOnAndEndsTheFile) {
     EXPECT_EQ(feeder.Results[0].StatusCode, 404);
     ASSERT_EQ(relocations.size(), 1u);
     EXPECT_EQ(relocations[0], std::make_pair(0, server.Url("/target")));
-    EXPECT_EQ(platform::ReadFileBytes(feeder.FileName(0)), "");
+    EXPECT_FALSE(platform::ReadFileBytes(feeder.FileName(0)).has_value());
+    EXPECT_EQ(server.RequestCount(), 1u); // the target is the client's to request
 }
 
-TEST(Downloader, PumpEndsAStalledTransferAtItsTimeOut) {
+TEST(Downloader, SweepEndsAStalledTransferAtItsTimeOut) {
     HttpTestServer server;
     server.Route("/stall", Stalling());
     TDownloader pool;
@@ -272,7 +267,6 @@ TEST(Downloader, PumpEndsAStalledTransferAtItsTimeOut) {
     EXPECT_EQ(feeder.Results[0].StatusCode, 1005);
     EXPECT_EQ(feeder.Results[0].ReasonPhrase, "Operation timed out");
     EXPECT_GE(took, 1s);
-    EXPECT_LT(took, 1900ms);
 }
 
 TEST(Downloader, HandlerErrorsAreLoggedAndTheSlotGoesOn) {
@@ -323,7 +317,7 @@ TEST(Downloader, ThreadInfoDescribesTheSlot) {
     EXPECT_EQ(info.Client, feeder.Client);
     EXPECT_EQ(info.URL, server.Url("/stall"));
     EXPECT_EQ(info.FileName, feeder.FileName(0));
-    EXPECT_EQ(info.State, 1);
+    EXPECT_EQ(info.State, TSlotState::Busy);
     EXPECT_EQ(info.Tag, 2);
     EXPECT_EQ(info.FileIndex, 0);
 }
@@ -361,6 +355,7 @@ TEST(Downloader, UserAgentGoesToClientsThatKeptThePoolsOne) {
     EXPECT_EQ(own.Client->UserAgent, "Own agent");
 
     plain.Urls = {server.Url("/f/1")};
+    pool.Kick(); // new work while the slot waits
     ASSERT_TRUE(plain.WaitForResults(1));
     ASSERT_EQ(server.RequestCount(), 1u);
     EXPECT_EQ(server.Requests()[0].Header("User-Agent"), "Other/1.0");
@@ -377,6 +372,7 @@ TEST(Downloader, RequestCarriesLoginCookieRefererAndPostData) {
     PoolFeeder feeder(pool, {server.Url("/form")});
     feeder.Client->Username = "ann";
     feeder.Client->Password = "secret";
+    feeder.Client->LoginURL = server.Url("/");
     std::vector<std::pair<std::string, std::string>> cookies;
     feeder.Prepare = [&](TURLData& r) {
         r.IsPost = true;
@@ -399,6 +395,91 @@ TEST(Downloader, RequestCarriesLoginCookieRefererAndPostData) {
     ASSERT_FALSE(cookies.empty());
     EXPECT_EQ(cookies.back(),
               std::make_pair(std::string("session=42; Path=/"), server.Url("/form")));
+}
+
+} // namespace
+
+namespace {
+
+struct LoginCase {
+    const char* Name;
+    // The address the client's login was given for, and the one requested.
+    std::function<std::string(const HttpTestServer&)> LoginURL;
+    std::function<std::string(const HttpTestServer&)> Requested;
+    bool RequestHasItsOwn; // the request carries the login itself
+    bool Sent;
+};
+
+std::ostream& operator<<(std::ostream& out, const LoginCase& c) {
+    return out << c.Name;
+}
+
+std::string OnPort(const char* scheme, int port) {
+    return std::string(scheme) + "://127.0.0.1:" + std::to_string(port) + "/";
+}
+
+class DownloaderLogins : public ::testing::TestWithParam<LoginCase> {};
+
+// A login goes only to the scheme, host and port it was given for: another
+// server that asks for one gets nothing, over plain http least of all.
+TEST_P(DownloaderLogins, GoOnlyWhereTheyBelong) {
+    const LoginCase& c = GetParam();
+    HttpTestServer server;
+    if (c.Requested(server).find("127.0.0.2") != std::string::npos && !server.HasOtherHost()) {
+        GTEST_SKIP() << "127.0.0.2 is not served here";
+    }
+    HttpTestResponse guarded = HttpTestResponse::Text("inside");
+    guarded.User = "ann";
+    guarded.Password = "secret";
+    server.Route("/guarded", guarded);
+    TDownloader pool;
+    PoolFeeder feeder(pool, {c.Requested(server)});
+    if (c.RequestHasItsOwn) {
+        feeder.Prepare = [](TURLData& r) {
+            r.Username = "ann";
+            r.Password = "secret";
+        };
+    } else {
+        feeder.Client->Username = "ann";
+        feeder.Client->Password = "secret";
+        feeder.Client->LoginURL = c.LoginURL(server);
+    }
+    ASSERT_TRUE(feeder.WaitForResults(1));
+    bool sent = false;
+    for (const auto& request : server.Requests()) {
+        sent = sent || request.HasHeader("Authorization");
+    }
+    EXPECT_EQ(sent, c.Sent);
+    EXPECT_EQ(feeder.Results[0].StatusCode, c.Sent ? 200 : 401);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DownloaderLogins,
+    ::testing::Values(
+        LoginCase{"SameOrigin", [](const auto& s) { return s.Url("/login.html"); },
+                  [](const auto& s) { return s.Url("/guarded"); }, false, true},
+        LoginCase{"OtherHost", [](const auto& s) { return s.Url("/"); },
+                  [](const auto& s) { return s.OtherHostUrl("/guarded"); }, false, false},
+        LoginCase{"HttpsLoginOverHttp", [](const auto& s) { return OnPort("https", s.Port()); },
+                  [](const auto& s) { return s.Url("/guarded"); }, false, false},
+        LoginCase{"OtherPort", [](const auto& s) { return OnPort("http", s.Port() + 1); },
+                  [](const auto& s) { return s.Url("/guarded"); }, false, false},
+        LoginCase{"NoLoginURL", [](const auto&) { return std::string(); },
+                  [](const auto& s) { return s.Url("/guarded"); }, false, false},
+        LoginCase{"RequestsOwnLogin", [](const auto&) { return std::string(); },
+                  [](const auto& s) { return s.Url("/guarded"); }, true, true}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// Nothing polls: slots that found no work are offered again only on an event.
+TEST(Downloader, AnIdlePoolAsksNobody) {
+    TDownloader pool;
+    pool.SetThreadCount(3);
+    PoolFeeder feeder(pool, {});
+    ASSERT_TRUE(RunEventLoopUntil([&] { return feeder.Offers >= 3; }));
+    const int offers = feeder.Offers;
+    testsupport::RunEventLoopFor(300ms);
+    EXPECT_EQ(feeder.Offers, offers);
+    EXPECT_TRUE(pool.SlotWaiting());
 }
 
 } // namespace

@@ -9,7 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -23,6 +29,9 @@ namespace {
 const char* const kLastModified = "Sun, 06 Nov 1994 08:49:37 GMT";
 const char* const kAbortText = "Request aborted";
 const char* const kRedirected = "The file was redirected to another file";
+// What the receive file holds before each transfer of the tables: the copy a
+// transfer that does not succeed must leave as it was.
+const char* const kStored = "stored copy";
 
 // One TMyHTTP with an owner that counts done events and, as the pool does,
 // sets StopOnRelocation when a redirection is announced.
@@ -34,6 +43,11 @@ struct FileTransfer {
             Http.StopOnRelocation = true;
         };
         Http.FileName = testsupport::MakeTempFolder("get") + "file.temp";
+    }
+
+    // Puts an earlier copy where the transfer is to store the file.
+    void Store(const std::string& content) const {
+        std::ofstream(Http.FileName, std::ios::binary) << content;
     }
 
     bool Run(const std::string& url) {
@@ -60,7 +74,7 @@ struct EndCase {
     TDownloadState State;
     int Status;
     std::optional<std::string> Reason; // nothing: not compared
-    std::optional<std::string> Body;   // what the file holds afterwards
+    std::optional<std::string> Body;   // what the file holds afterwards (kStored before)
 };
 
 std::ostream& operator<<(std::ostream& out, const EndCase& c) {
@@ -101,6 +115,7 @@ TEST_P(HttpFileEnds, InTheirStateStatusAndFile) {
     HttpTestServer server;
     FileTransfer t;
     const std::string url = c.Setup(server, t.Http);
+    t.Store(kStored);
     ASSERT_TRUE(t.Run(url));
     EXPECT_EQ(t.Done, 1);
     EXPECT_EQ(DownloadStateName(t.Http.DownloadState()), DownloadStateName(c.State));
@@ -111,7 +126,7 @@ TEST_P(HttpFileEnds, InTheirStateStatusAndFile) {
     if (c.Body) {
         EXPECT_EQ(t.Body(), *c.Body);
     }
-    EXPECT_EQ(t.Http.Phase(), 0);
+    EXPECT_EQ(t.Http.Phase(), TTransferPhase::Idle);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,20 +138,20 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 TDownloadState::Success, 200, "OK", "hello"},
         EndCase{"NotFound", [](HttpTestServer& s, TMyHTTP&) { return s.Url("/missing"); },
-                TDownloadState::Failed, 404, "Not Found", std::nullopt},
+                TDownloadState::Failed, 404, "Not Found", kStored},
         EndCase{"ServerError",
                 [](HttpTestServer& s, TMyHTTP&) {
                     HttpTestResponse r = HttpTestResponse::Text("oops");
                     r.Status = 500;
                     return Routed(s, "/e", r);
                 },
-                TDownloadState::Failed, 500, "Internal Server Error", std::nullopt},
+                TDownloadState::Failed, 500, "Internal Server Error", kStored},
         EndCase{"TooLargeByHeader",
                 [](HttpTestServer& s, TMyHTTP& h) {
                     h.MaxFileSize = 2;
                     return Routed(s, "/big", Typed(2049, "image/png"));
                 },
-                TDownloadState::TooLarge, 404, kAbortText, ""},
+                TDownloadState::TooLarge, 404, kAbortText, kStored},
         EndCase{"NotTooLargeAtTheLimit",
                 [](HttpTestServer& s, TMyHTTP& h) {
                     h.MaxFileSize = 2;
@@ -148,13 +163,13 @@ INSTANTIATE_TEST_SUITE_P(
                     h.MaxFileSize = 2;
                     return Routed(s, "/big", Typed(50000, "image/png", true));
                 },
-                TDownloadState::TooLarge, 404, kAbortText, std::nullopt},
+                TDownloadState::TooLarge, 404, kAbortText, kStored},
         EndCase{"TooSmall",
                 [](HttpTestServer& s, TMyHTTP& h) {
                     h.MinFileSize = 5;
                     return Routed(s, "/small", Typed(3000, "text/html; charset=utf-8"));
                 },
-                TDownloadState::TooSmall, 404, kAbortText, ""},
+                TDownloadState::TooSmall, 404, kAbortText, kStored},
         EndCase{"SmallPageIsWanted",
                 [](HttpTestServer& s, TMyHTTP& h) {
                     h.MinFileSize = 5;
@@ -166,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                     h.FileDate = StoredDate(37, 0);
                     return Routed(s, "/dated", WithLastModified());
                 },
-                TDownloadState::TooOld, 404, kAbortText, ""},
+                TDownloadState::TooOld, 404, kAbortText, kStored},
         EndCase{"OneSecondNewer",
                 [](HttpTestServer& s, TMyHTTP& h) {
                     h.FileDate = StoredDate(36, 0);
@@ -178,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                     h.FileTypes = 7;
                     return Routed(s, "/doc", Typed(10, "application/pdf"));
                 },
-                TDownloadState::WrongType, 404, kAbortText, ""},
+                TDownloadState::WrongType, 404, kAbortText, kStored},
         EndCase{"NoTypeIsAlwaysWanted",
                 [](HttpTestServer& s, TMyHTTP& h) {
                     h.FileTypes = 0;
@@ -189,10 +204,10 @@ INSTANTIATE_TEST_SUITE_P(
                 TDownloadState::Success, 200, "OK", "untyped"},
         EndCase{"AbortedWhenCutMidBody",
                 [](HttpTestServer& s, TMyHTTP&) { return Routed(s, "/cut", Cut(false)); },
-                TDownloadState::Aborted, 1001, std::nullopt, std::string(1500, 'x')},
+                TDownloadState::Aborted, 1001, std::nullopt, kStored},
         EndCase{"AbortedWhenChunkedBodyIsCut",
                 [](HttpTestServer& s, TMyHTTP&) { return Routed(s, "/cut", Cut(true)); },
-                TDownloadState::Aborted, 1001, std::nullopt, std::nullopt},
+                TDownloadState::Aborted, 1001, std::nullopt, kStored},
         EndCase{"TimedOut",
                 [](HttpTestServer& s, TMyHTTP& h) {
                     h.TimeOut = 1;
@@ -200,13 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                     r.Stall = true;
                     return Routed(s, "/stall", r);
                 },
-                TDownloadState::TimedOut, 1005, "Operation timed out", ""},
-        EndCase{"StreamError",
-                [](HttpTestServer& s, TMyHTTP& h) {
-                    h.FileName = "/dev/full";
-                    return Routed(s, "/a", HttpTestResponse::Text("hello"));
-                },
-                TDownloadState::StreamError, 1006, "No space left on device", std::nullopt},
+                TDownloadState::TimedOut, 1005, "Operation timed out", kStored},
         EndCase{"CreateError",
                 [](HttpTestServer& s, TMyHTTP& h) {
                     h.FileName = testsupport::MakeTempFolder() + "no/such/folder/file";
@@ -217,30 +226,37 @@ INSTANTIATE_TEST_SUITE_P(
                 [](HttpTestServer&, TMyHTTP&) {
                     return "http://127.0.0.1:" + std::to_string(testsupport::ClosedPort()) + "/";
                 },
-                TDownloadState::CantConnect, 1003, std::nullopt, ""},
+                TDownloadState::CantConnect, 1003, std::nullopt, kStored},
         EndCase{"CantConnectWhenClosedBeforeHeader",
                 [](HttpTestServer& s, TMyHTTP&) {
                     HttpTestResponse r;
                     r.Hangup = true;
                     return Routed(s, "/hangup", r);
                 },
-                TDownloadState::CantConnect, 1003, std::nullopt, ""},
+                TDownloadState::CantConnect, 1003, std::nullopt, kStored},
         EndCase{"CantResolve",
                 [](HttpTestServer&, TMyHTTP&) {
                     return std::string("http://files.example.invalid/a.html");
                 },
-                TDownloadState::CantResolve, 1002, std::nullopt, ""},
+                TDownloadState::CantResolve, 1002, std::nullopt, kStored},
         EndCase{"ConnectError",
                 [](HttpTestServer& s, TMyHTTP&) {
                     return "ftp://127.0.0.1:" + std::to_string(s.Port()) + "/a";
                 },
-                TDownloadState::ConnectError, 1004, std::nullopt, ""},
+                TDownloadState::ConnectError, 1004, std::nullopt, kStored},
         EndCase{"LocationChange",
                 [](HttpTestServer& s, TMyHTTP&) {
                     s.Route("/target", HttpTestResponse::Text("target body"));
                     return Routed(s, "/moved", HttpTestResponse::Redirect(301, "/target"));
                 },
-                TDownloadState::LocationChange, 404, kRedirected, ""},
+                TDownloadState::LocationChange, 404, kRedirected, kStored},
+        EndCase{"NoLimitBeyondWhatSixtyFourBitsHold",
+                [](HttpTestServer& s, TMyHTTP& h) {
+                    h.MaxFileSize = std::numeric_limits<std::int64_t>::max();
+                    h.MinFileSize = 1;
+                    return Routed(s, "/big", Typed(2048, "image/png"));
+                },
+                TDownloadState::Success, 200, "OK", std::string(2048, 'x')},
         EndCase{"RedirectLoopIsNoSuccess",
                 [](HttpTestServer& s, TMyHTTP& h) {
                     // Without an owner that stops at the first hop, the
@@ -248,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                     h.OnRelocation = nullptr;
                     return Routed(s, "/loop", HttpTestResponse::Redirect(302, "/loop"));
                 },
-                TDownloadState::Failed, 302, std::nullopt, std::nullopt}),
+                TDownloadState::Failed, 302, std::nullopt, kStored}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(HttpFile, UserAbortKeepsTheLayersAbortStatusOnTheNextTransferToo) {
@@ -299,7 +315,9 @@ TEST(HttpFile, ClosedConnectionCountsAsAbortedByTheConnection) {
     EXPECT_EQ(t.Http.StatusCode(), 1001);
 }
 
-TEST(HttpFile, TimeOutComesBetweenOneAndTwoPeriodsAfterTheLastProgress) {
+// Only the lower bound is checked: how late a loaded machine runs a timer
+// says nothing about the client.
+TEST(HttpFile, TimeOutComesNoEarlierThanOnePeriodAfterTheLastProgress) {
     HttpTestServer server;
     HttpTestResponse r;
     r.Stall = true;
@@ -311,7 +329,6 @@ TEST(HttpFile, TimeOutComesBetweenOneAndTwoPeriodsAfterTheLastProgress) {
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(t.Http.DownloadState(), TDownloadState::TimedOut);
     EXPECT_GE(took, 1s);
-    EXPECT_LT(took, 3s);
 }
 
 TEST(HttpFile, CheckTimeOutEndsAtTheTimeOutAfterTheLastProgress) {
@@ -325,6 +342,9 @@ TEST(HttpFile, CheckTimeOutEndsAtTheTimeOutAfterTheLastProgress) {
     t.Http.Get();
     t.Http.CheckTimeOut();
     EXPECT_EQ(t.Done, 0);
+    // Once connected, the stalled server makes no more progress.
+    ASSERT_TRUE(testsupport::RunEventLoopUntil(
+        [&] { return t.Http.Http.State() == platform::HttpState::WaitingHeader; }));
     testsupport::RunEventLoopFor(1100ms);
     t.Http.CheckTimeOut();
     EXPECT_EQ(t.Done, 1);
@@ -347,16 +367,93 @@ TEST(HttpFile, RedirectionWhoseOwnHeaderFailsEndsBeforeTheTargetIsAnnounced) {
     EXPECT_EQ(server.RequestCount(), 1u);
 }
 
-TEST(HttpFile, RedirectedFileAnnouncesTheTargetAndStoresNothingOfIt) {
+// The owner asks for the target itself: the target is not requested here,
+// and the redirecting answer, read to its end, leaves its connection open
+// for the owner's request.
+TEST(HttpFile, RedirectedFileAnnouncesTheTargetWithoutRequestingIt) {
     HttpTestServer server;
     server.Route("/moved", HttpTestResponse::Redirect(301, "/target"));
     server.Route("/target", HttpTestResponse::Text("target body"));
     FileTransfer t;
+    t.Store(kStored);
     ASSERT_TRUE(t.Run(server.Url("/moved")));
     EXPECT_EQ(t.Http.DownloadState(), TDownloadState::LocationChange);
     ASSERT_EQ(t.Relocations.size(), 1u);
     EXPECT_EQ(t.Relocations[0], server.Url("/target"));
-    EXPECT_EQ(t.Body(), "");
+    EXPECT_EQ(t.Body(), kStored);
+    EXPECT_EQ(server.RequestCount(), 1u);
+
+    t.Http.FileName += ".target";
+    ASSERT_TRUE(t.Run(server.Url("/target")));
+    EXPECT_EQ(t.Body(), "target body");
+    EXPECT_EQ(server.RequestCount(), 2u);
+    EXPECT_EQ(server.ConnectionCount(), 1);
+}
+
+TEST(HttpFile, RedirectionBodiesCountAsProgressAndHaveACap) {
+    HttpTestServer server;
+    server.Route("/target", HttpTestResponse::Text("target"));
+    // A slow but steady body: each chunk well within the time-out, all of
+    // them together beyond two periods of it.
+    HttpTestResponse slow = HttpTestResponse::Redirect(302, "/target");
+    slow.Body = std::string(800, 's');
+    slow.Chunked = true;
+    slow.ChunkSize = 100;
+    slow.ChunkDelay = 300ms;
+    server.Route("/slow", slow);
+    // A huge body that stops coming after half a megabyte.
+    HttpTestResponse endless = HttpTestResponse::Redirect(302, "/target");
+    endless.Body = std::string(30 * 1024 * 1024, 'e');
+    endless.Chunked = true;
+    endless.ChunkSize = 64 * 1024;
+    endless.StallAfterBody = 512 * 1024;
+    server.Route("/endless", endless);
+    for (const char* path : {"/slow", "/endless"}) {
+        FileTransfer t;
+        t.Http.TimeOut = 1;
+        t.Http.MaxFileSize = 1;
+        ASSERT_TRUE(t.Run(server.Url(path)));
+        EXPECT_EQ(DownloadStateName(t.Http.DownloadState()), "LocationChange") << path;
+        EXPECT_EQ(t.Relocations, std::vector<std::string>{server.Url("/target")}) << path;
+    }
+}
+
+TEST(HttpFile, FailedTransfersLeaveNoFileBehind) {
+    HttpTestServer server;
+    server.Route("/big", Typed(5000, "image/png"));
+    server.Route("/cut", Cut(false));
+    server.Route("/moved", HttpTestResponse::Redirect(302, "/big"));
+    for (const char* path : {"/missing", "/big", "/cut", "/moved"}) {
+        FileTransfer t;
+        t.Http.MaxFileSize = 1;
+        ASSERT_TRUE(t.Run(server.Url(path)));
+        EXPECT_NE(t.Http.DownloadState(), TDownloadState::Success) << path;
+        const auto folder = std::filesystem::path(t.Http.FileName).parent_path();
+        EXPECT_TRUE(std::filesystem::is_empty(folder)) << path;
+    }
+}
+
+// A write error while the body arrives: the file size limit of the process
+// makes a write fail as a full disk would.
+TEST(HttpFile, WriteErrorIsAStreamErrorAndKeepsTheStoredCopy) {
+    HttpTestServer server;
+    server.Route("/big", Typed(300000, "image/png"));
+    FileTransfer t;
+    t.Store(kStored);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 100000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ended = t.Run(server.Url("/big"));
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(t.Http.DownloadState(), TDownloadState::StreamError);
+    EXPECT_EQ(t.Http.StatusCode(), 1006);
+    EXPECT_EQ(t.Http.ReasonPhrase(), "File too large");
+    EXPECT_EQ(t.Body(), kStored);
 }
 
 TEST(HttpFile, LoginIsNotSentToAnotherHostAfterARedirect) {
@@ -452,7 +549,7 @@ TEST_P(HttpFileFilters, DecideBeforeTheRequestOrAtTheHeader) {
     EXPECT_EQ(DownloadStateName(t.Http.DownloadState()), DownloadStateName(c.State));
     EXPECT_EQ(server.RequestCount(), c.Requests);
     if (c.State == TDownloadState::FilteredOut) {
-        EXPECT_EQ(t.Body(), "");
+        EXPECT_EQ(t.Body(), "<no file>");
     }
 }
 

@@ -2,12 +2,23 @@
 
 #include "engine/Downloader.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/HttpTestServer.h"
 #include "tests/support/TempHome.h"
 
 #include <string>
 #include <vector>
 
 namespace testsupport {
+
+// The addresses prefix0, prefix1, ... on the server.
+inline std::vector<std::string> Addresses(const HttpTestServer& server, const std::string& prefix,
+                                          int count) {
+    std::vector<std::string> urls;
+    for (int i = 0; i < count; ++i) {
+        urls.push_back(server.Url(prefix + std::to_string(i)));
+    }
+    return urls;
+}
 
 // A client of a pool that hands out a fixed list of addresses, one file each,
 // and records the results in the order they come.

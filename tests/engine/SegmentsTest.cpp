@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,10 +28,10 @@ constexpr int kFile = 7;
 constexpr std::int64_t kSize = 10000;
 
 // Bytes that differ from their neighbours, so that a range in the wrong place
-// shows.
-std::string Pattern(std::int64_t size) {
+// shows; another seed gives another version of the file.
+std::string Pattern(std::int64_t size, std::uint32_t seed = 12345) {
     std::string text;
-    std::uint32_t x = 12345;
+    std::uint32_t x = seed;
     for (std::int64_t i = 0; i < size; ++i) {
         x = x * 1103515245u + 12345u;
         text += static_cast<char>('a' + (x >> 16) % 26);
@@ -70,6 +71,14 @@ struct SegmentFixture {
     }
 
     std::string Part(int number) const { return PartFileName(File, number); }
+
+    // Ends this run as a pause does: its ranges go to the segments file.
+    void PauseInto(const std::string& store) {
+        Client->Abort();
+        Client->WriteSegments(store);
+        Pool.RemoveClient(Client);
+        Client = nullptr;
+    }
 
     std::set<std::string> Ranges() const {
         std::set<std::string> ranges;
@@ -209,6 +218,7 @@ TEST(Segments, WholeBodyForARangeWhileTheWholeFileRunsIsDropped) {
     };
     ASSERT_TRUE(RunEventLoopUntil([&] { return handedOut; }));
     f.Client->QueuedSegments.Add(kFile, 5000, 0, 1);
+    f.Pool.Kick();
     ASSERT_TRUE(RunEventLoopUntil([&] { return f.Results.size() == 1 && f.Idle(); }));
     RunEventLoopFor(30ms);
     ASSERT_EQ(f.Results.size(), 1u);
@@ -252,6 +262,99 @@ TEST(Segments, AbortedRangeIsResumedWhereItStopped) {
     EXPECT_EQ(f.Results[0].State, TDownloadState::Success);
     EXPECT_EQ(f.Ranges(), (std::set<std::string>{"bytes=0-", "bytes=2000-"}));
     f.ExpectJoined(2);
+}
+
+// A server file that changes into its second version after the first
+// request, told apart by its entity tag or its date.
+struct VersionCase {
+    const char* Name;
+    const char* Tag;     // ETag of each version is Tag + n; "" for none
+    bool Changes;        // the second request on gets the second version
+    bool HonoursIfRange; // a server may ignore If-Range
+    const char* IfRange; // what the resumed range sends
+};
+
+std::ostream& operator<<(std::ostream& out, const VersionCase& c) {
+    return out << c.Name;
+}
+
+const char* const kFirstDate = "Sun, 06 Nov 1994 08:49:37 GMT";
+
+HttpTestResponse Version(const VersionCase& c, int version, bool first) {
+    HttpTestResponse r = HttpTestResponse::Text(Pattern(kSize, 12345 + version), "image/png");
+    r.Ranges = true;
+    r.HonourIfRange = c.HonoursIfRange;
+    if (*c.Tag != '\0') {
+        r.Headers.emplace_back("ETag", c.Tag + std::to_string(version) + "\"");
+    }
+    r.Headers.emplace_back("Last-Modified",
+                           version == 1 ? kFirstDate : "Mon, 07 Nov 1994 08:49:37 GMT");
+    if (first) {
+        r.StallAfterBody = 2000;
+    }
+    return r;
+}
+
+class SegmentVersions : public ::testing::TestWithParam<VersionCase> {};
+
+// A resumed range asks for the version its first part came from; when the
+// server's file changed, the file starts again instead of joining parts of
+// two versions.
+TEST_P(SegmentVersions, ResumedRangesJoinOnlyPartsOfOneVersion) {
+    const VersionCase& c = GetParam();
+    SegmentFixture f(true, 1);
+    std::atomic<int> calls{0};
+    f.Server.Route("/big", [&calls, c](const HttpTestRequest&) {
+        const int call = calls++;
+        return Version(c, call > 0 && c.Changes ? 2 : 1, call == 0);
+    });
+    f.Client->QueuedSegments.Add(kFile, 0, 0, 1);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return f.Pool.Threads(0)->BytesReceived == 2000; }));
+    f.Pool.AbortThread(0);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return !f.Results.empty() && f.Idle(); }));
+    RunEventLoopFor(30ms);
+    ASSERT_EQ(f.Results.size(), 1u);
+    EXPECT_EQ(f.Results[0].State, TDownloadState::Success);
+    const auto requests = f.Server.Requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[1].Header("Range"), "bytes=2000-");
+    EXPECT_EQ(requests[1].Header("If-Range"), c.IfRange);
+    EXPECT_EQ(platform::ReadFileBytes(f.File), Pattern(kSize, 12345 + (c.Changes ? 2 : 1)));
+    f.ExpectNoSegmentsLeft();
+    for (int part = 1; part <= 3; ++part) {
+        EXPECT_FALSE(Exists(f.Part(part))) << part;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SegmentVersions,
+    ::testing::Values(VersionCase{"Unchanged", "\"v", false, true, "\"v1\""},
+                      VersionCase{"ChangedTag", "\"v", true, true, "\"v1\""},
+                      VersionCase{"ChangedDate", "", true, true, kFirstDate},
+                      VersionCase{"WeakTagSendsTheDate", "W/\"v", true, true, kFirstDate},
+                      VersionCase{"ServerIgnoresIfRange", "\"v", true, false, "\"v1\""}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// The validator stays with the part file, for the run that resumes it.
+TEST(Segments, FileChangedBetweenRunsStartsAgain) {
+    const std::string store = testsupport::MakeTempFolder() + "Segments.dat";
+    const VersionCase c{"Tagged", "\"v", true, true, "\"v1\""};
+    SegmentFixture f(true, 1);
+    f.Server.Route("/big", [c](const HttpTestRequest&) { return Version(c, 1, true); });
+    f.Client->QueuedSegments.Add(kFile, 0, 0, 1);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return f.Pool.Threads(0)->BytesReceived == 2000; }));
+    f.PauseInto(store);
+
+    SegmentFixture g(true, 1);
+    g.File = f.File;
+    g.Server.Route("/big", [c](const HttpTestRequest&) { return Version(c, 2, false); });
+    g.Client->ReadSegments(store);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return !g.Results.empty() && g.Idle(); }));
+    EXPECT_EQ(g.Results[0].State, TDownloadState::Success);
+    ASSERT_EQ(g.Server.RequestCount(), 1u);
+    EXPECT_EQ(g.Server.Requests()[0].Header("If-Range"), "\"v1\"");
+    EXPECT_EQ(platform::ReadFileBytes(g.File), Pattern(kSize, 12347));
+    g.ExpectNoSegmentsLeft();
 }
 
 TEST(Segments, UnknownFileSizeDropsRangesWithoutATransfer) {
@@ -375,6 +478,9 @@ TEST(SegmentsFile, MalformedFilesRaise) {
         {"segment\r\n3\r\n0\r\n1\r\n0\r\npaused\r\n\r\n", "Error in Segment file"},
         {"segment\r\n3\r\nx\r\n1\r\n0\r\npaused\r\n", "'x' is not a valid integer value"},
         {"segment\r\n3\r\n0\r\n", "'' is not a valid integer value"},
+        // A range before the file's start is refused, not asked for as the
+        // file's last bytes.
+        {"segment\r\n3\r\n-500\r\n1\r\n0\r\npaused\r\n", "Error in Segment file"},
     };
     for (const auto& c : cases) {
         WriteFile(name, c.Text);
@@ -444,10 +550,7 @@ TEST(Segments, PausedAcrossRunsTheFileStillJoinsWhole) {
         ASSERT_TRUE(RunEventLoopUntil([&] { return f.Pool.Threads(0)->BytesReceived == 3000; }));
         f.Client->Abort();
         ASSERT_TRUE(RunEventLoopUntil([&] { return f.Pool.Threads(0)->BytesReceived == 2000; }));
-        f.Client->Abort();
-        f.Client->WriteSegments(store);
-        f.Pool.RemoveClient(f.Client);
-        f.Client = nullptr;
+        f.PauseInto(store);
 
         SegmentFixture g(true, 1);
         g.File = f.File;

@@ -192,4 +192,10 @@ TEST(DateUtil, AmPmTimes) {
     }
 }
 
+TEST(DateUtil, LongTimes) {
+    EXPECT_EQ(LongTimeStr(EncodeTime(9, 5, 7, 999)), "09:05:07");
+    EXPECT_EQ(LongTimeStr(EncodeDate(2000, 1, 1) + EncodeTime(23, 59, 59, 0)), "23:59:59");
+    EXPECT_EQ(LongTimeStr(EncodeDate(2000, 1, 1)), "00:00:00");
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "foundation/Repository.h"
 
 #include "foundation/DateTime.h"
+#include "foundation/RepNodeIterator.h"
 #include "foundation/Sources.h"
 #include "platform/ReadFile.h"
 #include "platform/SafeFile.h"
@@ -355,7 +356,7 @@ TEST(Repository, SavingReplacesTheWholeFileSafely) {
     repository.SetFileName(file);
     repository.SaveValues();
     EXPECT_EQ(platform::ReadFileBytes(file).value(), ValuesText(repository));
-    EXPECT_EQ(platform::ReadFileBytes(platform::WithExtension(file, ".bak")).value(), old);
+    EXPECT_EQ(platform::ReadFileBytes(file + ".bak").value(), old);
 
     EXPECT_THROW(repository.SaveValuesToFile(file + ".missing/folder/Values.dat"),
                  ERepositoryError);

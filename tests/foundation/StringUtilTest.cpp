@@ -1,7 +1,7 @@
 #include "foundation/StringUtil.h"
 
-#include "foundation/AsciiCase.h"
 #include "foundation/Exception.h"
+#include "platform/ByteText.h"
 
 #include <climits>
 #include <gmock/gmock.h>
@@ -36,8 +36,8 @@ TEST(StringUtil, EveryByteSurvivesTheEscapeInEitherLetterCase) {
         const std::string Escaped = EscapeString(Text);
         EXPECT_EQ(DeEscapeString(Escaped), Text) << C;
         EXPECT_EQ(Escaped.find_first_of("<>\"\r\n"), std::string::npos) << C;
-        const std::string Lower = AsciiLowerCase(Text);
-        EXPECT_EQ(DeEscapeString(AsciiLowerCase(EscapeString(Lower))), Lower) << C;
+        const std::string Lower = platform::AsciiLowerCase(Text);
+        EXPECT_EQ(DeEscapeString(platform::AsciiLowerCase(EscapeString(Lower))), Lower) << C;
     }
 }
 

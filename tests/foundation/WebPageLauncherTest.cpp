@@ -47,6 +47,17 @@ TEST_F(WebPageLauncher, AddressesReachTheOpenerWithTheVersionQueryWhenAsked) {
     }
 }
 
+TEST_F(WebPageLauncher, TellsWhetherTheAddressWasHandedOn) {
+    EXPECT_TRUE(MayOpenWebPage("Mailto:me@example.org"));
+    EXPECT_FALSE(MayOpenWebPage("file:///etc/passwd"));
+    EXPECT_TRUE(OpenWebPage("https://example.com/", false));
+    EXPECT_FALSE(OpenWebPage("file:///etc/passwd", false));
+    platform::SetOpenUrlRunner([](const std::string&, const std::vector<std::string>&) {
+        return false; // no opener on this desktop
+    });
+    EXPECT_FALSE(OpenWebPage("https://example.com/", false));
+}
+
 TEST_F(WebPageLauncher, OnlyWebAndMailAddressesAreOpened) {
     for (const std::string url :
          {"file:///usr/bin/xterm", "/usr/bin/xterm", "xterm", "javascript:alert(1)",

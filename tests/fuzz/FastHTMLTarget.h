@@ -10,9 +10,9 @@
 //   (percent-decoded) as it was set.
 // A broken property is reported as a text; an empty text means all held.
 
-#include "foundation/AsciiCase.h"
 #include "parsing/FastHTMLParser.h"
 #include "parsing/ParseFactory.h"
+#include "platform/ByteText.h"
 
 #include <cstdint>
 #include <string>
@@ -81,7 +81,8 @@ inline std::string CheckRecordBounds(const TFastHTMLParser& Parser, const TTagDa
 // sheet, so a new value of its own may well hold strings or addresses.
 inline bool HoldsScriptOrStyle(const TParamData& P) {
     const std::string Name = P.Tag->Parser->ExtractString(P.Offset, P.NameLength);
-    return (Name.size() >= 3 && AsciiLower(Name[0]) == 'o' && AsciiLower(Name[1]) == 'n') ||
+    return (Name.size() >= 3 && platform::AsciiLower(Name[0]) == 'o' &&
+            platform::AsciiLower(Name[1]) == 'n') ||
            P.NameEquals("style");
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/AsciiCase.h"
 #include "foundation/TextScan.h"
+#include "platform/ByteText.h"
 #include "sites/CookieAddress.h"
 #include "sites/CookieList.h"
 #include "tests/support/FixedClock.h"
@@ -49,7 +49,7 @@ inline std::string Check(const TCookieList& List, std::string_view Address) {
     for (int I = 0; I < List.Count(); ++I) {
         const TCookie& Cookie = *List.Items(I);
         for (const std::string_view Attribute : AttributeNames) {
-            if (AsciiSameText(Cookie.Name, Attribute)) {
+            if (platform::AsciiSameText(Cookie.Name, Attribute)) {
                 return "the attribute " + Cookie.Name + " became a cookie";
             }
         }

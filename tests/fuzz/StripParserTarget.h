@@ -1,12 +1,12 @@
 #pragma once
 
-#include "foundation/AsciiCase.h"
 #include "foundation/GlobalOptions.h"
 #include "foundation/PathContainment.h"
 #include "foundation/TextScan.h"
 #include "foundation/UrlAddress.h"
 #include "parsing/FastStripParser.h"
 #include "parsing/TagStripParser.h"
+#include "platform/ByteText.h"
 
 #include <cstdint>
 #include <exception>

@@ -1,9 +1,9 @@
-#include "foundation/AsciiCase.h"
 #include "foundation/FileUtil.h"
 #include "parsing/FastHTMLParser.h"
 #include "parsing/FastHTMLPlugIn.h"
 #include "parsing/FastHTMLScan.h"
 #include "parsing/ParseFactory.h"
+#include "platform/ByteText.h"
 #include "tests/support/TempHome.h"
 
 #include <fstream>
@@ -143,8 +143,8 @@ TEST(FastHTMLReader, ReadsAParameterWithItsSpanAndValue) {
         EXPECT_EQ(P->QuoteChar, C.Quote) << C.Text;
         // A name keeps the spelling under which the process met it first,
         // which may be in another test.
-        EXPECT_TRUE(
-            AsciiSameText(P->GetName(), C.Text.substr(0, static_cast<size_t>(C.NameLength))))
+        EXPECT_TRUE(platform::AsciiSameText(P->GetName(),
+                                            C.Text.substr(0, static_cast<size_t>(C.NameLength))))
             << C.Text;
     }
 }

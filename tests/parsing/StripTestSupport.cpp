@@ -1,6 +1,5 @@
 #include "tests/parsing/StripTestSupport.h"
 
-#include "foundation/GlobalOptions.h"
 #include "tests/support/FileText.h"
 #include "tests/support/TempHome.h"
 
@@ -50,14 +49,6 @@ std::vector<TFoundLink> TStripSite::Find(const std::string& Text, const std::str
     Rewriter.Parse(TAbstractStripParser::ModeFind, Input, Root + Name, "http://site.test/" + Name,
                    0, Kind);
     return Found;
-}
-
-TDialProtectionLevel::TDialProtectionLevel(int32_t Level) : FSaved(DialProtection.load()) {
-    DialProtection = Level;
-}
-
-TDialProtectionLevel::~TDialProtectionLevel() {
-    DialProtection = FSaved;
 }
 
 std::string PageName(int I) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "parsing/AbstractStripParser.h"
+#include "tests/support/DialProtectionLevel.h"
 
 #include <cstdint>
 #include <ostream>
@@ -42,18 +43,6 @@ public:
     // Runs find mode over Text and returns the reported links.
     std::vector<TFoundLink> Find(const std::string& Text, const std::string& Name = "index.html",
                                  TDocumentKind Kind = TDocumentKind::Page);
-};
-
-// Sets the global dial-protection level for one scope.
-class TDialProtectionLevel {
-public:
-    explicit TDialProtectionLevel(int32_t Level);
-    ~TDialProtectionLevel();
-    TDialProtectionLevel(const TDialProtectionLevel&) = delete;
-    TDialProtectionLevel& operator=(const TDialProtectionLevel&) = delete;
-
-private:
-    int32_t FSaved;
 };
 
 // A generated site: page I is stored as PageName(I) and holds every kind of

@@ -95,7 +95,7 @@ TEST(IniFile, UpdatesKeyByKeyAndKeepsWhatItDoesNotKnow) {
     EXPECT_EQ(*platform::ReadFileBytes(file),
               "; comment\n[Settings]\nRetries=9\nUnknown=keep\nRecycle=1\n\n[State]\nTop=1\n"
               "\n[AppData]\nNameWidth=112\n");
-    EXPECT_EQ(*platform::ReadFileBytes(platform::WithExtension(file, ".bak")),
+    EXPECT_EQ(*platform::ReadFileBytes(file + ".bak"),
               "; comment\n[Settings]\nRetries=3\nUnknown=keep\n\n[State]\nTop=1\n");
 }
 

@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
+#include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -151,6 +154,44 @@ TEST(Registry, StoreFileIsPrivateAndToleratesDamage) {
     EXPECT_FALSE(reg.ValueExists("Bad"));
     EXPECT_FALSE(reg.ValueExists("Bad2"));
     EXPECT_EQ(reg.ReadInteger("Good"), 7);
+}
+
+// Saves Count values named Prefix + number, one save each; false on a failure.
+bool SaveValuesOneByOne(const std::string& prefix, int count) {
+    try {
+        for (int i = 0; i < count; ++i) {
+            platform::Registry reg;
+            if (!reg.OpenKey(kOptionsKey, true)) {
+                return false;
+            }
+            reg.WriteInteger(prefix + std::to_string(i), i);
+            reg.CloseKey();
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+TEST(Registry, TwoProcessesSavingAtOnceKeepEachOthersValues) {
+    constexpr int kSaves = 40;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::_exit(SaveValuesOneByOne("Child", kSaves) ? 0 : 1);
+    }
+    const bool saved = SaveValuesOneByOne("Parent", kSaves);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    platform::Registry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(kOptionsKey));
+    for (int i = 0; i < kSaves; ++i) {
+        EXPECT_TRUE(reg.ValueExists("Child" + std::to_string(i))) << i;
+        EXPECT_TRUE(reg.ValueExists("Parent" + std::to_string(i))) << i;
+    }
 }
 
 } // namespace

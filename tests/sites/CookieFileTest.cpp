@@ -90,7 +90,7 @@ TEST(CookieFile, OnlyItsOwnerMayReadIt) {
     List.SaveToFile(File);
     ::umask(OldMask);
     EXPECT_EQ(ModeOf(File), 0600u);
-    EXPECT_EQ(ModeOf(Folder + "Cookies.bak"), 0600u);
+    EXPECT_EQ(ModeOf(Folder + "Cookies.dat.bak"), 0600u);
 }
 
 TEST(CookieFile, LoadingDropsExpiredAndSessionCookiesUnlessToldNot) {

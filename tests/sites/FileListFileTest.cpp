@@ -256,7 +256,7 @@ TEST(FileListFile, AFailedSaveIsLoggedAndRaisedAndKeepsTheOlderFile) {
     const SiteFolders Folders;
     WriteFileText(Folders.Cfg(), "URL=http://a/\r\n");
     // A folder in the way of the temporary file the new one is written to.
-    std::filesystem::create_directories(Folders.Data + "FileList.tmp");
+    std::filesystem::create_directories(Folders.Data + "FileList.dat.tmp");
     TDiskFileList List("", Folders.Site);
     List.LoadFromFile(Folders.Cfg(), nullptr);
     EXPECT_THROW(List.SaveToFile(Folders.Cfg()), EFileListError);

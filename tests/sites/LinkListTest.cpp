@@ -2,10 +2,14 @@
 #include "sites/FileListHash.h"
 
 #include "foundation/HashLinP.h"
+#include "platform/ByteText.h"
 #include "tests/support/FileText.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -49,6 +53,42 @@ TEST(LinkList, WritesCodesAndAddressInSlotOrder) {
     TLinkList Empty;
     Empty.SaveToFile(File);
     EXPECT_EQ(testsupport::ReadFileText(File), "");
+}
+
+// The address of a written line as a reader takes it back.
+std::string ReadBackAddress(std::string_view Line) {
+    std::string Address;
+    for (std::size_t I = Line.find(';') + 1; I < Line.size(); ++I) {
+        const std::string_view Rest = Line.substr(I);
+        if (Rest.starts_with("%0D") || Rest.starts_with("%0A")) {
+            Address += Rest[2] == 'D' ? '\r' : '\n';
+            I += 2;
+        } else {
+            Address += Line[I];
+        }
+    }
+    return Address;
+}
+
+TEST(LinkList, LineBreaksInAnAddressAreEscapedAndReadBackIdentical) {
+    const std::string File = testsupport::MakeTempFolder() + "LinkList.dat";
+    struct Case {
+        std::string Address, Written;
+    };
+    const Case Cases[] = {
+        {"http://a/x%0d%0a%41?q=1;2", "http://a/x%0d%0a%41?q=1;2"},
+        {"http://a/\r\nset-cookie:%0D", "http://a/%0D%0Aset-cookie:%0d"},
+        {"http://a/\n\n", "http://a/%0A%0A"},
+    };
+    for (const Case& C : Cases) {
+        TLinkList List;
+        List.Add(C.Address, 1);
+        List.SaveToFile(File);
+        const std::string Text = testsupport::ReadFileText(File);
+        EXPECT_EQ(Text, "Aa;" + C.Written + "\r\n");
+        EXPECT_EQ(ReadBackAddress(Text.substr(0, Text.size() - 2)),
+                  platform::AsciiLowerCase(C.Address));
+    }
 }
 
 TEST(LinkList, AFileThatCannotBeWrittenRaises) {

@@ -403,6 +403,7 @@ void HttpTestServer::Impl::Answer(Connection& c, HttpTestRequest request) {
     request.Connection = c.Id;
     request.SocksTarget = c.SocksTarget;
     request.SocksUser = c.SocksUser;
+    request.TlsResumed = c.Ssl != nullptr && SSL_session_reused(c.Ssl) == 1;
     {
         std::lock_guard lock(Mutex);
         Log.push_back(request);

@@ -24,6 +24,7 @@ struct HttpTestRequest {
     int Connection = 0;       // serial number of its connection, to see keep-alive
     std::string SocksTarget;  // "host:port" asked for through the SOCKS5 port
     std::string SocksUser;    // login given at the SOCKS5 port
+    bool TlsResumed = false;  // its TLS connection resumed an earlier session
 
     // First header of that name, ASCII case ignored; empty when absent.
     std::string Header(const std::string& name) const;
@@ -39,7 +40,11 @@ struct HttpTestResponse {
     std::string Body;
     bool Chunked = false; // send the body in chunks of ChunkSize
     std::size_t ChunkSize = 1000;
-    bool Ranges = false;                // answer a Range request with 206; otherwise 200 and all
+    std::chrono::milliseconds ChunkDelay{0}; // before each chunk after the first
+    bool Ranges = false; // answer a Range request with 206; otherwise 200 and all
+    // With Ranges: an If-Range that is not this response's ETag (or, without
+    // one, its Last-Modified) gets the whole body with 200, as RFC 9110 says.
+    bool HonourIfRange = true;
     bool KeepAlive = true;              // false: "Connection: close" and close after the answer
     bool NoContentLength = false;       // the body ends when the connection closes
     std::chrono::milliseconds Delay{0}; // before the status line

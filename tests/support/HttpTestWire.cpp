@@ -231,7 +231,18 @@ std::vector<Step> BuildSteps(const HttpTestRequest& request, const HttpTestRespo
         const auto total = static_cast<std::int64_t>(body.size());
         std::int64_t first = 0;
         std::int64_t last = 0;
-        if (!range.empty() && status == 200) {
+        bool sameVersion = true;
+        if (response.HonourIfRange && request.HasHeader("If-Range")) {
+            std::string validator;
+            for (const auto& [name, value] : headers) {
+                if (EqualsIgnoringCase(name, "ETag") ||
+                    (validator.empty() && EqualsIgnoringCase(name, "Last-Modified"))) {
+                    validator = value;
+                }
+            }
+            sameVersion = request.Header("If-Range") == validator;
+        }
+        if (!range.empty() && status == 200 && sameVersion) {
             if (ParseRange(range, total, first, last)) {
                 status = 206;
                 headers.emplace_back("Content-Range", "bytes " + std::to_string(first) + "-" +
@@ -282,6 +293,9 @@ std::vector<Step> BuildSteps(const HttpTestRequest& request, const HttpTestRespo
         }
         const std::size_t size = response.ChunkSize == 0 ? 1000 : response.ChunkSize;
         for (std::size_t pos = 0; pos < part.size(); pos += size) {
+            if (pos > 0 && response.ChunkDelay.count() > 0) {
+                steps.push_back({Step::Wait, {}, response.ChunkDelay});
+            }
             const std::string chunk = part.substr(pos, size);
             char hex[20];
             auto [end, error] = std::to_chars(hex, hex + sizeof hex, chunk.size(), 16);

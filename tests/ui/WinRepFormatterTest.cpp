@@ -1,5 +1,7 @@
 #include "ui/WinRepFormatter.h"
 
+#include "foundation/Repository.h"
+
 #include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>

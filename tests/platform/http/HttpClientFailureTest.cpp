@@ -303,4 +303,24 @@ TEST(HttpClient, TimeOutCountsFromTheLastProgress) {
     EXPECT_EQ(client.RelocationCount(), 4);
 }
 
+// A range is asked for from a known first byte: one without it, or ending
+// before it, would otherwise become "the last N bytes" of the file.
+TEST(HttpClient, RangeWithoutItsBeginIsRefused) {
+    HttpTestServer server;
+    server.Route("/file", HttpTestResponse::Text("0123456789"));
+    const std::pair<std::int64_t, std::int64_t> ranges[] = {{-1, 4}, {6, 3}, {-7, -1}, {2, -5}};
+    for (const auto& [begin, end] : ranges) {
+        HttpClient client;
+        HttpRecorder rec(client);
+        client.Settings.Url = server.Url("/file");
+        client.Settings.RangeBegin = begin;
+        client.Settings.RangeEnd = end;
+        client.Get();
+        ASSERT_TRUE(rec.Wait());
+        EXPECT_EQ(client.Failure(), HttpFailure::ConnectError) << begin << " to " << end;
+        EXPECT_TRUE(rec.Body.empty()) << begin << " to " << end;
+    }
+    EXPECT_EQ(server.RequestCount(), 0u);
+}
+
 } // namespace

@@ -185,4 +185,58 @@ TEST(HttpClient, SameHostOnAnotherPortIsAnotherHost) {
     EXPECT_FALSE(second.Requests().at(0).HasHeader("Cookie"));
 }
 
+// An owner that requests the target itself decides so in the relocation
+// event: the transfer ends with the redirecting answer, read to its end, and
+// its connection serves the owner's own request.
+TEST(HttpClient, OwnerTakingTheTargetUpEndsTheTransferAtTheRelocation) {
+    HttpTestServer server;
+    server.Route("/old", HttpTestResponse::Redirect(307, "/new"));
+    server.Route("/new", HttpTestResponse::Text("the new page"));
+    HttpClient client;
+    HttpRecorder rec(client);
+    auto announce = client.OnRelocation;
+    client.OnRelocation = [&](const std::string& url) {
+        announce(url);
+        client.Settings.FollowRelocations = false;
+    };
+    client.Settings.Url = server.Url("/old");
+    client.Post("a=1");
+    ASSERT_TRUE(rec.Wait());
+    EXPECT_EQ(rec.Events, (std::vector<std::string>{
+                              "state:WaitingHeader", "header:307", "state:WaitingBody",
+                              "relocation:" + server.Url("/new"), "state:Ready", "done:None"}));
+    EXPECT_EQ(client.StatusCode(), 307);
+    EXPECT_EQ(client.Url(), server.Url("/old"));
+    EXPECT_TRUE(rec.Body.empty());
+    EXPECT_EQ(server.RequestCount(), 1u);
+
+    HttpRecorder again(client);
+    client.Settings.Url = server.Url("/new");
+    client.Get();
+    ASSERT_TRUE(again.Wait());
+    EXPECT_EQ(again.Body, "the new page");
+    EXPECT_EQ(server.ConnectionCount(), 1);
+}
+
+// A redirection's body is thrown away, and not waited for beyond a cap: a
+// huge or endless one cannot hold the transfer.
+TEST(HttpClient, RedirectionBodyIsReadOnlyUpToACap) {
+    HttpTestServer server;
+    HttpTestResponse endless = HttpTestResponse::Redirect(302, "/new");
+    endless.Body = std::string(4 * 1024 * 1024, 'e');
+    endless.Chunked = true;
+    endless.ChunkSize = 16 * 1024;
+    endless.StallAfterBody = 1024 * 1024;
+    server.Route("/old", endless);
+    server.Route("/new", HttpTestResponse::Text("the new page"));
+    HttpClient client;
+    HttpRecorder rec(client);
+    client.Settings.Url = server.Url("/old");
+    client.Settings.TimeOut = std::chrono::seconds(10);
+    client.Get();
+    ASSERT_TRUE(rec.Wait());
+    EXPECT_EQ(client.Failure(), HttpFailure::None) << client.ErrorText();
+    EXPECT_EQ(rec.Body, "the new page");
+}
+
 } // namespace

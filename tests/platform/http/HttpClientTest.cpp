@@ -110,6 +110,7 @@ struct RangeCase {
     const char* Name;
     bool ServerHonours;
     std::int64_t Begin, End;
+    const char* IfRange;
     const char* RangeHeader;
     int Status;
     const char* Body;
@@ -126,15 +127,18 @@ TEST_P(HttpClientRanges, AsksForTheRangeAndReportsTheAnswer) {
     HttpTestServer server;
     HttpTestResponse file = HttpTestResponse::Text("0123456789abcdefghij");
     file.Ranges = c.ServerHonours;
+    file.Headers.emplace_back("ETag", "\"v2\"");
     server.Route("/file", file);
     HttpClient client;
     HttpRecorder rec(client);
     client.Settings.Url = server.Url("/file");
     client.Settings.RangeBegin = c.Begin;
     client.Settings.RangeEnd = c.End;
+    client.Settings.IfRange = c.IfRange;
     client.Get();
     ASSERT_TRUE(rec.Wait());
     EXPECT_EQ(server.Requests().at(0).Header("Range"), c.RangeHeader);
+    EXPECT_EQ(server.Requests().at(0).Header("If-Range"), c.IfRange);
     EXPECT_EQ(client.StatusCode(), c.Status);
     EXPECT_EQ(rec.Body, c.Body);
     EXPECT_EQ(client.Failure(), HttpFailure::None);
@@ -142,9 +146,12 @@ TEST_P(HttpClientRanges, AsksForTheRangeAndReportsTheAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HttpClientRanges,
-    ::testing::Values(RangeCase{"Closed", true, 10, 14, "bytes=10-14", 206, "abcde"},
-                      RangeCase{"OpenEnd", true, 15, -1, "bytes=15-", 206, "fghij"},
-                      RangeCase{"Refused", false, 10, 14, "bytes=10-14", 200,
+    ::testing::Values(RangeCase{"Closed", true, 10, 14, "", "bytes=10-14", 206, "abcde"},
+                      RangeCase{"OpenEnd", true, 15, -1, "", "bytes=15-", 206, "fghij"},
+                      RangeCase{"Refused", false, 10, 14, "", "bytes=10-14", 200,
+                                "0123456789abcdefghij"},
+                      RangeCase{"SameVersion", true, 15, -1, "\"v2\"", "bytes=15-", 206, "fghij"},
+                      RangeCase{"OtherVersion", true, 15, -1, "\"v1\"", "bytes=15-", 200,
                                 "0123456789abcdefghij"}),
     [](const auto& info) { return std::string(info.param.Name); });
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+class TFileList;
+class TTypeLocalNames;
+
+// How the links of a stored site are matched with its downloaded files: the
+// site's options and the names its files get.
+struct TLinkTranslation {
+    TFileList* FileList = nullptr;
+    // An https link stands for the file of its http address.
+    bool RewriteHTTPS = false;
+    // Addresses are matched without their query.
+    bool IgnoreQuery = false;
+    // Files are named by their type (sites/LocalName.h).
+    bool ChangeExtensions = false;
+    // With ChangeExtensions, the names the run gives its files, so that a
+    // file and every link to it agree; the names of GetLocalFileNameForType
+    // when null.
+    TTypeLocalNames* TypeNames = nullptr;
+};
+
+// Tells a link rewriter where the file of a link is stored (its translate-link
+// event): every rewrite of a site's pages goes through this one function, so
+// that parsing a copy again gives the same bytes.
+//
+// A "file:///" address is a local file already: LocalName is the address and
+// it counts as downloaded. Any other address is looked up in the file list
+// under its escaped form (sites/LinkAddress.h), without its query with
+// IgnoreQuery, and as http with RewriteHTTPS: an address of a folder is
+// looked up with a final "/", and one whose last part has no extension also
+// with a final "/" when it is not listed without; when neither is listed, the
+// record whose local file is LocalName (the name the rewriter gave the link)
+// is taken. A record that redirects stands for the record its redirects end
+// at.
+//
+// Downloaded tells whether a record with a stored file was found; LocalName
+// is then that file (named by its type with ChangeExtensions), else empty.
+void TranslateSiteLink(const TLinkTranslation& Translation, const std::string& URL,
+                       const std::string& PostData, std::string& LocalName, bool& Downloaded);

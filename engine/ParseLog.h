@@ -1,0 +1,45 @@
+#pragma once
+
+#include "foundation/Logging.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The log of a site's parse, "Parse.log" in the site's data folder: plain
+// lines, the first of which replaces what an earlier parse wrote. Only a site
+// whose folder is an absolute path gets one; its data folder is created when
+// needed. Writing never fails the parse.
+//
+// No secret reaches the file: every line goes through `WithoutSecrets`.
+class TParseLog {
+public:
+    // FormFields: the fields whose values are kept out of the log.
+    TParseLog(const std::string& SiteFolder, std::vector<std::string> FormFields);
+    TParseLog(const TParseLog&) = delete;
+    TParseLog& operator=(const TParseLog&) = delete;
+
+    // The file written; empty for a site that gets no log.
+    const std::string& FileName() const { return FFileName; }
+
+    // Drops the earlier log and writes the date, the time and "Log file
+    // opened".
+    void Open();
+    void Add(std::string_view Line);
+    // Writes the date, the time and " Parsing complete", and closes the file.
+    void Close();
+
+private:
+    // The date and the time now, with a blank between them.
+    static std::string Stamp();
+
+    std::string FFileName;
+    std::vector<std::string> FFormFields;
+    TLog FLog;
+};
+
+// Text with its secrets masked as "*****": the password of every address
+// that carries one ("http://user:password@host/"), and the value of every
+// query field named in FormFields ("login?user=a&pass=b" with the field
+// "pass"); field names are compared as the form sends them, decoded.
+std::string WithoutSecrets(std::string_view Text, const std::vector<std::string>& FormFields);

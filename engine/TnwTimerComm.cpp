@@ -1,0 +1,29 @@
+#include "engine/TnwTimerComm.h"
+
+#include "foundation/Logging.h"
+#include "platform/AutoStart.h"
+#include "platform/ProgramFolder.h"
+
+#include <exception>
+
+TTimerComm::TTimerComm() : TTimerComm(platform::ProgramPath()) {}
+
+TTimerComm::TTimerComm(std::string ProgramPath) : FProgramPath(std::move(ProgramPath)) {}
+
+void TTimerComm::SetAutoStart() {
+    try {
+        platform::WriteAutoStartEntry(EntryName, EntryName, FProgramPath, {"-hidden"});
+    } catch (const std::exception& error) {
+        GetLog().Add(error.what());
+        throw Exception("Error installing application to load at at startup");
+    }
+}
+
+void TTimerComm::RemoveAutoStart() {
+    try {
+        platform::RemoveAutoStartEntry(EntryName);
+    } catch (const std::exception& error) {
+        GetLog().Add(error.what());
+        throw Exception("Error removing application startup registry entry");
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "sites/FileList.h"
+
+#include <atomic>
+#include <string>
+
+class TAbstractStripParser;
+class TTypeLocalNames;
+
+// The developer option "Don't delete temp files": while it is on, a finished
+// file keeps its ".temp" copy. Set on the main thread, read by the parse
+// thread.
+extern std::atomic<bool> DontDeleteTempFiles;
+
+// Finishes the file of the record at `FileIndex`, which was fetched into
+// `Destination` + ".temp" from `PageURL`.
+//
+// The local name is the record's own, or with `ChangeExtensions` the one
+// that fits its type (from `TypeNames` when given, so that it is the name
+// every link to the file gets, else `GetLocalFileNameForType`).
+//
+// A page, script or style sheet (by its local name) is run through
+// `Rewriter`: in find mode (`Mode` 0) only to report its links, in rewrite
+// mode (1) to write the local copy under the local name, after which its
+// ".temp" copy is deleted (unless `DontDeleteTempFiles`). A file flagged
+// NoParse, or any file in rewrite mode with `NoReParse`, is not rewritten.
+//
+// Any other file is moved into place in rewrite mode: its ".temp" copy
+// replaces the local name in one step, so the stored copy stays until its
+// replacement is there, and a file stored under the old name when the name
+// changed is deleted afterwards.
+//
+// A record without a local file, or a destination outside the site folder,
+// is left alone. Errors of the rewriter and of the disk (EInOutError) pass to
+// the caller.
+void FinishDownloadedFile(TFileList& FileList, TAbstractStripParser& Rewriter,
+                          const std::string& Destination, const std::string& PageURL, int FileIndex,
+                          int Mode, bool ChangeExtensions, bool NoReParse,
+                          TTypeLocalNames* TypeNames = nullptr);

@@ -1,0 +1,128 @@
+#include "sites/ReportTables.h"
+
+#include "foundation/DateTime.h"
+#include "foundation/DateUtil.h"
+#include "foundation/PathNames.h"
+#include "foundation/UrlAddress.h"
+#include "foundation/UrlEscape.h"
+#include "parsing/AbstractStripParser.h"
+#include "platform/ReadFile.h"
+#include "sites/FileList.h"
+#include "sites/LocalName.h"
+#include "sites/ParseReport.h"
+
+#include <charconv>
+#include <optional>
+
+namespace {
+
+std::string_view Trimmed(std::string_view S) {
+    while (!S.empty() && static_cast<unsigned char>(S.front()) <= ' ')
+        S.remove_prefix(1);
+    while (!S.empty() && static_cast<unsigned char>(S.back()) <= ' ')
+        S.remove_suffix(1);
+    return S;
+}
+
+template <class T> T NumberOf(std::string_view Line) {
+    const std::string_view Text = Trimmed(Line);
+    T Value{};
+    const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
+    if (Text.empty() || Error != std::errc() || End != Text.data() + Text.size())
+        throw EReportError("'" + std::string(Text) + "' is not a valid number");
+    return Value;
+}
+
+std::string_view ActionText(int Action) {
+    switch (Action) {
+    case 0:
+        return "Download";
+    case 1:
+        return "Update";
+    case 2:
+        return "Resume Download";
+    case 4:
+        return "Resume Update";
+    default:
+        return "None";
+    }
+}
+
+// The next line of Text from Pos (without its line break); nothing at the end.
+std::optional<std::string_view> NextLine(std::string_view Text, std::size_t& Pos) {
+    if (Pos >= Text.size())
+        return std::nullopt;
+    std::size_t End = Text.find('\n', Pos);
+    if (End == std::string_view::npos)
+        End = Text.size();
+    const std::string_view Line = Text.substr(Pos, End - Pos);
+    Pos = End + 1;
+    return Line;
+}
+
+// A link to a local file, written into a double-quoted attribute.
+std::string LocalHref(std::string_view Path) {
+    return XMLEncode(EscapeLocalLink(Path));
+}
+
+std::string Cell(const std::string& Href, const std::string& Text) {
+    return "<td><p><a href=\"" + Href + "\">" + XMLEncode(Text) + "</a></p></td>";
+}
+
+} // namespace
+
+bool AllFilesFetched(TFileList& FileList) {
+    const int Count = FileList.Count();
+    for (int I = 0; I < Count; ++I) {
+        if (FileList.GetItem(I)->Status() != TDownloadState::Success)
+            return false;
+    }
+    return true;
+}
+
+std::string RunTable(const std::string& RunListFile, int RunCount) {
+    std::string Table = "<tr><td>Date</td><td>Action</td><td></td><td></td></tr>\n";
+    const std::optional<std::string> Text = platform::ReadFileBytes(RunListFile);
+    if (!Text)
+        return Table;
+    std::size_t Pos = 0;
+    for (int Run = 0; Run < RunCount; ++Run) {
+        const auto DateLine = NextLine(*Text, Pos);
+        const auto ActionLine = NextLine(*Text, Pos);
+        if (!DateLine || !ActionLine)
+            break;
+        const TDateTime When = NumberOf<double>(*DateLine);
+        // Days of the years 1 to 9999, the dates a date text can show.
+        if (!(When >= -693593.0 && When < 2958466.0))
+            throw EReportError("'" + std::string(Trimmed(*DateLine)) + "' is not a valid date");
+        const int Action = NumberOf<int>(*ActionLine);
+        Table += "<tr><td>" + ShortDateStr(When) + " " + LongTimeStr(When) + "</td><td>" +
+                 std::string(ActionText(Action)) + "</td></tr>\n";
+    }
+    return Table;
+}
+
+std::string FetchedFilesTable(TFileList& FileList, const std::string& ReportFile) {
+    std::string Table = "<tr><th>File Name</th><th>Folder</th><th>Web address</th></tr>\n";
+    const int Count = FileList.Count();
+    for (int I = 0; I < Count; ++I) {
+        const auto Item = FileList.GetItem(I);
+        if (Item->Status() != TDownloadState::Success)
+            continue;
+        const std::string File = LocalFileOf(*Item);
+        if (File.empty())
+            continue;
+        const std::string Folder = ExtractURLPath(File);
+        const std::string URL = Item->URL();
+        Table += "<tr>";
+        Table +=
+            Cell(LocalHref(ExtractRelativeFilePath(File, ReportFile)), ExtractURLFileName(File));
+        Table += Cell(LocalHref(ExtractRelativeFilePath(Folder, ReportFile)), Folder);
+        if (IsWebAddress(URL))
+            Table += Cell(XMLEncode(EncodeAddressForScript(URL)), URL);
+        else
+            Table += "<td><p>" + XMLEncode(URL) + "</p></td>";
+        Table += "</tr>\n";
+    }
+    return Table;
+}

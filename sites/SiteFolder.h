@@ -1,0 +1,48 @@
+#pragma once
+
+#include "sites/DiskFileList.h"
+
+#include <functional>
+#include <string>
+
+// What the program stores in a site's folder, and removing it again.
+
+// The text shown when a deleted site's folder still holds files the program
+// did not write.
+inline constexpr const char* FolderNotDeletedMessage =
+    "Folder could not be deleted fully.  Some non-Quillfen files are also in the directory";
+
+// True when removing `Path` can only remove something inside `Folder`: the
+// path lies below the folder (never the folder itself; judged from the text,
+// foundation/PathContainment.h), and no folder between them is a symbolic
+// link, which could lead anywhere on the disk. Nothing is inside an empty
+// folder or the root folder.
+bool IsRemovableInside(const std::string& Path, const std::string& Folder);
+
+// Removes the files of a site's file list: each record's local file and its
+// ".temp" copy (to the trash when the Recycle option is on), and beside an
+// "index.html" also "index.htm" and its ".temp" copy. Records without a local
+// file, and names that could lead out of the site folder, are skipped.
+class TDeleteSite {
+public:
+    // Reads the file list of the site in `SiteFolder` (ending in "/"); a
+    // list that cannot be read leaves what was read of it.
+    explicit TDeleteSite(const std::string& SiteFolder);
+
+    void DeleteFiles();
+
+private:
+    std::string FSiteFolder;
+    TDiskFileList FFileList;
+};
+
+// Deletes what the program stored of the site in `SiteFolder`: the files of
+// its file list, its data files and report page, then every folder of the
+// site that is left empty, and the site folder itself. Nothing outside the
+// site folder is touched and no symbolic link is followed; an empty,
+// relative or root folder, or one with "." or ".." in it, is refused and
+// nothing is deleted. Every single failure is silent. True when the site
+// folder is gone; otherwise `ShowInformation`, when given, gets
+// `FolderNotDeletedMessage` (not for a refused folder).
+bool DeleteSiteData(const std::string& SiteFolder,
+                    const std::function<void(const std::string& Text)>& ShowInformation = {});

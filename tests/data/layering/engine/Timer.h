@@ -1,0 +1,5 @@
+#pragma once
+
+#include "sites/FileList.h"
+#include <QTimer>
+  #  include "ui/MainWindow.h"

@@ -1,0 +1,2 @@
+#include "../sites/FileList.h"
+#include "Local.h"

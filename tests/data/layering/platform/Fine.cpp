@@ -1,0 +1,3 @@
+#include "platform/Fine.h"
+
+#include <QFile>

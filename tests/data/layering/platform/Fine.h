@@ -1,0 +1,5 @@
+#pragma once
+
+#include "platform/ReadFile.h"
+
+#include <string>

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "platform/http/HttpClient.h"
+#include <QtCore/QTimer>

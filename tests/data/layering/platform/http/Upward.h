@@ -1,0 +1,4 @@
+#pragma once
+
+#include "platform/Fine.h"
+#include "foundation/StringUtil.h"

@@ -1,0 +1,5 @@
+#include "parsing/ParseIterator.h"
+#include "foundation/StringUtil.h"
+
+#include <QString>
+#include <qglobal.h>

@@ -1,0 +1,2 @@
+#include "engine/Timer.h"
+#include <QWidget>

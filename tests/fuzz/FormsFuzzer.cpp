@@ -1,0 +1,15 @@
+#include "tests/fuzz/FormsTarget.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string problem = testsupport::FuzzForms({reinterpret_cast<const char*>(data), size});
+    if (!problem.empty()) {
+        std::fputs(problem.c_str(), stderr);
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,18 @@
+// libFuzzer entry point for the feed reader; built only with
+// -DTARNWICK_FUZZ=ON and clang. Seeds: tests/data/fuzz/rss-reader/.
+#include "tests/fuzz/RSSReaderTarget.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string problem =
+        testsupport::FuzzRSSReader({reinterpret_cast<const char*>(data), size});
+    if (!problem.empty()) {
+        std::fputs(problem.c_str(), stderr);
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,145 @@
+#include "sites/SiteFolder.h"
+
+#include "foundation/GlobalOptions.h"
+#include "tests/support/FileText.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ReadFileText;
+using testsupport::WriteFileText;
+
+// A stored site: the files of its list, their ".temp" copies, an older
+// "index.htm", its data files, and empty folders.
+class SiteFolder : public ::testing::Test {
+protected:
+    SiteFolder() {
+        Put("index.html");
+        Put("index.htm");
+        Put("index.htm.temp");
+        Put("a/b.png");
+        Put("a/b.png.temp");
+        Put("a/deeper/c.css.temp");
+        fs::create_directories(Folder + "empty/deep");
+        for (const char* Name : {"Cookies.dat", "whatsnew.html", "StripList.dat", "StripList.$$$",
+                                 "Siteloom.dat", "LinkList.dat", "Strip.log"})
+            Put(std::string("Siteloom/") + Name);
+        List("index.html");
+        List("a/b.png");
+        List("a/deeper/c.css");
+        SaveList();
+    }
+
+    ~SiteFolder() override { Recycle = false; }
+
+    void Put(const std::string& Name, const std::string& Where = {}) {
+        const std::string Path = (Where.empty() ? Folder : Where) + Name;
+        fs::create_directories(fs::path(Path).parent_path());
+        WriteFileText(Path, Name);
+    }
+
+    void List(const std::string& Name) {
+        Files.AddFile("http://example.com/" + Name, "", Folder + Name, 0, 0, 0, -1, "", 0);
+    }
+
+    void SaveList() { Files.SaveToFile(Folder + "Siteloom/FileList.cfg"); }
+
+    bool DeleteSite(const std::string& SiteFolder) {
+        return DeleteSiteData(SiteFolder,
+                              [this](const std::string& Text) { Shown.push_back(Text); });
+    }
+
+    const std::string Folder = testsupport::MakeTempFolder("site");
+    TDiskFileList Files{std::string(), Folder};
+    std::vector<std::string> Shown;
+};
+
+TEST_F(SiteFolder, DeletesEverythingTheProgramStored) {
+    EXPECT_TRUE(DeleteSite(Folder));
+    EXPECT_FALSE(fs::exists(Folder));
+    EXPECT_TRUE(Shown.empty());
+}
+
+TEST_F(SiteFolder, KeepsFilesItDidNotWriteAndSaysSo) {
+    Put("notes.txt");
+    Put("a/mine.doc");
+    EXPECT_FALSE(DeleteSite(Folder));
+    EXPECT_EQ(Shown, std::vector<std::string>{"Folder could not be deleted fully.  Some "
+                                              "non-Quillfen files are also in the directory"});
+    std::vector<std::string> Left;
+    for (const auto& Entry : fs::recursive_directory_iterator(Folder))
+        Left.push_back(fs::relative(Entry.path(), Folder).string());
+    std::sort(Left.begin(), Left.end());
+    EXPECT_EQ(Left, (std::vector<std::string>{"a", "a/mine.doc", "notes.txt"}));
+}
+
+TEST_F(SiteFolder, RecycledFilesGoToTheTrash) {
+    Recycle = true;
+    EXPECT_TRUE(DeleteSite(Folder));
+    const std::string Trash = testsupport::CurrentHome() + ".local/share/Trash/files/";
+    EXPECT_EQ(ReadFileText(Trash + "b.png"), "a/b.png");
+    EXPECT_EQ(ReadFileText(Trash + "index.html"), "index.html");
+    // The older start page beside it is always deleted, never recycled.
+    EXPECT_FALSE(fs::exists(Trash + "index.htm"));
+}
+
+// Neither a symbolic link in the site folder nor a destination of the file
+// list leads the deletion out of the site folder.
+TEST_F(SiteFolder, NeverLeavesTheSiteFolder) {
+    const std::string Outside = testsupport::MakeTempFolder("outside");
+    Put("victim.html", Outside);
+    Put("sub/victim.html", Outside);
+    fs::create_directory_symlink(Outside, Folder + "link");
+    fs::create_directory_symlink(Outside + "sub", Folder + "a/sublink");
+    List("link/victim.html");
+    List("a/sublink/victim.html");
+    SaveList();
+    // A list naming a file outside, as a damaged or hostile list may.
+    const std::string Dat = ReadFileText(Folder + "Siteloom/FileList.dat");
+    WriteFileText(Folder + "Siteloom/FileList.dat",
+                  Dat + "<file URL=\"http://example.com/x\" Destination=\"../outside/victim.html\">"
+                        "</file>\r\n");
+
+    EXPECT_FALSE(DeleteSite(Folder));
+    EXPECT_EQ(ReadFileText(Outside + "victim.html"), "victim.html");
+    EXPECT_EQ(ReadFileText(Outside + "sub/victim.html"), "sub/victim.html");
+    EXPECT_FALSE(fs::exists(Folder + "index.html"));
+    EXPECT_TRUE(fs::is_symlink(Folder + "link"));
+}
+
+TEST_F(SiteFolder, RefusesFoldersThatAreNoSiteFolder) {
+    const std::string Parent = fs::path(Folder).parent_path().parent_path().string() + "/";
+    const std::string Name = fs::path(Folder).parent_path().filename().string();
+    for (const std::string& Refused :
+         {std::string(), std::string("/"), Name + "/", Folder + "../" + Name + "/",
+          Parent + "./" + Name + "/", Folder + "/"}) {
+        SCOPED_TRACE(Refused);
+        EXPECT_FALSE(DeleteSite(Refused));
+        EXPECT_TRUE(fs::exists(Folder + "index.html"));
+    }
+    EXPECT_TRUE(Shown.empty());
+}
+
+TEST(SiteFolderPaths, IsRemovableInside) {
+    const std::string Folder = testsupport::MakeTempFolder("site");
+    fs::create_directories(Folder + "real/deep");
+    fs::create_directory_symlink("/tmp", Folder + "real/link");
+    EXPECT_TRUE(IsRemovableInside(Folder + "a.html", Folder));
+    EXPECT_TRUE(IsRemovableInside(Folder + "real/deep/a.html", Folder));
+    EXPECT_TRUE(IsRemovableInside(Folder + "real/link", Folder)); // the link itself
+    EXPECT_FALSE(IsRemovableInside(Folder + "real/link/a.html", Folder));
+    EXPECT_FALSE(IsRemovableInside(Folder, Folder));
+    EXPECT_FALSE(IsRemovableInside(Folder + "../a.html", Folder));
+    EXPECT_FALSE(IsRemovableInside("/etc/passwd", Folder));
+    EXPECT_FALSE(IsRemovableInside(Folder + "a.html", ""));
+    EXPECT_FALSE(IsRemovableInside(Folder + "a.html", "/"));
+}
+
+} // namespace

@@ -1,0 +1,20 @@
+#pragma once
+
+class QWebEngineProfile;
+
+// The browser's profiles: each keeps its own cookies, storage and cache, so
+// that what one kind of page stores is out of reach of the others.
+enum class TBrowserProfile {
+    Copies,   // the downloaded copies, local files
+    Web,      // remote pages
+    Commands, // the program's own pages, the only ones whose app:// links work
+};
+
+// Registers the "app" scheme of the program's page commands with the
+// browser engine: a local scheme, so that no remote page can link to it.
+// Must run before the application object exists.
+void RegisterAppScheme();
+
+// The profile of that kind, made on first use and owned by the application
+// object. Pages of a profile must be gone before the application ends.
+QWebEngineProfile* BrowserProfile(TBrowserProfile Kind);
