@@ -72,6 +72,12 @@ void TTagStripParser::BindScriptEvents(TParseHTML& Tokenizer) {
 void TTagStripParser::Parse(int AMode, const std::string& AInputFile,
                             const std::string& AOutputFile, const std::string& APageURL, int ALevel,
                             TDocumentKind Kind) {
+    // This rewriter reads no style sheets: one is moved to its name as it is,
+    // never written out of a tokenizer that saw none of its text.
+    if (Kind == KindStyleSheet) {
+        ParseCSS(AMode, AInputFile, AOutputFile, APageURL, ALevel);
+        return;
+    }
     BeginDocument(AMode, AInputFile, AOutputFile, APageURL, ALevel);
     FOutput.clear();
     FBuffer.clear();
