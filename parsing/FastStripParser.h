@@ -48,6 +48,7 @@ public:
     // Whether a marker can keep Value as it is: some quote does not occur in it.
     static bool FitsInMarker(std::string_view Value);
     bool IsMarkerIdent(int Ident) const;
+    static bool HoldsDialProtectMark(std::string_view Value);
     void DialProtectLink(TParseIterator* Iterator, const std::string& Address);
     // The clean-up passes.
     void RunRemoveMarkers();

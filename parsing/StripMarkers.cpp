@@ -36,17 +36,25 @@ TParamData* InsertAfter(TTagData* Tag, int Index, std::string_view Name, const s
 // Deletes the marker at Index with the blank that was written before it when
 // it was inserted, which the text now counts to the end of the parameter
 // before it. Rewritten again, that parameter then keeps the blanks it had
-// before, and a new marker written behind it makes the same text.
+// before, and a new marker written behind it makes the same text. The blank
+// is taken only where one still separates that parameter from what follows
+// (a marker written by hand may have no blank of ours before it).
 void DeleteMarker(TTagData& Tag, int Index) {
     TParamData* M = Tag.Param(Index);
     TParamData* Before = Tag.Param(Index - 1);
     const std::string& Text = Tag.Parser->Text();
+    const auto IsBlank = [&Text](int64_t At) {
+        return static_cast<unsigned char>(Text[static_cast<size_t>(At)]) <= 32;
+    };
     if (Before != nullptr && M->Offset > 0 && Before->Offset + Before->Length == M->Offset &&
-        Before->Length > Before->NameLength &&
-        static_cast<unsigned char>(Text[static_cast<size_t>(M->Offset - 1)]) <= 32) {
-        --Before->Length;
-        --M->Offset;
-        ++M->Length;
+        Before->Length > Before->NameLength && IsBlank(M->Offset - 1)) {
+        const bool Last = Tag.Param(Index + 1) == nullptr;
+        const bool TwoBlanks = Before->Length > Before->NameLength + 1 && IsBlank(M->Offset - 2);
+        if (Last || TwoBlanks) {
+            --Before->Length;
+            --M->Offset;
+            ++M->Length;
+        }
     }
     M->Delete();
 }
@@ -72,6 +80,10 @@ std::string CurrentName(const TParamData& P) {
 bool TFastStripParser::IsMarkerIdent(int Ident) const {
     return Ident == FId.SiteloomWas || Ident == FId.SiteloomLinkWas ||
            Ident == FId.SiteloomAttrWas || Ident == FId.SiteloomNew;
+}
+
+bool TFastStripParser::HoldsDialProtectMark(std::string_view Value) {
+    return Value.find(DialProtectMark) != std::string_view::npos;
 }
 
 bool TFastStripParser::FitsInMarker(std::string_view Value) {
@@ -165,8 +177,11 @@ void TFastStripParser::RemoveMarkersPass() {
                 TParamData* Target = Before;
                 const TParamData* Next = Tag->Param(I + 1);
                 const bool AttrFollows = Next != nullptr && Next->Ident == FId.SiteloomAttrWas;
+                // The confirmation script of a defused link stands between the
+                // link and its marker; it is deleted by now. Another onclick is
+                // an attribute like any other.
                 if (Id == FId.SiteloomLinkWas && !AttrFollows && Before != nullptr &&
-                    Before->Ident == FId.OnClick)
+                    Before->Ident == FId.OnClick && Before->GetState() == msDeleted)
                     Target = I > 1 ? Tag->Param(I - 2) : nullptr;
                 // A script or style sheet is never replaced, so a marker after
                 // one was not written here; its value would not be read as one.

@@ -115,8 +115,10 @@ void TFastStripParser::EntriesPass(TTagKind Kind) {
             }
             for (bool Found = It->FindFirstParam(); Found; Found = It->FindNextParam()) {
                 TParamData* Entry = It->CurrentParam();
-                if (Scripts &&
-                    (!LooksLikeURL(WithoutProtectedPrefix(Entry->RawValue())) || IsAppended(*It)))
+                // A string with the mark of the dial-protection script is that
+                // script's text (or reads like it): never an address.
+                if (Scripts && (!LooksLikeURL(WithoutProtectedPrefix(Entry->RawValue())) ||
+                                HoldsDialProtectMark(Entry->RawValue()) || IsAppended(*It)))
                     continue;
                 bool Downloaded = false;
                 if (!ProcessParamURL(It, NewURL, Downloaded) || Mode != ModeRewrite)

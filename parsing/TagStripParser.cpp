@@ -72,6 +72,12 @@ void TTagStripParser::BindScriptEvents(TParseHTML& Tokenizer) {
 void TTagStripParser::Parse(int AMode, const std::string& AInputFile,
                             const std::string& AOutputFile, const std::string& APageURL, int ALevel,
                             TDocumentKind Kind) {
+    // This rewriter reads no style sheets: one is moved to its name as it is,
+    // never written out of a tokenizer that saw none of its text.
+    if (Kind == KindStyleSheet) {
+        ParseCSS(AMode, AInputFile, AOutputFile, APageURL, ALevel);
+        return;
+    }
     BeginDocument(AMode, AInputFile, AOutputFile, APageURL, ALevel);
     FOutput.clear();
     FBuffer.clear();
@@ -254,10 +260,12 @@ void TTagStripParser::ProcessAppletTag(TTag& Tag) {
     const std::string Old = Code->Value().AsString();
     const char OldQuote = Code->QuoteChar();
     if (TranslateResolved(Link, std::string(), false, NewURL)) {
-        if (Codebase != nullptr)
-            Tag.Delete(Tag.IndexOf(Codebase));
-        // The codebase goes, so the marker keeps the full address: a later
-        // run restores a code that still names the same file.
+        // Every codebase goes (a later run would read the next one), so the
+        // marker keeps the full address: a later run restores a code that
+        // still names the same file.
+        for (int I = Tag.Count() - 1; I >= 0; --I)
+            if (Tag.Attrs(I)->Name() == "codebase")
+                Tag.Delete(I);
         const int Index = Tag.IndexOf(Code);
         ReplaceAttr(Tag, Index, "code", '"', true, NewURL);
         Tag.InsertAttr(Index + 1, "siteloomwas", '"', true, Link.Absolute);

@@ -151,17 +151,8 @@ public:
         const std::string Input = Output + ".temp";
         WriteText(Input, Document);
         try {
-            switch (Kind) {
-            case TDocumentKind::Page:
-                FRewriter->ParseHTML(Mode, Input, Output, Page.URL, 0);
-                break;
-            case TDocumentKind::Script:
-                FRewriter->ParseScript(Mode, Input, Output, Page.URL, 0);
-                break;
-            case TDocumentKind::StyleSheet:
-                FRewriter->ParseCSS(Mode, Input, Output, Page.URL, 0);
-                break;
-            }
+            // The entry the program finishes a downloaded file through.
+            FRewriter->Parse(Mode, Input, Output, Page.URL, 0, Kind);
         } catch (const std::exception& Error) {
             Note(std::string("the rewriter raised: ") + Error.what());
         }

@@ -151,6 +151,12 @@ TEST(TagStripParserTest, StyleSheetIsMovedUnchanged) {
     EXPECT_EQ(testsupport::ReadFileText(Site.Root + "s.css"), "a{background:url(x.png)}");
     EXPECT_FALSE(std::filesystem::exists(Site.Root + "s.css.temp"));
     EXPECT_TRUE(Site.Found.empty());
+    // The entry that takes the document's kind, which a downloaded file is
+    // finished through, keeps the style sheet's bytes the same way.
+    EXPECT_EQ(Site.Rewrite("b{background:url(y.png)}", "t.css", TDocumentKind::StyleSheet),
+              "b{background:url(y.png)}");
+    EXPECT_FALSE(std::filesystem::exists(Site.Root + "t.css.temp"));
+    EXPECT_TRUE(Site.Find("b{background:url(y.png)}", "t.css", TDocumentKind::StyleSheet).empty());
 }
 
 TEST(TagStripParserTest, RewritingAStoredPageAgainChangesNothing) {
