@@ -71,7 +71,9 @@ int TParseThread::PauseRun(std::uint64_t RunId) {
         std::lock_guard<std::mutex> Guard(FQueueLock);
         Answer = TakeOut(RunId);
     }
-    if (Answer != 1)
+    // Only a job taken out of the queue ends here. A job that already left it
+    // has its result on the way, and that result must still reach the site.
+    if (Answer == 2)
         FLiveRuns.erase(RunId);
     return Answer;
 }

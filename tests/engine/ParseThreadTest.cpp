@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -220,6 +221,21 @@ TEST_F(ParseThread, PausingAnswersByWhereTheJobIs) {
     EXPECT_EQ(Parsed[0].Result.NextToParse, 1);
     EXPECT_EQ(Parsed[1].RunId, 2u);
     EXPECT_FALSE(HasLog(Third));
+}
+
+// A pause that comes after the job left the queue, before its result was
+// delivered, finds nothing to stop; the result still reaches the site.
+TEST_F(ParseThread, APauseAfterTheParseKeepsItsResult) {
+    TSite Site(nullptr, 1);
+    Site.SetNextToParse(3);
+    Thread->Add(Job(1, NewList(2), &Site));
+    const auto Deadline = std::chrono::steady_clock::now() + 30s;
+    while (Thread->Status().QueueLength != 0 && std::chrono::steady_clock::now() < Deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(Thread->Status().QueueLength, 0);
+    EXPECT_EQ(Thread->PauseRun(1), 0);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([this] { return ParsedRun(1); }));
+    EXPECT_EQ(Site.NextToParse(), 0);
 }
 
 // The owner goes while a job is parsed: the job stops, the thread is joined,
