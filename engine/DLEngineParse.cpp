@@ -64,6 +64,7 @@ void TDLEngine::CompleteRun(std::uint64_t RunId) {
     FillSiteComboIfShown();
     ShowTotals();
     ShowParseStatus();
+    DisplayChanged();
 }
 
 void TDLEngine::ShowParseStatus() {

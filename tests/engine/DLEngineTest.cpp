@@ -297,3 +297,40 @@ TEST(DLEngine, PauseButtonsPauseEveryRunOrTheSelectedOne) {
     F.Engine->SetPauseButton(nullptr);
     EXPECT_FALSE(Pause.OnClick);
 }
+
+namespace {
+
+// Sets a program option for the life of the guard.
+template <class T> struct OptionGuard {
+    OptionGuard(T& Option, T Value) : Option(Option), Saved(Option) { Option = std::move(Value); }
+    ~OptionGuard() { Option = Saved; }
+    T& Option;
+    T Saved;
+};
+
+} // namespace
+
+TEST(DLEngine, RequestsGoThroughTheProxyWithTheProgramsUserAgent) {
+    EngineFixture F;
+    F.Server.Route("/", Page("<p>through the proxy</p>"));
+    OptionGuard<bool> Proxy(UseProxy, true);
+    OptionGuard<std::string> Host(ProxyName, "127.0.0.1");
+    OptionGuard<std::string> Port(ProxyPort, std::to_string(F.Server.Port()));
+    OptionGuard<std::int32_t> Kind(Referer, 3);
+    OptionGuard<std::string> Agent(CustomReferer, "Agent of the test/1.0");
+    F.Engine->ApplyProxySettings();
+    TSite& Site = F.NewSite("Proxied");
+    Site.SetStartURL("http://site.test/");
+    F.Engine->AddSite(Site, TSiteAction::Strip, false, false);
+    ASSERT_TRUE(F.WaitForDone(1));
+
+    bool Seen = false;
+    for (const HttpTestRequest& R : F.Server.Requests()) {
+        if (R.Target == "http://site.test/") {
+            Seen = true;
+            EXPECT_EQ(R.Header("User-Agent"), "Agent of the test/1.0");
+        }
+    }
+    EXPECT_TRUE(Seen);
+    EXPECT_EQ(F.Done[0].EndStatus, TEndStatus::CompleteWorking);
+}
