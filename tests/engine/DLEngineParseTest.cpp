@@ -175,3 +175,19 @@ TEST(DLEngineParse, AQuickPausedSiteKeepsItsMarksAndSegmentsButNoRecoveryLog) {
     // The files the interrupted run took stay marked for the continue.
     EXPECT_THAT(Marked, ::testing::IsSupersetOf({F.Server.Url("/"), F.Server.Url("/slow.html")}));
 }
+
+TEST(DLEngineParse, ARunIsRemovedEvenWhenTheOwnersSiteDoneFails) {
+    EngineFixture F;
+    TSite& Site = F.NewSite("Failing owner");
+    F.StoreFetchedPages(Site, {"index.html"});
+    int Raised = 0;
+    F.Engine->OnSiteDone = [&](TDLEngine&, TClientData&) {
+        ++Raised;
+        throw std::runtime_error("owner failed");
+    };
+    F.Engine->SetThreadCount(1);
+    F.ParseOnly(Site);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return F.Engine->GetSiteCount() == 0; }));
+    EXPECT_EQ(Raised, 1);
+    EXPECT_TRUE(Exists(EngineFixture::DataFolder(Site) + "FileList.dat"));
+}
