@@ -1,6 +1,7 @@
 #include "tests/engine/DLEngineFixture.h"
 #include "tests/engine/DLEngineTestViews.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -236,7 +237,8 @@ TEST(DLEngine, SlotGridsShowEachTransferAndIdleSlots) {
     EXPECT_EQ(SiteRows,
               (std::vector<std::vector<std::string>>{{"1", "25%", F.Server.Url("/slow.png")},
                                                      {"1", "?%", F.Server.Url("/nolength.png")}}));
-    EXPECT_NE(Bytes.Value, "0 bytes");
+    // Over a kilobyte went through: the count is shown in kilobytes.
+    EXPECT_THAT(Bytes.Value, ::testing::MatchesRegex("[0-9]+\\.[0-9] KB"));
     EXPECT_EQ(SiteBytes.Value, Bytes.Value);
 
     // Redrawn from the pool's state, not for every block: nothing changes,
