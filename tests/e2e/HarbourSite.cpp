@@ -174,19 +174,31 @@ std::map<std::string, std::string> NormalisedCopy(const HarbourSite& Fixture) {
     return Copy;
 }
 
-void ExpectCopyAsRecorded(const HarbourSite& Fixture) {
+void ExpectCopyAsRecorded(const HarbourSite& Fixture, bool Again) {
+    ExpectCopyAsRecordedBut(Fixture, {}, Again);
+}
+
+void ExpectCopyAsRecordedBut(const HarbourSite& Fixture,
+                             const std::map<std::string, std::optional<std::string>>& Changes,
+                             bool Again) {
     const std::string Expected = FixtureFolder() + "expected/";
     const std::map<std::string, std::string> Actual = NormalisedCopy(Fixture);
     const std::string DataNames = DataFileNames(Fixture.Folder(), Fixture);
-    if (Regenerating()) {
+    if (Regenerating() && Changes.empty() && !Again) {
         fs::remove_all(Expected + "copy");
         for (const auto& [Path, Bytes] : Actual)
             WriteBytes(Expected + "copy/" + Path, Bytes);
         WriteBytes(Expected + "data-files.txt", DataNames);
         return;
     }
-    const std::map<std::string, std::string> Recorded = ReadTree(Expected + "copy");
+    std::map<std::string, std::string> Recorded = ReadTree(Expected + "copy");
     ASSERT_FALSE(Recorded.empty()) << "no expected copy under " << Expected;
+    for (const auto& [Path, Bytes] : Changes) {
+        if (Bytes)
+            Recorded[Path] = *Bytes;
+        else
+            Recorded.erase(Path);
+    }
     for (const auto& [Path, Bytes] : Recorded) {
         const auto Found = Actual.find(Path);
         if (Found == Actual.end())
@@ -197,7 +209,17 @@ void ExpectCopyAsRecorded(const HarbourSite& Fixture) {
     for (const auto& [Path, Bytes] : Actual)
         if (Recorded.count(Path) == 0)
             ADD_FAILURE() << "not expected in the copy: " << Path;
-    EXPECT_EQ(DataNames, ReadBytes(Expected + "data-files.txt"));
+    std::string RecordedNames = ReadBytes(Expected + "data-files.txt");
+    if (Again) {
+        // The data files written again keep their earlier version as ".bak".
+        for (const char* Name : {"Cookies.dat", "FileList.dat", "LinkList.dat"}) {
+            const std::string Line = std::string(kDataFolder) + Name + "\n";
+            const auto Pos = RecordedNames.find(Line);
+            if (Pos != std::string::npos)
+                RecordedNames.insert(Pos + Line.size(), std::string(kDataFolder) + Name + ".bak\n");
+        }
+    }
+    EXPECT_EQ(DataNames, RecordedNames);
 }
 
 namespace {

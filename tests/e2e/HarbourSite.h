@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,14 @@ std::map<std::string, std::string> NormalisedCopy(const HarbourSite& Fixture);
 // Compares the copy with the expected files under "expected/copy/" (paths
 // and bytes) and the names of the data folder with "expected/data-files.txt".
 // With TARNWICK_E2E_REGENERATE=1 in the environment it writes them instead
-// (see tests/data/e2e/README.md).
-void ExpectCopyAsRecorded(const HarbourSite& Fixture);
+// (see tests/data/e2e/README.md). Again: the site has been run before, so
+// its data files have their ".bak" beside them.
+void ExpectCopyAsRecorded(const HarbourSite& Fixture, bool Again = false);
+// The same for a copy that differs from the recorded one in Changes: a path
+// with the bytes it must hold now (normalised), or none when it must be gone.
+void ExpectCopyAsRecordedBut(const HarbourSite& Fixture,
+                             const std::map<std::string, std::optional<std::string>>& Changes,
+                             bool Again);
 
 // The local links of every stored page and style sheet (not absolute, not
 // only a fragment) that name no stored file: "page -> link" each.
