@@ -137,3 +137,90 @@ TEST(ClientDataLogin, AStartPagesWebActionSendsItsFormAfterThePageWasRead) {
     const std::string Log = F.StripLog();
     EXPECT_EQ(Log.find("hidden"), std::string::npos);
 }
+
+TEST(ClientDataLogin, APostStartAddressStaysOnePostAfterItsListWasSavedAndRead) {
+    SiteRunFixture F;
+    std::vector<std::string> Bodies;
+    F.Server.Route("/form", [&](const HttpTestRequest& R) {
+        Bodies.push_back(R.Method + " " + R.Body);
+        return Page("answer");
+    });
+    F.Site.SetStartURL(F.Server.Url("/form"));
+    F.Site.StartURLs().Items(0)->SetPostData("q=1&lang=en");
+    F.Start(TSiteAction::Strip);
+    ASSERT_TRUE(F.WaitForEnd());
+    F.ParseFetched();
+    F.SaveList(false);
+    const int Records = F.Run->FileList().Count();
+
+    F.Queued = 0;
+    TClientData& Run = F.Start(TSiteAction::Update);
+    ASSERT_TRUE(F.WaitForEnd());
+    EXPECT_EQ(Run.EndStatus, TEndStatus::CompleteWorking);
+    EXPECT_EQ(Bodies, (std::vector<std::string>{"POST q=1&lang=en", "POST q=1&lang=en"}));
+    EXPECT_EQ(Run.FileList().Count(), Records);
+    EXPECT_EQ(Run.FileList().IndexOfRequest(F.Server.Url("/form"), ""), -1);
+}
+
+TEST(ClientDataLogin, AWebActionsRequestSavedWithItsSecretHiddenIsSentAgainWithIt) {
+    SiteRunFixture F;
+    F.Server.Route("/",
+                   Page("<form method=\"post\" action=\"/search\"><input name=\"q\">"
+                        "<input type=\"password\" name=\"key\"><input type=\"submit\"></form>"));
+    std::vector<std::string> Bodies;
+    // The form's address is also a link of the page, fetched by GET.
+    F.Server.Route("/search", [&](const HttpTestRequest& R) {
+        if (R.Method == "POST")
+            Bodies.push_back(R.Method + " " + R.Body);
+        return Page("found");
+    });
+    F.Site.SetStartURL(F.Server.Url("/"));
+    auto Filler = std::make_unique<TWAFormFiller>();
+    Filler->Name = "search";
+    Filler->Post = true;
+    Filler->Add("q", "fish");
+    Filler->Add("key", "hidden one");
+    F.Site.WebActionList().Add(std::move(Filler));
+    F.Site.StartURLs().Items(0)->WebActionName = "search";
+    F.Start(TSiteAction::Strip);
+    ASSERT_TRUE(F.WaitForEnd());
+    F.ParseFetched();
+    F.SaveList(false);
+    const int Records = F.Run->FileList().Count();
+    const std::string Saved = testsupport::ReadFileText(F.DataFolder() + "FileList.dat");
+    EXPECT_EQ(Saved.find("hidden"), std::string::npos);
+    EXPECT_NE(Saved.find("PostData=\"q=***&key=***"), std::string::npos) << Saved;
+
+    // The saved request waits until the start page's form is sent again with
+    // its values; it is never sent with "***" nor added a second time.
+    for (const TSiteAction Action : {TSiteAction::Update, TSiteAction::ContinueStrip}) {
+        SCOPED_TRACE(static_cast<int>(Action));
+        Bodies.clear();
+        F.Queued = 0;
+        TClientData& Run = F.Start(Action);
+        ASSERT_TRUE(F.WaitForEnd());
+        EXPECT_EQ(Run.EndStatus, TEndStatus::CompleteWorking);
+        EXPECT_EQ(Run.FileList().Count(), Records);
+        if (Action == TSiteAction::Update) {
+            ASSERT_EQ(Bodies.size(), 1u);
+            EXPECT_EQ(Bodies[0].substr(0, 5), "POST ");
+            EXPECT_NE(Bodies[0].find("key=hidden+one"), std::string::npos);
+            const int Search =
+                Run.FileList().IndexOfRequest(F.Server.Url("/search"), Bodies[0].substr(5));
+            ASSERT_GE(Search, 0);
+            F.WithRecord(Search,
+                         [](PFileData& R) { EXPECT_EQ(R.Status(), TDownloadState::Success); });
+        } else {
+            // Nothing was left to fetch, nor sent with its secret hidden.
+            EXPECT_TRUE(Bodies.empty());
+        }
+        F.ParseFetched();
+        F.SaveList(false);
+        EXPECT_EQ(testsupport::ReadFileText(F.DataFolder() + "FileList.dat").find("hidden"),
+                  std::string::npos);
+    }
+    for (const HttpTestRequest& R : F.Server.Requests()) {
+        EXPECT_EQ(R.Body.find("***"), std::string::npos) << R.Body;
+        EXPECT_EQ(R.Body.find("%2A%2A%2A"), std::string::npos) << R.Body;
+    }
+}
