@@ -2,6 +2,7 @@
 
 #include "platform/http/HttpSettings.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/FileText.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -30,18 +30,12 @@ testsupport::HttpTestServer::Options ServerOptions(bool Tls) {
 }
 
 std::string ReadBytes(const fs::path& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    std::ostringstream Bytes;
-    Bytes << In.rdbuf();
-    return Bytes.str();
+    return testsupport::ReadFileText(Path.string());
 }
 
 void WriteBytes(const fs::path& Path, const std::string& Bytes) {
     fs::create_directories(Path.parent_path());
-    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-    Out << Bytes;
-    if (!Out)
-        throw std::runtime_error("cannot write " + Path.string());
+    testsupport::WriteFileText(Path.string(), Bytes);
 }
 
 bool EndsWith(const std::string& Text, const std::string& End) {

@@ -1,10 +1,9 @@
 #include "tests/support/HttpTestSite.h"
 
+#include "tests/support/FileText.h"
 #include "tests/support/HttpTestWire.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace testsupport {
@@ -163,12 +162,10 @@ void HttpTestSite::AddFolder(const std::string& folder,
             continue;
         }
         const std::string path = "/" + fs::relative(entry.path(), folder).generic_string();
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream body;
-        body << in.rdbuf();
+        std::string body = ReadFileText(entry.path().string());
         const std::string type = TypeOf(path);
-        Set(path, IsText(type) ? ReplaceAll(body.str(), replacements) : body.str(), DefaultDate,
-            type);
+        Set(path, IsText(type) ? ReplaceAll(std::move(body), replacements) : std::move(body),
+            DefaultDate, type);
     }
 }
 
