@@ -1,5 +1,6 @@
 #include "tests/e2e/HarbourSite.h"
 
+#include "foundation/GlobalLocations.h"
 #include "platform/http/HttpSettings.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FileText.h"
@@ -99,6 +100,9 @@ HarbourSite::HarbourSite(bool Tls)
       Site(nullptr, 1), FFolder(testsupport::MakeTempFolder("harbour")), FTls(Tls) {
     if (Tls)
         platform::SetHttpExtraCaFile(Main.CaFile());
+    FSavedProgramFolder = ProgramFolder;
+    const char* Resources = std::getenv("TARNWICK_RESOURCES");
+    ProgramFolder = std::string(Resources != nullptr ? Resources : "resources") + "/";
     const std::string MainBase = Main.Url("");
     const std::string OtherBase = Other.Url("");
     MainFiles.AddFolder(FixtureFolder() + "site", {{"{{OTHER}}", OtherBase}});
@@ -124,6 +128,7 @@ HarbourSite::HarbourSite(bool Tls)
 }
 
 HarbourSite::~HarbourSite() {
+    ProgramFolder = FSavedProgramFolder;
     if (FTls)
         platform::SetHttpExtraCaFile("");
 }

@@ -50,6 +50,9 @@ struct HarbourSite {
 private:
     std::string FFolder;
     bool FTls;
+    // The program folder, pointed at the source tree's resources (the report
+    // template) while the fixture lives.
+    std::string FSavedProgramFolder;
 };
 
 // The fixture's folder: the test data's "e2e/", ending in "/".
