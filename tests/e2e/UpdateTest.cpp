@@ -49,6 +49,23 @@ TEST(EndToEnd, UpdateOfTheUnchangedSiteFetchesNoBodies) {
     // Every stored file was asked for with its date, and was not modified.
     EXPECT_EQ(static_cast<std::size_t>(C.F.MainFiles.NotModifiedCount()), C.FirstServed);
     EXPECT_EQ(C.F.OtherFiles.NotModifiedCount(), 2);
+    EXPECT_EQ(C.F.Site.ChangedPages() + C.F.Site.ChangedFiles(), 0);
+    EXPECT_EQ(C.F.Site.NewPages() + C.F.Site.NewFiles(), 0);
+}
+
+TEST(EndToEnd, UpdateFromAServerThatIgnoresTheDateKeepsEveryCopy) {
+    CopiedSite C;
+    C.F.MainFiles.SetHonourIfModifiedSince(false);
+    C.F.OtherFiles.SetHonourIfModifiedSince(false);
+    const int Connections = C.F.Main.ConnectionCount();
+    C.Update();
+    // The dates are compared when the header arrives: each transfer is cut
+    // off there, and no file counts as changed.
+    EXPECT_EQ(C.F.MainFiles.BodiesServed().size(), C.FirstServed);
+    EXPECT_EQ(C.F.MainFiles.NotModifiedCount(), 0);
+    EXPECT_EQ(C.F.Site.ChangedPages() + C.F.Site.ChangedFiles(), 0);
+    EXPECT_EQ(C.F.Site.NewPages() + C.F.Site.NewFiles(), 0);
+    EXPECT_GT(C.F.Main.ConnectionCount() - Connections, 1);
 }
 
 TEST(EndToEnd, UpdateFetchesAChangedPageAgainAndReadsItsLinks) {

@@ -75,6 +75,7 @@ struct HttpTestSite::State {
     std::map<std::string, std::pair<std::string, std::string>> Logins; // prefix -> user, password
     std::map<std::string, std::vector<std::string>> SetCookies;
     std::map<std::string, std::string> NeededCookies;
+    bool HonourIfModifiedSince = true;
     std::chrono::milliseconds Delay{0};
     std::map<std::string, std::pair<std::size_t, std::chrono::milliseconds>> Slow;
     std::vector<std::string> Served;
@@ -118,7 +119,7 @@ struct HttpTestSite::State {
             }
         }
         response.Body = file->second.Body;
-        response.HonourIfModifiedSince = true;
+        response.HonourIfModifiedSince = HonourIfModifiedSince;
         response.Delay = Delay;
         const auto slow = Slow.find(path);
         if (slow != Slow.end()) {
@@ -194,6 +195,11 @@ void HttpTestSite::SetCookie(const std::string& path, const std::string& cookie)
 void HttpTestSite::RequireCookie(const std::string& path, const std::string& cookie) {
     std::lock_guard<std::mutex> guard(FState->Lock);
     FState->NeededCookies[path] = cookie;
+}
+
+void HttpTestSite::SetHonourIfModifiedSince(bool honour) {
+    std::lock_guard<std::mutex> guard(FState->Lock);
+    FState->HonourIfModifiedSince = honour;
 }
 
 void HttpTestSite::SetDelay(std::chrono::milliseconds delay) {

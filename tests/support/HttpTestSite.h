@@ -16,8 +16,8 @@ namespace testsupport {
 // static web server serves a folder: every file with a content type taken
 // from its extension and a Last-Modified date, "index.html" for a path that
 // ends in "/", and "304 Not Modified" for a request whose If-Modified-Since
-// is not before the file's date. Files may be changed, added and removed
-// while the server runs; a test asks afterwards what was answered.
+// is not before the file's date (unless told to ignore that header). Files may be changed, added
+// and removed while the server runs; a test asks afterwards what was answered.
 //
 // Thread-safe: the server answers on its own thread.
 class HttpTestSite {
@@ -49,6 +49,9 @@ public:
     // ("name=value").
     void RequireCookie(const std::string& path, const std::string& cookie);
 
+    // Whether If-Modified-Since is answered (the default) or ignored, as
+    // some servers do.
+    void SetHonourIfModifiedSince(bool honour);
     // Every answer waits this long before its status line.
     void SetDelay(std::chrono::milliseconds delay);
     // path is sent in chunks of chunkSize bytes with delay between them.
