@@ -122,8 +122,10 @@ TEST(ClientDataEnd, ADiskErrorStopsTheRunAndCompletesItOnceWithoutParsing) {
     EXPECT_EQ(F.Queued, 0);
     int Index = Run.FileList().IndexOfRequest(F.Server.Url("/pic.png"), "");
     F.WithRecord(Index, [](PFileData& R) { EXPECT_EQ(R.Status(), TDownloadState::StreamError); });
-    // Nothing was asked for after the disk error.
+    // Nothing was asked for after the disk error, and the file that could
+    // not be written left nothing behind.
     EXPECT_EQ(F.Server.Requests().back().Path, "/pic.png");
+    EXPECT_EQ(F.FilesOnDisk(), std::set<std::string>{"index.html.temp"});
     EXPECT_NE(F.StripLog().find("***Stream Error"), std::string::npos);
 }
 
@@ -214,4 +216,18 @@ TEST(ClientDataEnd, AContinueHandsBackOnlyStoredFilesAndKeepsFetchedCopiesAndPar
     Next.ReadSegments(F.DataFolder() + "Segments.dat");
     EXPECT_EQ(Next.PausedSegments.Count(), 2);
     EXPECT_TRUE(Next.PausedSegments.HasFile(Ranged));
+}
+
+TEST(ClientDataEnd, ADamagedCookieFileCostsItsCookiesNotTheRun) {
+    SiteRunFixture F;
+    F.Server.Route("/", HttpTestResponse::Text("home", "text/html"));
+    F.Site.SetStartURL(F.Server.Url("/"));
+    F.Site.SetStoreCookies(true);
+    std::filesystem::create_directories(F.DataFolder());
+    testsupport::WriteFileText(F.DataFolder() + "Cookies.dat", "<cookies><cookie name=");
+    TClientData& Run = F.Start(TSiteAction::Strip);
+    ASSERT_TRUE(F.WaitForEnd());
+    EXPECT_EQ(Run.EndStatus, TEndStatus::CompleteWorking);
+    EXPECT_NE(F.StripLog().find("Error reading cookies: "), std::string::npos);
+    EXPECT_EQ(F.FilesOnDisk(), std::set<std::string>{"index.html.temp"});
 }

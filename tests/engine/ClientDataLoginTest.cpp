@@ -60,13 +60,20 @@ TEST(ClientDataLogin, HttpLoginGoesOnlyToTheServerItWasGivenFor) {
 }
 
 TEST(ClientDataLogin, LoginFormIsSentAsItsMethodSaysAndItsCookieOpensTheSite) {
-    for (const std::string Method : {"post", "get"}) {
-        SCOPED_TRACE(Method);
+    struct Case {
+        std::string Method;
+        // The login page is the site's own login address, else the start
+        // page, whose form's target is then fetched as a file of the site.
+        bool UseLoginURL;
+    };
+    for (const Case& C :
+         {Case{"post", true}, Case{"get", true}, Case{"post", false}, Case{"get", false}}) {
+        SCOPED_TRACE(C.Method + (C.UseLoginURL ? " to the login address" : " from the site"));
         SiteRunFixture F;
         const std::string Password = "pa ss&word";
         F.Server.Route(
             "/login.html",
-            Page("<form method=\"" + Method +
+            Page("<form method=\"" + C.Method +
                  "\" action=\"/check\"><input name=\"user\">"
                  "<input type=\"password\" name=\"pass\"><input type=\"submit\"></form>"));
         std::string Sent;
@@ -85,7 +92,7 @@ TEST(ClientDataLogin, LoginFormIsSentAsItsMethodSaysAndItsCookieOpensTheSite) {
         F.Server.Route("/a.html", Members);
         F.Site.SetStartURL(F.Server.Url("/"));
         F.Site.SetLogin(true);
-        F.Site.SetUseLoginURL(true);
+        F.Site.SetUseLoginURL(C.UseLoginURL);
         F.Site.SetLoginURL(F.Server.Url("/login.html"));
         F.Site.SetUserName("angler");
         F.Site.SetPassword(Password);
@@ -93,15 +100,23 @@ TEST(ClientDataLogin, LoginFormIsSentAsItsMethodSaysAndItsCookieOpensTheSite) {
         ASSERT_TRUE(F.WaitForEnd());
 
         EXPECT_EQ(Run.EndStatus, TEndStatus::CompleteWorking);
-        EXPECT_EQ(Sent, (Method == "post" ? "POST " : "GET ?") +
+        EXPECT_EQ(Sent, (C.Method == "post" ? "POST " : "GET ?") +
                             std::string("user=angler&pass=pa+ss%26word"));
         EXPECT_EQ(StateOf(F, F.Server.Url("/")), TDownloadState::Success);
         EXPECT_EQ(StateOf(F, F.Server.Url("/a.html")), TDownloadState::Success);
         // No request of the site went out before the login.
-        EXPECT_EQ(F.Server.Requests().front().Path, "/login.html");
-        const std::string Log = F.StripLog();
-        EXPECT_EQ(Log.find("pa+ss%26word"), std::string::npos);
-        EXPECT_NE(Log.find("Login: Filling form: " + F.Server.Url("/check")), std::string::npos);
+        EXPECT_EQ(F.Server.Requests().front().Path, C.UseLoginURL ? "/login.html" : "/");
+        if (C.UseLoginURL) {
+            EXPECT_NE(F.StripLog().find("Login: Filling form: " + F.Server.Url("/check")),
+                      std::string::npos);
+        }
+        // The password is in none of the run's files, nor in the saved list.
+        F.SaveList(false);
+        for (const std::string Name : {"Strip.log", "Recover.log", "FileList.dat"}) {
+            const std::string Text = testsupport::ReadFileText(F.DataFolder() + Name);
+            EXPECT_EQ(Text.find("pa+ss%26word"), std::string::npos) << Name << ": " << Text;
+            EXPECT_EQ(Text.find(Password), std::string::npos) << Name;
+        }
     }
 }
 
@@ -222,5 +237,21 @@ TEST(ClientDataLogin, AWebActionsRequestSavedWithItsSecretHiddenIsSentAgainWithI
     for (const HttpTestRequest& R : F.Server.Requests()) {
         EXPECT_EQ(R.Body.find("***"), std::string::npos) << R.Body;
         EXPECT_EQ(R.Body.find("%2A%2A%2A"), std::string::npos) << R.Body;
+    }
+}
+
+TEST(ClientDataLogin, ARunStoppedBeforeItsLoginSendsNoneOfIt) {
+    for (const bool Parse : {false, true}) {
+        SCOPED_TRACE(Parse);
+        SiteRunFixture F;
+        F.Site.SetStartURL(F.Server.Url("/"));
+        F.Site.SetLogin(true);
+        TClientData& Run = F.MakeRun(TSiteAction::Strip);
+        Run.InitialiseDownload();
+        ASSERT_EQ(Run.ListState, TListState::LoginPage);
+        Parse ? Run.PauseAndParse() : Run.QuickPause();
+        TURLData Request;
+        EXPECT_FALSE(Run.GetNextFile(Request));
+        EXPECT_EQ(Request.URL, "");
     }
 }
