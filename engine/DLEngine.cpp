@@ -70,7 +70,7 @@ TDLEngine::TDLEngine() : FReceiver(std::make_unique<QObject>()) {
     FParseThread->OnProgress = [this](std::uint64_t, int) { ShowParseStatus(); };
     FParseThread->OnParsed = [this](TSite*, std::uint64_t RunId, const TSiteParseResult&) {
         FInParse.erase(RunId);
-        CompleteRun(RunId);
+        CompleteRunFromEventLoop(RunId);
     };
     ApplyProxySettings();
 }

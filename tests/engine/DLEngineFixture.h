@@ -43,6 +43,19 @@ public:
 
     bool Made() const { return FMade; }
 
+    // A thread of this process waits in the open of a pipe for its writer
+    // (the kernel names the wait "wait_for_partner"): the parse thread has
+    // reached the page and holds there.
+    static bool ReaderWaiting() {
+        std::error_code Error;
+        for (const auto& Task : std::filesystem::directory_iterator("/proc/self/task", Error)) {
+            std::string Wait = ReadFileText(Task.path().string() + "/wchan");
+            if (Wait.rfind("wait_for_partner", 0) == 0)
+                return true;
+        }
+        return false;
+    }
+
     // From now on, the page's text is written as soon as a reader opens the
     // pipe (until this object goes).
     void Release() {

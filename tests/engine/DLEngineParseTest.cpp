@@ -112,6 +112,7 @@ TEST(DLEngineParse, TheEngineDestroyedDuringAParseStopsItFirst) {
     F.Engine->SetThreadCount(1);
     F.ParseOnly(Site);
     ASSERT_TRUE(F.WaitForQueue(1, Site));
+    ASSERT_TRUE(RunEventLoopUntil([] { return TPipePage::ReaderWaiting(); }));
 
     // The parse goes on only once the engine is on its way out, which stops
     // it after the file in hand and waits for the thread before the run's
@@ -174,4 +175,45 @@ TEST(DLEngineParse, AQuickPausedSiteKeepsItsMarksAndSegmentsButNoRecoveryLog) {
     }
     // The files the interrupted run took stay marked for the continue.
     EXPECT_THAT(Marked, ::testing::IsSupersetOf({F.Server.Url("/"), F.Server.Url("/slow.html")}));
+}
+
+TEST(DLEngineParse, ARunIsRemovedEvenWhenTheOwnersSiteDoneFails) {
+    EngineFixture F;
+    TSite& Site = F.NewSite("Failing owner");
+    F.StoreFetchedPages(Site, {"index.html"});
+    int Raised = 0;
+    F.Engine->OnSiteDone = [&](TDLEngine&, TClientData&) {
+        ++Raised;
+        throw std::runtime_error("owner failed");
+    };
+    F.Engine->SetThreadCount(1);
+    F.ParseOnly(Site);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return F.Engine->GetSiteCount() == 0; }));
+    EXPECT_EQ(Raised, 1);
+    EXPECT_TRUE(Exists(EngineFixture::DataFolder(Site) + "FileList.dat"));
+}
+
+TEST(DLEngineParse, PausingTheJobBeingParsedStopsItAfterTheFileInHand) {
+    EngineFixture F;
+    TSite& Site = F.NewSite("Parsing");
+    TPipePage& Pipe = F.HoldPage(Site, "first.html");
+    F.StoreFetchedPages(Site, {"first.html", "second.html"});
+    ASSERT_TRUE(Pipe.Made());
+    F.Engine->SetThreadCount(1);
+    TClientData& Run = F.ParseOnly(Site);
+    ASSERT_TRUE(F.WaitForQueue(1, Site));
+    ASSERT_TRUE(RunEventLoopUntil([] { return TPipePage::ReaderWaiting(); }));
+
+    Run.QuickPause();
+    EXPECT_EQ(Site.PausedState(), 3);
+    EXPECT_EQ(Run.EndStatus, TEndStatus::Paused);
+    Pipe.Release();
+    ASSERT_TRUE(F.WaitForDone(1));
+    RunEventLoopFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(F.Done.size(), 1u);
+    EXPECT_EQ(F.Done[0].EndStatus, TEndStatus::Paused);
+    // The next parse of the site starts where this one stopped.
+    EXPECT_EQ(Site.NextToParse(), 1);
+    EXPECT_TRUE(Exists(Site.Folder() + "first.html"));
+    EXPECT_TRUE(Exists(Site.Folder() + "second.html.temp"));
 }

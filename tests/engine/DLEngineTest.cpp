@@ -1,6 +1,7 @@
 #include "tests/engine/DLEngineFixture.h"
 #include "tests/engine/DLEngineTestViews.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -236,7 +237,8 @@ TEST(DLEngine, SlotGridsShowEachTransferAndIdleSlots) {
     EXPECT_EQ(SiteRows,
               (std::vector<std::vector<std::string>>{{"1", "25%", F.Server.Url("/slow.png")},
                                                      {"1", "?%", F.Server.Url("/nolength.png")}}));
-    EXPECT_NE(Bytes.Value, "0 bytes");
+    // Over a kilobyte went through: the count is shown in kilobytes.
+    EXPECT_THAT(Bytes.Value, ::testing::MatchesRegex("[0-9]+\\.[0-9] KB"));
     EXPECT_EQ(SiteBytes.Value, Bytes.Value);
 
     // Redrawn from the pool's state, not for every block: nothing changes,
@@ -296,4 +298,41 @@ TEST(DLEngine, PauseButtonsPauseEveryRunOrTheSelectedOne) {
     // A button let go of no longer pauses.
     F.Engine->SetPauseButton(nullptr);
     EXPECT_FALSE(Pause.OnClick);
+}
+
+namespace {
+
+// Sets a program option for the life of the guard.
+template <class T> struct OptionGuard {
+    OptionGuard(T& Option, T Value) : Option(Option), Saved(Option) { Option = std::move(Value); }
+    ~OptionGuard() { Option = Saved; }
+    T& Option;
+    T Saved;
+};
+
+} // namespace
+
+TEST(DLEngine, RequestsGoThroughTheProxyWithTheProgramsUserAgent) {
+    EngineFixture F;
+    F.Server.Route("/", Page("<p>through the proxy</p>"));
+    OptionGuard<bool> Proxy(UseProxy, true);
+    OptionGuard<std::string> Host(ProxyName, "127.0.0.1");
+    OptionGuard<std::string> Port(ProxyPort, std::to_string(F.Server.Port()));
+    OptionGuard<std::int32_t> Kind(Referer, 3);
+    OptionGuard<std::string> Agent(CustomReferer, "Agent of the test/1.0");
+    F.Engine->ApplyProxySettings();
+    TSite& Site = F.NewSite("Proxied");
+    Site.SetStartURL("http://site.test/");
+    F.Engine->AddSite(Site, TSiteAction::Strip, false, false);
+    ASSERT_TRUE(F.WaitForDone(1));
+
+    bool Seen = false;
+    for (const HttpTestRequest& R : F.Server.Requests()) {
+        if (R.Target == "http://site.test/") {
+            Seen = true;
+            EXPECT_EQ(R.Header("User-Agent"), "Agent of the test/1.0");
+        }
+    }
+    EXPECT_TRUE(Seen);
+    EXPECT_EQ(F.Done[0].EndStatus, TEndStatus::CompleteWorking);
 }
