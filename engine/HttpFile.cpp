@@ -123,6 +123,11 @@ void TMyHTTP::Start(bool isPost, std::string body) {
     FTimedOut = false;
     FLayerStarted = false;
     Http.Settings.FollowRelocations = true;
+    // A server that honours the stored copy's date answers an unchanged file
+    // with 304 and no body; one that ignores it is caught by the date
+    // comparison at the header end.
+    Http.Settings.IfModifiedSince =
+        FileDate > 0 ? DateTimeToInternetStr("GMT", FileDate) : std::string();
     ++FGeneration;
 
     if (TimeOut > 0) {
@@ -316,6 +321,14 @@ void TMyHTTP::HeaderEnd() {
     Activity();
     FHeaderReceived = true;
     ReadHeaderLines();
+    if (FileDate > 0 && Http.StatusCode() == 304) {
+        // Not modified since the stored copy's date: the answer has no body,
+        // so the layer is left to end the request by itself, which keeps the
+        // connection for the next file instead of closing it as a stop would.
+        FDownloadState = TDownloadState::TooOld;
+        FPhase = TTransferPhase::Idle;
+        return;
+    }
     const TDownloadState decision = HeaderDecision();
     if (decision != TDownloadState::Downloading) {
         FDownloadState = decision;

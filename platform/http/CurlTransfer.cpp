@@ -91,6 +91,10 @@ void CurlTransfer::Configure(const HttpRequestSettings& settings) {
                 curl_slist_append(FHeaders, ("If-Range: " + HeaderSafe(settings.IfRange)).c_str());
         }
     }
+    if (!settings.IfModifiedSince.empty()) {
+        FHeaders = curl_slist_append(
+            FHeaders, ("If-Modified-Since: " + HeaderSafe(settings.IfModifiedSince)).c_str());
+    }
     // A POST body goes out at once instead of waiting for "100 Continue".
     FHeaders = curl_slist_append(FHeaders, "Expect:");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, FHeaders);

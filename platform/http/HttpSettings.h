@@ -26,6 +26,12 @@ struct HttpRequestSettings {
     // it) of the version whose range is asked for, sent as If-Range: a server
     // whose file changed answers with the whole file instead of the range.
     std::string IfRange;
+    // Date of the copy the owner already has, as an HTTP date ("Sun, 06 Nov
+    // 1994 08:49:37 GMT"), sent as If-Modified-Since with every request of
+    // the transfer: a server whose file has not changed since answers "304
+    // Not Modified" without a body, and the connection stays open for the
+    // next request. Empty sends none.
+    std::string IfModifiedSince;
 
     // Whether a redirection is followed. It is read when OnRelocation has
     // returned, so the handler may decide for the redirection it announces.

@@ -182,6 +182,22 @@ INSTANTIATE_TEST_SUITE_P(
                     return Routed(s, "/dated", WithLastModified());
                 },
                 TDownloadState::TooOld, 404, kAbortText, kStored},
+        EndCase{"NotModifiedSinceTheStoredDate",
+                [](HttpTestServer& s, TMyHTTP& h) {
+                    h.FileDate = StoredDate(37, 0);
+                    HttpTestResponse r = WithLastModified();
+                    r.HonourIfModifiedSince = true;
+                    return Routed(s, "/dated", r);
+                },
+                TDownloadState::TooOld, 304, "Not Modified", kStored},
+        EndCase{"ModifiedSinceTheStoredDate",
+                [](HttpTestServer& s, TMyHTTP& h) {
+                    h.FileDate = StoredDate(36, 0);
+                    HttpTestResponse r = WithLastModified();
+                    r.HonourIfModifiedSince = true;
+                    return Routed(s, "/dated", r);
+                },
+                TDownloadState::Success, 200, "OK", "dated"},
         EndCase{"OneSecondNewer",
                 [](HttpTestServer& s, TMyHTTP& h) {
                     h.FileDate = StoredDate(36, 0);
@@ -266,6 +282,35 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 TDownloadState::Failed, 302, std::nullopt, kStored}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(HttpFile, UpdateSendsTheStoredDateAndANotModifiedKeepsTheConnection) {
+    HttpTestServer server;
+    HttpTestResponse dated = WithLastModified();
+    dated.HonourIfModifiedSince = true;
+    server.Route("/dated", dated);
+    server.Route("/next", HttpTestResponse::Text("next"));
+    FileTransfer t;
+    std::int64_t blocks = 0;
+    t.Http.OnData = [&](std::int64_t) { ++blocks; };
+    t.Store(kStored);
+    t.Http.FileDate = StoredDate(37, 0);
+    ASSERT_TRUE(t.Run(server.Url("/dated")));
+    EXPECT_EQ(t.Http.DownloadState(), TDownloadState::TooOld);
+    EXPECT_EQ(t.Http.LastModifiedText(), kLastModified);
+    EXPECT_EQ(t.Body(), kStored);
+    EXPECT_EQ(blocks, 0);
+
+    // Without a stored copy no date is sent.
+    t.Http.FileDate = 0;
+    ASSERT_TRUE(t.Run(server.Url("/next")));
+    EXPECT_EQ(t.Http.DownloadState(), TDownloadState::Success);
+
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].Header("If-Modified-Since"), kLastModified);
+    EXPECT_FALSE(requests[1].HasHeader("If-Modified-Since"));
+    EXPECT_EQ(server.ConnectionCount(), 1);
+}
 
 TEST(HttpFile, UserAbortKeepsTheLayersAbortStatusOnTheNextTransferToo) {
     HttpTestServer server;

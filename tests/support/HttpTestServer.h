@@ -45,6 +45,10 @@ struct HttpTestResponse {
     // With Ranges: an If-Range that is not this response's ETag (or, without
     // one, its Last-Modified) gets the whole body with 200, as RFC 9110 says.
     bool HonourIfRange = true;
+    // A GET or HEAD whose If-Modified-Since is not before this response's
+    // Last-Modified gets "304 Not Modified" without a body (RFC 9110 13.1.3);
+    // otherwise the header is ignored, as some servers do.
+    bool HonourIfModifiedSince = false;
     bool KeepAlive = true;              // false: "Connection: close" and close after the answer
     bool NoContentLength = false;       // the body ends when the connection closes
     std::chrono::milliseconds Delay{0}; // before the status line

@@ -5,6 +5,11 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <ctime>
+#include <iomanip>
+#include <locale>
+#include <optional>
+#include <sstream>
 
 namespace testsupport {
 
@@ -29,6 +34,36 @@ std::string Trim(const std::string& text) {
         return {};
     }
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Seconds since 1970 of an HTTP date in its preferred form ("Sun, 06 Nov
+// 1994 08:49:37 GMT"); nothing for any other text.
+std::optional<std::time_t> HttpDateSeconds(const std::string& text) {
+    std::tm tm{};
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    in >> std::get_time(&tm, "%a, %d %b %Y %H:%M:%S GMT");
+    if (in.fail()) {
+        return std::nullopt;
+    }
+    return timegm(&tm);
+}
+
+// Whether the answer to request is "304 Not Modified": the request names a
+// date of the response's Last-Modified or later.
+bool NotModified(const HttpTestRequest& request, const HttpHeaders& headers) {
+    if ((request.Method != "GET" && request.Method != "HEAD") ||
+        !request.HasHeader("If-Modified-Since")) {
+        return false;
+    }
+    for (const auto& [name, value] : headers) {
+        if (EqualsIgnoringCase(name, "Last-Modified")) {
+            const auto modified = HttpDateSeconds(value);
+            const auto since = HttpDateSeconds(request.Header("If-Modified-Since"));
+            return modified && since && *modified <= *since;
+        }
+    }
+    return false;
 }
 
 std::string StandardReason(int status) {
@@ -225,6 +260,14 @@ std::vector<Step> BuildSteps(const HttpTestRequest& request, const HttpTestRespo
     std::string body = response.Body;
     int status = response.Status;
     HttpHeaders headers = response.Headers;
+    if (response.HonourIfModifiedSince && status == 200 && NotModified(request, headers)) {
+        status = 304;
+    }
+    // These answers never have a body (RFC 9110 6.4.1).
+    const bool bodiless = status == 204 || status == 304;
+    if (bodiless) {
+        body.clear();
+    }
     if (response.Ranges) {
         headers.emplace_back("Accept-Ranges", "bytes");
         const std::string range = request.Header("Range");
@@ -257,7 +300,7 @@ std::vector<Step> BuildSteps(const HttpTestRequest& request, const HttpTestRespo
             }
         }
     }
-    keepAlive = response.KeepAlive && !response.NoContentLength &&
+    keepAlive = response.KeepAlive && (!response.NoContentLength || bodiless) &&
                 !EqualsIgnoringCase(request.Header("Connection"), "close");
     const std::string reason = status == response.Status && !response.Reason.empty()
                                    ? response.Reason
@@ -266,7 +309,9 @@ std::vector<Step> BuildSteps(const HttpTestRequest& request, const HttpTestRespo
     for (const auto& [name, value] : headers) {
         head += name + ": " + value + "\r\n";
     }
-    if (response.Chunked) {
+    if (bodiless) {
+        // Neither a length nor chunks: the next answer follows at once.
+    } else if (response.Chunked) {
         head += "Transfer-Encoding: chunked\r\n";
     } else if (!response.NoContentLength) {
         head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
@@ -313,7 +358,7 @@ std::vector<Step> BuildSteps(const HttpTestRequest& request, const HttpTestRespo
         return steps;
     }
     sendBody(body);
-    if (response.Chunked) {
+    if (response.Chunked && !bodiless) {
         steps.push_back({Step::Send, "0\r\n\r\n", {}});
     }
     if (!keepAlive) {

@@ -231,6 +231,50 @@ TEST(HttpClient, ConsecutiveTransfersKeepTheConnection) {
     EXPECT_EQ(server.ConnectionCount(), 1);
 }
 
+TEST(HttpClient, NotModifiedSinceTheDateEndsWithoutBodyOnAKeptConnection) {
+    const std::string date = "Tue, 01 Jun 2021 10:00:00 GMT";
+    HttpTestServer server;
+    HttpTestResponse page = HttpTestResponse::Text("changed page", "text/html");
+    page.Headers.emplace_back("Last-Modified", date);
+    page.HonourIfModifiedSince = true;
+    server.Route("/page", page);
+    server.Route("/moved", HttpTestResponse::Redirect(302, "/page"));
+
+    HttpClient client;
+    // The date goes with every hop of the transfer; the answer to it ends
+    // the transfer as the server's own, with no body.
+    for (const char* path : {"/page", "/moved"}) {
+        HttpRecorder rec(client);
+        client.Settings.Url = server.Url(path);
+        client.Settings.IfModifiedSince = date;
+        client.Get();
+        ASSERT_TRUE(rec.Wait());
+        EXPECT_EQ(client.Failure(), HttpFailure::None) << path;
+        EXPECT_EQ(client.StatusCode(), 304) << path;
+        EXPECT_EQ(client.ReasonPhrase(), "Not Modified");
+        EXPECT_EQ(rec.Body, "");
+        EXPECT_EQ(rec.Events.back(), "done:None");
+    }
+    // An earlier date gets the file; none sends no header.
+    for (const std::string since : {"Mon, 31 May 2021 10:00:00 GMT", ""}) {
+        HttpRecorder rec(client);
+        client.Settings.Url = server.Url("/page");
+        client.Settings.IfModifiedSince = since;
+        client.Get();
+        ASSERT_TRUE(rec.Wait());
+        EXPECT_EQ(client.StatusCode(), 200);
+        EXPECT_EQ(rec.Body, "changed page");
+    }
+
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 5u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(requests[i].Header("If-Modified-Since"), date) << i;
+    }
+    EXPECT_FALSE(requests[4].HasHeader("If-Modified-Since"));
+    EXPECT_EQ(server.ConnectionCount(), 1);
+}
+
 TEST(HttpClient, ProxyVariablesOfTheEnvironmentAreNotUsed) {
     HttpTestServer server;
     server.Route("/", HttpTestResponse::Text("direct"));

@@ -1,0 +1,1 @@
+var util = { version: 3 };

@@ -1,0 +1,3 @@
+function lightsOn() {
+    document.body.className = "lit";
+}
