@@ -68,7 +68,7 @@ void WriteOutputDocument(const std::string& FileName, std::string_view Content) 
     // Beside the page, "x.tmp" and "x.bak" may be files of the site itself,
     // so the page is written through a unique name and keeps no backup.
     platform::SafeFileWriter Writer(FileName, platform::FileAccess::Shared,
-                                    platform::FileRole::SiteFile);
+                                    platform::FileRole::CopiedFile);
     Writer.Write(Content);
     if (!Writer.Commit())
         throw EInOutError("Cannot create file \"" + FileName + "\"", errno);

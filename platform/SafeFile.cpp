@@ -66,7 +66,7 @@ SafeFileWriter::SafeFileWriter(std::string path, FileAccess access, FileRole rol
     : FPath(std::move(path)), FRole(role) {
     const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
     int fd = -1;
-    if (role == FileRole::SiteFile) {
+    if (role == FileRole::SiteFile || role == FileRole::CopiedFile) {
         fd = CreateUniqueSibling(FPath, mode, FTempPath);
     } else {
         const bool stem = role == FileRole::StemNamedDataFile;
@@ -103,19 +103,22 @@ bool SafeFileWriter::Commit() {
         return false;
     }
     const SafeFileCalls& calls = CurrentSafeFileCalls();
-    bool ok = !FFailed && std::fflush(FFile) == 0 && calls.Sync(::fileno(FFile)) == 0;
+    const bool durable = FRole != FileRole::CopiedFile;
+    bool ok = !FFailed && std::fflush(FFile) == 0 && (!durable || calls.Sync(::fileno(FFile)) == 0);
     ok = std::fclose(FFile) == 0 && ok;
     FFile = nullptr;
     if (!ok) {
         std::remove(FTempPath.c_str());
         return false;
     }
-    if (FRole == FileRole::SiteFile) {
+    if (FRole == FileRole::SiteFile || FRole == FileRole::CopiedFile) {
         if (calls.Rename(FTempPath.c_str(), FPath.c_str()) != 0) {
             std::remove(FTempPath.c_str());
             return false;
         }
-        SyncFolderOf(FPath);
+        if (durable) {
+            SyncFolderOf(FPath);
+        }
         return true;
     }
     const char* const backup = FBackupPath.c_str();

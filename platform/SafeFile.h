@@ -22,7 +22,13 @@ enum class FileAccess { Shared, OwnerOnly };
 //   SiteFile         a file of a copied site: written through a unique hidden
 //                    name beside it and keeps no backup, since in a site folder
 //                    any "a.tmp" or "a.bak" may itself be a downloaded file.
-enum class FileRole { DataFile, StemNamedDataFile, SiteFile };
+//   CopiedFile       a page, script or style sheet of a copied site as the
+//                    rewriter writes it: like SiteFile, but not flushed to
+//                    disk. It can always be fetched and rewritten again, and a
+//                    copy of thousands of pages would otherwise wait for the
+//                    disk twice per page; the rename alone keeps a
+//                    half-written file from ever taking its name.
+enum class FileRole { DataFile, StemNamedDataFile, SiteFile, CopiedFile };
 
 // Every data file of the program is replaced in the same careful way so that a
 // crash or a full disk never leaves a half-written file under the real name:

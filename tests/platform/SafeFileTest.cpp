@@ -240,3 +240,27 @@ TEST_F(SafeFileFailures, ASiteFileWhoseRenameFailsLeavesNoTemporaryFile) {
     EXPECT_FALSE(writer.Commit());
     EXPECT_EQ(Contents(), (Files{{"a.html", "old page"}}));
 }
+
+// A rewritten page of a copy is not flushed to disk, a program data file is;
+// both reach their name only through the rename.
+TEST_F(SafeFileFailures, OnlyACopiedFileSkipsTheFlushToDisk) {
+    int syncs = 0;
+    platform::CurrentSafeFileCalls().Sync = [this, &syncs](int fd) {
+        ++syncs;
+        return Real.Sync(fd);
+    };
+    const std::string page = Folder + "a.html";
+    ASSERT_TRUE(platform::ReplaceFileSafely(page, "page", platform::FileAccess::Shared,
+                                            platform::FileRole::CopiedFile));
+    EXPECT_EQ(syncs, 0);
+    EXPECT_EQ(Contents(), (Files{{"a.html", "page"}}));
+    ASSERT_TRUE(platform::ReplaceFileSafely(File, "data"));
+    EXPECT_EQ(syncs, 1);
+
+    FailRenameOnto(page);
+    platform::SafeFileWriter writer(page, platform::FileAccess::Shared,
+                                    platform::FileRole::CopiedFile);
+    writer.Write("new page");
+    EXPECT_FALSE(writer.Commit());
+    EXPECT_EQ(testsupport::ReadFileText(page), "page");
+}
