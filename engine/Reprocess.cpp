@@ -30,9 +30,7 @@ TReProcess::~TReProcess() {
     } catch (const std::exception&) {
         // Nothing more can be done for a list that cannot be written.
     }
-    if (Site != nullptr)
-        Site->SetRunning(false);
-    FPhase = TPhase::Idle;
+    EndRun();
 }
 
 bool TReProcess::ReParse(TSite& Site) {
@@ -169,21 +167,11 @@ void TReProcess::Finish() {
         std::error_code Error;
         std::filesystem::remove(FSettings.DataFolder() + "Recover.log", Error);
     }
-    FParser.reset();
-    FSearch.reset();
-    FTypeNames.reset();
-    FFileList.reset();
-    FPhase = TPhase::Idle;
-    if (Site != nullptr)
-        Site->SetRunning(false);
+    EndRun();
     SetOperation(Done);
 }
 
-void TReProcess::Fail(const std::string& Reason) {
-    FFailed = true;
-    FFailureText = Reason;
-    // A list that could not be worked through is not saved over the stored
-    // one: what is on disk stays as it was.
+void TReProcess::EndRun() {
     FParser.reset();
     FSearch.reset();
     FTypeNames.reset();
@@ -192,6 +180,14 @@ void TReProcess::Fail(const std::string& Reason) {
     FPhase = TPhase::Idle;
     if (Site != nullptr)
         Site->SetRunning(false);
+}
+
+void TReProcess::Fail(const std::string& Reason) {
+    FFailed = true;
+    FFailureText = Reason;
+    // A list that could not be worked through is not saved over the stored
+    // one: what is on disk stays as it was.
+    EndRun();
 }
 
 void TReProcess::ReadFileList() {

@@ -143,6 +143,8 @@ private:
     bool StepOnce();
     void BeginNextStep();
     void Finish();
+    // Frees what the run held and the site.
+    void EndRun();
     void Fail(const std::string& Reason);
     bool RunWhole(TSite& Site, std::uint8_t Steps);
 
