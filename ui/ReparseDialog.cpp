@@ -163,8 +163,12 @@ void TReParse::RunSlice() {
         Ended(true);
         return;
     }
-    if (!FWaiting)
+    if (!FWaiting) {
         FSliceTimer->start();
+        return;
+    }
+    // The work waits for its message box: the window shows where it stands.
+    ShowState();
 }
 
 void TReParse::ShowState() {

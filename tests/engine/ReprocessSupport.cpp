@@ -11,12 +11,13 @@ namespace fs = std::filesystem;
 
 namespace testsupport {
 
-void MakeGoodCopy(const std::string& Folder, bool FastRewriter) {
+void MakeGoodCopy(const std::string& Folder, bool FastRewriter, bool ChangeExtensions) {
     CopyTree(ParseFixture() + "site/", Folder);
     // A folder stands where one page is to be written: out of the way.
     fs::remove_all(Folder + "blocked.html");
     TSiteParseSettings Settings = FixtureSettings(Folder);
     Settings.UseFastStripParser = FastRewriter;
+    Settings.ChangeExtensions = ChangeExtensions;
     ParseFolder(Folder, Settings);
     // The fixture's older pages were stored by an earlier parse: each is
     // handed back as a fetched copy and parsed once more.

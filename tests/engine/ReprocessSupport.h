@@ -11,9 +11,11 @@ namespace testsupport {
 
 // A good stored copy of the parse fixture's site (tests/data/engine/
 // parse-site/) in Folder: the fixture parsed by the parse thread with the
-// rewriter chosen, nothing in the way of any page, and every stored page
-// written by that parse.
-void MakeGoodCopy(const std::string& Folder, bool FastRewriter = true);
+// rewriter chosen (and files named by their types with ChangeExtensions),
+// nothing in the way of any page, and every stored page written by that
+// parse.
+void MakeGoodCopy(const std::string& Folder, bool FastRewriter = true,
+                  bool ChangeExtensions = false);
 
 // The fixture's site record for its copy in Folder: http://site.test/.
 std::unique_ptr<TSite> FixtureSite(const std::string& Folder);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -54,15 +55,19 @@ protected:
     testsupport::TDialProtectionLevel Level;
 };
 
-// Both rewriters: a good copy re-parsed gives the very same bytes, because
-// the re-parse translates with the parse thread's own translation and roots.
-class ReParseGoodCopy : public ReProcess, public ::testing::WithParamInterface<bool> {};
+// Both rewriters, with files named as they were fetched or by their types:
+// a good copy re-parsed gives the very same bytes, because the re-parse
+// translates with the parse thread's own translation and roots.
+class ReParseGoodCopy : public ReProcess,
+                        public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
 
 TEST_P(ReParseGoodCopy, GivesIdenticalBytes) {
-    testsupport::MakeGoodCopy(Folder, GetParam());
-    UseFastStripParser = GetParam();
+    const auto [Fast, ChangeExtensions] = GetParam();
+    testsupport::MakeGoodCopy(Folder, Fast, ChangeExtensions);
+    UseFastStripParser = Fast;
     const auto Before = SiteFiles(Folder);
     const auto Site = testsupport::FixtureSite(Folder);
+    Site->SetChangeExtensions(ChangeExtensions);
 
     TReProcess Worker;
     std::vector<std::string> Operations;
@@ -84,7 +89,8 @@ TEST_P(ReParseGoodCopy, GivesIdenticalBytes) {
     EXPECT_EQ(CountOf(Log, "File: "), 32);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rewriters, ReParseGoodCopy, ::testing::Values(true, false));
+INSTANTIATE_TEST_SUITE_P(Rewriters, ReParseGoodCopy,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()));
 
 // An interrupted run: its fetched files are still ".temp" copies and the
 // saved file list lost all but its first records. The recovery log brings

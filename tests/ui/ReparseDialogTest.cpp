@@ -123,7 +123,6 @@ TEST_F(ReparseDialog, RunsShowsProgressAndReportsDone) {
     EXPECT_EQ(Boxes.Shown[0].Text.rfind("Error parsing file: " + Folder + PageName(Pages / 2), 0),
               0u);
     auto* Progress = Window.findChild<QProgressBar*>("Progress");
-    QTest::qWait(250);
     EXPECT_EQ(Window.findChild<QLabel*>("Prompt")->text(), "Re-Parsing");
     EXPECT_EQ(Progress->maximum(), Pages);
     EXPECT_EQ(Progress->value(), Pages / 2 + 1);
