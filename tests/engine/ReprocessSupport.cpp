@@ -5,7 +5,6 @@
 
 #include <cctype>
 #include <filesystem>
-#include <regex>
 
 namespace fs = std::filesystem;
 
@@ -68,20 +67,78 @@ std::string PercentDecoded(const std::string& S) {
 
 } // namespace
 
+namespace {
+
+bool IsSpace(char C) {
+    return C == ' ' || C == '\t' || C == '\r' || C == '\n';
+}
+
+// The values of the href, src and background attributes of a page, found
+// by a plain scan: a blank, the name in any case, "=" and the value, quoted
+// or not.
+std::vector<std::string> LinkValues(const std::string& Page) {
+    std::vector<std::string> Values;
+    for (std::size_t At = 1; At < Page.size(); ++At) {
+        if (!IsSpace(Page[At - 1]))
+            continue;
+        std::size_t End = At;
+        while (End < Page.size() && std::isalpha(static_cast<unsigned char>(Page[End])))
+            ++End;
+        std::string Name = Page.substr(At, End - At);
+        for (char& C : Name)
+            C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+        if (Name != "href" && Name != "src" && Name != "background")
+            continue;
+        while (End < Page.size() && IsSpace(Page[End]))
+            ++End;
+        if (End >= Page.size() || Page[End] != '=')
+            continue;
+        ++End;
+        while (End < Page.size() && IsSpace(Page[End]))
+            ++End;
+        if (End >= Page.size())
+            break;
+        std::size_t Stop;
+        if (Page[End] == '"' || Page[End] == '\'') {
+            Stop = Page.find(Page[End], End + 1);
+            if (Stop == std::string::npos)
+                break;
+            Values.push_back(Page.substr(End + 1, Stop - End - 1));
+        } else {
+            Stop = End;
+            while (Stop < Page.size() && !IsSpace(Page[Stop]) && Page[Stop] != '>')
+                ++Stop;
+            Values.push_back(Page.substr(End, Stop - End));
+        }
+        At = Stop;
+    }
+    return Values;
+}
+
+// Whether the link begins with a scheme ("http:", "mailto:").
+bool HasScheme(const std::string& Link) {
+    const std::size_t Colon = Link.find(':');
+    if (Colon == std::string::npos || Colon == 0 ||
+        !std::isalpha(static_cast<unsigned char>(Link[0])))
+        return false;
+    for (std::size_t I = 1; I < Colon; ++I) {
+        const char C = Link[I];
+        if (!std::isalnum(static_cast<unsigned char>(C)) && C != '+' && C != '.' && C != '-')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::vector<std::string> UnresolvedLocalLinks(const std::string& Folder) {
-    static const std::regex Attribute(
-        R"re(\s(href|src|background)\s*=\s*("[^"]*"|'[^']*'|[^\s>]+))re", std::regex::icase);
-    static const std::regex Scheme("^[A-Za-z][A-Za-z0-9+.-]*:");
     std::vector<std::string> Unresolved;
     for (const auto& [Name, Bytes] : ReadTree(Folder)) {
         if (Name.rfind("Siteloom/", 0) == 0 || !Name.ends_with(".html"))
             continue;
         const fs::path PageFolder = fs::path(Folder + Name).parent_path();
-        for (std::sregex_iterator It(Bytes.begin(), Bytes.end(), Attribute), End; It != End; ++It) {
-            std::string Link = (*It)[2].str();
-            if (!Link.empty() && (Link.front() == '"' || Link.front() == '\''))
-                Link = Link.substr(1, Link.size() - 2);
-            if (Link.empty() || Link.front() == '#' || std::regex_search(Link, Scheme))
+        for (std::string Link : LinkValues(Bytes)) {
+            if (Link.empty() || Link.front() == '#' || HasScheme(Link))
                 continue;
             Link = PercentDecoded(Link.substr(0, Link.find_first_of("#?")));
             const fs::path Target = (PageFolder / Link).lexically_normal();

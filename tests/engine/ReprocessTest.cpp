@@ -194,6 +194,10 @@ TEST_F(ReProcess, ImportOfACopyFromAnotherFolderBrowsesOffline) {
     for (const char* Name : {"css/site.css", "js/app.js"})
         EXPECT_EQ(ReadFileText(Folder + Name), Before.at(Name)) << Name;
     EXPECT_GT(Worker.NewFiles, 0);
+    // The check finds a link whose file is gone.
+    fs::remove(Folder + "img/photo.jpg");
+    const auto Broken = UnresolvedLocalLinks(Folder);
+    EXPECT_NE(std::find(Broken.begin(), Broken.end(), "index.html: img/photo.jpg"), Broken.end());
 }
 
 // A copy moved along with its file list needs no guessing: its pages come
