@@ -217,3 +217,17 @@ TEST(ClientDataEnd, AContinueHandsBackOnlyStoredFilesAndKeepsFetchedCopiesAndPar
     EXPECT_EQ(Next.PausedSegments.Count(), 2);
     EXPECT_TRUE(Next.PausedSegments.HasFile(Ranged));
 }
+
+TEST(ClientDataEnd, ADamagedCookieFileCostsItsCookiesNotTheRun) {
+    SiteRunFixture F;
+    F.Server.Route("/", HttpTestResponse::Text("home", "text/html"));
+    F.Site.SetStartURL(F.Server.Url("/"));
+    F.Site.SetStoreCookies(true);
+    std::filesystem::create_directories(F.DataFolder());
+    testsupport::WriteFileText(F.DataFolder() + "Cookies.dat", "<cookies><cookie name=");
+    TClientData& Run = F.Start(TSiteAction::Strip);
+    ASSERT_TRUE(F.WaitForEnd());
+    EXPECT_EQ(Run.EndStatus, TEndStatus::CompleteWorking);
+    EXPECT_NE(F.StripLog().find("Error reading cookies: "), std::string::npos);
+    EXPECT_EQ(F.FilesOnDisk(), std::set<std::string>{"index.html.temp"});
+}

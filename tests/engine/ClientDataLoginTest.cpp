@@ -239,3 +239,19 @@ TEST(ClientDataLogin, AWebActionsRequestSavedWithItsSecretHiddenIsSentAgainWithI
         EXPECT_EQ(R.Body.find("%2A%2A%2A"), std::string::npos) << R.Body;
     }
 }
+
+TEST(ClientDataLogin, ARunStoppedBeforeItsLoginSendsNoneOfIt) {
+    for (const bool Parse : {false, true}) {
+        SCOPED_TRACE(Parse);
+        SiteRunFixture F;
+        F.Site.SetStartURL(F.Server.Url("/"));
+        F.Site.SetLogin(true);
+        TClientData& Run = F.MakeRun(TSiteAction::Strip);
+        Run.InitialiseDownload();
+        ASSERT_EQ(Run.ListState, TListState::LoginPage);
+        Parse ? Run.PauseAndParse() : Run.QuickPause();
+        TURLData Request;
+        EXPECT_FALSE(Run.GetNextFile(Request));
+        EXPECT_EQ(Request.URL, "");
+    }
+}

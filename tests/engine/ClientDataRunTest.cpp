@@ -246,3 +246,53 @@ TEST(ClientDataRun, RedirectChainsAreFollowedAlsoToHttps) {
                                                  "/moved.png", "/favicon.ico"}));
     EXPECT_EQ(Secure.RequestCount(), 1u);
 }
+
+TEST(ClientDataRun, AContinueFetchesOnlyWhatThePausedRunLeft) {
+    SiteRunFixture F;
+    bool Ready = false;
+    F.Server.Route("/", Page("<img src=\"a.png\"><img src=\"slow.png\">"));
+    F.Server.Route("/a.png", HttpTestResponse::Text("A", "image/png"));
+    F.Server.Route("/slow.png", [&](const testsupport::HttpTestRequest&) {
+        HttpTestResponse R = HttpTestResponse::Text("SLOW", "image/png");
+        R.Stall = !Ready;
+        return R;
+    });
+    F.Site.SetStartURL(F.Server.Url("/"));
+    TClientData& First = F.Start(TSiteAction::Strip);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] {
+        int Finished = 0;
+        for (const std::string Path : {"/a.png", "/favicon.ico"}) {
+            const int Index = First.FileList().IndexOfRequest(F.Server.Url(Path), "");
+            if (Index >= 0)
+                F.WithRecord(Index, [&](PFileData& R) { Finished += R.Retries() == -1; });
+        }
+        bool Stalled = false;
+        for (const auto& R : F.Server.Requests())
+            Stalled = Stalled || R.Path == "/slow.png";
+        return Finished == 2 && Stalled;
+    }));
+    First.QuickPause();
+    ASSERT_EQ(F.SiteDonePosted, 1);
+    // A site paused without parsing keeps the marks of what its run took.
+    F.SaveList(true);
+    const std::size_t Asked = F.Server.RequestCount();
+
+    Ready = true;
+    F.SiteDonePosted = 0;
+    F.Site.SetPausedState(2);
+    TClientData& Run = F.Start(TSiteAction::ContinueStrip);
+    ASSERT_TRUE(F.WaitForEnd());
+    EXPECT_EQ(Run.EndStatus, TEndStatus::CompleteWorking);
+    EXPECT_EQ(F.Queued, 1);
+    ASSERT_EQ(F.Server.RequestCount(), Asked + 1);
+    EXPECT_EQ(F.Server.Requests().back().Path, "/slow.png");
+    // What the paused run fetched waits for the parse beside the new file.
+    EXPECT_EQ(F.FilesOnDisk(),
+              (std::set<std::string>{"index.html.temp", "a.png.temp", "slow.png.temp"}));
+    EXPECT_EQ(testsupport::ReadFileText(F.Folder + "slow.png.temp"), "SLOW");
+    EXPECT_EQ(F.StripLog().find("Renamed: "), std::string::npos);
+    // The log of what was fetched goes on from the paused run.
+    const std::string Recover = testsupport::ReadFileText(F.DataFolder() + "Recover.log");
+    EXPECT_NE(Recover.find(F.Folder + "a.png\r\n"), std::string::npos);
+    EXPECT_NE(Recover.find(F.Folder + "slow.png\r\n"), std::string::npos);
+}
