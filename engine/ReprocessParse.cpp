@@ -73,8 +73,7 @@ void TReProcess::BeginPass(int Mode) {
     FParser->SetProtectedPage(FSettings.DataFolder() + "protected.html");
 
     FStripLog = TRunLog(FSettings.DataFolder() + "Strip.log", false);
-    std::error_code Error;
-    std::filesystem::remove(FStripLog.FileName(), Error);
+    FStripLog.Remove();
     Log("Reparse");
 
     Position = 0;
