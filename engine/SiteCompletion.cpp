@@ -1,0 +1,136 @@
+#include "engine/SiteCompletion.h"
+
+#include "engine/ClientData.h"
+#include "foundation/DateUtil.h"
+#include "sites/ParseReport.h"
+#include "sites/Site.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace {
+
+std::string Stamp() {
+    const TDateTime At = Now();
+    return ShortDateStr(At) + " " + RunLogTime();
+}
+
+bool FileExists(const std::string& Name) {
+    std::error_code Error;
+    return std::filesystem::is_regular_file(Name, Error);
+}
+
+std::string TwoDigits(int N) {
+    return std::string(1, static_cast<char>('0' + N / 10)) + static_cast<char>('0' + N % 10);
+}
+
+// The icon fetched for the site: the first favicon the run stored, which is
+// the one found deepest along the start address's path.
+void ChooseIcon(TClientData& Run) {
+    const std::string Folder = Run.DataFolder();
+    for (int N = 1; N <= 99; ++N) {
+        const std::string Name = Folder + "favicon" + TwoDigits(N) + ".ico";
+        if (FileExists(Name)) {
+            Run.Site().SetIconFile(Name);
+            return;
+        }
+    }
+}
+
+void WriteReport(TClientData& Run) {
+    try {
+        TReportParser Report;
+        Report.Execute(Run.Site(), Run.FileList());
+    } catch (const std::exception&) {
+        Run.Log("Error creating reports");
+    }
+}
+
+// The run reached its end: nothing of it needs recovering.
+void DeleteRecoverLog(TClientData& Run) {
+    try {
+        const std::string Name = Run.DataFolder() + "Recover.log";
+        if (FileExists(Name))
+            std::filesystem::remove(Name);
+    } catch (const std::exception&) {
+        Run.Log("Error deleting recover file");
+    }
+}
+
+void SetRootFile(TClientData& Run) {
+    try {
+        Run.Site().SetRootFile(Run.FileList().GetRootFileName());
+    } catch (const std::exception&) {
+        Run.Log("Error setting rootfile");
+    }
+}
+
+// A site paused without parsing keeps the marks of the files its
+// interrupted run took, so that the continue finds them.
+void ClearContinueMarks(TClientData& Run) {
+    if (Run.Site().PausedState() == 2)
+        return;
+    TDiskFileList& List = Run.FileList();
+    const int Count = List.Count();
+    for (int Index = 0; Index < Count; ++Index) {
+        std::unique_ptr<PFileData> Item = List.GetItem(Index);
+        Item->SetContinueThisGo(false);
+        List.ReleaseItem(Item);
+    }
+}
+
+void SaveFileList(TClientData& Run) {
+    const std::string Name = Run.DataFolder() + "FileList.cfg";
+    Run.Log("Write file list: " + Name);
+    try {
+        Run.FileList().SaveToFile(Name);
+    } catch (const std::exception& Error) {
+        Run.Log(std::string("Error writing file list: ") + Error.what());
+    }
+}
+
+void SaveLinkList(TClientData& Run) {
+    const std::string Name = Run.DataFolder() + "LinkList.dat";
+    Run.Log("Write link list: " + Name);
+    try {
+        Run.LinkList().SaveToFile(Name);
+    } catch (const std::exception& Error) {
+        Run.Log(std::string("Error writing link list: ") + Error.what());
+    }
+}
+
+// Session cookies end with the run; the others are kept only when the site
+// asks for it.
+void SaveCookies(TClientData& Run) {
+    TCookieList& Cookies = Run.Site().CookieList();
+    Cookies.DeleteSessionCookies();
+    if (!Run.Site().StoreCookies() || Cookies.FileName().empty())
+        return;
+    try {
+        Cookies.SaveToFile(Cookies.FileName());
+    } catch (const std::exception& Error) {
+        Run.Log(std::string("Error writing cookies: ") + Error.what());
+    }
+}
+
+} // namespace
+
+void ParseDone(TClientData& Run, std::uint8_t ErrorStatus) {
+    if (ErrorStatus != 0) {
+        Run.EndStatus = ErrorStatus;
+        Run.Log("EndStatus error from Parser");
+    }
+    ChooseIcon(Run);
+    Run.Log("AfterDownload - Creating reports " + Stamp());
+    WriteReport(Run);
+    DeleteRecoverLog(Run);
+    SetRootFile(Run);
+    Run.Log("ParseDone - Completed " + Stamp());
+    ClearContinueMarks(Run);
+    SaveFileList(Run);
+    SaveLinkList(Run);
+    SaveCookies(Run);
+    if (Run.OnParseFinished)
+        Run.OnParseFinished(Run);
+}

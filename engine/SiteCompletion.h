@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+class TClientData;
+
+// The last step of a site run, on the main thread, once its parse has ended
+// (or it stopped without one): writes what the site keeps between runs (its
+// icon, report page, root file, file list, link list and cookies) and then
+// raises the run's OnParseFinished. ErrorStatus is the site's parse error
+// status (0, or 11 when a page could not be parsed), which becomes the run's
+// end status when it is not 0.
+//
+// Each step that touches files catches its own errors and logs them to the
+// run's "Strip.log", so the lists and cookies are saved even when the report
+// fails, and the site is always reported done.
+void ParseDone(TClientData& Run, std::uint8_t ErrorStatus);
