@@ -189,6 +189,18 @@ private:
     void AddFavIcons();
     void LoadFileList();
     void SetFinderRoots();
+    // Keeps back every waiting request that the file list was saved without
+    // a secret of (its form's password written "***"): sent as it reads, it
+    // would carry the wrong value. The run's login or web action sends it
+    // again with the secret, which takes it up (RestoreHiddenRequest).
+    void HoldHiddenRequests();
+    // A request taken in whose record was saved with its secret hidden gets
+    // its address and post data back; a held one is fetched again. True when
+    // a held record became waiting.
+    bool RestoreHiddenRequest(const std::string& URL, const std::string& PostData);
+    // A value never written in the clear, neither as typed nor as a form
+    // sends it: in the run logs and in the saved file list.
+    void AddSecret(const std::string& Value);
 
     // Offers (ClientDataOffer.cpp).
     // Puts the record at Position among the waiting files when it is one.
@@ -203,6 +215,9 @@ private:
     // -1 when none.
     int TakeCandidate(std::set<int>& Candidates, int& Pos);
     void FillRequest(PFileData& Item, TURLData& Request);
+    // The pool resumes ranges of the file of that number: the request for
+    // the whole file, its stored size, and the record marked as fetched.
+    void UnPauseFile(int FileNumber, std::int64_t& FileSize, TURLData& Request);
     // The login form's target, offered before any other file.
     bool TakeLoginRecord(TURLData& Request);
     std::string RecordDestination(int Position);
@@ -244,6 +259,9 @@ private:
     // Moves every stored file this run did not replace to its ".temp" name,
     // so that the parse thread writes it into place again.
     void HandBackStoredFiles();
+    // Whether the client lists ranges of the file of that number, whose
+    // part files a later run resumes.
+    bool HasListedSegments(int FileNumber) const;
 
     TSite& FSite;
     TDownloadClient& FClient;
@@ -273,6 +291,8 @@ private:
     // The web action a link found now inherits (a redirect's target).
     std::string FFoundActionName;
     std::deque<int> FToRead;
+    // Records kept back until their request is sent again with its secret.
+    std::set<int> FHeld;
 
     std::vector<std::string> FTempFiles;
     // Carries the calls queued for the next turn of the event loop; they

@@ -43,7 +43,7 @@ void TClientData::DeleteFailedFiles() {
                     else
                         FSite.SetFiles(FSite.Files() - 1);
                 }
-                if (FileExists(LocalName + ".temp"))
+                if (FileExists(LocalName + ".temp") && !HasListedSegments(Index))
                     std::filesystem::remove(LocalName + ".temp");
                 Item->SetFileOnDisk(false);
             } catch (const std::exception&) {
@@ -52,6 +52,13 @@ void TClientData::DeleteFailedFiles() {
         }
         FFileList.ReleaseItem(Item);
     }
+}
+
+bool TClientData::HasListedSegments(int FileNumber) const {
+    return FClient.ActiveSegments.HasFile(FileNumber) ||
+           FClient.QueuedSegments.HasFile(FileNumber) ||
+           FClient.PausedSegments.HasFile(FileNumber) ||
+           FClient.CompletedSegments.HasFile(FileNumber);
 }
 
 void TClientData::HandBackStoredFiles() {
@@ -63,22 +70,21 @@ void TClientData::HandBackStoredFiles() {
         if (Item->RedirectsTo() == -1 && Item->RedirectsTo2() == -1 && Untouched) {
             const std::string LocalName = Item->Destination();
             const std::string Temp = LocalName + ".temp";
-            // Only a stored file is handed back; and a fetched file whose
-            // page was never parsed keeps its ".temp" copy, which may be the
-            // only one.
-            const bool FetchedNotParsed =
-                Item->Status() == TDownloadState::Success && FileExists(Temp);
-            if (FileExists(LocalName) && !FetchedNotParsed) {
-                try {
-                    std::error_code Ignored;
-                    std::filesystem::remove(Temp, Ignored);
-                    std::filesystem::rename(LocalName, Temp);
+            // Only a stored file is handed back. A ".temp" copy already there
+            // goes to the parse itself: it is a file fetched and not yet
+            // parsed, maybe its only copy, or the first part file of ranges
+            // that "Segments.dat" lists for a later run.
+            if (FileExists(LocalName) && !FileExists(Temp) && !HasListedSegments(Index)) {
+                std::error_code Error;
+                std::filesystem::rename(LocalName, Temp, Error);
+                if (!Error) {
                     Log("Continue/Update Renamed: " + LocalName);
-                } catch (const std::exception& Error) {
+                } else if (Error != std::errc::no_such_file_or_directory) {
+                    // A file gone meanwhile has nothing to hand back.
                     EndStatus = EndStatus == TEndStatus::AbortedWorking
                                     ? TEndStatus::AbortedNotWorking
                                     : TEndStatus::CompleteNotWorking;
-                    Log(std::string("Exception: ") + Error.what() + " on " + Item->URL());
+                    Log("Exception: " + Error.message() + " on " + Item->URL());
                     Log("EndStatus = CompleteNOTWorking");
                 }
             }

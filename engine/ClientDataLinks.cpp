@@ -53,6 +53,8 @@ int TClientData::AddLink(std::string URL, const std::string& PostData,
     if (First)
         SetFinderRoots();
 
+    // A request whose secret the saved list hid is the same request.
+    const bool Restored = RestoreHiddenRequest(URL, PostData);
     TLinkReasons Reject = 0, Accept = 0;
     const int Position =
         AddLinkToFileList(FSite, FFileList, URL, PostData, LocalName, Referrer, Mode, Flags,
@@ -67,7 +69,7 @@ int TClientData::AddLink(std::string URL, const std::string& PostData,
     const int After = FFileList.Count();
     for (int Added = Before; Added < After; ++Added)
         NoteCandidate(Added);
-    if (After > Before && !FPreparing && OnNewFileAdded)
+    if ((After > Before || Restored) && !FPreparing && OnNewFileAdded)
         OnNewFileAdded(*this);
     return Position;
 }

@@ -2,7 +2,6 @@
 
 #include "engine/DownloadClient.h"
 #include "parsing/FastHTMLParser.h"
-#include "parsing/FormEncoding.h"
 #include "parsing/HTMLForms.h"
 #include "platform/TempFiles.h"
 #include "sites/Site.h"
@@ -10,12 +9,7 @@
 #include <system_error>
 
 void TClientData::StartLogin() {
-    // The password never reaches a run log in the clear, neither as typed
-    // nor as a form sends it in an address.
-    for (TRunLog* Log : {&FStripLog, &FRecoverLog}) {
-        Log->AddSecret(FSite.Password());
-        Log->AddSecret(FormURLEncode(FSite.Password()));
-    }
+    AddSecret(FSite.Password());
     ListState = TListState::LoginPage;
 }
 

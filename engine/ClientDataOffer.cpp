@@ -179,6 +179,19 @@ void TClientData::FillRequest(PFileData& Item, TURLData& Request) {
     };
 }
 
+void TClientData::UnPauseFile(int FileNumber, std::int64_t& FileSize, TURLData& Request) {
+    if (FileNumber < 0 || FileNumber >= FFileList.Count())
+        return;
+    std::unique_ptr<PFileData> Item = FFileList.GetItem(FileNumber);
+    FillRequest(*Item, Request);
+    FileSize = std::max<std::int64_t>(Item->FileSize(), 0);
+    // Its ranges are being fetched: the scans must not offer it as well.
+    Item->SetStatus(Item->Status() == TDownloadState::OldWaiting ? TDownloadState::Downloadingupdate
+                                                                 : TDownloadState::Downloading);
+    Item->SetContinueThisGo(true);
+    FFileList.ReleaseItem(Item);
+}
+
 void TClientData::AfterDownloadSoon() {
     if (FAfterDownloadQueued || AfterDownloadDone)
         return;

@@ -52,17 +52,13 @@ void TClientData::InitialiseDownload() {
     std::filesystem::create_directories(FSite.Folder(), Error);
     FClient.OnUnPauseFile = [this](TDownloader&, int FileNumber, std::int64_t& FileSize,
                                    TURLData& Request) {
-        if (FileNumber < 0 || FileNumber >= FFileList.Count())
-            return;
-        std::unique_ptr<PFileData> Item = FFileList.GetItem(FileNumber);
-        FillRequest(*Item, Request);
-        FileSize = std::max<std::int64_t>(Item->FileSize(), 0);
-        FFileList.ReleaseItem(Item);
+        UnPauseFile(FileNumber, FileSize, Request);
     };
     WriteLogHeader();
     FPreparing = true;
     InitialiseData();
     InitialiseFileList();
+    HoldHiddenRequests();
     FPreparing = false;
     if (FParseOnly) {
         FStart = FFileList.Count();

@@ -4,7 +4,6 @@
 #include "foundation/GlobalOptions.h"
 #include "foundation/UrlAddress.h"
 #include "parsing/FastStripParser.h"
-#include "parsing/FormEncoding.h"
 #include "sites/DownloadedFile.h"
 #include "sites/Site.h"
 #include "sites/WebAction.h"
@@ -317,13 +316,11 @@ void TClientData::ApplyWebAction(const std::string& Name, int Index) {
     auto* Reader = dynamic_cast<TFastStripParser*>(FFinder.get());
     if (Action == nullptr || Reader == nullptr)
         return;
-    // What a form filler types (a password most of all) never reaches a
-    // run log in the clear, neither as typed nor as the form sends it.
+    // What a form filler types is stored protected with the site (a
+    // password most of all): it never reaches a log or the file list in the
+    // clear.
     if (const auto* Filler = dynamic_cast<const TWAFormFiller*>(Action))
         for (const std::string& Value : Filler->Values)
-            for (TRunLog* Log : {&FStripLog, &FRecoverLog}) {
-                Log->AddSecret(Value);
-                Log->AddSecret(FormURLEncode(Value));
-            }
+            AddSecret(Value);
     Action->Apply(FFileList, Index, *Reader);
 }

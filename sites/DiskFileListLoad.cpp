@@ -89,6 +89,7 @@ enum class TFileAttr {
     FileType,
     ReasonPhrase,
     DLActionName,
+    PostData,
     NewExtension,
     FileFlags,
     ContinueThisGo,
@@ -117,6 +118,7 @@ const std::unordered_map<std::string_view, TFileAttr>& FileAttrs() {
         {"filetype", TFileAttr::FileType},
         {"reasonphrase", TFileAttr::ReasonPhrase},
         {"dlactionname", TFileAttr::DLActionName},
+        {"postdata", TFileAttr::PostData},
         {"newextension", TFileAttr::NewExtension},
         {"fileflags", TFileAttr::FileFlags},
         {"continuethisgo", TFileAttr::ContinueThisGo},
@@ -316,6 +318,9 @@ void TDiskFileList::ReadTag(TTag& Tag) {
                 break;
             case TFileAttr::DLActionName:
                 Record.DLActionName = FileRecordText(*Attr);
+                break;
+            case TFileAttr::PostData:
+                Record.PostData = FileRecordText(*Attr);
                 break;
             case TFileAttr::NewExtension:
                 if (Value.AsBoolean()) {

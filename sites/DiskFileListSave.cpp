@@ -18,9 +18,10 @@ constexpr std::size_t PieceSize = 1 << 20;
 void TDiskFileList::WriteRecords(platform::SafeFileWriter& Writer) {
     std::string Text;
     Text.reserve(PieceSize + 4096);
+    const std::vector<std::string> Secrets = SecretValues();
     std::lock_guard<std::mutex> Guard(FLock);
     for (const auto& Record : FRecords.List()) {
-        AppendFileRecordText(Text, *Record, RelativeDestination(Record->Destination));
+        AppendFileRecordText(Text, *Record, RelativeDestination(Record->Destination), Secrets);
         if (Text.size() >= PieceSize) {
             Writer.Write(Text);
             Text.clear();

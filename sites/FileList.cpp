@@ -24,6 +24,18 @@ bool HoldsStoredFile(TDownloadState Status) {
 TFileList::TFileList(std::string RootFolder, std::string SiteFolder)
     : FRootFolder(std::move(RootFolder)), FSiteFolder(std::move(SiteFolder)) {}
 
+void TFileList::AddSecretValue(std::string Value) {
+    std::lock_guard<std::mutex> Guard(FSecretLock);
+    if (!Value.empty() &&
+        std::find(FSecretValues.begin(), FSecretValues.end(), Value) == FSecretValues.end())
+        FSecretValues.push_back(std::move(Value));
+}
+
+std::vector<std::string> TFileList::SecretValues() const {
+    std::lock_guard<std::mutex> Guard(FSecretLock);
+    return FSecretValues;
+}
+
 // ---------------------------------------------------------------- destinations
 
 std::string TFileList::FullDestination(const std::string& Stored) const {

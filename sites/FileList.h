@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TFileList;
 
@@ -38,6 +40,12 @@ public:
     const std::string& SiteFolder() const { return FSiteFolder; }
     // Handles alive.
     int HandleCount() const { return FHandleCount; }
+
+    // Values never written to the file in the clear (a password that a
+    // request of the list sends in its address or post data): a value of
+    // the query or the post data that is one of them is written as "***".
+    void AddSecretValue(std::string Value);
+    std::vector<std::string> SecretValues() const;
 
     virtual int Count() = 0;
     // Indexes the record by its request and by its full destination, each
@@ -115,6 +123,9 @@ protected:
 
 private:
     std::atomic<bool> FAbsolutePaths{false};
+    // Added on the main thread while a save may run on another.
+    mutable std::mutex FSecretLock;
+    std::vector<std::string> FSecretValues;
     const std::string FRootFolder;
     const std::string FSiteFolder;
 };

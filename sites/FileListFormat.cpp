@@ -49,12 +49,71 @@ void AppendTrue(std::string& Text, std::string_view Name) {
     Text += "=\"true\"";
 }
 
+// Calls Visit(Value) for the value of every "name=value" pair of Pairs; a
+// pair without "=" has no value.
+template <class Visitor> void ForEachValue(std::string_view Pairs, Visitor&& Visit) {
+    while (!Pairs.empty()) {
+        const std::size_t End = Pairs.find('&');
+        const std::string_view Pair = Pairs.substr(0, End);
+        if (const std::size_t Equals = Pair.find('='); Equals != std::string_view::npos)
+            Visit(Pair.substr(Equals + 1));
+        if (End == std::string_view::npos)
+            break;
+        Pairs.remove_prefix(End + 1);
+    }
+}
+
+// The query of an address: after its first "?", up to a "#".
+std::string_view QueryOf(std::string_view URL, std::size_t& Start) {
+    Start = URL.find('?');
+    if (Start == std::string_view::npos)
+        return {};
+    ++Start;
+    return URL.substr(Start, URL.find('#', Start) - Start);
+}
+
 } // namespace
 
+std::string HideSecretValues(std::string_view Pairs, const std::vector<std::string>& Secrets) {
+    std::string Hidden;
+    if (Secrets.empty())
+        return std::string(Pairs);
+    Hidden.reserve(Pairs.size());
+    std::size_t Copied = 0;
+    ForEachValue(Pairs, [&](std::string_view Value) {
+        if (Value.empty() || std::find(Secrets.begin(), Secrets.end(), Value) == Secrets.end())
+            return;
+        const auto At = static_cast<std::size_t>(Value.data() - Pairs.data());
+        Hidden.append(Pairs.substr(Copied, At - Copied));
+        Hidden.append(HiddenValue);
+        Copied = At + Value.size();
+    });
+    Hidden.append(Pairs.substr(Copied));
+    return Hidden;
+}
+
+std::string HideSecretQueryValues(std::string_view URL, const std::vector<std::string>& Secrets) {
+    std::size_t Start = 0;
+    const std::string_view Query = QueryOf(URL, Start);
+    if (Query.empty())
+        return std::string(URL);
+    return std::string(URL.substr(0, Start)) + HideSecretValues(Query, Secrets) +
+           std::string(URL.substr(Start + Query.size()));
+}
+
+bool HasHiddenValue(std::string_view URL, std::string_view PostData) {
+    bool Hidden = false;
+    const auto See = [&](std::string_view Value) { Hidden = Hidden || Value == HiddenValue; };
+    std::size_t Start = 0;
+    ForEachValue(QueryOf(URL, Start), See);
+    ForEachValue(PostData, See);
+    return Hidden;
+}
+
 void AppendFileRecordText(std::string& Text, const TFileRecord& Record,
-                          std::string_view Destination) {
+                          std::string_view Destination, const std::vector<std::string>& Secrets) {
     Text += "<file";
-    AppendText(Text, "URL", Record.URL);
+    AppendText(Text, "URL", HideSecretQueryValues(Record.URL, Secrets));
     Text += "\r\n";
     AppendText(Text, "HumanStatus", DownloadStateName(Record.Status));
     Text += "\r\n";
@@ -97,6 +156,9 @@ void AppendFileRecordText(std::string& Text, const TFileRecord& Record,
     }
     if (!Record.DLActionName.empty()) {
         AppendText(Text, "DLActionName", Record.DLActionName);
+    }
+    if (!Record.PostData.empty()) {
+        AppendText(Text, "PostData", HideSecretValues(Record.PostData, Secrets));
     }
     Text += "></file>\r\n";
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TAttr;
 
@@ -16,9 +17,29 @@ class TAttr;
 // reader decodes every single-quoted text. Files without such texts keep the
 // plain layout.
 
+//
+// A record's post data is written only when it has some; a list written
+// before post data was kept reads back with none. A secret (a password a
+// login form or a web action sends) is never written: in the address's query
+// and in the post data, a value that is one of Secrets is written as
+// HiddenValue.
+
+// What a secret value is written as.
+inline constexpr std::string_view HiddenValue = "***";
+
 // Appends the tag of Record, with Destination as the destination written.
 void AppendFileRecordText(std::string& Text, const TFileRecord& Record,
-                          std::string_view Destination);
+                          std::string_view Destination,
+                          const std::vector<std::string>& Secrets = {});
+
+// Form pairs ("name=value&name=value") with every value that is one of
+// Secrets replaced by HiddenValue.
+std::string HideSecretValues(std::string_view Pairs, const std::vector<std::string>& Secrets);
+// An address with the values of its query hidden the same way.
+std::string HideSecretQueryValues(std::string_view URL, const std::vector<std::string>& Secrets);
+// Whether the request of URL and PostData was written without a secret it
+// sends: it cannot be sent again as it reads.
+bool HasHiddenValue(std::string_view URL, std::string_view PostData);
 
 // The text of an attribute as it was before it was written.
 std::string FileRecordText(const TAttr& Attr);

@@ -26,7 +26,7 @@ struct TFileFlag {
 struct TFileRecord {
     // The address the file is requested from.
     std::string URL;
-    // Form data of a POST request; empty for GET. Never stored on disk.
+    // Form data of a POST request; empty for GET.
     std::string PostData;
     // The stored form of the local name: relative to the site folder, or an
     // absolute path in lists whose destinations are absolute.

@@ -1,4 +1,5 @@
 #include "sites/DiskFileList.h"
+#include "sites/FileListFormat.h"
 
 #include "foundation/DateUtil.h"
 #include "foundation/Logging.h"
@@ -65,7 +66,7 @@ const char* const TwoRecordsText =
     " ServerHops=\"0\" SubServerLevel=\"0\" FileDate=\"45000.5\" FileSize=\"1234\""
     " FileType=\"text/html\" Referer=\"-1\" NewExtension=\"true\" FileFlags=9"
     " ContinueThisGo=\"true\" RedirectsTo=\"-1\" RedirectsTo2=\"-1\" NoFile=\"true\""
-    " SocketError=\"10061\" NewFile=\"true\" DLActionName=\"Login\"></file>\r\n"
+    " SocketError=\"10061\" NewFile=\"true\" DLActionName=\"Login\" PostData=\"q=1\"></file>\r\n"
     "<file URL=\"http://example.com/img/a.png?x=1&y=2\"\r\n"
     " HumanStatus=\"TooOld\"\r\n"
     " StatusCode=\"304\"\r\n"
@@ -82,7 +83,7 @@ TEST(FileListFile, IsWrittenInTheTagLayoutWithOptionalAttributesOnlyWhenSet) {
     EXPECT_EQ(ReadFileText(Folders.Dat()), TwoRecordsText);
 }
 
-TEST(FileListFile, ReadsBackEveryRecordInPlaceButPostDataAndTheTempFlag) {
+TEST(FileListFile, ReadsBackEveryRecordInPlaceButTheTempFlag) {
     const SiteFolders Folders;
     TDiskFileList Saved("", Folders.Site);
     AddTwoRecords(Saved);
@@ -94,7 +95,6 @@ TEST(FileListFile, ReadsBackEveryRecordInPlaceButPostDataAndTheTempFlag) {
     EXPECT_FALSE(Loaded.AbsolutePaths());
     for (int Position = 0; Position < 2; ++Position) {
         TFileRecord Expected = ReadRecord(Saved, Position);
-        Expected.PostData.clear();
         Expected.FileFlags &= ~TFileFlag::HasTemp;
         const TFileRecord Actual = ReadRecord(Loaded, Position);
         EXPECT_EQ(Actual.FileFlags, Expected.FileFlags);
@@ -106,10 +106,60 @@ TEST(FileListFile, ReadsBackEveryRecordInPlaceButPostDataAndTheTempFlag) {
     EXPECT_EQ(Loaded.GetItem(1)->Destination(), Folders.Site + "img/a.png");
     EXPECT_EQ(Loaded.IndexOfRequest("http://example.com/img/a.png?x=1&y=2", ""), 1);
     EXPECT_EQ(Loaded.IndexOfDestination(Folders.Site + "index.html"), 0);
+    // A POST stays a POST: found by its post data, not as a GET.
+    EXPECT_EQ(Loaded.IndexOfRequest("http://example.com/", "q=1"), 0);
+    EXPECT_EQ(Loaded.IndexOfRequest("http://example.com/", ""), -1);
 
     // Saved again, the file is the same.
     Loaded.SaveToFile(Folders.Dat());
     EXPECT_EQ(ReadFileText(Folders.Dat()), TwoRecordsText);
+}
+
+TEST(FileListFile, SecretValuesOfAddressesAndPostDataAreWrittenHidden) {
+    struct Case {
+        const char* URL;
+        const char* PostData;
+        const char* WrittenURL;
+        const char* WrittenPostData; // nullptr: not written
+    };
+    const Case Cases[] = {
+        {"http://example.com/login", "user=angler&pass=s3cret&go=", "http://example.com/login",
+         "user=angler&pass=***&go="},
+        {"http://example.com/check?user=angler&pass=pa+ss%26word#top", "",
+         "http://example.com/check?user=angler&pass=***#top", nullptr},
+        // Only whole values are secrets; a name or a longer value is not.
+        {"http://example.com/a?s3cret=1&x=s3cret2", "q=s3cret&q2=s3cretly",
+         "http://example.com/a?s3cret=1&x=s3cret2", "q=***&q2=s3cretly"},
+        {"http://example.com/plain", "a&b=", "http://example.com/plain", "a&b="},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.URL);
+        const SiteFolders Folders;
+        TDiskFileList List("", Folders.Site);
+        List.AddSecretValue("s3cret");
+        List.AddSecretValue("pa+ss%26word");
+        List.AddFile(C.URL, C.PostData, Folders.Site + "a.html", 0, 0, 0, -1, "", 0);
+        List.SaveToFile(Folders.Cfg());
+        const std::string Text = ReadFileText(Folders.Dat());
+        EXPECT_NE(Text.find(std::string("URL=\"") + C.WrittenURL + "\""), std::string::npos)
+            << Text;
+        if (C.WrittenPostData != nullptr)
+            EXPECT_NE(Text.find(std::string(" PostData=\"") + C.WrittenPostData + "\""),
+                      std::string::npos)
+                << Text;
+        else
+            EXPECT_EQ(Text.find("PostData"), std::string::npos) << Text;
+
+        TDiskFileList Loaded("", Folders.Site);
+        Loaded.LoadFromFile(Folders.Cfg(), nullptr);
+        ASSERT_EQ(Loaded.Count(), 1);
+        const TFileRecord Read = ReadRecord(Loaded, 0);
+        EXPECT_EQ(Read.PostData, C.WrittenPostData != nullptr ? C.WrittenPostData : "");
+        EXPECT_EQ(HasHiddenValue(Read.URL, Read.PostData),
+                  std::string(C.URL) + C.PostData !=
+                      std::string(C.WrittenURL) +
+                          (C.WrittenPostData != nullptr ? C.WrittenPostData : ""));
+    }
 }
 
 TEST(FileListFile, ReadingAppliesDefaultsAndSkipsWhatItCannotUse) {
@@ -128,6 +178,8 @@ TEST(FileListFile, ReadingAppliesDefaultsAndSkipsWhatItCannotUse) {
 
     const TFileRecord A = ReadRecord(List, 0);
     EXPECT_EQ(A.Status, TDownloadState::Success);
+    // A list written before post data was kept has none.
+    EXPECT_EQ(A.PostData, "");
     EXPECT_TRUE(A.FileOnDisk);
     EXPECT_EQ(A.RedirectsTo, -1);
     EXPECT_EQ(A.Referer, -1);
