@@ -29,6 +29,9 @@ struct TCopyResult {
     int FilesDone = 0;      // files of the run with a final result, stored or not
     std::int64_t Bytes = 0; // received
     double WallSeconds = 0;
+    // Until the last file was fetched; the rest of the wall time went to
+    // rewriting the pages and the completion.
+    double DownloadSeconds = 0;
     TResourceUsage Usage;
 };
 
