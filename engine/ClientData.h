@@ -281,8 +281,8 @@ private:
     int FPagePos = -1, FOtherPos = -1;
     bool FAfterDownloadQueued = false;
     bool FAborting = false;
-    // While the run prepares, no file is offered: the pool is told of the
-    // new files once the run is ready.
+    // While the run prepares (or reads its last pages at the end), no file
+    // is offered: the pool is told of the new files once the run is ready.
     bool FPreparing = false;
     // The address of the last login request, and the record of the login
     // form's target while it is fetched.

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -96,6 +97,13 @@ void TClientData::HandBackStoredFiles() {
 void TClientData::AfterDownload() {
     if (AfterDownloadDone)
         return;
+    // Pages fetched but not read yet give their links now: the parse, or a
+    // later continue, knows only the links that are in the list.
+    if (!FToRead.empty()) {
+        const bool Preparing = std::exchange(FPreparing, true);
+        ReadFetchedFiles();
+        FPreparing = Preparing;
+    }
     if (EndStatus == TEndStatus::StreamError) {
         AfterDownloadDone = true;
         if (OnPostSiteDone)

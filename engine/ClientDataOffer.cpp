@@ -87,6 +87,9 @@ int TClientData::TakeCandidate(std::set<int>& Candidates, int& Pos) {
 bool TClientData::GetNextFile(TURLData& Request) {
     if (FPreparing || WaitingForReconnection || ListState == TListState::Idle)
         return false;
+    // A run stopped during its login sends no more of it.
+    if (ListState != TListState::Fetching && Phase != TRunPhase::Downloading)
+        return false;
     if (ListState == TListState::LoginPage || ListState == TListState::LoginForm)
         return NextLoginFile(Request);
     if (ListState == TListState::LoginFetch)

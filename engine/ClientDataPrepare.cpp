@@ -73,10 +73,10 @@ void TClientData::InitialiseDownload() {
 void TClientData::WriteLogHeader() {
     const bool Continuing =
         FAction == TSiteAction::ContinueStrip || FAction == TSiteAction::ContinueUpdate;
-    if (!Continuing && !FStripLog.FileName().empty())
-        RemoveFile(FStripLog.FileName());
-    if (FSite.PausedState() != 2 && !FRecoverLog.FileName().empty())
-        RemoveFile(FRecoverLog.FileName());
+    if (!Continuing)
+        FStripLog.Remove();
+    if (FSite.PausedState() != 2)
+        FRecoverLog.Remove();
 
     const TDateTime Start = Now();
     Log(std::string(43, '*') + ShortDateStr(Start) + " " + RunLogTime());
@@ -123,8 +123,14 @@ void TClientData::InitialiseData() {
         FSite.SetNextToParse(0);
     // A site that keeps no cookies starts without those of an earlier run:
     // they are neither read nor sent.
-    if (FSite.StoreCookies() && !FSite.CookieList().FileName().empty())
-        FSite.CookieList().LoadFromFile(FSite.CookieList().FileName());
+    if (FSite.StoreCookies() && !FSite.CookieList().FileName().empty()) {
+        // A damaged cookie file costs its cookies, not the run.
+        try {
+            FSite.CookieList().LoadFromFile(FSite.CookieList().FileName());
+        } catch (const std::exception& Error) {
+            Log(std::string("Error reading cookies: ") + Error.what());
+        }
+    }
     ListState = TListState::Fetching;
 }
 

@@ -64,12 +64,13 @@ TDLEngine::TDLEngine() : FReceiver(std::make_unique<QObject>()) {
     FPool.OnSlotCountChange = [this](TDownloader&) { SlotCountChanged(); };
     FDisplayTimer.setInterval(DisplayInterval);
     QObject::connect(&FDisplayTimer, &QTimer::timeout, [this] { DisplayTick(); });
+    FThreadCount = FPool.GetThreadCount();
     SetThreadCount(Paralel);
     FParseThread = std::make_unique<TParseThread>();
     FParseThread->OnProgress = [this](std::uint64_t, int) { ShowParseStatus(); };
     FParseThread->OnParsed = [this](TSite*, std::uint64_t RunId, const TSiteParseResult&) {
         FInParse.erase(RunId);
-        CompleteRun(RunId);
+        CompleteRunFromEventLoop(RunId);
     };
     ApplyProxySettings();
 }

@@ -191,6 +191,7 @@ private:
     void PostSiteDone(std::uint64_t RunId);
     void SiteDoneArrived(std::uint64_t RunId);
     void CompleteRun(std::uint64_t RunId);
+    void CompleteRunFromEventLoop(std::uint64_t RunId);
     void ShowParseStatus();
     bool AllQueuedForParse() const;
 

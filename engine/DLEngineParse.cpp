@@ -1,6 +1,7 @@
 #include "engine/DLEngine.h"
 
 #include "engine/SiteCompletion.h"
+#include "foundation/Logging.h"
 #include "sites/Site.h"
 
 #include <QtCore/QMetaObject>
@@ -40,14 +41,29 @@ void TDLEngine::SiteDoneArrived(std::uint64_t RunId) {
     // lists: the thread's own message completes it.
     if (FInParse.count(RunId) != 0)
         return;
-    CompleteRun(RunId);
+    CompleteRunFromEventLoop(RunId);
+}
+
+void TDLEngine::CompleteRunFromEventLoop(std::uint64_t RunId) {
+    // Nothing may leave a call of the event loop: a failure of the owner's
+    // handler or of a view is logged.
+    try {
+        CompleteRun(RunId);
+    } catch (const std::exception& Error) {
+        GetLog().Add(std::string("Exception: ") + Error.what());
+    }
 }
 
 void TDLEngine::CompleteRun(std::uint64_t RunId) {
     TClientData* Run = FRuns.FindRun(RunId);
     if (Run == nullptr)
         return; // a run that was completed already
-    ParseDone(*Run, Run->Site().ParseErrorStatus());
+    try {
+        ParseDone(*Run, Run->Site().ParseErrorStatus());
+    } catch (const std::exception& Error) {
+        // The owner's OnSiteDone failed; the run is over all the same.
+        GetLog().Add(std::string("Exception: ") + Error.what());
+    }
     // The owner's OnSiteDone may have added or ended runs meanwhile.
     const int Index = FRuns.IndexOfRun(RunId);
     if (Index < 0)
@@ -64,6 +80,7 @@ void TDLEngine::CompleteRun(std::uint64_t RunId) {
     FillSiteComboIfShown();
     ShowTotals();
     ShowParseStatus();
+    DisplayChanged();
 }
 
 void TDLEngine::ShowParseStatus() {

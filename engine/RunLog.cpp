@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 std::string RunLogTime() {
     const TDateTimeParts Parts = DecodeDateTime(Now());
@@ -18,6 +17,14 @@ void TRunLog::AddSecret(std::string Secret) {
         FSecrets.push_back(std::move(Secret));
 }
 
+void TRunLog::Remove() {
+    FOut.close();
+    if (FFileName.empty())
+        return;
+    std::error_code Error;
+    std::filesystem::remove(FFileName, Error);
+}
+
 void TRunLog::Write(const std::string& Text) const {
     if (FFileName.empty())
         return;
@@ -27,12 +34,20 @@ void TRunLog::Write(const std::string& Text) const {
             for (std::size_t At = Message.find(Secret); At != std::string::npos;
                  At = Message.find(Secret, At + 3))
                 Message.replace(At, Secret.size(), "***");
-        std::error_code Error;
-        std::filesystem::create_directories(std::filesystem::path(FFileName).parent_path(), Error);
-        std::ofstream Out(FFileName, std::ios::binary | std::ios::app);
+        if (!FOut.is_open()) {
+            std::error_code Error;
+            std::filesystem::create_directories(std::filesystem::path(FFileName).parent_path(),
+                                                Error);
+            FOut.clear();
+            FOut.open(FFileName, std::ios::binary | std::ios::app);
+        }
         if (FStamped)
-            Out << RunLogTime() << ": ";
-        Out << Message << "\r\n";
+            FOut << RunLogTime() << ": ";
+        FOut << Message << "\r\n";
+        FOut.flush();
+        // A file that could not be written is opened again for the next line.
+        if (!FOut)
+            FOut.close();
     } catch (...) {
         // A run log is a help for the user, never a reason to stop a run.
     }

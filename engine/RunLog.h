@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,9 @@
 // message after the time of day and ": ") or "Recover.log" (lines as they
 // are). The file and its folder are made when missing. Writing never
 // raises: a log that cannot be written loses the line.
+//
+// The file stays open from the first line on (a run writes a line for
+// every offer and result) and each line is flushed as it is written.
 class TRunLog {
 public:
     TRunLog() = default;
@@ -16,6 +20,8 @@ public:
 
     const std::string& FileName() const { return FFileName; }
     void Write(const std::string& Message) const;
+    // Deletes the file: the next line starts a new one.
+    void Remove();
 
     // A text never written in the clear: each occurrence is written "***"
     // (a login's password, as typed and as a form sends it).
@@ -25,6 +31,7 @@ private:
     std::vector<std::string> FSecrets;
     std::string FFileName;
     bool FStamped = false;
+    mutable std::ofstream FOut;
 };
 
 // The time of day as the run logs write it: "hh:mm:ss".

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 using testsupport::HttpTestRequest;
@@ -13,16 +14,6 @@ namespace {
 
 bool Exists(const std::string& Path) {
     return std::filesystem::exists(Path);
-}
-
-// What the parse thread does with the fetched files: each ".temp" copy
-// written into its final name.
-void ParseFetched(const std::string& Folder) {
-    for (const auto& Entry : std::filesystem::recursive_directory_iterator(Folder)) {
-        const std::string Name = Entry.path().string();
-        if (Name.size() > 5 && Name.ends_with(".temp"))
-            std::filesystem::rename(Name, Name.substr(0, Name.size() - 5));
-    }
 }
 
 } // namespace
@@ -51,7 +42,7 @@ TEST(ClientDataEnd, UpdateDeletesOnlyWhatTheServerSaysIsGoneAndHandsBackTheRest)
         F.Site.SetDeleteOnUpdate(DeleteOnUpdate);
         F.Start(TSiteAction::Strip);
         ASSERT_TRUE(F.WaitForEnd());
-        ParseFetched(F.Folder);
+        F.ParseFetched();
         F.Run->FileList().SaveToFile(F.DataFolder() + "FileList.cfg");
         ASSERT_TRUE(Exists(F.Folder + "gone.png"));
 
@@ -131,7 +122,112 @@ TEST(ClientDataEnd, ADiskErrorStopsTheRunAndCompletesItOnceWithoutParsing) {
     EXPECT_EQ(F.Queued, 0);
     int Index = Run.FileList().IndexOfRequest(F.Server.Url("/pic.png"), "");
     F.WithRecord(Index, [](PFileData& R) { EXPECT_EQ(R.Status(), TDownloadState::StreamError); });
-    // Nothing was asked for after the disk error.
+    // Nothing was asked for after the disk error, and the file that could
+    // not be written left nothing behind.
     EXPECT_EQ(F.Server.Requests().back().Path, "/pic.png");
+    EXPECT_EQ(F.FilesOnDisk(), std::set<std::string>{"index.html.temp"});
     EXPECT_NE(F.StripLog().find("***Stream Error"), std::string::npos);
+}
+
+namespace {
+
+struct StoredFile {
+    const char* Name;
+    TDownloadState State;
+    const char* Stored;  // the copy under the final name; nullptr none
+    const char* Fetched; // the ".temp" copy; nullptr none
+};
+
+void WriteIfGiven(const std::string& Path, const char* Text) {
+    if (Text != nullptr)
+        testsupport::WriteFileText(Path, Text);
+}
+
+} // namespace
+
+TEST(ClientDataEnd, AContinueHandsBackOnlyStoredFilesAndKeepsFetchedCopiesAndPartFiles) {
+    SiteRunFixture F;
+    F.Site.SetStartURL(F.Server.Url("/"));
+    TClientData& First = F.MakeRun(TSiteAction::Strip);
+    First.InitialiseDownload();
+    const StoredFile Files[] = {
+        {"index.html", TDownloadState::Success, "page", nullptr},
+        // Untouched by the continue: handed to the parse again.
+        {"kept.png", TDownloadState::Success, "old", nullptr},
+        // Fetched by the interrupted run and never parsed: the ".temp" copy
+        // is the newer one and stays.
+        {"fetched.png", TDownloadState::Success, "old", "new"},
+        {"checked.png", TDownloadState::TooOld, "old", "new"},
+        // Recorded as stored, but gone from the disk: nothing to hand back.
+        {"lost.png", TDownloadState::Success, nullptr, nullptr},
+        // Ranges of it wait in part files for a later run.
+        {"ranged.png", TDownloadState::Downloading, "old", "part 0"},
+    };
+    int Ranged = -1;
+    for (const StoredFile& File : Files) {
+        const std::string Name = File.Name;
+        const std::string URL = F.Server.Url(Name == "index.html" ? "/" : "/" + Name);
+        int Index = First.FileList().IndexOfRequest(URL, "");
+        if (Index < 0)
+            Index = First.AddLink(URL, "", "", 0, 0, 0, F.Folder);
+        ASSERT_GE(Index, 0) << File.Name;
+        F.WithRecord(Index, [&](PFileData& R) {
+            R.SetStatus(File.State);
+            R.SetRetries(File.State == TDownloadState::Downloading ? 0 : -1);
+            R.SetFileOnDisk(true);
+            R.SetFileType(Name.ends_with(".html") ? "text/html" : "image/png");
+        });
+        WriteIfGiven(F.Folder + File.Name, File.Stored);
+        WriteIfGiven(F.Folder + File.Name + ".temp", File.Fetched);
+        if (File.State == TDownloadState::Downloading)
+            Ranged = Index;
+    }
+    testsupport::WriteFileText(F.Folder + "ranged.png.temp.1", "part 1");
+    {
+        TDownloadClient Interrupted;
+        Interrupted.PausedSegments.Add(Ranged, 0, 0, 0);
+        Interrupted.PausedSegments.Add(Ranged, 6, 0, 1);
+        Interrupted.WriteSegments(F.DataFolder() + "Segments.dat");
+    }
+    F.SaveList(false);
+
+    TClientData& Run = F.MakeRun(TSiteAction::ContinueStrip);
+    Run.InitialiseDownload();
+    Run.PauseAndParse();
+
+    EXPECT_EQ(Run.EndStatus, TEndStatus::AbortedWorking);
+    EXPECT_EQ(Run.Phase, TRunPhase::QueuedForParse);
+    EXPECT_EQ(F.FilesOnDisk(),
+              (std::set<std::string>{"index.html.temp", "kept.png.temp", "fetched.png",
+                                     "fetched.png.temp", "checked.png", "checked.png.temp",
+                                     "ranged.png", "ranged.png.temp", "ranged.png.temp.1"}));
+    EXPECT_EQ(testsupport::ReadFileText(F.Folder + "kept.png.temp"), "old");
+    EXPECT_EQ(testsupport::ReadFileText(F.Folder + "fetched.png.temp"), "new");
+    EXPECT_EQ(testsupport::ReadFileText(F.Folder + "checked.png.temp"), "new");
+    EXPECT_EQ(testsupport::ReadFileText(F.Folder + "ranged.png.temp"), "part 0");
+    const std::string Log = F.StripLog();
+    EXPECT_NE(Log.find("Continue/Update Renamed: " + F.Folder + "index.html\r\n"),
+              std::string::npos);
+    EXPECT_NE(Log.find("Continue/Update Renamed: " + F.Folder + "kept.png\r\n"), std::string::npos);
+    EXPECT_EQ(Log.find("Renamed: " + F.Folder + "fetched.png"), std::string::npos);
+    EXPECT_EQ(Log.find("Exception: "), std::string::npos);
+    // The pause wrote the ranges again for the next continue.
+    TDownloadClient Next;
+    Next.ReadSegments(F.DataFolder() + "Segments.dat");
+    EXPECT_EQ(Next.PausedSegments.Count(), 2);
+    EXPECT_TRUE(Next.PausedSegments.HasFile(Ranged));
+}
+
+TEST(ClientDataEnd, ADamagedCookieFileCostsItsCookiesNotTheRun) {
+    SiteRunFixture F;
+    F.Server.Route("/", HttpTestResponse::Text("home", "text/html"));
+    F.Site.SetStartURL(F.Server.Url("/"));
+    F.Site.SetStoreCookies(true);
+    std::filesystem::create_directories(F.DataFolder());
+    testsupport::WriteFileText(F.DataFolder() + "Cookies.dat", "<cookies><cookie name=");
+    TClientData& Run = F.Start(TSiteAction::Strip);
+    ASSERT_TRUE(F.WaitForEnd());
+    EXPECT_EQ(Run.EndStatus, TEndStatus::CompleteWorking);
+    EXPECT_NE(F.StripLog().find("Error reading cookies: "), std::string::npos);
+    EXPECT_EQ(F.FilesOnDisk(), std::set<std::string>{"index.html.temp"});
 }

@@ -60,13 +60,20 @@ TEST(ClientDataLogin, HttpLoginGoesOnlyToTheServerItWasGivenFor) {
 }
 
 TEST(ClientDataLogin, LoginFormIsSentAsItsMethodSaysAndItsCookieOpensTheSite) {
-    for (const std::string Method : {"post", "get"}) {
-        SCOPED_TRACE(Method);
+    struct Case {
+        std::string Method;
+        // The login page is the site's own login address, else the start
+        // page, whose form's target is then fetched as a file of the site.
+        bool UseLoginURL;
+    };
+    for (const Case& C :
+         {Case{"post", true}, Case{"get", true}, Case{"post", false}, Case{"get", false}}) {
+        SCOPED_TRACE(C.Method + (C.UseLoginURL ? " to the login address" : " from the site"));
         SiteRunFixture F;
         const std::string Password = "pa ss&word";
         F.Server.Route(
             "/login.html",
-            Page("<form method=\"" + Method +
+            Page("<form method=\"" + C.Method +
                  "\" action=\"/check\"><input name=\"user\">"
                  "<input type=\"password\" name=\"pass\"><input type=\"submit\"></form>"));
         std::string Sent;
@@ -85,7 +92,7 @@ TEST(ClientDataLogin, LoginFormIsSentAsItsMethodSaysAndItsCookieOpensTheSite) {
         F.Server.Route("/a.html", Members);
         F.Site.SetStartURL(F.Server.Url("/"));
         F.Site.SetLogin(true);
-        F.Site.SetUseLoginURL(true);
+        F.Site.SetUseLoginURL(C.UseLoginURL);
         F.Site.SetLoginURL(F.Server.Url("/login.html"));
         F.Site.SetUserName("angler");
         F.Site.SetPassword(Password);
@@ -93,15 +100,23 @@ TEST(ClientDataLogin, LoginFormIsSentAsItsMethodSaysAndItsCookieOpensTheSite) {
         ASSERT_TRUE(F.WaitForEnd());
 
         EXPECT_EQ(Run.EndStatus, TEndStatus::CompleteWorking);
-        EXPECT_EQ(Sent, (Method == "post" ? "POST " : "GET ?") +
+        EXPECT_EQ(Sent, (C.Method == "post" ? "POST " : "GET ?") +
                             std::string("user=angler&pass=pa+ss%26word"));
         EXPECT_EQ(StateOf(F, F.Server.Url("/")), TDownloadState::Success);
         EXPECT_EQ(StateOf(F, F.Server.Url("/a.html")), TDownloadState::Success);
         // No request of the site went out before the login.
-        EXPECT_EQ(F.Server.Requests().front().Path, "/login.html");
-        const std::string Log = F.StripLog();
-        EXPECT_EQ(Log.find("pa+ss%26word"), std::string::npos);
-        EXPECT_NE(Log.find("Login: Filling form: " + F.Server.Url("/check")), std::string::npos);
+        EXPECT_EQ(F.Server.Requests().front().Path, C.UseLoginURL ? "/login.html" : "/");
+        if (C.UseLoginURL) {
+            EXPECT_NE(F.StripLog().find("Login: Filling form: " + F.Server.Url("/check")),
+                      std::string::npos);
+        }
+        // The password is in none of the run's files, nor in the saved list.
+        F.SaveList(false);
+        for (const std::string Name : {"Strip.log", "Recover.log", "FileList.dat"}) {
+            const std::string Text = testsupport::ReadFileText(F.DataFolder() + Name);
+            EXPECT_EQ(Text.find("pa+ss%26word"), std::string::npos) << Name << ": " << Text;
+            EXPECT_EQ(Text.find(Password), std::string::npos) << Name;
+        }
     }
 }
 
@@ -136,4 +151,107 @@ TEST(ClientDataLogin, AStartPagesWebActionSendsItsFormAfterThePageWasRead) {
     EXPECT_EQ(StateOf(F, F.Server.Url("/about.html")), TDownloadState::Success);
     const std::string Log = F.StripLog();
     EXPECT_EQ(Log.find("hidden"), std::string::npos);
+}
+
+TEST(ClientDataLogin, APostStartAddressStaysOnePostAfterItsListWasSavedAndRead) {
+    SiteRunFixture F;
+    std::vector<std::string> Bodies;
+    F.Server.Route("/form", [&](const HttpTestRequest& R) {
+        Bodies.push_back(R.Method + " " + R.Body);
+        return Page("answer");
+    });
+    F.Site.SetStartURL(F.Server.Url("/form"));
+    F.Site.StartURLs().Items(0)->SetPostData("q=1&lang=en");
+    F.Start(TSiteAction::Strip);
+    ASSERT_TRUE(F.WaitForEnd());
+    F.ParseFetched();
+    F.SaveList(false);
+    const int Records = F.Run->FileList().Count();
+
+    F.Queued = 0;
+    TClientData& Run = F.Start(TSiteAction::Update);
+    ASSERT_TRUE(F.WaitForEnd());
+    EXPECT_EQ(Run.EndStatus, TEndStatus::CompleteWorking);
+    EXPECT_EQ(Bodies, (std::vector<std::string>{"POST q=1&lang=en", "POST q=1&lang=en"}));
+    EXPECT_EQ(Run.FileList().Count(), Records);
+    EXPECT_EQ(Run.FileList().IndexOfRequest(F.Server.Url("/form"), ""), -1);
+}
+
+TEST(ClientDataLogin, AWebActionsRequestSavedWithItsSecretHiddenIsSentAgainWithIt) {
+    SiteRunFixture F;
+    F.Server.Route("/",
+                   Page("<form method=\"post\" action=\"/search\"><input name=\"q\">"
+                        "<input type=\"password\" name=\"key\"><input type=\"submit\"></form>"));
+    std::vector<std::string> Bodies;
+    // The form's address is also a link of the page, fetched by GET.
+    F.Server.Route("/search", [&](const HttpTestRequest& R) {
+        if (R.Method == "POST")
+            Bodies.push_back(R.Method + " " + R.Body);
+        return Page("found");
+    });
+    F.Site.SetStartURL(F.Server.Url("/"));
+    auto Filler = std::make_unique<TWAFormFiller>();
+    Filler->Name = "search";
+    Filler->Post = true;
+    Filler->Add("q", "fish");
+    Filler->Add("key", "hidden one");
+    F.Site.WebActionList().Add(std::move(Filler));
+    F.Site.StartURLs().Items(0)->WebActionName = "search";
+    F.Start(TSiteAction::Strip);
+    ASSERT_TRUE(F.WaitForEnd());
+    F.ParseFetched();
+    F.SaveList(false);
+    const int Records = F.Run->FileList().Count();
+    const std::string Saved = testsupport::ReadFileText(F.DataFolder() + "FileList.dat");
+    EXPECT_EQ(Saved.find("hidden"), std::string::npos);
+    EXPECT_NE(Saved.find("PostData=\"q=***&key=***"), std::string::npos) << Saved;
+
+    // The saved request waits until the start page's form is sent again with
+    // its values; it is never sent with "***" nor added a second time.
+    for (const TSiteAction Action : {TSiteAction::Update, TSiteAction::ContinueStrip}) {
+        SCOPED_TRACE(static_cast<int>(Action));
+        Bodies.clear();
+        F.Queued = 0;
+        TClientData& Run = F.Start(Action);
+        ASSERT_TRUE(F.WaitForEnd());
+        EXPECT_EQ(Run.EndStatus, TEndStatus::CompleteWorking);
+        EXPECT_EQ(Run.FileList().Count(), Records);
+        if (Action == TSiteAction::Update) {
+            ASSERT_EQ(Bodies.size(), 1u);
+            EXPECT_EQ(Bodies[0].substr(0, 5), "POST ");
+            EXPECT_NE(Bodies[0].find("key=hidden+one"), std::string::npos);
+            const int Search =
+                Run.FileList().IndexOfRequest(F.Server.Url("/search"), Bodies[0].substr(5));
+            ASSERT_GE(Search, 0);
+            F.WithRecord(Search,
+                         [](PFileData& R) { EXPECT_EQ(R.Status(), TDownloadState::Success); });
+        } else {
+            // Nothing was left to fetch, nor sent with its secret hidden.
+            EXPECT_TRUE(Bodies.empty());
+        }
+        F.ParseFetched();
+        F.SaveList(false);
+        EXPECT_EQ(testsupport::ReadFileText(F.DataFolder() + "FileList.dat").find("hidden"),
+                  std::string::npos);
+    }
+    for (const HttpTestRequest& R : F.Server.Requests()) {
+        EXPECT_EQ(R.Body.find("***"), std::string::npos) << R.Body;
+        EXPECT_EQ(R.Body.find("%2A%2A%2A"), std::string::npos) << R.Body;
+    }
+}
+
+TEST(ClientDataLogin, ARunStoppedBeforeItsLoginSendsNoneOfIt) {
+    for (const bool Parse : {false, true}) {
+        SCOPED_TRACE(Parse);
+        SiteRunFixture F;
+        F.Site.SetStartURL(F.Server.Url("/"));
+        F.Site.SetLogin(true);
+        TClientData& Run = F.MakeRun(TSiteAction::Strip);
+        Run.InitialiseDownload();
+        ASSERT_EQ(Run.ListState, TListState::LoginPage);
+        Parse ? Run.PauseAndParse() : Run.QuickPause();
+        TURLData Request;
+        EXPECT_FALSE(Run.GetNextFile(Request));
+        EXPECT_EQ(Request.URL, "");
+    }
 }

@@ -21,9 +21,25 @@ HttpTestResponse Stalling() {
     return R;
 }
 
+enum class TStop { QuickPause, PauseAndParse, Abort };
+
+void Stop(TClientData& Run, TStop How) {
+    switch (How) {
+    case TStop::QuickPause:
+        Run.QuickPause();
+        break;
+    case TStop::PauseAndParse:
+        Run.PauseAndParse();
+        break;
+    case TStop::Abort:
+        Run.AbortRun();
+        break;
+    }
+}
+
 struct PauseCase {
     const char* Name;
-    bool Parse;
+    TStop How;
     bool BeforeAnyResult;
     std::uint8_t PausedState;
     std::uint8_t EndStatus;
@@ -31,12 +47,14 @@ struct PauseCase {
 
 } // namespace
 
-TEST(ClientDataPause, PausesLeaveTheRunInTheirEndStatusExactlyOnce) {
+TEST(ClientDataPause, PausesAndAbortsLeaveTheRunInTheirEndStatusExactlyOnce) {
     const PauseCase Cases[] = {
-        {"quick pause", false, false, 2, TEndStatus::Paused},
-        {"pause and parse", true, false, 1, TEndStatus::AbortedWorking},
-        {"quick pause at the start", false, true, 2, TEndStatus::Paused},
-        {"pause and parse at the start", true, true, 1, TEndStatus::AbortedWorking},
+        {"quick pause", TStop::QuickPause, false, 2, TEndStatus::Paused},
+        {"pause and parse", TStop::PauseAndParse, false, 1, TEndStatus::AbortedWorking},
+        {"abort", TStop::Abort, false, 0, TEndStatus::AbortedWorking},
+        {"quick pause at the start", TStop::QuickPause, true, 2, TEndStatus::Paused},
+        {"pause and parse at the start", TStop::PauseAndParse, true, 1, TEndStatus::AbortedWorking},
+        {"abort at the start", TStop::Abort, true, 0, TEndStatus::AbortedWorking},
     };
     for (const PauseCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -59,22 +77,29 @@ TEST(ClientDataPause, PausesLeaveTheRunInTheirEndStatusExactlyOnce) {
                     return true;
             return false;
         }));
-        C.Parse ? Run.PauseAndParse() : Run.QuickPause();
+        Stop(Run, C.How);
         testsupport::RunEventLoopFor(std::chrono::milliseconds(50));
 
         EXPECT_EQ(Run.EndStatus, C.EndStatus);
         EXPECT_EQ(F.Site.PausedState(), C.PausedState);
-        EXPECT_EQ(F.Queued, C.Parse ? 1 : 0);
-        EXPECT_EQ(F.SiteDonePosted, C.Parse ? 0 : 1);
+        const bool Parsed = C.How != TStop::QuickPause;
+        EXPECT_EQ(F.Queued, Parsed ? 1 : 0);
+        EXPECT_EQ(F.SiteDonePosted, Parsed ? 0 : 1);
         EXPECT_TRUE(std::filesystem::exists(F.DataFolder() + "Segments.dat"));
-        EXPECT_NE(F.StripLog().find("Pause (No parsing)"), std::string::npos);
-        // The transfer cut off was reported and recorded as aborted.
+        EXPECT_NE(
+            F.StripLog().find(C.How == TStop::Abort ? "Download aborting" : "Pause (No parsing)"),
+            std::string::npos);
+        // The transfer cut off was reported and recorded as aborted, and left
+        // nothing on the disk; what was fetched waits for the parse.
         EXPECT_GE(Processed, 1);
         int Index = Run.FileList().IndexOfRequest(F.Server.Url(Waited), "");
         F.WithRecord(Index, [](PFileData& R) { EXPECT_EQ(R.Status(), TDownloadState::Aborted); });
-        // Paused again the same way, nothing changes.
-        C.Parse ? Run.PauseAndParse() : Run.QuickPause();
+        EXPECT_EQ(F.FilesOnDisk(), C.BeforeAnyResult ? std::set<std::string>{}
+                                                     : std::set<std::string>{"index.html.temp"});
+        // Stopped again the same way, nothing changes.
+        Stop(Run, C.How);
         EXPECT_EQ(F.Queued + F.SiteDonePosted, 1);
+        EXPECT_EQ(Run.EndStatus, C.EndStatus);
     }
 }
 
@@ -93,5 +118,32 @@ TEST(ClientDataPause, QuickPauseDuringTheParseFollowsTheEnginesAnswer) {
         EXPECT_EQ(Run.EndStatus, Answer == 0 ? TEndStatus::CompleteWorking : TEndStatus::Paused);
         // The parse thread's own message completes a job it was parsing.
         EXPECT_EQ(F.SiteDonePosted, Answer == 1 ? 0 : 1);
+    }
+}
+
+TEST(ClientDataPause, APageFetchedJustBeforeAStopStillGivesItsLinks) {
+    for (const TStop How : {TStop::QuickPause, TStop::PauseAndParse, TStop::Abort}) {
+        SCOPED_TRACE(static_cast<int>(How));
+        SiteRunFixture F;
+        F.Site.SetStartURL(F.Server.Url("/"));
+        TClientData& Run = F.MakeRun(TSiteAction::Strip);
+        int Kicks = 0;
+        Run.OnNewFileAdded = [&](TClientData&) { ++Kicks; };
+        Run.InitialiseDownload();
+        TURLData Request;
+        ASSERT_TRUE(Run.GetNextFile(Request));
+        testsupport::WriteFileText(Request.FileName, "<a href=\"next.html\">next</a>");
+        TDownloadResult Result;
+        Result.State = TDownloadState::Success;
+        Result.StatusCode = 200;
+        Result.ContentType = "text/html";
+        Result.FileIndex = Request.FileIndex;
+        Run.FileDone(Result);
+        // Stopped before the page was read on the next turn of the loop.
+        Stop(Run, How);
+        EXPECT_GE(Run.FileList().IndexOfRequest(F.Server.Url("/next.html"), ""), 0);
+        // The pool is not asked for more files of a stopped run.
+        EXPECT_EQ(Kicks, 0);
+        EXPECT_FALSE(Run.GetNextFile(Request));
     }
 }

@@ -211,3 +211,41 @@ TEST(ClientDataPrepare, ParseOnlyFetchesNothingAndQueuesTheRunForParsing) {
     EXPECT_EQ(Run.Phase, TRunPhase::QueuedForParse);
     EXPECT_EQ(Run.EndStatus, TEndStatus::CompleteWorking);
 }
+
+TEST(ClientDataPrepare, ANewRunStartsNewLogsAndAContinueKeepsThem) {
+    struct Case {
+        TSiteAction Action;
+        std::uint8_t PausedState;
+        int Headers;      // run headers in "Strip.log" afterwards
+        bool RecoverKept; // the earlier "Recover.log" is still there
+    };
+    const Case Cases[] = {
+        {TSiteAction::Strip, 2, 1, true},
+        {TSiteAction::Update, 1, 1, false},
+        {TSiteAction::ContinueStrip, 2, 2, true},
+        {TSiteAction::ContinueUpdate, 3, 2, false},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(static_cast<int>(C.Action));
+        SiteRunFixture F;
+        F.Site.SetStartURL(F.Server.Url("/"));
+        F.MakeRun(TSiteAction::Strip).InitialiseDownload();
+        F.Run->Log("earlier run");
+        WriteFile(F.DataFolder() + "Recover.log", "earlier\r\n");
+        F.SaveList(false);
+        F.Site.SetPausedState(C.PausedState);
+        TClientData& Run = F.MakeRun(C.Action);
+        Run.InitialiseDownload();
+        Run.Log("this run");
+
+        const std::string Log = F.StripLog();
+        int Headers = 0;
+        for (std::size_t At = Log.find("InitialiseData"); At != std::string::npos;
+             At = Log.find("InitialiseData", At + 1))
+            ++Headers;
+        EXPECT_EQ(Headers, C.Headers);
+        EXPECT_EQ(Contains(Log, "earlier run"), C.Headers == 2);
+        EXPECT_TRUE(Contains(Log, ": this run\r\n"));
+        EXPECT_EQ(std::filesystem::exists(F.DataFolder() + "Recover.log"), C.RecoverKept);
+    }
+}

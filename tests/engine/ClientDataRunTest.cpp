@@ -19,10 +19,6 @@ HttpTestResponse Page(const std::string& Body) {
     return HttpTestResponse::Text(Body, "text/html");
 }
 
-bool Exists(const std::string& Path) {
-    return std::filesystem::exists(Path);
-}
-
 struct Outcome {
     TDownloadState State;
     int StatusCode;
@@ -75,10 +71,11 @@ TEST(ClientDataRun, FullDownloadFollowsLinksAndRecordsEveryResult) {
     for (const auto& [URL, O] : All)
         EXPECT_EQ(O.Retries, -1) << URL;
 
-    // Every file was fetched once, into its ".temp" name.
+    // Every file was fetched once, into its ".temp" name; failures leave
+    // nothing behind.
     EXPECT_EQ(F.Server.RequestCount(), All.size());
-    EXPECT_TRUE(Exists(F.Folder + "index.html.temp"));
-    EXPECT_TRUE(Exists(F.Folder + "a.html.temp"));
+    EXPECT_EQ(F.FilesOnDisk(),
+              (std::set<std::string>{"index.html.temp", "a.html.temp", "pic.png.temp"}));
     EXPECT_EQ(testsupport::ReadFileText(F.Folder + "pic.png.temp"), "PNG");
     EXPECT_EQ(F.Site.Pages(), 2);
     const std::string Recover = testsupport::ReadFileText(F.DataFolder() + "Recover.log");
@@ -100,6 +97,48 @@ TEST(ClientDataRun, DepthRuleRefusesDeepPagesIntoTheLinkList) {
     EXPECT_NE(Run.FileList().IndexOfRequest(F.Server.Url("/pic.png"), ""), -1);
     EXPECT_NE(
         Run.LinkList().GetKinds(F.Server.Url("/deep.html")) & TRejectReason::BeyondPrimaryDepth, 0);
+}
+
+TEST(ClientDataRun, ServerRulesDecideWhatIsFetchedFromOtherServers) {
+    struct Case {
+        int ServerDepth;
+        bool GraphicServers;
+        bool PageFetched;
+        bool PictureFetched;
+    };
+    const Case Cases[] = {
+        {0, false, false, false},
+        {1, false, true, false},
+        {0, true, false, true},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.ServerDepth) + (C.GraphicServers ? " pictures" : ""));
+        testsupport::HttpTestServer Other;
+        Other.Route("/page.html", Page("elsewhere"));
+        Other.Route("/pic.png", HttpTestResponse::Text("PNG", "image/png"));
+        SiteRunFixture F;
+        F.Server.Route("/", Page("<a href=\"" + Other.Url("/page.html") + "\">p</a><img src=\"" +
+                                 Other.Url("/pic.png") + "\">"));
+        F.Site.SetStartURL(F.Server.Url("/"));
+        F.Site.SetServerDepth(C.ServerDepth);
+        F.Site.SetGraphicServers(C.GraphicServers);
+        TClientData& Run = F.Start(TSiteAction::Strip);
+        ASSERT_TRUE(F.WaitForEnd());
+        EXPECT_EQ(Run.EndStatus, TEndStatus::CompleteWorking);
+
+        std::set<std::string> Asked;
+        for (const auto& Request : Other.Requests())
+            Asked.insert(Request.Path);
+        EXPECT_EQ(Asked.count("/page.html"), C.PageFetched ? 1u : 0u);
+        EXPECT_EQ(Asked.count("/pic.png"), C.PictureFetched ? 1u : 0u);
+        // What was refused is in the link list with its reason.
+        EXPECT_EQ((Run.LinkList().GetKinds(Other.Url("/page.html")) &
+                   TRejectReason::BeyondServerDepth) != 0,
+                  !C.PageFetched);
+        EXPECT_EQ((Run.LinkList().GetKinds(Other.Url("/pic.png")) &
+                   TRejectReason::OtherServerFileNotWanted) != 0,
+                  !C.PictureFetched);
+    }
 }
 
 TEST(ClientDataRun, AChunkedPageIsAsLargeAsTheBytesReceived) {
@@ -206,4 +245,54 @@ TEST(ClientDataRun, RedirectChainsAreFollowedAlsoToHttps) {
     EXPECT_EQ(Asked, (std::multiset<std::string>{"/", "/start/", "/start/old.png", "/start/new.png",
                                                  "/moved.png", "/favicon.ico"}));
     EXPECT_EQ(Secure.RequestCount(), 1u);
+}
+
+TEST(ClientDataRun, AContinueFetchesOnlyWhatThePausedRunLeft) {
+    SiteRunFixture F;
+    bool Ready = false;
+    F.Server.Route("/", Page("<img src=\"a.png\"><img src=\"slow.png\">"));
+    F.Server.Route("/a.png", HttpTestResponse::Text("A", "image/png"));
+    F.Server.Route("/slow.png", [&](const testsupport::HttpTestRequest&) {
+        HttpTestResponse R = HttpTestResponse::Text("SLOW", "image/png");
+        R.Stall = !Ready;
+        return R;
+    });
+    F.Site.SetStartURL(F.Server.Url("/"));
+    TClientData& First = F.Start(TSiteAction::Strip);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] {
+        int Finished = 0;
+        for (const std::string Path : {"/a.png", "/favicon.ico"}) {
+            const int Index = First.FileList().IndexOfRequest(F.Server.Url(Path), "");
+            if (Index >= 0)
+                F.WithRecord(Index, [&](PFileData& R) { Finished += R.Retries() == -1; });
+        }
+        bool Stalled = false;
+        for (const auto& R : F.Server.Requests())
+            Stalled = Stalled || R.Path == "/slow.png";
+        return Finished == 2 && Stalled;
+    }));
+    First.QuickPause();
+    ASSERT_EQ(F.SiteDonePosted, 1);
+    // A site paused without parsing keeps the marks of what its run took.
+    F.SaveList(true);
+    const std::size_t Asked = F.Server.RequestCount();
+
+    Ready = true;
+    F.SiteDonePosted = 0;
+    F.Site.SetPausedState(2);
+    TClientData& Run = F.Start(TSiteAction::ContinueStrip);
+    ASSERT_TRUE(F.WaitForEnd());
+    EXPECT_EQ(Run.EndStatus, TEndStatus::CompleteWorking);
+    EXPECT_EQ(F.Queued, 1);
+    ASSERT_EQ(F.Server.RequestCount(), Asked + 1);
+    EXPECT_EQ(F.Server.Requests().back().Path, "/slow.png");
+    // What the paused run fetched waits for the parse beside the new file.
+    EXPECT_EQ(F.FilesOnDisk(),
+              (std::set<std::string>{"index.html.temp", "a.png.temp", "slow.png.temp"}));
+    EXPECT_EQ(testsupport::ReadFileText(F.Folder + "slow.png.temp"), "SLOW");
+    EXPECT_EQ(F.StripLog().find("Renamed: "), std::string::npos);
+    // The log of what was fetched goes on from the paused run.
+    const std::string Recover = testsupport::ReadFileText(F.DataFolder() + "Recover.log");
+    EXPECT_NE(Recover.find(F.Folder + "a.png\r\n"), std::string::npos);
+    EXPECT_NE(Recover.find(F.Folder + "slow.png\r\n"), std::string::npos);
 }

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,38 @@ struct SiteRunFixture {
         auto Item = Run->FileList().GetItem(Index);
         Function(*Item);
         Run->FileList().ReleaseItem(Item);
+    }
+
+    // What the parse thread does with the fetched files: each ".temp" copy
+    // written into its final name.
+    void ParseFetched() const {
+        for (const auto& Entry : std::filesystem::recursive_directory_iterator(Folder)) {
+            const std::string Name = Entry.path().string();
+            if (Name.ends_with(".temp"))
+                std::filesystem::rename(Name, Name.substr(0, Name.size() - 5));
+        }
+    }
+
+    // What the site's completion keeps of the run: the file list saved,
+    // with the marks of the files the run took only after a pause without
+    // parsing.
+    void SaveList(bool KeepMarks) {
+        if (!KeepMarks)
+            for (int i = 0; i < Run->FileList().Count(); ++i)
+                WithRecord(i, [](PFileData& R) { R.SetContinueThisGo(false); });
+        Run->FileList().SaveToFile(DataFolder() + "FileList.cfg");
+    }
+
+    // Every file of the copy (the data folder aside), relative to the site
+    // folder, in order.
+    std::set<std::string> FilesOnDisk() const {
+        std::set<std::string> Files;
+        for (const auto& Entry : std::filesystem::recursive_directory_iterator(Folder)) {
+            const std::string Name = Entry.path().string().substr(Folder.size());
+            if (!Entry.is_directory() && !Name.starts_with("Siteloom/"))
+                Files.insert(Name);
+        }
+        return Files;
     }
 
     std::string StripLog() const {
