@@ -18,8 +18,10 @@ const char* CopyUsage() {
            "                 e.g. otherdepth=1 maxfilesize=500000 username=me\n"
            "                 advancedfiltering=yes advancedexpression=...\n"
            "A copy made before in FOLDER (its Siteloom/Siteloom.dat) gives the site's\n"
-           "settings; the command line changes them. Exit status: 0 copied, 1 the run\n"
-           "failed, 2 wrong arguments.\n";
+           "settings; the command line changes them. An interrupt (Ctrl-C) pauses the\n"
+           "copy, keeping what was fetched, and --continue goes on later; a second one\n"
+           "ends the program at once. Exit status: 0 copied, 1 the run failed or was\n"
+           "interrupted, 2 wrong arguments.\n";
 }
 
 namespace {

@@ -151,7 +151,8 @@ std::string Fixed(double Value, int Decimals) {
 } // namespace
 
 TCopyResult CopySite(const TCopyOptions& Options,
-                     const std::function<void(const TCopyProgress&)>& OnProgress) {
+                     const std::function<void(const TCopyProgress&)>& OnProgress,
+                     const std::atomic<bool>* Stop) {
     TCopyResult Result;
     const Clock::time_point Start = Clock::now();
     SetGlobalDefaults();
@@ -175,11 +176,15 @@ TCopyResult CopySite(const TCopyOptions& Options,
         Engine.SetTimeOut(TimeOut);
         QEventLoop Loop;
         bool Done = false;
+        bool Pausing = false;
         Engine.OnSiteDone = [&](TDLEngine& Sender, TClientData& Run) {
             Result.EndStatus = Run.EndStatus;
             Result.Failure = EndStatusText(Run);
             if (Result.Failure.empty())
                 Result.Failure = StartPageFailure(Run);
+            else if (Pausing)
+                Result.Failure =
+                    "the copy was interrupted; --continue goes on from where it stopped";
             Result.Copied = Result.Failure.empty();
             Result.Pages = Run.Site().NewPages() + Run.Site().ChangedPages();
             Result.OtherFiles = Run.Site().NewFiles() + Run.Site().ChangedFiles();
@@ -196,6 +201,18 @@ TCopyResult CopySite(const TCopyOptions& Options,
             QObject::connect(&Ticker, &QTimer::timeout,
                              [&] { OnProgress(Snapshot(Engine, Start)); });
             Ticker.start(1000);
+        }
+        // A request to stop is looked at a few times a second: it comes from a
+        // signal handler, which may do no more than set the flag.
+        QTimer StopCheck;
+        if (Stop != nullptr) {
+            QObject::connect(&StopCheck, &QTimer::timeout, [&] {
+                if (!Pausing && Stop->load()) {
+                    Pausing = true;
+                    Engine.PauseAndParseAll();
+                }
+            });
+            StopCheck.start(100);
         }
         try {
             Engine.AddSite(*Site, ActionOf(Options), false, false);

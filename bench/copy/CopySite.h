@@ -3,6 +3,7 @@
 #include "bench/copy/CopyOptions.h"
 #include "bench/copy/ResourceUsage.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -40,9 +41,12 @@ struct TCopyResult {
 // settings in its own file in the folder so that an update or a
 // continuation can follow. Needs a Qt application object on this thread;
 // runs the event loop until the copy ends. OnProgress (may be empty) is
-// called once a second.
+// called once a second. When Stop (may be null) becomes true the run is
+// paused: what was fetched is rewritten and kept, and a later copy with the
+// continue option goes on from there.
 TCopyResult CopySite(const TCopyOptions& Options,
-                     const std::function<void(const TCopyProgress&)>& OnProgress);
+                     const std::function<void(const TCopyProgress&)>& OnProgress,
+                     const std::atomic<bool>* Stop = nullptr);
 
 // The one-line forms the program prints.
 std::string ProgressLine(const TCopyProgress& Progress);

@@ -5,9 +5,24 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
+
+namespace {
+
+std::atomic<bool> StopRequested{false};
+
+// The first interrupt pauses the copy so that it can be continued; a second
+// one ends the program at once.
+extern "C" void RequestStop(int Signal) {
+    StopRequested = true;
+    std::signal(Signal, SIG_DFL);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> Arguments(argv + 1, argv + argc);
@@ -24,10 +39,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     QCoreApplication App(argc, argv);
-    const TCopyResult Result = CopySite(*Options, [&Options](const TCopyProgress& Progress) {
-        if (!Options->Quiet)
-            std::cout << ProgressLine(Progress) << std::endl;
-    });
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    const TCopyResult Result = CopySite(
+        *Options,
+        [&Options](const TCopyProgress& Progress) {
+            if (!Options->Quiet)
+                std::cout << ProgressLine(Progress) << std::endl;
+        },
+        &StopRequested);
     std::cout << SummaryText(Result) << std::flush;
     if (!Result.Copied) {
         std::cerr << "tarnwick_copy: " << Result.Failure << "\n";

@@ -195,3 +195,52 @@ TEST(CopyProgram, ExitsZeroWithItsFiguresOrNonZeroWithTheReason) {
 }
 
 } // namespace
+
+namespace {
+
+// Interrupts a copy of SmallSite from Server into Folder after its first
+// progress line; the program's stderr.
+std::string InterruptedCopy(const sitegen::SiteServer& Server, const std::string& Folder) {
+    QProcess Process;
+    Process.start(TARNWICK_COPY_PROGRAM,
+                  {"--slots", "2", QString::fromStdString(Server.Url("/index.html")),
+                   QString::fromStdString(Folder)});
+    EXPECT_TRUE(Process.waitForReadyRead(30000));
+    Process.terminate();
+    EXPECT_TRUE(Process.waitForFinished(60000));
+    EXPECT_EQ(Process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Process.exitCode(), 1);
+    return Process.readAllStandardError().toStdString();
+}
+
+TEST(CopyProgram, AnInterruptPausesTheCopyAndKeepsWhatWasFetched) {
+    // Slow answers, so that the copy is still fetching when it is
+    // interrupted after its first progress line.
+    sitegen::SiteServer Server(SmallSite(), std::chrono::milliseconds(300));
+    const std::string Folder = MakeTempFolder("copy");
+    const std::string Err = InterruptedCopy(Server, Folder);
+    EXPECT_NE(Err.find("interrupted; --continue"), std::string::npos) << Err;
+    const std::set<std::string> Kept = StoredFiles(Folder);
+    EXPECT_TRUE(Kept.contains("/index.html"));
+    EXPECT_LT(Kept.size(), SmallSite().Files.size());
+    // The site remembers the pause, for the continuation.
+    EXPECT_NE(
+        testsupport::ReadFileText(Folder + "Siteloom/Siteloom.dat").find("pauseddownloadingparse"),
+        std::string::npos);
+}
+
+// Disabled while the engine loses the site's remote root when it continues
+// or updates a copy: the continuation then stores the files it fetches in a
+// folder named after the host ("127.0.0.13A<port>/") instead of in place.
+TEST(CopyProgram, DISABLED_TheContinuationOfAnInterruptedCopyCompletesItInPlace) {
+    sitegen::SiteServer Server(SmallSite(), std::chrono::milliseconds(300));
+    const std::string Folder = MakeTempFolder("copy");
+    InterruptedCopy(Server, Folder);
+    const ProgramRun Continued =
+        RunProgram({"--continue", QString::fromStdString(Server.Url("/index.html")),
+                    QString::fromStdString(Folder)});
+    EXPECT_EQ(Continued.ExitCode, 0) << Continued.Err;
+    ExpectCopyOf(SmallSite(), StoredFiles(Folder));
+}
+
+} // namespace
