@@ -1,4 +1,4 @@
-#include "engine/DownloadClient.h"
+#include "engine/ParsedSiteFiles.h"
 #include "engine/Reprocess.h"
 #include "engine/ReprocessNames.h"
 #include "foundation/GlobalLocations.h"
@@ -11,6 +11,8 @@
 #include "sites/SiteFolder.h"
 
 #include <filesystem>
+#include <optional>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -81,22 +83,18 @@ bool TReProcess::IsUsableTemp(const std::string& Local) const {
 
 void TReProcess::ReadSegmentedFiles() {
     FSegmented.clear();
-    TDownloadClient Reader;
-    try {
-        Reader.ReadSegments(FSettings.DataFolder() + "Segments.dat");
-    } catch (const std::exception&) {
+    const std::optional<std::set<int>> Numbers =
+        SegmentedFiles(FSettings.DataFolder() + "Segments.dat");
+    if (!Numbers)
         return;
-    }
     const int Count = FFileList->Count();
-    for (const TFileSegmentList* List : {&Reader.PausedSegments, &Reader.QueuedSegments}) {
-        for (const auto& Segment : List->List()) {
-            if (Segment->FileNumber < 0 || Segment->FileNumber >= Count)
-                continue;
-            THeldRecord Item(*FFileList, Segment->FileNumber);
-            const std::string Local = LocalFileOf(*Item);
-            if (!Local.empty())
-                FSegmented.insert(Local);
-        }
+    for (const int Number : *Numbers) {
+        if (Number < 0 || Number >= Count)
+            continue;
+        THeldRecord Item(*FFileList, Number);
+        const std::string Local = LocalFileOf(*Item);
+        if (!Local.empty())
+            FSegmented.insert(Local);
     }
 }
 

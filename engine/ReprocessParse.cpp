@@ -1,3 +1,4 @@
+#include "engine/ParsedSiteFiles.h"
 #include "engine/Reprocess.h"
 #include "engine/ReprocessNames.h"
 #include "parsing/FastStripParser.h"
@@ -83,24 +84,11 @@ void TReProcess::BeginPass(int Mode) {
         OnProgress(*this);
 }
 
-// The page that protected links lead to, copied from the program's pages
-// unless the site has one: a copy whose first parse never ran lacks it.
+// The page that protected links lead to: a copy whose first parse never ran
+// lacks it. Without it protected links lead nowhere, as in any copy that lost
+// the page.
 void TReProcess::InstallProtectedPage() {
-    const std::string Page = FSettings.DataFolder() + "protected.html";
-    std::error_code Error;
-    if (std::filesystem::exists(std::filesystem::symlink_status(Page, Error)))
-        return;
-    try {
-        std::filesystem::create_directories(FSettings.DataFolder(), Error);
-        const std::optional<std::string> Content =
-            platform::ReadFileBytes(FSettings.ProgramPages + "protected.html");
-        if (Content)
-            platform::ReplaceFileSafely(Page, *Content, platform::FileAccess::Shared,
-                                        platform::FileRole::SiteFile);
-    } catch (const std::exception&) {
-        // Protected links then lead nowhere, as they do in any copy that
-        // lost the page.
-    }
+    ::InstallProtectedPage(FSettings);
 }
 
 bool TReProcess::ParseNextRecord() {

@@ -3,6 +3,7 @@
 #include "engine/DownloadClient.h"
 #include "engine/LinkTranslation.h"
 #include "engine/ParseLog.h"
+#include "engine/ParsedSiteFiles.h"
 #include "foundation/FileUtil.h"
 #include "parsing/FastStripParser.h"
 #include "parsing/TagStripParser.h"
@@ -30,24 +31,6 @@ bool IsFileThere(const std::string& Path) {
     std::error_code Error;
     const fs::file_status Status = fs::symlink_status(Path, Error);
     return fs::exists(Status) && !fs::is_directory(Status);
-}
-
-// The files whose part files a paused segmented download keeps under their
-// ".temp" names, as "Segments.dat" lists them; nothing when the list cannot
-// be read, in which case every such file is left alone.
-std::optional<std::set<int>> SegmentedFiles(const std::string& SegmentsFile) {
-    TDownloadClient Reader;
-    try {
-        Reader.ReadSegments(SegmentsFile);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    std::set<int> Files;
-    for (const TFileSegmentList* List : {&Reader.PausedSegments, &Reader.QueuedSegments}) {
-        for (const auto& Segment : List->List())
-            Files.insert(Segment->FileNumber);
-    }
-    return Files;
 }
 
 class TSiteParse {
@@ -104,23 +87,9 @@ private:
         FRewriter->SetProtectedPage(FSettings.DataFolder() + "protected.html");
     }
 
-    // The page that protected links lead to, copied from the program's pages
-    // into the data folder unless a copy is there already.
     void InstallProtectedPage() {
-        const std::string Page = FSettings.DataFolder() + "protected.html";
-        try {
-            ForceDirectoriesNotify(FSettings.DataFolder());
-            if (IsFileThere(Page))
-                return;
-            const std::optional<std::string> Content =
-                platform::ReadFileBytes(FSettings.ProgramPages + "protected.html");
-            if (Content && platform::ReplaceFileSafely(Page, *Content, platform::FileAccess::Shared,
-                                                       platform::FileRole::SiteFile))
-                return;
-        } catch (const std::exception&) {
-            // Logged below like any other failure of the copy.
-        }
-        FLog.Add("Unable to copy dial protect file");
+        if (!::InstallProtectedPage(FSettings))
+            FLog.Add("Unable to copy dial protect file");
     }
 
     void ParseRecord(int Index, bool ParsedBefore) {
