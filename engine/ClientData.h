@@ -189,6 +189,13 @@ private:
     void AddFavIcons();
     void LoadFileList();
     void SetFinderRoots();
+    // The site's first address decides which remote folder the site folder
+    // mirrors: the folder of a file, the folder itself, or the path of a
+    // last part without extension (which a redirection may still correct).
+    void TakeRootFrom(const std::string& URL);
+    // A run on a stored list takes its root from the list's first record,
+    // as the run that made the list did, before any address is taken in.
+    void TakeRootFromFileList();
     // Keeps back every waiting request that the file list was saved without
     // a secret of (its form's password written "***"): sent as it reads, it
     // would carry the wrong value. The run's login or web action sends it

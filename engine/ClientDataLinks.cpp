@@ -14,6 +14,22 @@ bool EndsWithSeparator(const std::string& Name) {
 
 } // namespace
 
+void TClientData::TakeRootFrom(const std::string& URL) {
+    switch (GetURLFolderKind(URL)) {
+    case 0:
+        FSite.SetRemoteRoot(ExtractURLFolder(URL));
+        break;
+    case 1:
+        FSite.SetRemoteRoot(URL.empty() || URL.back() != '/' ? URL + '/' : URL);
+        break;
+    default:
+        FSite.SetRemoteRoot(ExtractURLPath(URL));
+        FirstIsBareName = true;
+        break;
+    }
+    SetFinderRoots();
+}
+
 int TClientData::AddLink(std::string URL, const std::string& PostData,
                          const std::string& ActionName, TFileFlags Flags, int Mode, int Referrer,
                          std::string LocalName) {
@@ -29,8 +45,6 @@ int TClientData::AddLink(std::string URL, const std::string& PostData,
     case 0:
         if (EndsWithSeparator(LocalName))
             LocalName += ExtractURLFileName(URL);
-        if (First)
-            FSite.SetRemoteRoot(ExtractURLFolder(URL));
         break;
     case 1:
         if (!EndsWithSeparator(LocalName))
@@ -38,20 +52,14 @@ int TClientData::AddLink(std::string URL, const std::string& PostData,
         LocalName += "index.html";
         if (URL.empty() || URL.back() != '/')
             URL += '/';
-        if (First)
-            FSite.SetRemoteRoot(URL);
         break;
     default:
-        if (First) {
-            FSite.SetRemoteRoot(ExtractURLPath(URL));
-            FirstIsBareName = true;
-        }
         if (EndsWithSeparator(LocalName))
             LocalName += ExtractURLFileName(URL);
         break;
     }
     if (First)
-        SetFinderRoots();
+        TakeRootFrom(URL);
 
     // A request whose secret the saved list hid is the same request.
     const bool Restored = RestoreHiddenRequest(URL, PostData);

@@ -174,9 +174,19 @@ void TClientData::LoadFileList() {
     FFileList.LoadFromFile(DataFolder() + "FileList.cfg", {});
 }
 
+void TClientData::TakeRootFromFileList() {
+    if (FFileList.Count() == 0)
+        return;
+    std::unique_ptr<PFileData> First = FFileList.GetItem(0);
+    const std::string URL = First->URL();
+    FFileList.ReleaseItem(First);
+    TakeRootFrom(URL);
+}
+
 void TClientData::PrepareUpdate() {
     Log("Update");
     LoadFileList();
+    TakeRootFromFileList();
     int Files = 0, Pages = 0;
     // The web actions the start addresses name are set after this pass, so
     // that clearing the names of the last run does not wipe them.
@@ -215,6 +225,7 @@ void TClientData::PrepareContinue() {
     Log("Continue");
     Log("Reading file list");
     LoadFileList();
+    TakeRootFromFileList();
     Log("Marking files");
     const int Count = FFileList.Count();
     for (int Index = 0; Index < Count; ++Index) {

@@ -237,8 +237,13 @@ bool TFastStripParser::ProcessURL(TParseIterator* Iterator, const std::string& R
             (IsHref && Tag->Ident != FId.Link)) {
             Navigational = true;
         } else {
-            // Style sheets, frames and script files are read for links themselves.
-            const bool Parsed = (IsHref && Tag->Ident == FId.Link) ||
+            // Style sheets, frames and script files are read for links
+            // themselves, and so is a style sheet that a style list names
+            // (an @import).
+            const bool ImportedStyleSheet =
+                P != nullptr && Tag != nullptr && Tag->Kind == TTagKind::CSS &&
+                platform::AsciiLowerCase(Link->LocalName).ends_with(".css");
+            const bool Parsed = (IsHref && Tag->Ident == FId.Link) || ImportedStyleSheet ||
                                 (InTag && P->GetIdent() == FId.Src &&
                                  (Tag->Ident == FId.Frame || Tag->Ident == FId.Script));
             if (!Parsed)

@@ -1,8 +1,11 @@
 #include "tests/e2e/HarbourSite.h"
+#include "tests/support/HttpTestSite.h"
+#include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -57,4 +60,33 @@ TEST(EndToEnd, CopiesTheFixtureSiteExactly) {
 TEST(EndToEnd, CopiesTheSameFixtureOverTls) {
     HarbourSite F(true);
     CopyAndCheck(F);
+}
+
+// A style sheet that another imports is read for links and rewritten like
+// the one a page names: what only it uses is fetched, and its address from
+// the server's root works in the copy.
+TEST(EndToEnd, ImportedStyleSheetIsReadAndRewritten) {
+    testsupport::HttpTestServer Server;
+    testsupport::HttpTestSite Files(Server);
+    Files.Set("/index.html", "<html><head><link rel=\"stylesheet\" href=\"style/main.css\">"
+                             "</head><body></body></html>\n");
+    Files.Set("/style/main.css", "@import \"base.css\";\n");
+    Files.Set("/style/base.css", ".logo { background: url('/img/logo.png'); }\n"
+                                 ".wave { background: url(../img/wave.png); }\n");
+    Files.Set("/img/logo.png", "logo");
+    Files.Set("/img/wave.png", "wave");
+    const std::string Folder = testsupport::MakeTempFolder("styles");
+    TSite Site(nullptr, 1);
+    Site.SetName("Styles");
+    Site.SetFolder(Folder);
+    Site.SetStartURL(Server.Url("/index.html"));
+    TDLEngine Engine;
+    SiteRunner Runner(Engine);
+    Runner.Start(Site, TSiteAction::Strip);
+    ASSERT_TRUE(Runner.WaitForSites(1));
+    EXPECT_TRUE(std::filesystem::exists(Folder + "img/wave.png"));
+    EXPECT_EQ(e2e::ReadTree(Folder)["style/base.css"],
+              ".logo { background: url('../img/logo.png'); }\n"
+              ".wave { background: url(../img/wave.png); }\n");
+    EXPECT_EQ(e2e::DanglingLocalLinks(Folder), std::vector<std::string>{});
 }

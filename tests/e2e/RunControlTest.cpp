@@ -83,6 +83,8 @@ TEST(EndToEnd, RunPausedAndContinuedEndsWithTheSameFiles) {
         Again += static_cast<int>(
             std::count(All.begin() + static_cast<long>(BeforePause.size()), All.end(), Path));
     EXPECT_LE(Again, 2);
+    e2e::ExpectCopyAsRecorded(F, true);
+    EXPECT_EQ(e2e::DanglingLocalLinks(F.Folder()), std::vector<std::string>{});
 }
 
 // A transfer cut off by a pause that parses what was fetched, or by the end

@@ -51,6 +51,10 @@ TEST(EndToEnd, UpdateOfTheUnchangedSiteFetchesNoBodies) {
     EXPECT_EQ(C.F.OtherFiles.NotModifiedCount(), 2);
     EXPECT_EQ(C.F.Site.ChangedPages() + C.F.Site.ChangedFiles(), 0);
     EXPECT_EQ(C.F.Site.NewPages() + C.F.Site.NewFiles(), 0);
+    // Parsed again, the copy is as it was: its links still point to the
+    // stored files.
+    e2e::ExpectCopyAsRecorded(C.F, true);
+    EXPECT_EQ(e2e::DanglingLocalLinks(C.F.Folder()), std::vector<std::string>{});
 }
 
 TEST(EndToEnd, UpdateFromAServerThatIgnoresTheDateKeepsEveryCopy) {
@@ -68,7 +72,7 @@ TEST(EndToEnd, UpdateFromAServerThatIgnoresTheDateKeepsEveryCopy) {
     EXPECT_GT(C.F.Main.ConnectionCount() - Connections, 1);
 }
 
-TEST(EndToEnd, UpdateFetchesAChangedPageAgainAndReadsItsLinks) {
+TEST(EndToEnd, UpdateFetchesAChangedPageAgainAndStoresWhatItLinksBesideTheOthers) {
     CopiedSite C;
     const char* Later = "Tue, 02 Jan 2024 08:00:00 GMT";
     C.F.MainFiles.Set("/about.html",
@@ -81,4 +85,15 @@ TEST(EndToEnd, UpdateFetchesAChangedPageAgainAndReadsItsLinks) {
     C.Update();
     EXPECT_EQ(AsSet(C.F.MainFiles.BodiesServed()),
               (std::set<std::string>{"/about.html", "/history.html", "/img/lamp.png"}));
+    e2e::ExpectCopyAsRecordedBut(
+        C.F,
+        {{"about.html", "<html><body><p>Now with our <a href=\"history.html\"  "
+                        "siteloomwas=\"history.html\" >history</a>.<img "
+                        "src=\"img/lamp.png\"  siteloomwas=\"img/lamp.png\" "
+                        "></p></body></html>\n"},
+         {"history.html", "<html><body><a href=\"about.html\"  siteloomwas=\"about.html\" "
+                          ">About</a></body></html>\n"},
+         {"img/lamp.png", "lamp bytes"}},
+        true);
+    EXPECT_EQ(e2e::DanglingLocalLinks(C.F.Folder()), std::vector<std::string>{});
 }

@@ -191,6 +191,38 @@ TEST(ClientDataPrepare, ContinueTakesUpWhatTheInterruptedRunLeft) {
     EXPECT_NE(std::find(Asked.begin(), Asked.end(), S.Image), Asked.end());
 }
 
+// A run on a stored list mirrors the folder the list's first address was
+// found in, as the run that made the list did, before anything is fetched:
+// a page found in it is stored under the site folder as before.
+TEST(ClientDataPrepare, UpdateAndContinueTakeTheRootFromTheStoredFirstAddress) {
+    struct Case {
+        const char* Start; // the first address of the stored list
+        const char* Root;
+    };
+    const Case Cases[] = {{"/a/page.html", "/a/"}, {"/a/", "/a/"}, {"/a/dir", "/a/"}};
+    for (const Case& C : Cases)
+        for (const TSiteAction Action : {TSiteAction::Update, TSiteAction::ContinueStrip}) {
+            SCOPED_TRACE(std::string(C.Start) + " " + std::to_string(static_cast<int>(Action)));
+            SiteRunFixture F;
+            F.Site.SetStartURL(F.Server.Url(C.Start));
+            F.MakeRun(TSiteAction::Strip).InitialiseDownload();
+            F.SaveList(false);
+            F.Site.SetRemoteRoot("http://elsewhere.test/");
+            TClientData& Run = F.MakeRun(Action);
+            Run.InitialiseDownload();
+
+            EXPECT_EQ(F.Site.RemoteRoot(), F.Server.Url(C.Root));
+            // The link finder names what it finds from the same root.
+            Run.Relocation(0, F.Server.Url(std::string(C.Root) + "sub/new.html"));
+            int Found = -1;
+            F.WithRecord(0, [&](PFileData& R) { Found = R.RedirectsTo(); });
+            ASSERT_GE(Found, 0);
+            F.WithRecord(Found, [&](PFileData& R) {
+                EXPECT_EQ(R.Destination(), F.Folder + "sub/new.html");
+            });
+        }
+}
+
 TEST(ClientDataPrepare, ParseOnlyFetchesNothingAndQueuesTheRunForParsing) {
     StoredSite S;
     S.SetRecord(S.Page, TDownloadState::Success, "text/html", true);
