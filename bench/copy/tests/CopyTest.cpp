@@ -229,10 +229,9 @@ TEST(CopyProgram, AnInterruptPausesTheCopyAndKeepsWhatWasFetched) {
         std::string::npos);
 }
 
-// Disabled while the engine loses the site's remote root when it continues
-// or updates a copy: the continuation then stores the files it fetches in a
-// folder named after the host ("127.0.0.13A<port>/") instead of in place.
-TEST(CopyProgram, DISABLED_TheContinuationOfAnInterruptedCopyCompletesItInPlace) {
+// The continuation stores what it fetches in place, beside what the
+// interrupted copy kept, not in a folder named after the host.
+TEST(CopyProgram, TheContinuationOfAnInterruptedCopyCompletesItInPlace) {
     sitegen::SiteServer Server(SmallSite(), std::chrono::milliseconds(300));
     const std::string Folder = MakeTempFolder("copy");
     InterruptedCopy(Server, Folder);
