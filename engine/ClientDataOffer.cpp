@@ -9,19 +9,8 @@
 namespace {
 
 bool IsWaitingState(TDownloadState State) {
-    switch (State) {
-    case TDownloadState::NewWaiting:
-    case TDownloadState::OldWaiting:
-    case TDownloadState::TimedOut:
-    case TDownloadState::CantConnect:
-    case TDownloadState::SocketError:
-    case TDownloadState::NetworkError:
-    case TDownloadState::ConnectError:
-    case TDownloadState::CreateError:
-        return true;
-    default:
-        return false;
-    }
+    return State == TDownloadState::NewWaiting || State == TDownloadState::OldWaiting ||
+           IsRetryState(State);
 }
 
 // Pages go before other files; a page is known by its local name's

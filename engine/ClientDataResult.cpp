@@ -30,21 +30,6 @@ bool IsStartFailure(TDownloadState State) {
     }
 }
 
-// The failures after which a file is tried again.
-bool IsRetryState(TDownloadState State) {
-    switch (State) {
-    case TDownloadState::TimedOut:
-    case TDownloadState::CantConnect:
-    case TDownloadState::SocketError:
-    case TDownloadState::NetworkError:
-    case TDownloadState::ConnectError:
-    case TDownloadState::CreateError:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The link-list reason of a file that was refused by its answer.
 TLinkKinds RefusalKind(TDownloadState State) {
     switch (State) {

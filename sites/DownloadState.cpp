@@ -51,3 +51,17 @@ std::string_view DownloadStateDisplayName(TDownloadState state) {
 std::string_view DownloadStateDescription(TDownloadState state) {
     return DownloadStateDescriptions.at(static_cast<std::size_t>(state));
 }
+
+bool IsRetryState(TDownloadState State) {
+    switch (State) {
+    case TDownloadState::TimedOut:
+    case TDownloadState::CantConnect:
+    case TDownloadState::SocketError:
+    case TDownloadState::NetworkError:
+    case TDownloadState::ConnectError:
+    case TDownloadState::CreateError:
+        return true;
+    default:
+        return false;
+    }
+}

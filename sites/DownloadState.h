@@ -34,6 +34,10 @@ enum class TDownloadState : std::uint8_t {
 
 inline constexpr int DownloadStateCount = 21;
 
+// The failures after which a file is tried again: it waits to be fetched
+// once more, like a new or an old file.
+bool IsRetryState(TDownloadState State);
+
 // Stored name (file list, run logs), display name and description of each
 // state, indexed by the ordinal.
 extern const std::array<std::string_view, DownloadStateCount> DownloadStateNames;

@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::string_view LineEnd = "\r\n";
 // Where the RSS 2.0 format is described, for the docs element.
-constexpr std::string_view SpecificationAddress = "https://www.rssboard.org/rss-specification";
+constexpr std::string_view FormatDocsAddress = "https://www.rssboard.org/rss-specification";
 
 void AppendReference(std::string& Out, char32_t Code) {
     Out += "&#";
@@ -183,7 +183,7 @@ std::string TRSSData::SaveToText() const {
     }
     CategoryLine(Out, 2, Category, CategoryDomain);
     SimpleIfAny(Out, 2, "generator", GeneratorText);
-    Simple(Out, 2, "docs", SpecificationAddress);
+    Simple(Out, 2, "docs", FormatDocsAddress);
     SimpleIfAny(Out, 2, "rating", Rating);
 
     if (std::find(FSkipHours.begin(), FSkipHours.end(), true) != FSkipHours.end()) {
