@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/ClientData.h"
-#include "engine/Downloader.h"
+#include "engine/run/ClientData.h"
+#include "engine/pool/Downloader.h"
 #include "engine/EngineViews.h"
-#include "engine/ParseThread.h"
+#include "engine/parse/ParseThread.h"
 #include "foundation/Exception.h"
 #include "sites/SiteTypes.h"
 

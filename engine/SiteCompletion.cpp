@@ -1,6 +1,6 @@
 #include "engine/SiteCompletion.h"
 
-#include "engine/ClientData.h"
+#include "engine/run/ClientData.h"
 #include "foundation/DateUtil.h"
 #include "sites/ParseReport.h"
 #include "sites/Site.h"

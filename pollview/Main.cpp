@@ -7,7 +7,7 @@
 #include "pollview/SurveyClosing.h"
 #include "pollview/SurveyPage.h"
 #include "pollview/SurveyVersion.h"
-#include "ui/MessageBoxes.h"
+#include "ui/controls/MessageBoxes.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -2,7 +2,7 @@
 
 #include "foundation/UrlAddress.h"
 #include "foundation/WebPageLauncher.h"
-#include "ui/FormPostWatcher.h"
+#include "ui/browser/FormPostWatcher.h"
 
 #include <QWebEngineNewWindowRequest>
 

@@ -4,8 +4,8 @@
 // list, so both take about the same time.
 
 #include "bench/support/PeerRatio.h"
-#include "engine/ClientData.h"
-#include "engine/DownloadClient.h"
+#include "engine/run/ClientData.h"
+#include "engine/pool/DownloadClient.h"
 #include "foundation/GlobalOptions.h"
 #include "sites/DiskFileList.h"
 #include "sites/Site.h"

@@ -8,7 +8,7 @@
 
 #include "bench/http/HttpBenchSupport.h"
 #include "bench/support/PeerRatio.h"
-#include "engine/Downloader.h"
+#include "engine/pool/Downloader.h"
 #include "platform/http/HttpClient.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 // hours like this between scheduled downloads.
 
 #include "bench/http/HttpBenchSupport.h"
-#include "engine/Downloader.h"
+#include "engine/pool/Downloader.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // The files list of a large site in the list grid: filling it, sorting it
 // by two columns and painting one screen, on the offscreen platform.
-#include "ui/UltimateGrid.h"
+#include "ui/controls/UltimateGrid.h"
 
 #include "platform/ByteText.h"
 

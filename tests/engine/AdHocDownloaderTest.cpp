@@ -1,4 +1,4 @@
-#include "engine/AdHocDownloader.h"
+#include "engine/pool/AdHocDownloader.h"
 
 #include "foundation/Logging.h"
 #include "platform/ReadFile.h"

@@ -2,7 +2,7 @@
 // client, kick it, abort, resize. The pool must survive each of these in
 // each event, and hand every file out exactly once.
 
-#include "engine/Downloader.h"
+#include "engine/pool/Downloader.h"
 #include "foundation/Logging.h"
 #include "platform/ReadFile.h"
 #include "tests/engine/PoolFeeder.h"

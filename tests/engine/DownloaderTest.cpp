@@ -1,4 +1,4 @@
-#include "engine/Downloader.h"
+#include "engine/pool/Downloader.h"
 #include "foundation/Logging.h"
 #include "platform/ReadFile.h"
 #include "tests/engine/PoolFeeder.h"

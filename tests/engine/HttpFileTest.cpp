@@ -1,4 +1,4 @@
-#include "engine/HttpFile.h"
+#include "engine/pool/HttpFile.h"
 #include "foundation/DateTime.h"
 #include "platform/ReadFile.h"
 #include "sites/FilterList.h"

@@ -1,4 +1,4 @@
-#include "engine/LinkTranslation.h"
+#include "engine/parse/LinkTranslation.h"
 #include "sites/DiskFileList.h"
 #include "sites/LocalName.h"
 

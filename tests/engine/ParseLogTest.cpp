@@ -1,4 +1,4 @@
-#include "engine/ParseLog.h"
+#include "engine/parse/ParseLog.h"
 #include "foundation/DateTime.h"
 #include "tests/support/FileText.h"
 #include "tests/support/FixedClock.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SiteParse.h"
+#include "engine/parse/SiteParse.h"
 #include "sites/DiskFileList.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "engine/ParseThread.h"
+#include "engine/parse/ParseThread.h"
 #include "foundation/GlobalOptions.h"
 #include "sites/DiskFileList.h"
 #include "sites/DownloadedFile.h"

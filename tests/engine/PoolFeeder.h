@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Downloader.h"
+#include "engine/pool/Downloader.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TempHome.h"

@@ -1,4 +1,4 @@
-#include "engine/ReprocessNames.h"
+#include "engine/reprocess/ReprocessNames.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,4 +1,4 @@
-#include "engine/Reprocess.h"
+#include "engine/reprocess/Reprocess.h"
 #include "foundation/GlobalLocations.h"
 #include "foundation/GlobalOptions.h"
 #include "sites/DiskFileList.h"

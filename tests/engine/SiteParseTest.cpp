@@ -1,4 +1,4 @@
-#include "engine/SiteParse.h"
+#include "engine/parse/SiteParse.h"
 #include "foundation/DateTime.h"
 #include "foundation/StringUtil.h"
 #include "sites/DiskFileList.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/ClientData.h"
-#include "engine/Downloader.h"
+#include "engine/run/ClientData.h"
+#include "engine/pool/Downloader.h"
 #include "sites/Site.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FileText.h"

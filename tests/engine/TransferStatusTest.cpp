@@ -1,4 +1,4 @@
-#include "engine/TransferStatus.h"
+#include "engine/pool/TransferStatus.h"
 #include "platform/http/HttpErrors.h"
 
 #include <gtest/gtest.h>

@@ -40,10 +40,16 @@ foreach(layer IN LISTS layers)
     continue()
   endif()
   list(FIND layers ${layer} level)
-  file(GLOB files LIST_DIRECTORIES false RELATIVE "${SOURCE_DIR}"
+  # Subfolders belong to their library unless they are a library of their own
+  # (platform/http).
+  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${SOURCE_DIR}"
     "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
   list(SORT files)
   foreach(file IN LISTS files)
+    layer_of("${file}" owner)
+    if(NOT owner STREQUAL layer)
+      continue()
+    endif()
     get_filename_component(extension "${file}" LAST_EXT)
     set(no_qt FALSE)
     if(layer IN_LIST qt_free_files OR (layer IN_LIST qt_free_headers AND extension STREQUAL ".h"))

@@ -1,8 +1,8 @@
-#include "ui/Browser.h"
+#include "ui/browser/Browser.h"
 
 #include "platform/OpenUrl.h"
 #include "tests/ui/RecordedMessages.h"
-#include "ui/Controls2.h"
+#include "ui/controls/Controls2.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ui/CellFormat.h"
+#include "ui/controls/CellFormat.h"
 
 #include "foundation/DateTime.h"
 

@@ -1,4 +1,4 @@
-#include "ui/Grids2.h"
+#include "ui/controls/Grids2.h"
 
 #include "tests/support/ErrorMessage.h"
 #include "tests/support/TempHome.h"

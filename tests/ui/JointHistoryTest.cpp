@@ -1,4 +1,4 @@
-#include "ui/JointHistory.h"
+#include "ui/browser/JointHistory.h"
 
 #include <gtest/gtest.h>
 

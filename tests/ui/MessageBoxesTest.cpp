@@ -1,4 +1,4 @@
-#include "ui/MessageBoxes.h"
+#include "ui/controls/MessageBoxes.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ui/QuickSort.h"
+#include "ui/controls/QuickSort.h"
 
 #include "tests/support/ErrorMessage.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/MessageBoxes.h"
+#include "ui/controls/MessageBoxes.h"
 
 #include <string>
 #include <vector>

@@ -1,12 +1,12 @@
-#include "ui/ReparseDialog.h"
+#include "ui/dialogs/ReparseDialog.h"
 
-#include "engine/Reprocess.h"
+#include "engine/reprocess/Reprocess.h"
 #include "sites/DiskFileList.h"
 #include "sites/HeldRecord.h"
 #include "sites/Site.h"
 #include "tests/support/FileText.h"
 #include "tests/support/TempHome.h"
-#include "ui/MessageBoxes.h"
+#include "ui/controls/MessageBoxes.h"
 
 #include <QLabel>
 #include <QProgressBar>

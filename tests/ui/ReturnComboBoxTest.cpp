@@ -1,4 +1,4 @@
-#include "ui/Controls2.h"
+#include "ui/controls/Controls2.h"
 
 #include <QAbstractItemView>
 #include <QDialog>

@@ -1,6 +1,6 @@
-#include "ui/SpinTime.h"
+#include "ui/controls/SpinTime.h"
 
-#include "ui/SystemBeep.h"
+#include "ui/controls/SystemBeep.h"
 
 #include "tests/support/ErrorMessage.h"
 

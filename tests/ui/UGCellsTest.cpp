@@ -1,4 +1,4 @@
-#include "ui/UGCells.h"
+#include "ui/controls/UGCells.h"
 
 #include "foundation/DateTime.h"
 

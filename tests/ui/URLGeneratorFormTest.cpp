@@ -1,6 +1,6 @@
-#include "ui/URLGeneratorForm.h"
+#include "ui/sites/URLGeneratorForm.h"
 
-#include "ui/HelpTopic.h"
+#include "ui/controls/HelpTopic.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "ui/URLSeries.h"
+#include "ui/sites/URLSeries.h"
 
 #include <gtest/gtest.h>
 #include <string>

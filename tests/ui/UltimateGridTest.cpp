@@ -1,4 +1,4 @@
-#include "ui/UltimateGrid.h"
+#include "ui/controls/UltimateGrid.h"
 
 #include "foundation/DateTime.h"
 #include "platform/IniFile.h"

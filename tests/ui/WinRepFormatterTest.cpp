@@ -1,4 +1,4 @@
-#include "ui/WinRepFormatter.h"
+#include "ui/controls/WinRepFormatter.h"
 
 #include "foundation/Repository.h"
 

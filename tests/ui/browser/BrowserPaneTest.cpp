@@ -1,4 +1,4 @@
-#include "ui/Browser.h"
+#include "ui/browser/Browser.h"
 
 #include "platform/OpenUrl.h"
 #include "tests/support/EventLoop.h"
@@ -8,7 +8,7 @@
 #include "tests/support/WebEngineMain.h"
 #include "tests/support/WebEngineTestPage.h"
 #include "tests/ui/RecordedMessages.h"
-#include "ui/BrowserProfiles.h"
+#include "ui/browser/BrowserProfiles.h"
 
 #include <QApplication>
 #include <QFile>

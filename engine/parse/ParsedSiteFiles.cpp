@@ -1,0 +1,42 @@
+#include "engine/parse/ParsedSiteFiles.h"
+
+#include "engine/pool/DownloadClient.h"
+#include "engine/parse/SiteData.h"
+#include "foundation/FileUtil.h"
+#include "platform/ReadFile.h"
+#include "platform/SafeFile.h"
+
+#include <exception>
+#include <filesystem>
+
+std::optional<std::set<int>> SegmentedFiles(const std::string& SegmentsFile) {
+    TDownloadClient Reader;
+    try {
+        Reader.ReadSegments(SegmentsFile);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    std::set<int> Files;
+    for (const TFileSegmentList* List : {&Reader.PausedSegments, &Reader.QueuedSegments}) {
+        for (const auto& Segment : List->List())
+            Files.insert(Segment->FileNumber);
+    }
+    return Files;
+}
+
+bool InstallProtectedPage(const TSiteParseSettings& Settings) {
+    const std::string Page = Settings.DataFolder() + "protected.html";
+    try {
+        ForceDirectoriesNotify(Settings.DataFolder());
+        std::error_code Error;
+        const auto Status = std::filesystem::symlink_status(Page, Error);
+        if (std::filesystem::exists(Status) && !std::filesystem::is_directory(Status))
+            return true;
+        const std::optional<std::string> Content =
+            platform::ReadFileBytes(Settings.ProgramPages + "protected.html");
+        return Content && platform::ReplaceFileSafely(Page, *Content, platform::FileAccess::Shared,
+                                                      platform::FileRole::SiteFile);
+    } catch (const std::exception&) {
+        return false;
+    }
+}

@@ -1,0 +1,74 @@
+#include "engine/run/ClientData.h"
+
+#include "engine/pool/DownloadClient.h"
+#include "foundation/GlobalOptions.h"
+#include "parsing/FastStripParser.h"
+#include "parsing/TagStripParser.h"
+#include "sites/Site.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// The run logs are written only for a site in an absolute folder, never one
+// given relative to wherever the program happens to run.
+std::string StripLogName(const TSite& Site) {
+    if (Site.Folder().empty() || Site.Folder().front() != '/')
+        return {};
+    return Site.Folder() + "Siteloom/Strip.log";
+}
+
+std::string RecoverLogName(const TSite& Site) {
+    return Site.Folder().empty() ? std::string() : Site.Folder() + "Siteloom/Recover.log";
+}
+
+std::unique_ptr<TAbstractStripParser> MakeFinder() {
+    if (UseFastStripParser)
+        return std::make_unique<TFastStripParser>();
+    return std::make_unique<TTagStripParser>();
+}
+
+} // namespace
+
+TClientData::TClientData(TSite& Site, TDownloadClient& Client, TSiteAction Action, bool Automatic,
+                         bool ParseOnly)
+    : FSite(Site), FClient(Client), FAction(Action), FAutomatic(Automatic), FParseOnly(ParseOnly),
+      FFileList(Site.OldFolder(), Site.Folder()), FFinder(MakeFinder()),
+      FStripLog(StripLogName(Site), true), FRecoverLog(RecoverLogName(Site), false) {
+    // Pages are only read for their links while the site downloads: no
+    // target counts as downloaded, so nothing is rewritten.
+    FFinder->OnFoundLink = [this](TAbstractStripParser*, const std::string& URL,
+                                  const std::string& PostData, const std::string& LocalName,
+                                  int Level, bool Navigational, uint8_t Flags, const std::string&) {
+        // The level the run gives the Finder is the position of the page
+        // being read, so it is the referrer of every link found there.
+        AddLink(URL, PostData, FFoundActionName, Flags, Navigational ? 1 : 0, Level, LocalName);
+    };
+    FFinder->OnTranslateLink = [](TAbstractStripParser*, const std::string&, const std::string&,
+                                  std::string&, bool& Downloaded) { Downloaded = false; };
+}
+
+TClientData::~TClientData() {
+    for (const std::string& Name : FTempFiles) {
+        std::error_code Error;
+        std::filesystem::remove(Name, Error);
+    }
+}
+
+std::string TClientData::DataFolder() const {
+    return FSite.Folder() + "Siteloom/";
+}
+
+void TClientData::SetFinderRoots() {
+    std::string Remote = FSite.RemoteRoot();
+    if (Remote.empty()) {
+        Remote = FSite.StartURL();
+        if (!Remote.empty() && Remote.find(':') == std::string::npos)
+            Remote = "http://" + Remote;
+    }
+    FFinder->SetRemoteRoot(Remote);
+    FFinder->SetLocalRoot(FSite.Folder());
+    FFinder->SetProtectedPage(DataFolder() + "protected.html");
+    FFinder->RewriteHTTPS = FSite.RewriteHTTPS();
+}

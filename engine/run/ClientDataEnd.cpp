@@ -1,0 +1,183 @@
+#include "engine/run/ClientData.h"
+
+#include "engine/pool/DownloadClient.h"
+#include "foundation/DateUtil.h"
+#include "sites/Site.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+bool FileExists(const std::string& Name) {
+    std::error_code Error;
+    return std::filesystem::is_regular_file(Name, Error);
+}
+
+std::string Stamp() {
+    const TDateTime At = Now();
+    return ShortDateStr(At) + " " + RunLogTime();
+}
+
+// Only an answer that the file is gone deletes the stored copy: an update
+// during an outage (401, 403, 5xx) must not wipe the copy.
+bool ServerSaysGone(PFileData& Item) {
+    return Item.Status() == TDownloadState::Failed &&
+           (Item.StatusCode() == 404 || Item.StatusCode() == 410);
+}
+
+} // namespace
+
+void TClientData::DeleteFailedFiles() {
+    Log("DeleteOnUpdate: Deleting failed files");
+    const int Count = FFileList.Count();
+    for (int Index = 0; Index < Count; ++Index) {
+        std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
+        if (ServerSaysGone(*Item)) {
+            const std::string LocalName = Item->Destination();
+            try {
+                if (FileExists(LocalName)) {
+                    std::filesystem::remove(LocalName);
+                    if (Item->FileType() == "text/html")
+                        FSite.SetPages(FSite.Pages() - 1);
+                    else
+                        FSite.SetFiles(FSite.Files() - 1);
+                }
+                if (FileExists(LocalName + ".temp") && !HasListedSegments(Index))
+                    std::filesystem::remove(LocalName + ".temp");
+                Item->SetFileOnDisk(false);
+            } catch (const std::exception&) {
+                Log("Failed: " + LocalName);
+            }
+        }
+        FFileList.ReleaseItem(Item);
+    }
+}
+
+bool TClientData::HasListedSegments(int FileNumber) const {
+    return FClient.ActiveSegments.HasFile(FileNumber) ||
+           FClient.QueuedSegments.HasFile(FileNumber) ||
+           FClient.PausedSegments.HasFile(FileNumber) ||
+           FClient.CompletedSegments.HasFile(FileNumber);
+}
+
+void TClientData::HandBackStoredFiles() {
+    const int Count = FFileList.Count();
+    for (int Index = 0; Index < Count; ++Index) {
+        std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
+        const bool Untouched = (Item->FileOnDisk() && Item->Status() != TDownloadState::Success) ||
+                               !Item->ContinueThisGo();
+        if (Item->RedirectsTo() == -1 && Item->RedirectsTo2() == -1 && Untouched) {
+            const std::string LocalName = Item->Destination();
+            const std::string Temp = LocalName + ".temp";
+            // Only a stored file is handed back. A ".temp" copy already there
+            // goes to the parse itself: it is a file fetched and not yet
+            // parsed, maybe its only copy, or the first part file of ranges
+            // that "Segments.dat" lists for a later run.
+            if (FileExists(LocalName) && !FileExists(Temp) && !HasListedSegments(Index)) {
+                std::error_code Error;
+                std::filesystem::rename(LocalName, Temp, Error);
+                if (!Error) {
+                    Log("Continue/Update Renamed: " + LocalName);
+                } else if (Error != std::errc::no_such_file_or_directory) {
+                    // A file gone meanwhile has nothing to hand back.
+                    EndStatus = EndStatus == TEndStatus::AbortedWorking
+                                    ? TEndStatus::AbortedNotWorking
+                                    : TEndStatus::CompleteNotWorking;
+                    Log("Exception: " + Error.message() + " on " + Item->URL());
+                    Log("EndStatus = CompleteNOTWorking");
+                }
+            }
+        }
+        FFileList.ReleaseItem(Item);
+    }
+}
+
+void TClientData::AfterDownload() {
+    if (AfterDownloadDone)
+        return;
+    // Pages fetched but not read yet give their links now: the parse, or a
+    // later continue, knows only the links that are in the list.
+    if (!FToRead.empty()) {
+        const bool Preparing = std::exchange(FPreparing, true);
+        ReadFetchedFiles();
+        FPreparing = Preparing;
+    }
+    if (EndStatus == TEndStatus::StreamError) {
+        AfterDownloadDone = true;
+        if (OnPostSiteDone)
+            OnPostSiteDone(*this);
+        return;
+    }
+    if (Phase == TRunPhase::Paused) {
+        AfterDownloadDone = true;
+        if (OnPostSiteDone)
+            OnPostSiteDone(*this);
+        return;
+    }
+    AfterDownloadDone = true;
+    if (EndStatus != TEndStatus::AbortedWorking) {
+        EndStatus = TEndStatus::CompleteWorking;
+        Log("EndStatus = CompleteWorking");
+    }
+    try {
+        if (FSite.DeleteOnUpdate())
+            DeleteFailedFiles();
+        Log("AfterDownload - renaming files " + Stamp());
+        if (FAction == TSiteAction::Update || FAction == TSiteAction::ContinueStrip ||
+            FAction == TSiteAction::ContinueUpdate)
+            HandBackStoredFiles();
+        Log("AfterDownload - Replacing links " + Stamp());
+        if (EndStatus != TEndStatus::AbortedWorking && EndStatus != TEndStatus::AbortedNotWorking &&
+            EndStatus != TEndStatus::Paused) {
+            const int Count = FFileList.Count();
+            for (int Index = 0; Index < Count; ++Index) {
+                std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
+                Item->SetDLActionName(std::string());
+                FFileList.ReleaseItem(Item);
+            }
+        }
+    } catch (const std::exception&) {
+        EndStatus = EndStatus == TEndStatus::AbortedWorking ? TEndStatus::AbortedNotWorking
+                                                            : TEndStatus::CompleteNotWorking;
+        Log("EndStatus = CompleteNotWorking");
+    }
+    Phase = TRunPhase::QueuedForParse;
+    if (OnQueueForParse)
+        OnQueueForParse(*this);
+}
+
+void TClientData::AbortTransfers() {
+    FAborting = true;
+    FClient.Abort();
+    FAborting = false;
+}
+
+void TClientData::WriteSegments() {
+    try {
+        FClient.WriteSegments(DataFolder() + "Segments.dat");
+    } catch (const std::exception&) {
+        Log("Error writing file segments");
+    }
+}
+
+void TClientData::AbortRun() {
+    if (AfterDownloadDone)
+        return;
+    Log("Download aborting");
+    AbortTransfers();
+    WriteSegments();
+    if (EndStatus == TEndStatus::StreamError) {
+        Log("EndStatus = StreamError");
+        return;
+    }
+    EndStatus = TEndStatus::AbortedWorking;
+    Log("Endstatus = Aborted And Working");
+    try {
+        AfterDownload();
+    } catch (const std::exception& Error) {
+        EndStatus = TEndStatus::AbortedNotWorking;
+        Log(std::string("EndStatus = Aborted NOT Working: ") + Error.what());
+    }
+}

@@ -1,0 +1,200 @@
+#include "engine/run/ClientData.h"
+
+#include "engine/pool/DownloadClient.h"
+#include "sites/Site.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+bool IsWaitingState(TDownloadState State) {
+    return State == TDownloadState::NewWaiting || State == TDownloadState::OldWaiting ||
+           IsRetryState(State);
+}
+
+// Pages go before other files; a page is known by its local name's
+// extension, exactly ".html" or ".htm".
+bool IsPageName(const std::string& LocalName) {
+    const std::size_t Dot = LocalName.find_last_of("./");
+    if (Dot == std::string::npos || LocalName[Dot] != '.')
+        return false;
+    const std::string_view Extension = std::string_view(LocalName).substr(Dot);
+    return Extension == ".html" || Extension == ".htm";
+}
+
+} // namespace
+
+void TClientData::NoteCandidate(int Position) {
+    std::unique_ptr<PFileData> Item = FFileList.GetItem(Position);
+    NoteCandidate(*Item);
+    FFileList.ReleaseItem(Item);
+}
+
+void TClientData::NoteCandidate(PFileData& Item) {
+    if (!IsWaitingState(Item.Status()) || Item.Retries() == -1)
+        return;
+    (IsPageName(Item.Destination()) ? FPages : FOthers).insert(Item.Index());
+}
+
+void TClientData::RebuildCandidates() {
+    FPages.clear();
+    FOthers.clear();
+    const int Count = FFileList.Count();
+    for (int Position = 0; Position < Count; ++Position)
+        NoteCandidate(Position);
+}
+
+bool TClientData::AdvanceStart() {
+    const int Count = FFileList.Count();
+    while (FStart < Count) {
+        std::unique_ptr<PFileData> Item = FFileList.GetItem(FStart);
+        const bool Finished = Item->Retries() == -1;
+        FFileList.ReleaseItem(Item);
+        if (!Finished)
+            break;
+        ++FStart;
+        Log("Count: " + std::to_string(Count));
+        Log("HTML: " + std::to_string(FStart));
+    }
+    return FStart >= Count;
+}
+
+int TClientData::TakeCandidate(std::set<int>& Candidates, int& Pos) {
+    if (Candidates.empty())
+        return -1;
+    // Each cursor resumes after the record it took last and wraps round.
+    auto Next = Candidates.upper_bound(Pos);
+    if (Next == Candidates.end())
+        Next = Candidates.begin();
+    const int Position = *Next;
+    Candidates.erase(Next);
+    Pos = Position;
+    return Position;
+}
+
+bool TClientData::GetNextFile(TURLData& Request) {
+    if (FPreparing || WaitingForReconnection || ListState == TListState::Idle)
+        return false;
+    // A run stopped during its login sends no more of it.
+    if (ListState != TListState::Fetching && Phase != TRunPhase::Downloading)
+        return false;
+    if (ListState == TListState::LoginPage || ListState == TListState::LoginForm)
+        return NextLoginFile(Request);
+    if (ListState == TListState::LoginFetch)
+        return LoginRequested ? false : TakeLoginRecord(Request);
+    if (EndStatus == TEndStatus::StreamError) {
+        AfterDownloadSoon();
+        return false;
+    }
+    if (AdvanceStart()) {
+        AfterDownloadSoon();
+        return false;
+    }
+    if (Phase != TRunPhase::Downloading)
+        return false;
+    int Position = -1;
+    while (Position < 0 && !(FPages.empty() && FOthers.empty())) {
+        int Candidate = TakeCandidate(FPages, FPagePos);
+        if (Candidate < 0)
+            Candidate = TakeCandidate(FOthers, FOtherPos);
+        std::unique_ptr<PFileData> Item = FFileList.GetItem(Candidate);
+        // A set may still hold a record whose state changed since it was
+        // noted; it is simply dropped.
+        if (IsWaitingState(Item->Status()) && Item->Retries() != -1) {
+            Position = Candidate;
+            Item->SetStatus(Item->Status() == TDownloadState::OldWaiting
+                                ? TDownloadState::Downloadingupdate
+                                : TDownloadState::Downloading);
+            Item->SetContinueThisGo(true);
+            FillRequest(*Item, Request);
+            Log("Downloading: " + std::to_string(Position) + " " + Item->URL());
+        }
+        FFileList.ReleaseItem(Item);
+    }
+    if (Position < 0)
+        return false;
+    const int Count = FFileList.Count();
+    Log("Count: " + std::to_string(Count) + "  ToDo: " + std::to_string(Count - FetchedCount));
+    return true;
+}
+
+bool TClientData::TakeLoginRecord(TURLData& Request) {
+    (IsPageName(RecordDestination(FLoginRecord)) ? FPages : FOthers).erase(FLoginRecord);
+    std::unique_ptr<PFileData> Item = FFileList.GetItem(FLoginRecord);
+    Item->SetStatus(TDownloadState::Downloading);
+    Item->SetContinueThisGo(true);
+    FillRequest(*Item, Request);
+    Log("Downloading: " + std::to_string(FLoginRecord) + " " + Item->URL());
+    FFileList.ReleaseItem(Item);
+    LoginRequested = true;
+    return true;
+}
+
+std::string TClientData::RecordDestination(int Position) {
+    std::unique_ptr<PFileData> Item = FFileList.GetItem(Position);
+    std::string Destination = Item->Destination();
+    FFileList.ReleaseItem(Item);
+    return Destination;
+}
+
+void TClientData::FillRequest(PFileData& Item, TURLData& Request) {
+    Request.URL = Item.URL();
+    Request.PostData = Item.PostData();
+    Request.IsPost = !Request.PostData.empty();
+    const std::string LocalName = Item.Destination();
+    Request.FileName = LocalName + ".temp";
+    std::error_code Error;
+    std::filesystem::create_directories(std::filesystem::path(Request.FileName).parent_path(),
+                                        Error);
+    Request.Referer.clear();
+    if (const int Referer = Item.Referer(); Referer >= 0 && Referer < FFileList.Count()) {
+        std::unique_ptr<PFileData> From = FFileList.GetItem(Referer);
+        Request.Referer = From->URL();
+        FFileList.ReleaseItem(From);
+    }
+    Request.RangeBegin.clear();
+    Request.RangeEnd.clear();
+    Request.FileDate = Item.Status() == TDownloadState::OldWaiting ||
+                               Item.Status() == TDownloadState::Downloadingupdate
+                           ? Item.FileDate()
+                           : 0;
+    Request.FileTypes = FSite.FileTypes().Bits();
+    Request.MaxFileSize = FSite.MaxFileSize();
+    Request.MinFileSize = FSite.MinFileSize();
+    Request.Filter = &FSite.FilterList();
+    Request.Tag = Item.Retries();
+    Request.FileIndex = Item.Index();
+    Request.Cookie = FSite.CookieList().GetCookies(Request.URL);
+    Request.OnCookie = [this](const std::string& Cookie, const std::string& URL) {
+        FSite.CookieList().StoreCookies(Cookie, URL);
+    };
+}
+
+void TClientData::UnPauseFile(int FileNumber, std::int64_t& FileSize, TURLData& Request) {
+    if (FileNumber < 0 || FileNumber >= FFileList.Count())
+        return;
+    std::unique_ptr<PFileData> Item = FFileList.GetItem(FileNumber);
+    FillRequest(*Item, Request);
+    FileSize = std::max<std::int64_t>(Item->FileSize(), 0);
+    // Its ranges are being fetched: the scans must not offer it as well.
+    Item->SetStatus(Item->Status() == TDownloadState::OldWaiting ? TDownloadState::Downloadingupdate
+                                                                 : TDownloadState::Downloading);
+    Item->SetContinueThisGo(true);
+    FFileList.ReleaseItem(Item);
+}
+
+void TClientData::AfterDownloadSoon() {
+    if (FAfterDownloadQueued || AfterDownloadDone)
+        return;
+    FAfterDownloadQueued = true;
+    QMetaObject::invokeMethod(
+        &FQueue,
+        [this] {
+            FAfterDownloadQueued = false;
+            // Pages read since the offer may have brought new files.
+            if (EndStatus == TEndStatus::StreamError || (FToRead.empty() && AdvanceStart()))
+                AfterDownload();
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,342 @@
+#include "engine/run/ClientData.h"
+
+#include "engine/pool/DownloadClient.h"
+#include "foundation/DateUtil.h"
+#include "foundation/GlobalLocations.h"
+#include "foundation/GlobalNames.h"
+#include "foundation/UrlAddress.h"
+#include "platform/ByteText.h"
+#include "platform/ReadFile.h"
+#include "sites/Site.h"
+#include "sites/WebAction.h"
+
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+bool FileExists(const std::string& Name) {
+    std::error_code Error;
+    return std::filesystem::is_regular_file(Name, Error);
+}
+
+void RemoveFile(const std::string& Name) {
+    std::error_code Error;
+    std::filesystem::remove(Name, Error);
+}
+
+std::string WithScheme(std::string URL) {
+    if (URL.find("://") == std::string::npos)
+        URL = "http://" + URL;
+    return URL;
+}
+
+std::string TwoDigits(int N) {
+    char Text[12];
+    std::snprintf(Text, sizeof Text, "%02d", N);
+    return Text;
+}
+
+bool IsHTMLType(const std::string& Type) {
+    return Type == "text/html";
+}
+
+} // namespace
+
+void TClientData::InitialiseDownload() {
+    Log("InitialiseDownload");
+    FirstPending = true;
+    std::error_code Error;
+    std::filesystem::create_directories(FSite.Folder(), Error);
+    FClient.OnUnPauseFile = [this](TDownloader&, int FileNumber, std::int64_t& FileSize,
+                                   TURLData& Request) {
+        UnPauseFile(FileNumber, FileSize, Request);
+    };
+    WriteLogHeader();
+    FPreparing = true;
+    InitialiseData();
+    InitialiseFileList();
+    HoldHiddenRequests();
+    FPreparing = false;
+    if (FParseOnly) {
+        FStart = FFileList.Count();
+        return;
+    }
+    RebuildCandidates();
+    // A site that logs in does so before its first start address.
+    if (FSite.Login())
+        StartLogin();
+}
+
+void TClientData::WriteLogHeader() {
+    const bool Continuing =
+        FAction == TSiteAction::ContinueStrip || FAction == TSiteAction::ContinueUpdate;
+    if (!Continuing)
+        FStripLog.Remove();
+    if (FSite.PausedState() != 2)
+        FRecoverLog.Remove();
+
+    const TDateTime Start = Now();
+    Log(std::string(43, '*') + ShortDateStr(Start) + " " + RunLogTime());
+    Log("Version: " + ProgramVersion);
+    Log("Name=" + FSite.Name());
+    Log("URL=" + FSite.StartURL());
+    Log("Folder=" + FSite.Folder());
+    Log("");
+    const auto ActionIndex = static_cast<std::size_t>(FAction);
+    Log("Action=" + std::string(ActionIndex < SiteActionLogNames.size()
+                                    ? SiteActionLogNames[ActionIndex]
+                                    : std::string_view()));
+    Log("FileTypes=");
+    for (TFileTypeGroup Group : {TFileTypeGroup::Text, TFileTypeGroup::Graphics,
+                                 TFileTypeGroup::Multimedia, TFileTypeGroup::Others})
+        if (FSite.FileTypes().Has(Group))
+            Log(std::string(FileTypeGroupName(Group)) + ", ");
+    Log("");
+    Log("MaxFileSize=" + std::to_string(FSite.MaxFileSize()));
+    if (FSite.PrimaryOnlySubs())
+        Log("PrimaryOnlySubs=True");
+    Log("PrimaryDepth=" + std::to_string(FSite.PrimaryDepth()));
+    Log("SertverDepth=" + std::to_string(FSite.ServerDepth()));
+    Log("OtherDepth=" + std::to_string(FSite.OtherDepth()));
+    Log("RootFile=" + FSite.RootFile());
+    if (FSite.FilterList().Count() > 0)
+        Log("Using filters");
+}
+
+void TClientData::InitialiseData() {
+    Log("InitialiseData");
+    FSite.SetRemoteRoot(std::string());
+    FirstIsBareName = false;
+    PreviousPausedState = FSite.PausedState();
+    FSite.SetPausedState(0);
+    AfterDownloadDone = false;
+    FetchedCount = 0;
+    FSite.SetParseErrorStatus(0);
+    MaxPrimary = FSite.PrimaryDepth() < 0 ? INT_MAX : FSite.PrimaryDepth();
+    MaxServer = FSite.ServerDepth() < 0 ? 0 : FSite.ServerDepth();
+    MaxOther = FSite.OtherDepth() < 0 ? INT_MAX : FSite.OtherDepth();
+    SetFinderRoots();
+    if (FAction == TSiteAction::Strip || FAction == TSiteAction::Update)
+        FSite.SetNextToParse(0);
+    // A site that keeps no cookies starts without those of an earlier run:
+    // they are neither read nor sent.
+    if (FSite.StoreCookies() && !FSite.CookieList().FileName().empty()) {
+        // A damaged cookie file costs its cookies, not the run.
+        try {
+            FSite.CookieList().LoadFromFile(FSite.CookieList().FileName());
+        } catch (const std::exception& Error) {
+            Log(std::string("Error reading cookies: ") + Error.what());
+        }
+    }
+    ListState = TListState::Fetching;
+}
+
+void TClientData::InitialiseFileList() {
+    Log("InitialseFileList");
+    switch (FAction) {
+    case TSiteAction::Strip:
+        PrepareStrip();
+        break;
+    case TSiteAction::Update:
+        PrepareUpdate();
+        break;
+    case TSiteAction::ContinueStrip:
+    case TSiteAction::ContinueUpdate:
+        PrepareContinue();
+        break;
+    default:
+        Log("**************Unknown SiteAction: FormCreate***********");
+        break;
+    }
+    RemoveFile(DataFolder() + "Segments.dat");
+    Log("Initialise message: " + InitialiseMessage);
+}
+
+void TClientData::PrepareStrip() {
+    Log("Strip");
+    FFileList.Clear();
+    AddStartAddresses();
+    AddFavIcons();
+    FSite.SetOldLastFile(-1);
+    FSite.SetFiles(1);
+    FSite.SetNewFiles(1);
+    FSite.SetChangedFiles(0);
+    FSite.SetPages(0);
+    FSite.SetNewPages(0);
+    FSite.SetChangedPages(0);
+    InitialiseMessage = "Downloading";
+}
+
+void TClientData::LoadFileList() {
+    FFileList.LoadFromFile(DataFolder() + "FileList.cfg", {});
+}
+
+void TClientData::TakeRootFromFileList() {
+    if (FFileList.Count() == 0)
+        return;
+    std::unique_ptr<PFileData> First = FFileList.GetItem(0);
+    const std::string URL = First->URL();
+    FFileList.ReleaseItem(First);
+    TakeRootFrom(URL);
+}
+
+void TClientData::PrepareUpdate() {
+    Log("Update");
+    LoadFileList();
+    TakeRootFromFileList();
+    int Files = 0, Pages = 0;
+    // The web actions the start addresses name are set after this pass, so
+    // that clearing the names of the last run does not wipe them.
+    const int Count = FFileList.Count();
+    for (int Index = 0; Index < Count; ++Index) {
+        std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
+        const bool Stored = FileExists(Item->Destination());
+        const bool Page = IsHTMLType(Item->FileType());
+        if (Stored)
+            ++(Page ? Pages : Files);
+        Item->SetNewFile(false);
+        if (FSite.QuickUpdate() && !Page && Item->Status() != TDownloadState::NewWaiting) {
+            ++FetchedCount;
+        } else {
+            Item->SetStatus(Stored ? TDownloadState::OldWaiting : TDownloadState::NewWaiting);
+            Item->SetRetries(0);
+        }
+        Item->SetDLActionName(std::string());
+        FFileList.ReleaseItem(Item);
+    }
+    FSite.SetFiles(Files);
+    FSite.SetPages(Pages);
+    AddStartAddresses();
+    AddFavIcons();
+    FSite.SetOldLastFile(FFileList.Count() - 1);
+    FSite.SetNewFiles(0);
+    FSite.SetChangedFiles(0);
+    FSite.SetNewPages(0);
+    FSite.SetChangedPages(0);
+    if (FFileList.Count() == 0)
+        Log("***FileList has no entries");
+    InitialiseMessage = "Updating";
+}
+
+void TClientData::PrepareContinue() {
+    Log("Continue");
+    Log("Reading file list");
+    LoadFileList();
+    TakeRootFromFileList();
+    Log("Marking files");
+    const int Count = FFileList.Count();
+    for (int Index = 0; Index < Count; ++Index) {
+        std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
+        switch (Item->Status()) {
+        case TDownloadState::Downloading:
+        case TDownloadState::Aborted:
+        case TDownloadState::StreamError:
+            Item->SetStatus(TDownloadState::NewWaiting);
+            Item->SetRetries(0);
+            Log("Was Aborted: " + Item->URL());
+            break;
+        case TDownloadState::Downloadingupdate:
+            Item->SetStatus(TDownloadState::OldWaiting);
+            Item->SetRetries(0);
+            Log("Was Aborted: " + Item->URL());
+            break;
+        case TDownloadState::Success:
+        case TDownloadState::TooLarge:
+        case TDownloadState::TooOld:
+        case TDownloadState::WrongType:
+        case TDownloadState::FilteredOut:
+            ++FetchedCount;
+            break;
+        default:
+            if (Item->Retries() == -1)
+                ++FetchedCount;
+            break;
+        }
+        if (Index % 1000 == 0)
+            Log(std::to_string(Index));
+        FFileList.ReleaseItem(Item);
+    }
+    if (Count == 0)
+        Log("***FileList has no entries");
+    Log("Reading fle segments");
+    try {
+        FClient.ReadSegments(DataFolder() + "Segments.dat");
+    } catch (const std::exception&) {
+        Log("Error reading segments file");
+    }
+    InitialiseMessage =
+        FAction == TSiteAction::ContinueStrip ? "Continuing to download" : "Continuing to update";
+    Log("Finished updating file information");
+}
+
+void TClientData::AddStartAddresses() {
+    if (FSite.SiteType() == TSiteType::MultiPages && !FSite.MultiPagesFile().empty()) {
+        std::optional<std::string> Text;
+        try {
+            Text = platform::ReadFileBytes(FSite.MultiPagesFile());
+        } catch (const std::exception&) {
+        }
+        if (!Text) {
+            Log("Error reading URL list file: " + FSite.MultiPagesFile());
+            return;
+        }
+        std::string_view Rest = *Text;
+        while (!Rest.empty()) {
+            const std::size_t End = Rest.find('\n');
+            std::string_view Line = Rest.substr(0, End);
+            Rest = End == std::string_view::npos ? std::string_view() : Rest.substr(End + 1);
+            Line = platform::TrimBlankOrControl(Line);
+            // An empty line names no address.
+            if (Line.empty())
+                continue;
+            AddLink(WithScheme(std::string(Line)), std::string(), std::string(),
+                    TFileFlag::RootFile, 0, -1, FSite.Folder());
+        }
+        return;
+    }
+    const TStartURLList& Starts = FSite.StartURLs();
+    for (int Index = 0; Index < Starts.Count(); ++Index) {
+        const TStartURL& Start = *Starts.Items(Index);
+        const TWebAction* Action = Start.GetWebAction();
+        const TFileFlags Flags =
+            Action != nullptr && Action->NotARootFile ? TFileFlags(0) : TFileFlag::RootFile;
+        const std::string URL = WithScheme(Start.URL());
+        if (!Start.WebActionName.empty()) {
+            if (std::unique_ptr<PFileData> Item = FFileList.FindRequest(URL, Start.PostData())) {
+                Item->SetDLActionName(Start.WebActionName);
+                FFileList.ReleaseItem(Item);
+            }
+        }
+        AddLink(URL, Start.PostData(), Start.WebActionName, Flags, 0, -1, FSite.Folder());
+    }
+}
+
+void TClientData::AddFavIcons() {
+    const std::string First = FSite.StartURL();
+    if (First.empty())
+        return;
+    std::string Scheme, Host, Query, Extension, Name, Folder;
+    ParseURLParts(WithScheme(First), Scheme, Host, Query, Extension, Name, Folder);
+    if (Host.empty())
+        return;
+    // A favourite icon is looked for below the start page's name and at
+    // every folder above it, the deepest first and the server root last.
+    std::string Path = Folder + Name;
+    // A start address that names a folder would otherwise give "//" before
+    // the icon's name.
+    if (!Path.empty() && Path.back() == '/')
+        Path.pop_back();
+    for (int N = 1;; ++N) {
+        const std::string URL = Scheme + "://" + Host + Path + "/favicon.ico";
+        if (FFileList.IndexOfRequest(URL, std::string()) < 0)
+            FFileList.AddFile(URL, std::string(), DataFolder() + "favicon" + TwoDigits(N) + ".ico",
+                              0, 0, 0, -1, std::string(), TFileFlag::FavIcon);
+        if (Path.empty())
+            break;
+        const std::size_t Cut = Path.find_last_of("/\\");
+        Path = Cut == std::string::npos ? std::string() : Path.substr(0, Cut);
+    }
+}

@@ -1,0 +1,55 @@
+#include "engine/run/ClientData.h"
+
+#include "foundation/PathNames.h"
+#include "parsing/AbstractStripParser.h"
+#include "platform/ByteText.h"
+#include "sites/Site.h"
+
+namespace {
+
+// Only web addresses are followed; https like http, since it is fetched over
+// verified TLS.
+bool IsWebAddress(const std::string& URL) {
+    const std::string_view Scheme = std::string_view(URL).substr(0, URL.find(':'));
+    return platform::AsciiSameText(Scheme, "http") || platform::AsciiSameText(Scheme, "https");
+}
+
+} // namespace
+
+void TClientData::Relocation(int Index, const std::string& NewURL) {
+    if (IsLoginIndex(Index)) {
+        LoginLocation = NewURL;
+        LoginRequested = false;
+        return;
+    }
+    if (!IsWebAddress(NewURL) || Index < 0 || Index >= FFileList.Count())
+        return;
+    LastLinkIndex = -1;
+    LastLinkIndex2 = -1;
+    if (FirstIsBareName) {
+        FSite.SetRemoteRoot(ExtractURLPath(NewURL));
+        FirstIsBareName = false;
+    }
+    std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
+    const std::string From = Item->URL();
+    const TFileFlags Flags = Item->FileFlags() & TFileFlag::RootFile;
+    FFoundActionName = Item->DLActionName();
+    FFileList.ReleaseItem(Item);
+
+    // The target is a link found on the redirected file's page, so it passes
+    // the same intake and rules as any other link.
+    FFinder->Mode = TAbstractStripParser::ModeFind;
+    FFinder->PageURL = From;
+    FFinder->BaseHref.clear();
+    FFinder->Level = Index;
+    std::string Resolved;
+    bool Downloaded = false;
+    FFinder->TranslateURL(NewURL, std::string(), TAbstractStripParser::KindScript, Flags, Resolved,
+                          Downloaded);
+    FFoundActionName.clear();
+
+    Item = FFileList.GetItem(Index);
+    Item->SetRedirectsTo(LastLinkIndex);
+    Item->SetRedirectsTo2(LastLinkIndex2);
+    FFileList.ReleaseItem(Item);
+}

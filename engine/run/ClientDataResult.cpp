@@ -1,0 +1,311 @@
+#include "engine/run/ClientData.h"
+
+#include "engine/pool/DownloadClient.h"
+#include "foundation/GlobalOptions.h"
+#include "foundation/UrlAddress.h"
+#include "parsing/FastStripParser.h"
+#include "sites/DownloadedFile.h"
+#include "sites/Site.h"
+#include "sites/WebAction.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// The failures that mean the run never reached its server: as the first
+// result of a run they end it as not started.
+bool IsStartFailure(TDownloadState State) {
+    switch (State) {
+    case TDownloadState::Aborted:
+    case TDownloadState::CantConnect:
+    case TDownloadState::SocketError:
+    case TDownloadState::CantResolve:
+    case TDownloadState::NetworkError:
+    case TDownloadState::ConnectError:
+    case TDownloadState::CreateError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The link-list reason of a file that was refused by its answer.
+TLinkKinds RefusalKind(TDownloadState State) {
+    switch (State) {
+    case TDownloadState::TooLarge:
+        return 512; // "Tl"
+    case TDownloadState::TooSmall:
+        return 128; // "Ts"
+    case TDownloadState::TooOld:
+        return 256; // "To"
+    case TDownloadState::WrongType:
+        return 4; // "Wt"
+    case TDownloadState::FilteredOut:
+        return 64; // "Fi"
+    default:
+        return 0;
+    }
+}
+
+std::string TypeWithoutParameters(const std::string& Type) {
+    return Type.substr(0, Type.find(';'));
+}
+
+} // namespace
+
+void TClientData::FileDone(const TDownloadResult& Result) {
+    // A login request is known by its own index, never by the run's state:
+    // another slot's result is not taken for it.
+    if (IsLoginIndex(Result.FileIndex)) {
+        if (LoginRequested &&
+            (ListState == TListState::LoginPage || ListState == TListState::LoginForm))
+            LoginResult(Result);
+        return;
+    }
+    if (ListState == TListState::LoginFetch && Result.FileIndex == FLoginRecord) {
+        ListState = TListState::Fetching;
+        LoginRequested = false;
+        FLoginRecord = -1;
+        if (OnNewFileAdded)
+            OnNewFileAdded(*this);
+    }
+    // The results an abort of the run delivers belong to the abort: they
+    // never decide that the run did not start.
+    if (FirstPending && !FAborting) {
+        FirstPending = IsStartFailure(Result.State);
+        if (FirstPending) {
+            Log("EndStatus = NotStarted: " + std::to_string(Result.StatusCode) + "  " +
+                Result.ReasonPhrase);
+            NotStartedCode = Result.StatusCode;
+            NotStartedText = Result.ReasonPhrase;
+            RecordResult(Result);
+            AbortRun();
+            EndStatus = TEndStatus::NotStarted;
+            if (OnFileProcessed)
+                OnFileProcessed(*this);
+            return;
+        }
+    }
+    ProcessResult(Result);
+}
+
+void TClientData::RecordResult(const TDownloadResult& Result) {
+    const int Index = Result.FileIndex;
+    if (Index < 0 || Index >= FFileList.Count())
+        return;
+    std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
+    Item->SetStatus(Result.State);
+    Item->SetRetries(-1);
+    ++FetchedCount;
+    FFileList.ReleaseItem(Item);
+}
+
+void TClientData::ProcessResult(const TDownloadResult& Result) {
+    const int Index = Result.FileIndex;
+    if (Index < 0 || Index >= FFileList.Count()) {
+        Log("***HTTP.FFileNo too large/too small");
+        if (OnFileProcessed)
+            OnFileProcessed(*this);
+        return;
+    }
+    std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
+    const TDownloadState State = Result.State;
+    const std::string URL = Item->URL();
+    Log("Done: " + std::to_string(Index) + " " + URL + " " + std::string(DownloadStateName(State)));
+    Item->SetStatus(State);
+    if (IsRetryState(State) && Item->Retries() <= Retries - 2) {
+        Item->SetRetries(Item->Retries() + 1);
+    } else {
+        Item->SetRetries(-1);
+        ++FetchedCount;
+    }
+    Item->SetSocketError(Result.SocketErrorCode);
+    const std::string LastError = "LastError: " + std::to_string(Result.SocketErrorCode);
+
+    switch (State) {
+    case TDownloadState::Success: {
+        const std::string LocalName = Item->Destination();
+        FRecoverLog.Write(URL);
+        FRecoverLog.Write(LocalName);
+        Item->SetFileDate(Result.LastModified);
+        std::int64_t Size = Result.ContentLength;
+        if (Size < 0) {
+            // A chunked answer gives no length: its size is what arrived.
+            std::error_code Error;
+            const auto OnDisk = std::filesystem::file_size(LocalName + ".temp", Error);
+            Size = Error ? -1 : static_cast<std::int64_t>(OnDisk);
+        }
+        Item->SetFileSize(Size);
+        const std::string Type = TypeWithoutParameters(Result.ContentType);
+        Item->SetFileType(Type);
+        Item->SetStatusCode(Result.StatusCode);
+        Item->SetReasonPhrase(Result.ReasonPhrase);
+        if (FSite.RemoteRoot().empty())
+            FSite.SetRemoteRoot(ExtractURLFolder(URL));
+        Item->SetFileOnDisk(true);
+        Item->SetNewFile(true);
+        FirstIsBareName = false;
+        const bool New = Index > FSite.OldLastFile();
+        if (Type == "text/html") {
+            FSite.SetPages(FSite.Pages() + 1);
+            New ? FSite.SetNewPages(FSite.NewPages() + 1)
+                : FSite.SetChangedPages(FSite.ChangedPages() + 1);
+        } else {
+            FSite.SetFiles(FSite.Files() + 1);
+            New ? FSite.SetNewFiles(FSite.NewFiles() + 1)
+                : FSite.SetChangedFiles(FSite.ChangedFiles() + 1);
+        }
+        // Reading the file for links takes longer than a pool event may.
+        QueueForReading(Index);
+        break;
+    }
+    case TDownloadState::Failed:
+        Item->SetStatusCode(Result.StatusCode);
+        Item->SetReasonPhrase(Result.ReasonPhrase);
+        Log(": Fail " + URL);
+        Log(std::to_string(Result.StatusCode) + ": " + Result.ReasonPhrase);
+        Log("LastError: " + std::to_string(Result.SocketErrorCode) + " " + Result.SocketErrorText);
+        break;
+    case TDownloadState::TooLarge:
+    case TDownloadState::TooSmall:
+    case TDownloadState::TooOld:
+    case TDownloadState::WrongType:
+    case TDownloadState::FilteredOut:
+        FLinkList.Add(URL, RefusalKind(State));
+        break;
+    case TDownloadState::Aborted:
+        Log("Aborted: " + URL);
+        break;
+    case TDownloadState::TimedOut:
+        Log(": Timed out: " + URL);
+        Log(LastError);
+        break;
+    case TDownloadState::StreamError:
+        EndStatus = TEndStatus::StreamError;
+        Log("***Stream Error");
+        Log("EndStatus = StreamError");
+        break;
+    case TDownloadState::CantConnect:
+    case TDownloadState::CantResolve:
+    case TDownloadState::SocketError:
+        break;
+    case TDownloadState::NetworkError:
+        Log(": Network Error (" + Result.SocketErrorText + "): " + URL);
+        Log(LastError);
+        break;
+    case TDownloadState::ConnectError:
+        Log(": Connect Error (" + Result.SocketErrorText + "): " + URL);
+        Log(LastError);
+        break;
+    case TDownloadState::CreateError:
+        Log(": Create Error (" + Result.SocketErrorText + "): " + URL);
+        Log(LastError);
+        break;
+    default:
+        Log("*****: HTTP status is unknown (DoneDownload)");
+        Log(LastError);
+        break;
+    }
+    NoteCandidate(*Item);
+    FFileList.ReleaseItem(Item);
+
+    // What follows may abort the client's transfers, whose results come
+    // back here at once: the record above is released first.
+    if (State == TDownloadState::StreamError) {
+        AbortTransfers();
+    } else if (State == TDownloadState::CantConnect) {
+        CheckConnection("Cant connect(" + std::to_string(Result.StatusCode) + "," +
+                            Result.ReasonPhrase + "): " + URL,
+                        URL, Result.SocketErrorCode);
+    } else if (State == TDownloadState::CantResolve) {
+        CheckConnection("Can't Resolve (" + Result.SocketErrorText + ") " + URL, URL,
+                        Result.SocketErrorCode);
+    } else if (State == TDownloadState::SocketError) {
+        CheckConnection("Socket Error (" + Result.SocketErrorText + "): " + URL, URL,
+                        Result.SocketErrorCode);
+    }
+    if (OnFileProcessed)
+        OnFileProcessed(*this);
+}
+
+void TClientData::CheckConnection(const std::string& Text, const std::string& URL,
+                                  int SocketError) {
+    const std::string LastError = "LastError: " + std::to_string(SocketError);
+    if (!OnConnectionLost) {
+        Log(Text);
+        Log(LastError);
+        return;
+    }
+    int Answer = 0;
+    OnConnectionLost(*this, Answer);
+    switch (Answer) {
+    case 0:
+        Log("CheckConnection: " + Text);
+        Log(LastError);
+        break;
+    case 1:
+        Log("Disconnected: Aborting");
+        if (EndStatus == TEndStatus::Running) {
+            AbortRun();
+            EndStatus = EndStatus == TEndStatus::AbortedWorking
+                            ? TEndStatus::ConnectionLostAfterAbort
+                            : TEndStatus::ConnectionLost;
+        }
+        break;
+    case 2:
+        WaitingForReconnection = true;
+        Log("Waiting for reconnection attempt: " + URL);
+        break;
+    case 3:
+        Log("Connection has been reestablished: " + URL);
+        break;
+    default:
+        break;
+    }
+}
+
+void TClientData::QueueForReading(int Index) {
+    FToRead.push_back(Index);
+    if (FToRead.size() > 1)
+        return;
+    QMetaObject::invokeMethod(
+        &FQueue, [this] { ReadFetchedFiles(); }, Qt::QueuedConnection);
+}
+
+void TClientData::ReadFetchedFiles() {
+    // Links found here may bring more records; each new one kicks the pool.
+    while (!FToRead.empty()) {
+        const int Index = FToRead.front();
+        FToRead.pop_front();
+        std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
+        const std::string LocalName = Item->Destination();
+        const std::string URL = Item->URL();
+        const std::string ActionName = Item->DLActionName();
+        FFileList.ReleaseItem(Item);
+        try {
+            FinishDownloadedFile(FFileList, *FFinder, LocalName, URL, Index,
+                                 TAbstractStripParser::ModeFind, FSite.ChangeExtensions(),
+                                 FSite.NoReParse());
+            // The page's web action works on the page just read.
+            if (!ActionName.empty())
+                ApplyWebAction(ActionName, Index);
+        } catch (const std::exception& Error) {
+            Log(std::string("Error reading links: ") + Error.what() + " on " + URL);
+        }
+    }
+}
+
+void TClientData::ApplyWebAction(const std::string& Name, int Index) {
+    TWebAction* Action = FSite.WebActionList().FindByName(Name);
+    auto* Reader = dynamic_cast<TFastStripParser*>(FFinder.get());
+    if (Action == nullptr || Reader == nullptr)
+        return;
+    // What a form filler types is stored protected with the site (a
+    // password most of all): it never reaches a log or the file list in the
+    // clear.
+    if (const auto* Filler = dynamic_cast<const TWAFormFiller*>(Action))
+        for (const std::string& Value : Filler->Values)
+            AddSecret(Value);
+    Action->Apply(FFileList, Index, *Reader);
+}

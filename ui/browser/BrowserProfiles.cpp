@@ -1,0 +1,75 @@
+#include "ui/browser/BrowserProfiles.h"
+
+#include <QCoreApplication>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+
+#include <array>
+
+namespace {
+
+const QByteArray kAppScheme = QByteArrayLiteral("app");
+
+// An app:// address is a command for the program, handed over before the
+// navigation; it never becomes a page. Whatever reaches the engine as a
+// request (a navigation nobody took, a picture) is refused here, so it can
+// neither load anything nor go to another program.
+class TAppSchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob* Job) override {
+        Job->fail(QWebEngineUrlRequestJob::RequestDenied);
+    }
+};
+
+QWebEngineProfile* MakeProfile(TBrowserProfile Kind) {
+    QObject* Owner = QCoreApplication::instance();
+    QWebEngineProfile* Profile = nullptr;
+    switch (Kind) {
+    case TBrowserProfile::Web:
+        // Logins and cookies of the web last from one run to the next.
+        Profile = new QWebEngineProfile(QStringLiteral("Web"), Owner);
+        break;
+    case TBrowserProfile::Copies:
+    case TBrowserProfile::Commands:
+        Profile = new QWebEngineProfile(Owner); // off the record
+        break;
+    }
+    QWebEngineSettings* Settings = Profile->settings();
+    if (Kind != TBrowserProfile::Web) {
+        // A local page reads other local files only as a page, never with a
+        // script: a downloaded page must not read the user's files.
+        Settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    }
+    if (Kind == TBrowserProfile::Commands) {
+        Settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+        Profile->installUrlSchemeHandler(kAppScheme, new TAppSchemeHandler(Profile));
+    }
+    return Profile;
+}
+
+} // namespace
+
+void RegisterAppScheme() {
+    if (QWebEngineUrlScheme::schemeByName(kAppScheme).name() == kAppScheme) {
+        return;
+    }
+    QWebEngineUrlScheme Scheme(kAppScheme);
+    Scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    Scheme.setFlags(QWebEngineUrlScheme::LocalScheme);
+    QWebEngineUrlScheme::registerScheme(Scheme);
+}
+
+QWebEngineProfile* BrowserProfile(TBrowserProfile Kind) {
+    static std::array<QWebEngineProfile*, 3> Profiles{};
+    QWebEngineProfile*& Profile = Profiles[static_cast<std::size_t>(Kind)];
+    if (Profile == nullptr) {
+        Profile = MakeProfile(Kind);
+        // Forgotten with the application object that owns it.
+        QObject::connect(Profile, &QObject::destroyed, [&Profile] { Profile = nullptr; });
+    }
+    return Profile;
+}
