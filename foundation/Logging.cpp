@@ -75,8 +75,14 @@ void TLog::Close() noexcept {
 
 TLog& GetLog() {
     // Never destroyed: objects torn down at exit, and threads still running
-    // then, may still log. The file is closed after every line, so nothing
-    // is left unwritten.
-    static TLog* const Log = new TLog;
+    // then, may still log. Every line is flushed as it is written, so
+    // nothing is left unwritten.
+    static TLog* const Log = [] {
+        auto* Made = new TLog;
+        // Kept open: many lines come from busy paths, and an open, write and
+        // close per line costs three system calls instead of one.
+        Made->SetCloseAfterWrite(false);
+        return Made;
+    }();
     return *Log;
 }
