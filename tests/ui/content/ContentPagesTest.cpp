@@ -72,8 +72,10 @@ protected:
 TEST_F(ContentPages, StartPageShowsSitesAndOnlyOwnPagesRunCommands) {
     TSite* Alpha = MakeSite("alpha", {});
     Alpha->SetName("Alpha Gardens");
+    Alpha->SetLastUpdate(46005.4);
     TSite* Script = MakeSite("script", {});
     Script->SetName("<script>x</script>");
+    Script->SetLastUpdate(46006.6);
     TSite* Paused = MakeSite("paused", {});
     Paused->SetName("Gamma Paused");
     TSiteHistory History(DataFolder + "history.dat", 10, Sites);
