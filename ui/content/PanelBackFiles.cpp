@@ -257,6 +257,62 @@ void TPanelBack::FileListLoaded() {
     UpdateActions();
 }
 
+namespace {
+
+// One row of a grid, gathered before the grid grows: growing a grid row by
+// row would copy its rows again for every row added.
+struct TFileRow {
+    int Index;
+    std::string Name;
+    std::string Folder;
+    TDateTime Date;
+    std::string MimeType;
+    std::string URL;
+};
+
+struct TErrorRow {
+    int Index;
+    std::string URL;
+    std::int32_t StatusCode;
+    std::string Reason;
+    std::int32_t SocketError;
+    std::string State;
+};
+
+void PutFileRows(TUltimateGrid* Grid, const std::vector<TFileRow>& Rows) {
+    if (Grid == nullptr) {
+        return;
+    }
+    Grid->SetDataRowCount(static_cast<int>(Rows.size()));
+    for (int Row = 0; Row < Grid->DataRowCount(); ++Row) {
+        const TFileRow& File = Rows[static_cast<std::size_t>(Row)];
+        Grid->Cells(fcName, Row)->SetAsString(File.Name);
+        Grid->Cells(fcDate, Row)->SetAsDateTime(File.Date);
+        Grid->Cells(fcMimeType, Row)->SetAsString(File.MimeType);
+        Grid->Cells(fcFolder, Row)->SetAsString(File.Folder);
+        Grid->Cells(fcRemoteFile, Row)->SetAsString(File.URL);
+        Grid->Rows(Row)->Tag = File.Index;
+    }
+}
+
+void PutErrorRows(TUltimateGrid* Grid, const std::vector<TErrorRow>& Rows) {
+    if (Grid == nullptr) {
+        return;
+    }
+    Grid->SetDataRowCount(static_cast<int>(Rows.size()));
+    for (int Row = 0; Row < Grid->DataRowCount(); ++Row) {
+        const TErrorRow& Error = Rows[static_cast<std::size_t>(Row)];
+        Grid->Cells(0, Row)->SetAsString(Error.URL);
+        Grid->Cells(1, Row)->SetAsInteger(Error.StatusCode);
+        Grid->Cells(2, Row)->SetAsString(Error.Reason);
+        Grid->Cells(3, Row)->SetAsInteger(Error.SocketError);
+        Grid->Rows(Row)->SpanText.SetAsString(Error.State);
+        Grid->Rows(Row)->Tag = Error.Index;
+    }
+}
+
+} // namespace
+
 void TPanelBack::FillGrids() {
     if (!FileList) {
         return;
@@ -269,48 +325,32 @@ void TPanelBack::FillGrids() {
             Grid->SetDataRowCount(0);
         }
     }
-    const auto AddFileRow = [](TUltimateGrid* Grid, const PFileData& Item,
-                               const std::filesystem::path& Path, int Index) {
-        if (Grid == nullptr) {
-            return;
-        }
-        const int Row = Grid->DataRowCount();
-        Grid->SetDataRowCount(Row + 1);
-        Grid->Cells(fcName, Row)->SetAsString(Path.filename().string());
-        Grid->Cells(fcDate, Row)->SetAsDateTime(Item.FileDate());
-        Grid->Cells(fcMimeType, Row)->SetAsString(Item.FileType());
-        Grid->Cells(fcFolder, Row)->SetAsString(Path.parent_path().string() + "/");
-        Grid->Cells(fcRemoteFile, Row)->SetAsString(Item.URL());
-        Grid->Rows(Row)->Tag = Index;
-    };
+    std::vector<TFileRow> Files;
+    std::vector<TFileRow> NewFiles;
+    std::vector<TErrorRow> Errors;
     const int Count = FileList->Count();
     for (int Index = 0; Index < Count; ++Index) {
         std::unique_ptr<PFileData> Item = FileList->GetItem(Index);
         const std::string Local = Item->Destination();
         if (!Local.empty() && FileExists(Local)) {
             const std::filesystem::path Path(Local);
-            AddFileRow(FNewFilesGrid, *Item, Path, Index);
+            Files.push_back({Index, Path.filename().string(), Path.parent_path().string() + "/",
+                             Item->FileDate(), Item->FileType(), Item->URL()});
             if (Item->NewFile()) {
-                AddFileRow(FWhatsNewGrid, *Item, Path, Index);
+                NewFiles.push_back(Files.back());
             }
         }
-        if (FErrorsGrid && IsErrorState(Item->Status())) {
-            TUltimateGrid& Grid = *FErrorsGrid;
-            const int Row = Grid.DataRowCount();
-            Grid.SetDataRowCount(Row + 1);
-            std::string DisplayName;
-            std::string Description;
-            GetDownloadStateText(Item->Status(), Item->StatusCode(), Item->SocketError(),
-                                 DisplayName, Description);
-            Grid.Cells(0, Row)->SetAsString(Item->URL());
-            Grid.Cells(1, Row)->SetAsInteger(Item->StatusCode());
-            Grid.Cells(2, Row)->SetAsString(Description);
-            Grid.Cells(3, Row)->SetAsInteger(Item->SocketError());
-            Grid.Rows(Row)->SpanText.SetAsString(DisplayName);
-            Grid.Rows(Row)->Tag = Index;
+        if (IsErrorState(Item->Status())) {
+            TErrorRow Error{Index, Item->URL(), Item->StatusCode(), {}, Item->SocketError(), {}};
+            GetDownloadStateText(Item->Status(), Error.StatusCode, Error.SocketError, Error.State,
+                                 Error.Reason);
+            Errors.push_back(std::move(Error));
         }
         FileList->ReleaseItem(Item);
     }
+    PutFileRows(FNewFilesGrid, Files);
+    PutFileRows(FWhatsNewGrid, NewFiles);
+    PutErrorRows(FErrorsGrid, Errors);
     for (auto [Grid, Combo] : {std::pair{FNewFilesGrid.data(), FNewFilesFileTypes.data()},
                                std::pair{FWhatsNewGrid.data(), FWhatsNewFileTypes.data()}}) {
         if (Grid != nullptr) {

@@ -26,7 +26,13 @@ class PanelBack : public ::testing::Test, public ContentFixture {};
 // on its root page.
 TEST_F(PanelBack, FillsTheGridsFromTheStoredList) {
     TSite* Site = MakeSite("one", FixtureFiles());
+    // The tabs show at once; the grids fill once the list is in.
+    Panel.ShowSite(Site, true, false, ntSiteTree);
+    EXPECT_TRUE(Panel.FileListLoading());
+    EXPECT_FALSE(Area.NewBrowseStatusBar->currentMessage().isEmpty());
+    EXPECT_TRUE(Area.NewPages->isTabVisible(Area.NewPages->indexOf(Area.NewErrors)));
     Show(Site);
+    EXPECT_TRUE(Area.NewBrowseStatusBar->currentMessage().isEmpty());
     EXPECT_EQ(Shown(*Area.NewFilesGrid),
               (Names{"big.mp4", "blank", "index.html", "new.png", "page2.html"}));
     EXPECT_EQ(Shown(*Area.NewFilesGrid, 3)[0], Site->Folder());
@@ -40,12 +46,34 @@ TEST_F(PanelBack, FillsTheGridsFromTheStoredList) {
     EXPECT_EQ(Errors.Rows(0)->SpanText.AsString(), "Failed");
     EXPECT_EQ(Errors.SpanTextIndent(), 40);
 
-    EXPECT_EQ(Navigated, Names{Site->Folder() + "index.html"});
+    EXPECT_EQ(Navigated.back(), Site->Folder() + "index.html");
     EXPECT_EQ(Panel.CurrentPage(), ppBrowser);
     EXPECT_EQ(Panel.CurrentSite, Site);
     for (QWidget* Hidden : {Area.NewSites, Area.NewInfo, Area.NewLinks, Area.NewSpecial}) {
         EXPECT_FALSE(Area.NewPages->isTabVisible(Area.NewPages->indexOf(Hidden)));
     }
+}
+
+// Widths, order and sort of a grid come back with the next window.
+TEST_F(PanelBack, GridLayoutsComeBack) {
+    {
+        TContentArea Earlier;
+        TPanelBack EarlierPanel;
+        EarlierPanel.BrowserFactory = Panel.BrowserFactory;
+        HandToPanel(Earlier, EarlierPanel);
+        Earlier.ErrorsGrid->SetColWidths(2, 150);
+        Earlier.ErrorsGrid->SetSortCol(1);
+        Earlier.ErrorsGrid->SetSortType(stDescending);
+    }
+    TContentArea Later;
+    TPanelBack LaterPanel;
+    LaterPanel.BrowserFactory = Panel.BrowserFactory;
+    HandToPanel(Later, LaterPanel);
+    EXPECT_EQ(Later.ErrorsGrid->ColWidths(2), 150);
+    EXPECT_EQ(Later.ErrorsGrid->SortCol(), 1);
+    EXPECT_EQ(Later.ErrorsGrid->SortType(), stDescending);
+    EXPECT_EQ(Later.ErrorsGrid->ColTitle(2), "Reason");
+    EXPECT_EQ(Later.NewFilesGrid->ColWidths(3), 217);
 }
 
 // A site whose root file is missing shows its files tab; an empty list
