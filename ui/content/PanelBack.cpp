@@ -34,9 +34,9 @@ TPanelBack::~TPanelBack() {
     FManager.RemoveHandler(TCommandRequestEvent::Of<&TPanelBack::CommandRequest>(this));
     // A load still under way is stopped and its completion dropped.
     FileList.reset();
-    FStatusBrowser.reset();
-    FCommandBrowser.reset();
-    FMainBrowser.reset();
+    delete FStatusBrowser.data();
+    delete FCommandBrowser.data();
+    delete FMainBrowser.data();
 }
 
 void TPanelBack::SetMessageBoxes(TMessageBoxes* Value) {
@@ -62,7 +62,7 @@ void TPanelBack::SetNewSpecial(QWidget* Value) {
     if (Value == nullptr) {
         return;
     }
-    FStatusBrowser = std::make_unique<TBrowser>(Value, TBrowserKind::Sites, BrowserFactory);
+    FStatusBrowser = new TBrowser(Value, TBrowserKind::Sites, BrowserFactory);
     SetTabVisible(Value, false);
 }
 
@@ -247,7 +247,7 @@ void TPanelBack::MakeMainBrowser() {
     }
     BrowserAvailable = false;
     QWidget* Host = FNewBrowserView ? FNewBrowserView.data() : FNewBrowser.data();
-    FMainBrowser = std::make_unique<TBrowser>(Host, TBrowserKind::Sites, BrowserFactory);
+    FMainBrowser = new TBrowser(Host, TBrowserKind::Sites, BrowserFactory);
     FMainBrowser->SetMessageBoxes(FMessages);
     FMainBrowser->SetPrintAction(FacPrint);
     FMainBrowser->SetStopAction(FacStop);

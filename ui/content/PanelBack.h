@@ -164,9 +164,9 @@ public:
     void CommandHook(TBeforeNavigate2Args& Args);
 
     // The browsers; null until made.
-    TBrowser* MainBrowser() const { return FMainBrowser.get(); }
-    TBrowser* CommandBrowser() const { return FCommandBrowser.get(); }
-    TBrowser* StatusBrowser() const { return FStatusBrowser.get(); }
+    TBrowser* MainBrowser() const { return FMainBrowser.data(); }
+    TBrowser* CommandBrowser() const { return FCommandBrowser.data(); }
+    TBrowser* StatusBrowser() const { return FStatusBrowser.data(); }
     // Fills the three site grids from FileList; the end of its load calls it.
     void FillGrids();
     // The file list is still being read.
@@ -237,9 +237,11 @@ private:
     TMetaManager* FMetaManager = nullptr;
     std::unique_ptr<TMessageBoxes> FOwnMessages;
     TMessageBoxes* FMessages = nullptr;
-    std::unique_ptr<TBrowser> FMainBrowser;
-    std::unique_ptr<TBrowser> FCommandBrowser;
-    std::unique_ptr<TBrowser> FStatusBrowser;
+    // Children of their tabs, which may go first when the window closes;
+    // the panel frees those still there.
+    QPointer<TBrowser> FMainBrowser;
+    QPointer<TBrowser> FCommandBrowser;
+    QPointer<TBrowser> FStatusBrowser;
     bool FLoading = false;
     // A MultiPages site waits for its list to open a root page.
     bool FRootPending = false;

@@ -455,3 +455,23 @@ TEST_F(PanelBack, CommandPagesKeepTheirFirstAttributes) {
 }
 
 } // namespace
+
+namespace {
+
+// The window may free its content area before the panel.
+TEST(PanelBackLifetime, AreaMayGoFirst) {
+    std::vector<std::string> Navigated;
+    auto Area = std::make_unique<TContentArea>();
+    TPanelBack Panel;
+    Panel.BrowserFactory = [&](QWidget* Parent) {
+        return std::make_unique<testsupport::TRecordingControl>(Parent, Navigated);
+    };
+    HandToPanel(*Area, Panel);
+    Panel.Realign();
+    ASSERT_NE(Panel.MainBrowser(), nullptr);
+    Area.reset();
+    EXPECT_EQ(Panel.MainBrowser(), nullptr);
+    EXPECT_EQ(Panel.StatusBrowser(), nullptr);
+}
+
+} // namespace
