@@ -17,7 +17,12 @@ void TLog::Add(std::string_view Msg) noexcept {
             const bool Append =
                 FOpenedThisRun && std::filesystem::exists(FFileName, Error) && !Error;
             FFile.clear();
-            FFile.open(FFileName, std::ios::binary | (Append ? std::ios::app : std::ios::trunc));
+            if (!Append) {
+                // Emptied first, then held in append mode: a file kept open
+                // still writes at its end when someone empties it meanwhile.
+                std::ofstream(FFileName, std::ios::binary | std::ios::trunc).close();
+            }
+            FFile.open(FFileName, std::ios::binary | std::ios::app);
             FIsOpen = FFile.is_open();
             FOpenedThisRun = FOpenedThisRun || FIsOpen;
         }
