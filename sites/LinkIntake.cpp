@@ -82,9 +82,9 @@ int AddLinkToFileList(TSite& Site, TFileList& FileList, const std::string& Found
     if (!(URL.size() > 1 && URL[1] == ':') && URL.find("://") == std::string::npos)
         URL = "http://" + URL;
     // The servers are compared on the address as found, fragment and all.
-    const std::string Found = URL;
+    const std::string Found = std::move(URL);
 
-    URL = CutAt(URL, '#');
+    URL = CutAt(Found, '#');
     if (Site.IgnoreQuery())
         URL = CutAt(URL, '?');
 
