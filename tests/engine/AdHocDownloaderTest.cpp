@@ -248,3 +248,30 @@ TEST(AdHocDownloader, FreedWhileATransferRunsReportsNothing) {
 }
 
 } // namespace
+
+TEST(AdHocDownloader, SendsALoginOnlyToTheOriginItWasGivenFor) {
+    HttpTestServer Login;
+    HttpTestServer Elsewhere;
+    HttpTestResponse Protected = HttpTestResponse::Redirect(302, Elsewhere.Url("/landing"));
+    Protected.User = "ann";
+    Protected.Password = "s3cret";
+    Login.Route("/members", Protected);
+    Elsewhere.Route("/landing", HttpTestResponse::Text("welcome"));
+    AdHoc Test;
+    Test.Downloader.Get(Login.Url("/members"), Test.File("page"), 1, {"ann", "s3cret"});
+    Test.Downloader.Post(Login.Url("/members"), "a=b", 2, Test.File("post"), {"ann", "s3cret"});
+    ASSERT_TRUE(Test.WaitForResults(2));
+    EXPECT_EQ(Test.Results[0].State, TDownloadState::Success);
+    EXPECT_EQ(ReadFileText(Test.File("page")), "welcome");
+
+    bool LoggedIn = false;
+    for (const auto& Request : Login.Requests()) {
+        LoggedIn = LoggedIn || Request.HasHeader("Authorization");
+        EXPECT_EQ(Request.Target.find('@'), std::string::npos) << Request.Target;
+    }
+    EXPECT_TRUE(LoggedIn);
+    ASSERT_EQ(Elsewhere.RequestCount(), 2u);
+    for (const auto& Request : Elsewhere.Requests()) {
+        EXPECT_FALSE(Request.HasHeader("Authorization")) << Request.Target;
+    }
+}
