@@ -12,7 +12,7 @@ namespace {
 // The window name the browser pane hands to the user's web browser.
 constexpr std::string_view kOutsideFrame = "quillfen";
 
-constexpr std::array<std::string_view, 10> kAllowedTags{"p",  "br", "b",  "i",  "em",
+constexpr std::array<std::string_view, 10> kAllowedTags{"p",      "br", "b",  "i",  "em",
                                                         "strong", "ul", "ol", "li", "a"};
 
 bool IsAllowed(std::string_view Name) {
@@ -206,7 +206,7 @@ std::string SanitizeFeedHTML(std::string_view HTML) {
         const std::size_t Next = HTML.find('<', Pos);
         if (Next != Pos) {
             AppendText(Out, HTML.substr(Pos, Next == std::string_view::npos ? std::string_view::npos
-                                                                             : Next - Pos));
+                                                                            : Next - Pos));
             if (Next == std::string_view::npos) {
                 break;
             }
@@ -255,9 +255,9 @@ std::string SanitizeFeedHTML(std::string_view HTML) {
         }
         if (Tag.Name == "a") {
             const std::string Link = SafeFeedLink(XMLDecode(Tag.Href));
-            Out += Link.empty() ? std::string("<a>")
-                                : "<a href=\"" + Link + "\" target=\"" +
-                                      std::string(kOutsideFrame) + "\">";
+            Out += Link.empty()
+                       ? std::string("<a>")
+                       : "<a href=\"" + Link + "\" target=\"" + std::string(kOutsideFrame) + "\">";
         } else {
             Out += "<" + Tag.Name + ">";
         }

@@ -13,6 +13,7 @@
 #include "sites/RSSData.h"
 #include "sites/RSSIterator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -122,9 +123,11 @@ void TInAppRSS::Refresh() {
     }
     FDownloader->Get(FSettings.FeedAddress, platform::WithExtension(FFeedFile, ".tmp"),
                      FirstFeedRequest);
+    ++FPending;
     if (!FSettings.SecondFeedAddress.empty()) {
         FDownloader->Get(FSettings.SecondFeedAddress,
                          platform::WithExtension(FSecondFeedFile, ".tmp"), SecondFeedRequest);
+        ++FPending;
     }
     LastRefresh = Now();
 }
@@ -152,6 +155,7 @@ bool TInAppRSS::ReplaceCopy(const std::string& FeedFile, const std::string& Feed
 }
 
 void TInAppRSS::DownloadDone(const TDownloadResult& Result) {
+    FPending = std::max(FPending - 1, 0);
     const bool First = Result.FileIndex == FirstFeedRequest;
     const std::string& File = First ? FFeedFile : FSecondFeedFile;
     const std::string& Address = First ? FSettings.FeedAddress : FSettings.SecondFeedAddress;
@@ -235,7 +239,8 @@ void TInAppRSS::PageCommand(TCommandManager&, TCommand& Command, bool& Handled,
         return;
     }
     const TAttr* IdAttr = Command.FindAttr("id");
-    const int Id = IdAttr != nullptr ? SafeStrToInt(IdAttr->Value().AsString()) : FIterator->Index();
+    const int Id =
+        IdAttr != nullptr ? SafeStrToInt(IdAttr->Value().AsString()) : FIterator->Index();
     if (Name == "feeditemid") {
         Result = std::to_string(Id);
         return;
@@ -246,8 +251,8 @@ void TInAppRSS::PageCommand(TCommandManager&, TCommand& Command, bool& Handled,
     } else if (Name == "feeditemtitle") {
         Result = Item != nullptr ? XMLEncode(Item->Title) : "";
     } else if (Name == "feeditemdescription") {
-        Result = Item != nullptr ? SanitizeFeedHTML(Item->GetFullDescription(FSettings.Products))
-                                 : "";
+        Result =
+            Item != nullptr ? SanitizeFeedHTML(Item->GetFullDescription(FSettings.Products)) : "";
     } else if (Name == "feeditemlink") {
         Result = Item != nullptr ? SafeFeedLink(Item->Link) : "";
     } else if (Name == "feeditemhaveread") {

@@ -55,6 +55,8 @@ public:
     // and reads as a feed.
     void Refresh();
     void DownloadDone(const TDownloadResult& Result);
+    // Feeds asked for and not yet arrived.
+    bool Refreshing() const { return FPending > 0; }
     // Reads the local copies and the read marks.
     void Load();
     // Rewrites "rss.dat" with the identity of every read item.
@@ -84,6 +86,7 @@ private:
     std::unique_ptr<TRSSData> FData;
     TRSSIterator* FIterator; // owned by FData
     int FRemaining = AllItems;
+    int FPending = 0;
     std::string FFeedFile;
     std::string FSecondFeedFile;
     std::string FReadStateFile;

@@ -18,3 +18,7 @@ void RegisterAppScheme();
 // The profile of that kind, made on first use and owned by the application
 // object. Pages of a profile must be gone before the application ends.
 QWebEngineProfile* BrowserProfile(TBrowserProfile Kind);
+
+// Forgets the cookies and the cache of the profile (the wizard's, at the
+// start of each use).
+void ClearBrowserProfile(TBrowserProfile Kind);

@@ -106,6 +106,7 @@ private:
 
     void BuildForm(TBrowserControlFactory Factory);
     void BeginUse(const TAuthData& Auth, const std::string& Caption);
+    void StartRequest(const std::string& URL, TPageDone Handler, bool Rewrite);
     void GetPage(const std::string& Address, bool WithCredentials, TPageDone Handler, bool Rewrite);
     void Post(const std::string& Address, const std::string& PostData, TPageDone Handler,
               bool Rewrite);
@@ -121,8 +122,10 @@ private:
     // The login test.
     void LoginPageDone(const TDownloadResult& Result, const std::string& PageFile);
     void LoginButton(const std::string& Caption);
-    void SendLoginForm(bool WithCredentials);
-    void ShowLoginSuccess(const std::string& PageFile);
+    // Fills the login form of the first page and sends it; false when the
+    // page has none. Again: a GET form's address is requested with the login.
+    bool SendLoginForm(bool Again);
+    void ShowLoginSuccess();
     void ShowLoginFailure();
     void TakeEdits();
     // Form filling.
@@ -172,8 +175,12 @@ private:
     std::string FCurrentPage;
     std::string FFormURL;
     std::string FFormPostData;
-    // The login form's request found on the first page.
-    bool FLoginIsGet = false;
-    std::string FLoginURL;
-    std::string FLoginPostData;
+    // The page shown and the address it was stored from.
+    std::string FShownPage;
+    std::string FShownURL;
+    // The site asked for an HTTP login during this use.
+    bool FHTTPLoginAsked = false;
+    // The first page of the login test and its address.
+    std::string FLoginPage;
+    std::string FLoginPageURL;
 };
