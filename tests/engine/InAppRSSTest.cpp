@@ -3,6 +3,7 @@
 #include "engine/MetaManager.h"
 #include "engine/pool/URLData.h"
 #include "foundation/DateTime.h"
+#include "foundation/GlobalLocations.h"
 #include "foundation/GlobalOptions.h"
 #include "sites/RSSData.h"
 #include "tests/support/EventLoop.h"
@@ -21,8 +22,6 @@
 
 using testsupport::HttpTestResponse;
 using testsupport::HttpTestServer;
-using testsupport::ReadFileText;
-using testsupport::WriteFileText;
 
 namespace {
 
@@ -100,8 +99,9 @@ TEST_F(InAppRSS, FetchesBothFeedsAndListsTheItemsForThisProgramNewestFirst) {
     auto News = Make();
     EXPECT_EQ(Ask("feedhaveitems"), "F");
     RefreshAndWait(*News);
-    EXPECT_NE(ReadFileText(News->FeedFile()).find("Version 3.31"), std::string::npos);
-    EXPECT_NE(ReadFileText(News->SecondFeedFile()).find("Second feed"), std::string::npos);
+    EXPECT_NE(testsupport::ReadFileText(News->FeedFile()).find("Version 3.31"), std::string::npos);
+    EXPECT_NE(testsupport::ReadFileText(News->SecondFeedFile()).find("Second feed"),
+              std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(Folder + "rss.tmp"));
 
     EXPECT_EQ(Ask("feedhaveitems"), "T");
@@ -159,6 +159,7 @@ TEST_F(InAppRSS, RefreshesOnceACalendarDay) {
     TNewsFeedSettings None = Settings();
     None.FeedAddress.clear();
     TInAppRSS Silent(None, Manager);
+    Silent.LastRefresh = 0;
     Silent.CheckRefresh();
     EXPECT_FALSE(Silent.Refreshing());
     EXPECT_EQ(Silent.LastRefresh, 0);
@@ -170,19 +171,19 @@ TEST_F(InAppRSS, AFailedDownloadOrAnErrorPageKeepsTheCopies) {
     Server.Route("/down", Down);
     Server.Route("/errorpage",
                  HttpTestResponse::Text("<html><body>Sorry</body></html>", "text/html"));
-    WriteFileText(Folder + "rss.xml", FirstFeed);
+    testsupport::WriteFileText(Folder + "rss.xml", FirstFeed);
     for (const char* Route : {"/down", "/errorpage"}) {
         auto News = Make(Route);
         RefreshAndWait(*News);
-        EXPECT_EQ(ReadFileText(News->FeedFile()), FirstFeed) << Route;
+        EXPECT_EQ(testsupport::ReadFileText(News->FeedFile()), FirstFeed) << Route;
         EXPECT_FALSE(std::filesystem::exists(Folder + "rss.tmp")) << Route;
         EXPECT_EQ(Ask("feedhaveitems"), "T") << Route;
     }
 }
 
 TEST_F(InAppRSS, ReadMarksSurviveARestartWithoutTheDestructor) {
-    WriteFileText(Folder + "rss.xml", FirstFeed);
-    WriteFileText(Folder + "rss2.xml", SecondFeed);
+    testsupport::WriteFileText(Folder + "rss.xml", FirstFeed);
+    testsupport::WriteFileText(Folder + "rss2.xml", SecondFeed);
     auto Before = Make();
     Ask("feedfirst");
     Ask("feedmarkitemasread");
@@ -203,11 +204,11 @@ TEST_F(InAppRSS, ReadMarksSurviveARestartWithoutTheDestructor) {
 }
 
 TEST_F(InAppRSS, AHostileItemShowsAsTextOnTheNewsPage) {
-    WriteFileText(
+    testsupport::WriteFileText(
         Folder + "rss.xml",
         Feed(Item("&lt;img src=x onerror=alert(1)&gt;Evil", "Mon, 01 Jun 2026 10:00:00 GMT",
                   "<link>app://deletesite?id=1</link><description>&lt;script&gt;"
-                  "alert(1)&lt;/script&gt;&lt;a href=\"app://addsite\"&gt;click&lt;/a&gt;"
+                  "alert(1)&lt;/script&gt;&lt;a href=\"app://removesite\"&gt;click&lt;/a&gt;"
                   "</description>")));
     auto News = Make();
     TMetaManager Meta(Manager);
@@ -216,17 +217,17 @@ TEST_F(InAppRSS, AHostileItemShowsAsTextOnTheNewsPage) {
     Meta.SetTemplateDir(std::string(Resources) + "/html/");
     Meta.SetOutputFile(Folder + "html/welcome.html");
     Meta.BuildPage("news", nullptr);
-    const std::string Page = ReadFileText(Folder + "html/welcome.html");
+    const std::string Page = testsupport::ReadFileText(Folder + "html/welcome.html");
 
     EXPECT_NE(Page.find("&lt;img src=x onerror=alert(1)&gt;Evil"), std::string::npos);
     EXPECT_EQ(Page.find("<img"), std::string::npos);
     EXPECT_EQ(Page.find("<script"), std::string::npos);
     EXPECT_EQ(Page.find("app://deletesite"), std::string::npos);
-    EXPECT_EQ(Page.find("app://addsite\""), std::string::npos);
+    EXPECT_EQ(Page.find("app://removesite"), std::string::npos);
     EXPECT_NE(Page.find("<a>click</a>"), std::string::npos);
     EXPECT_NE(Page.find("app://showwelcomepage?page=news"), std::string::npos);
     // The page showed the item, so it counts as read.
-    EXPECT_EQ(ReadFileText(News->ReadStateFile()).empty(), false);
+    EXPECT_EQ(testsupport::ReadFileText(News->ReadStateFile()).empty(), false);
 }
 
 } // namespace

@@ -8,6 +8,7 @@ enum class TBrowserProfile {
     Copies,   // the downloaded copies, local files
     Web,      // remote pages
     Commands, // the program's own pages, the only ones whose app:// links work
+    Wizard,   // the browser wizard's pages, local and remote; kept for one use only
 };
 
 // Registers the "app" scheme of the program's page commands with the
