@@ -80,11 +80,6 @@ TBrowserWizardForm::TBrowserWizardForm(QWidget* Parent, TBrowserControlFactory F
     FDownloader->OnRelocation = [this](TAdHocDownloader&, const std::string& NewURL) {
         FLastURL = NewURL;
     };
-
-    const std::string Folder = DataFolder + "html/";
-    FInFile = Folder + "In.html";
-    FOutFile = Folder + "Out.html";
-    FErrorFile = Folder + "ErrorHTML.html";
 }
 
 TBrowserWizardForm::~TBrowserWizardForm() {
@@ -217,8 +212,12 @@ void TBrowserWizardForm::BeginUse(const TAuthData& Auth, const std::string& Capt
     FFormURL.clear();
     FFormPostData.clear();
     SetMessage(kIntroduction);
+    const std::string Folder = DataFolder + "html/";
+    FInFile = Folder + "In.html";
+    FOutFile = Folder + "Out.html";
+    FErrorFile = Folder + "ErrorHTML.html";
     std::error_code Error;
-    std::filesystem::create_directories(DataFolder + "html/", Error);
+    std::filesystem::create_directories(Folder, Error);
 }
 
 void TBrowserWizardForm::StartTestLogin(const TAuthData& Auth) {

@@ -84,8 +84,13 @@ protected:
 
     // Waits until the wizard offers the button with that caption.
     bool Offers(QPushButton* Button, const char* Caption) {
-        return RunEventLoopUntil(
+        const bool Found = RunEventLoopUntil(
             [&] { return Button->isVisible() && Button->text() == QLatin1String(Caption); });
+        EXPECT_TRUE(Found) << "Message: " << Wizard.Message()
+                           << "; buttons: " << Wizard.Button1()->text().toStdString() << " / "
+                           << Wizard.Button2()->text().toStdString() << "; "
+                           << testsupport::ReadFileText(Wizard.ErrorFile());
+        return Found;
     }
 
     QWebEnginePage& Page() {
