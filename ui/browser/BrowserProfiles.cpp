@@ -41,7 +41,7 @@ QWebEngineProfile* MakeProfile(TBrowserProfile Kind) {
         break;
     }
     QWebEngineSettings* Settings = Profile->settings();
-    if (Kind == TBrowserProfile::Copies) {
+    if (Kind == TBrowserProfile::Copies || Kind == TBrowserProfile::Wizard) {
         // A local page reads other local files only as a page, never with a
         // script: a downloaded page must not read the user's files. The
         // command pages run no script and are only the program's own, built

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +238,10 @@ TEST_F(BrowserWizard, SetsUpAFormFillerFromTheFormTheUserSends) {
     // The result shows in the wizard's own browser.
     ASSERT_TRUE(Shows("done"));
     EXPECT_EQ(Page().profile(), BrowserProfile(TBrowserProfile::Wizard));
+    // The stored page runs the site's scripts, which must not read local files.
+    EXPECT_FALSE(Page().profile()->settings()->testAttribute(
+        QWebEngineSettings::LocalContentCanAccessFileUrls));
+    EXPECT_TRUE(Page().profile()->isOffTheRecord());
     Wizard.ButtonClick("OK");
     ASSERT_TRUE(Closed());
     EXPECT_EQ(Wizard.result(), 1);
