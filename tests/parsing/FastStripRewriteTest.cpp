@@ -316,6 +316,10 @@ TEST(FastStripRewriteTest, ScriptFilesAndStyleSheets) {
     EXPECT_EQ(Site.Rewrite(R"(@import "other.css"; b{background:url(/img/a.gif)})", "css/s.css",
                            TAbstractStripParser::KindStyleSheet),
               R"(@import "http://site.test/css/other.css"; b{background:url(../img/a.gif)})");
+    // An empty url() is left as it is and ends where it closes.
+    EXPECT_EQ(Site.Rewrite("a{b:url()}c{d:url( )}e{f:url(/img/a.gif)}", "css/s.css",
+                           TAbstractStripParser::KindStyleSheet),
+              "a{b:url()}c{d:url( )}e{f:url(../img/a.gif)}");
 }
 
 TEST(FastStripRewriteTest, FailedWriteKeepsTheStoredPage) {
