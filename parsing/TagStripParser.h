@@ -8,6 +8,7 @@
 #include <vector>
 
 class TCustomParseHTML;
+class TAttr;
 class TTag;
 class TParseHTML;
 

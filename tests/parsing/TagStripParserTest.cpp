@@ -98,6 +98,11 @@ TEST(TagStripParserTest, RewritesTagsInNormalForm) {
          {},
          0,
          R"(<meta http-equiv="refresh" content=5;url="t:>)"},
+        {"empty references",
+         R"(<a href="">s</a><form action=""><img src="">)",
+         {},
+         4,
+         R"(<a href="">s</a><form action=""><img src="">)"},
         {"bare quote in an option", R"(<option value=n?">)", {}, 0, R"(<option value=n?">)"},
     };
     for (const TOldCase& C : Cases) {
