@@ -268,8 +268,9 @@ private:
     void WriteSegments();
     // Saves the file list and the segments as they stand, so that a run
     // killed at any moment continues from them; a list with no record is
-    // never written over a stored one.
-    void SaveLists();
+    // never written over a stored one. A pause writes the segments even
+    // when there are none.
+    void SaveLists(bool Pausing = false);
     // SaveLists every few seconds or files while the run fetches.
     void SaveListsNowAndThen();
     // Deletes the stored copies of files the server says are gone.

@@ -162,8 +162,9 @@ void TClientData::WriteSegments() {
     }
 }
 
-void TClientData::SaveLists() {
-    WriteSegments();
+void TClientData::SaveLists(bool Pausing) {
+    if (Pausing || FClient.HasSegments())
+        WriteSegments();
     FListsSaved = std::chrono::steady_clock::now();
     FResultsSinceSave = 0;
     if (FFileList.Count() == 0)
@@ -190,7 +191,7 @@ void TClientData::AbortRun() {
         return;
     Log("Download aborting");
     AbortTransfers();
-    SaveLists();
+    SaveLists(true);
     if (EndStatus == TEndStatus::StreamError) {
         Log("EndStatus = StreamError");
         return;

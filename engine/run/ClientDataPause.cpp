@@ -11,7 +11,7 @@ void TClientData::StopFetching(std::uint8_t Status) {
     AbortTransfers();
     // Saved before the parse, so that a kill from here on leaves lists to
     // continue from.
-    SaveLists();
+    SaveLists(true);
     if (EndStatus == TEndStatus::StreamError) {
         Log("EndStatus = StreamError");
         return;

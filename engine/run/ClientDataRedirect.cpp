@@ -22,12 +22,8 @@ void TClientData::Relocation(int Index, const std::string& NewURL) {
     LastLinkIndex = -1;
     LastLinkIndex2 = -1;
     std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
-    if (Index == 0) {
-        // The first address stores nothing of its own: its local name is
-        // left to the target, which takes it as the start page.
-        Item->SetStoredDestination(std::string());
+    if (Index == 0)
         MoveRootTo(NewURL);
-    }
     const std::string From = Item->URL();
     const TFileFlags Flags = Item->FileFlags() & TFileFlag::RootFile;
     FFoundActionName = Item->DLActionName();

@@ -38,6 +38,7 @@ std::vector<std::string> EmptyFolders(const std::string& Folder) {
 
 // Copies the site at Start into a fresh folder with the engine; the folder.
 std::string Copy(const std::string& Start, TSite& Site, TSiteAction Action = TSiteAction::Strip) {
+    const e2e::ProgramPages Pages;
     if (Site.Folder().empty()) {
         Site.SetName("Docs");
         Site.SetFolder(testsupport::MakeTempFolder("docs"));
@@ -167,8 +168,14 @@ TEST(OfflineFidelity, ARedirectedStartAddressCopiesAsItsTarget) {
 
     TSite Moved(nullptr, 2);
     const std::string MovedCopy = Copy(Server.Url("/moved/index.html"), Moved);
-    EXPECT_EQ(Paths(e2e::ReadTree(MovedCopy)),
-              (std::set<std::string>{"index.html", "a.html", "b.html", "i.png", "s.css"}));
+    // Every file of the target's folder, in the site folder itself (the
+    // target's index page may be numbered beside the start address's name).
+    std::set<std::string> MovedFiles = Paths(e2e::ReadTree(MovedCopy));
+    for (const char* Name : {"a.html", "b.html", "i.png", "s.css"})
+        EXPECT_EQ(MovedFiles.erase(Name), 1u) << Name;
+    ASSERT_EQ(MovedFiles.size(), 1u);
+    EXPECT_TRUE(MovedFiles.begin()->starts_with("index.")) << *MovedFiles.begin();
+    EXPECT_EQ(MovedFiles.begin()->find('/'), std::string::npos) << *MovedFiles.begin();
     EXPECT_EQ(e2e::DanglingLocalLinks(MovedCopy), std::vector<std::string>{});
 }
 

@@ -212,13 +212,17 @@ TEST(ClientDataPrepare, UpdateAndContinueTakeTheRootFromTheStoredFirstAddress) {
 
             EXPECT_EQ(F.Site.RemoteRoot(), F.Server.Url(C.Root));
             // The link finder names what it finds from the same root.
-            Run.Relocation(0, F.Server.Url(std::string(C.Root) + "sub/new.html"));
+            Run.Relocation(1, F.Server.Url(std::string(C.Root) + "sub/new.html"));
             int Found = -1;
-            F.WithRecord(0, [&](PFileData& R) { Found = R.RedirectsTo(); });
+            F.WithRecord(1, [&](PFileData& R) { Found = R.RedirectsTo(); });
             ASSERT_GE(Found, 0);
             F.WithRecord(Found, [&](PFileData& R) {
                 EXPECT_EQ(R.Destination(), F.Folder + "sub/new.html");
             });
+            // The first address redirected moves the site to the target's
+            // folder, as if the target had been typed.
+            Run.Relocation(0, F.Server.Url("/moved/index.html"));
+            EXPECT_EQ(F.Site.RemoteRoot(), F.Server.Url("/moved/"));
         }
 }
 
