@@ -282,6 +282,8 @@ TEST(CopyProgram, ACopyKilledAtAnyMomentContinuesIntoTheUninterruptedCopy) {
         const ProgramRun Continued =
             RunProgram({"--continue", Start, QString::fromStdString(Folder)});
         EXPECT_EQ(Continued.ExitCode, 0) << Lines << ": " << Continued.Err;
+        // The summary counts what the run fetched, the killed part with it.
+        EXPECT_NE(Continued.Out.find("pages 13,"), std::string::npos) << Continued.Out;
         EXPECT_EQ(StoredFiles(Folder), WholeFiles) << Lines;
         for (const std::string& Path : WholeFiles)
             EXPECT_EQ(testsupport::ReadFileText(Folder + Path.substr(1)),
