@@ -8,6 +8,7 @@
 #include "ui/controls/HelpTopic.h"
 #include "ui/controls/MessageBoxes.h"
 #include "ui/controls/SpinTime.h"
+#include "ui/sites/CategoryChooser.h"
 #include "ui/sites/FilterRulesPage.h"
 #include "ui/sites/FilterTest.h"
 #include "ui/sites/SchedulesForm.h"
@@ -44,7 +45,11 @@ TSiteWizardForm::TSiteWizardForm(TMessageBoxes& Messages, QWidget* Parent)
     ConnectHandlers();
 }
 
-TSiteWizardForm::~TSiteWizardForm() = default;
+TSiteWizardForm::~TSiteWizardForm() {
+    // The chooser's model observes the category tree, which goes before the
+    // child widgets do.
+    delete Category;
+}
 
 void TSiteWizardForm::ConnectHandlers() {
     connect(OK, &QPushButton::clicked, this, &TSiteWizardForm::OKClick);
@@ -269,18 +274,17 @@ void TSiteWizardForm::showEvent(QShowEvent* Event) {
 // ---------------------------------------------------------------- category
 
 void TSiteWizardForm::SelectCategory(int Index) {
-    FCategoryNode = nullptr;
-    for (const TSiteTreeNode* Node = FCategoryTree.First(); Node != nullptr;
+    const TSiteTreeNode* Chosen = nullptr;
+    for (const TSiteTreeNode* Node = FCategoryTree.First(); Node != nullptr && Index >= 0;
          Node = FCategoryTree.Next(Node))
-        if (Index-- == 0) {
-            FCategoryNode = Node;
-            break;
-        }
+        if (Index-- == 0)
+            Chosen = Node;
+    Category->SelectNode(Chosen);
 }
 
 std::string TSiteWizardForm::SelectedCategoryPath() const {
-    const TSiteTreeNode* Node = FCategoryNode != nullptr ? FCategoryNode : FCategoryTree.First();
-    return TSiteList::CategoryPath(Node);
+    const TSiteTreeNode* Node = Category->SelectedNode();
+    return TSiteList::CategoryPath(Node != nullptr ? Node : FCategoryTree.First());
 }
 
 // ---------------------------------------------------------------- OK and close

@@ -10,6 +10,7 @@
 #include <string>
 
 class QCheckBox;
+class TCategoryChooser;
 class TCommand;
 class QComboBox;
 class QGroupBox;
@@ -151,7 +152,6 @@ private:
     TSite* FSite = nullptr;
     std::unique_ptr<TSiteDraft> FDraft;
     TSiteTree FCategoryTree;
-    const TSiteTreeNode* FCategoryNode = nullptr;
     std::unique_ptr<TFilterTestForm> FTestForm;
     TMode FMode = ModeNew;
     int FSiteType = 0;
@@ -187,7 +187,7 @@ public:
     QLabel* URLLabel;
     QLineEdit* URL;
     QLineEdit* Name;
-    QComboBox* Category;
+    TCategoryChooser* Category;
     QLabel* FileFolder;
     QLineEdit* Folder;
     QPushButton* Select;

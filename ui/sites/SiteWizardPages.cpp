@@ -2,6 +2,7 @@
 #include "ui/sites/SiteWizard3.h"
 
 #include "ui/controls/SpinTime.h"
+#include "ui/sites/CategoryChooser.h"
 #include "ui/sites/FilterRulesPage.h"
 #include "ui/sites/FilterTest.h"
 #include "ui/sites/UpdateDetails.h"
@@ -12,7 +13,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -20,7 +20,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
@@ -165,24 +164,23 @@ QWidget* TSiteWizardForm::BuildNamePage() {
     URLLabel = Named(Label(Page, "&Address of the site:", URL), "URLLabel");
     Name = Edit(Page, "Name");
     QLabel* NameLabel = Label(Page, "&Name of the site:", Name);
-    Category = Named(new QComboBox(Page), "Category");
-    auto* Tree = new QTreeView(Category);
-    Tree->setHeaderHidden(true);
-    Category->setView(Tree);
-    QLabel* CategoryLabel = Label(Page, "Category (in site tree)", Category);
     Folder = Edit(Page, "Folder");
     FileFolder = Named(Label(Page, "&Folder to download the site into:", Folder), "FileFolder");
     Select = Button(Page, "Select", "Se&lect");
+    Category = Named(new TCategoryChooser(FCategoryTree, Page), "Category");
+    QLabel* CategoryLabel = Label(Page, "Category (in site tree)", Category);
     auto* Layout = new QVBoxLayout(Page);
     for (QWidget* Each : {static_cast<QWidget*>(URLLabel), static_cast<QWidget*>(URL),
                           static_cast<QWidget*>(NameLabel), static_cast<QWidget*>(Name),
-                          static_cast<QWidget*>(CategoryLabel), static_cast<QWidget*>(Category),
                           static_cast<QWidget*>(FileFolder)})
         Layout->addWidget(Each);
     auto* FolderRow = new QHBoxLayout;
     FolderRow->addWidget(Folder, 1);
     FolderRow->addWidget(Select);
     Layout->addLayout(FolderRow);
+    // Last on the page, so that the open tree hides none of the fields.
+    Layout->addWidget(CategoryLabel);
+    Layout->addWidget(Category);
     Layout->addStretch();
     return Page;
 }

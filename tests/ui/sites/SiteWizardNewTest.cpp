@@ -5,20 +5,25 @@
 #include "tests/support/TempHome.h"
 #include "tests/ui/WidgetTesting.h"
 #include "ui/controls/SpinTime.h"
+#include "ui/sites/CategoryChooser.h"
 #include "ui/sites/FilterRulesPage.h"
 #include "ui/sites/UpdateDetails.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeView>
 
 #include <filesystem>
 
@@ -298,6 +303,54 @@ TEST_F(NewSite, ACommandWithTheDialogRunsTheNewSiteOperation) {
     });
     EXPECT_TRUE(Form.AddSiteByCommand(Made, Command, Path));
     EXPECT_EQ(Made.Folder(), Root + "Shown/");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NewSite, TheCategoryPickedInTheTreeIsThePathReturned) {
+    TSiteTreeNode* News = Setup.Sites.AddCategoryNode(
+        Setup.Sites.SiteTree(), Setup.Sites.SiteTree().First(), nullptr, "News");
+    Setup.Sites.AddCategoryNode(Setup.Sites.SiteTree(), News, nullptr, "Sports");
+    Site = Setup.Sites.AddSite();
+    Setup.Sites.FillCategoryTree(Form.CategoryTree(), Site, nullptr);
+    Form.PrepareNewSite(*Site, 0);
+    Form.resize(520, 520);
+    testsupport::ShowActive(Form);
+    Type(Form.URL, QStringLiteral("http://www.gardenclub.org/"));
+
+    Form.Category->showPopup();
+    QTreeView* Tree = Form.Category->TreeView();
+    ASSERT_TRUE(Tree->isVisible());
+    // The copy of "Sports" in the wizard's tree, picked in the open tree.
+    const QModelIndexList Found =
+        Tree->model()->match(Tree->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Sports"),
+                             1, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(Found.size(), 1);
+    const QModelIndex Picked = Found.front();
+    Tree->setCurrentIndex(Picked);
+
+    // The screenshot: the Address page with the tree open over it.
+    QPixmap Shot = Form.grab();
+    {
+        QWidget* Popup = Tree->window();
+        QPainter Painter(&Shot);
+        Painter.drawPixmap(Form.mapFromGlobal(Popup->mapToGlobal(QPoint(0, 0))), Popup->grab());
+    }
+    const QString Shots = QString::fromLocal8Bit(qgetenv("TARNWICK_SCREENSHOTS"));
+    if (!Shots.isEmpty()) {
+        QDir().mkpath(Shots);
+        EXPECT_TRUE(Shot.save(Shots + "/site-wizard.png"));
+    }
+
+    Form.Category->hidePopup();
+    EXPECT_EQ(Form.Category->currentText(), "Sports");
+    Form.OK->click();
+    std::string Path;
+    ASSERT_TRUE(Form.Finish(Form.result(), Path));
+    EXPECT_EQ(Path, "\\Sites\\News\\Sports\\");
+    EXPECT_EQ(Site->Name(), "Gardenclub");
 }
 
 } // namespace
