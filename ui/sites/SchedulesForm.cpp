@@ -48,6 +48,15 @@ TEditSchedules::TEditSchedules(TMessageBoxes& Messages, QWidget* Parent)
     NameRow->addWidget(NameLabel);
     NameRow->addWidget(FName);
     Right->addLayout(NameRow);
+    // The group's icon: kept on the form but not offered.
+    auto* IconRow = new QHBoxLayout;
+    for (QWidget* Hidden : {static_cast<QWidget*>(new QLabel(QStringLiteral("Icon:"), this)),
+                            static_cast<QWidget*>(new QLabel(this)),
+                            static_cast<QWidget*>(Button(this, "Button2", "Choose"))}) {
+        Hidden->hide();
+        IconRow->addWidget(Hidden);
+    }
+    Right->addLayout(IconRow);
     FUpdManual = new QRadioButton(QStringLiteral("Update manually"), this);
     FUpdManual->setObjectName(QStringLiteral("UpdManual"));
     FUpdAuto = new QRadioButton(QStringLiteral("Update at the following times"), this);

@@ -215,23 +215,24 @@ TEST_F(NewSite, ATimeWithoutADayAsksAndNoStaysOnThePage) {
 
 TEST_F(NewSite, ImportOpensOnItsNoteAndWritesTheControlsAsCreated) {
     Site = Setup.Sites.AddSite();
-    Form.PrepareImportSite(*Site);
-    testsupport::ShowActive(Form);
-    EXPECT_EQ(Form.windowTitle(), "Import Site");
-    EXPECT_EQ(Form.PageControl1->currentWidget(), Form.PageImport);
-    EXPECT_EQ(Form.FileFolder->text(), "Folder containing downloaded site:");
-    EXPECT_EQ(Form.PageHelpTopic(), 1050);
-    Form.PageControl1->setCurrentWidget(Form.PageName);
-    EXPECT_EQ(Form.PageHelpTopic(), 1160);
-    Form.URL->setText(QStringLiteral("http://www.imported.test/"));
-    EXPECT_EQ(Form.Folder->text().toStdString(), Root + "Imported");
-    Form.OK->click();
     std::string Path;
-    ASSERT_TRUE(Form.Finish(Form.result(), Path));
+    testsupport::OnNextDialog([&](QWidget*) {
+        EXPECT_EQ(Form.windowTitle(), "Import Site");
+        EXPECT_EQ(Form.PageControl1->currentWidget(), Form.PageImport);
+        EXPECT_EQ(Form.FileFolder->text(), "Folder containing downloaded site:");
+        EXPECT_EQ(Form.PageHelpTopic(), 1050);
+        Form.PageControl1->setCurrentWidget(Form.PageName);
+        EXPECT_EQ(Form.PageHelpTopic(), 1160);
+        Form.URL->setText(QStringLiteral("http://www.imported.test/"));
+        EXPECT_EQ(Form.Folder->text().toStdString(), Root + "Imported");
+        Form.OK->click();
+    });
+    ASSERT_TRUE(Form.ImportSite(*Site, Path));
     EXPECT_EQ(Site->Name(), "Imported");
     EXPECT_EQ(Site->Folder(), Root + "Imported/");
     EXPECT_EQ(Site->PrimaryDepth(), -1);
     EXPECT_EQ(Site->MaxFileSize(), -1);
+    EXPECT_EQ(Path, "");
 }
 
 TEST_F(NewSite, EscapeAsksTheQuestionOfTheModeAndNoKeepsTheDialog) {
