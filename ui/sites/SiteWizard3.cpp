@@ -43,9 +43,18 @@ TSiteWizardForm::TSiteWizardForm(TMessageBoxes& Messages, QWidget* Parent)
     BuildPages();
     resize(471, 470);
     ConnectHandlers();
+    OnTestLogin = [this](TAuthData& Auth) { RunBrowserLoginTest(Auth); };
+    OnFormFilling = [this](const TAuthData& Auth, TWAFormFiller& Filler) {
+        return RunBrowserFormFilling(Auth, Filler);
+    };
 }
 
 TSiteWizardForm::~TSiteWizardForm() {
+    // The base class hides the window and frees the controls after this
+    // object is gone: their signals (a field losing the focus) must not
+    // reach it then.
+    for (QObject* Child : findChildren<QObject*>())
+        Child->blockSignals(true);
     // The chooser's model observes the category tree, which goes before the
     // child widgets do.
     delete Category;
@@ -397,12 +406,4 @@ void TSiteWizardForm::SetUpdateEnabling() {
     ScheduleList->setEnabled(Group);
     EditSchedulesBtn->setEnabled(Group);
     UpdDetails->setEnabled(UpdSchedule->isChecked());
-}
-
-void TSiteWizardForm::AuthTestClick() {
-    // The browser wizard's login test is wired in when it is available.
-}
-
-void TSiteWizardForm::FormDetailsClick() {
-    // The browser wizard's form filling is wired in when it is available.
 }

@@ -11,6 +11,8 @@
 
 class QCheckBox;
 class TCategoryChooser;
+class TWAFormFiller;
+struct TAuthData;
 class TCommand;
 class QComboBox;
 class QGroupBox;
@@ -61,6 +63,10 @@ public:
     // Set when a change may have put other files in range; read after an
     // edit.
     bool FilesChanged = false;
+    // The browser wizard's login test and form filling ("Test login" and
+    // "Details"); they run the browser wizard unless replaced.
+    std::function<void(TAuthData& Auth)> OnTestLogin;
+    std::function<bool(const TAuthData& Auth, TWAFormFiller& Filler)> OnFormFilling;
 
     // A new site of Kind (0 to 5, by the command used). The controls are
     // written into Site whatever the answer (the caller drops the site on
@@ -91,6 +97,12 @@ public:
 
     // The page check of the page shown, then OK.
     void OKClick();
+    // "Test login": the login test on the address and login of the form;
+    // a login that worked comes back into the form.
+    void AuthTestClick();
+    // "Details": the form filling of the first start address's web action
+    // (a new one when it has none), kept in the working copy.
+    void FormDetailsClick();
     // Any close but OK asks the mode's question.
     void reject() override;
     // The help topic of the page shown.
@@ -144,8 +156,8 @@ private:
     void SelectClick();
     void MultiBrowseClick();
     void GenerateURLsClick();
-    void AuthTestClick();
-    void FormDetailsClick();
+    void RunBrowserLoginTest(TAuthData& Auth);
+    bool RunBrowserFormFilling(const TAuthData& Auth, TWAFormFiller& Filler);
     void EditSchedulesClick();
 
     TMessageBoxes& FMessages;

@@ -2,9 +2,11 @@
 
 #include "foundation/CmdMgr.h"
 #include "foundation/GlobalOptions.h"
+#include "sites/WebAction.h"
 #include "tests/support/TempHome.h"
 #include "tests/ui/WidgetTesting.h"
 #include "ui/controls/SpinTime.h"
+#include "ui/sites/BrowserWizard.h"
 #include "ui/sites/CategoryChooser.h"
 #include "ui/sites/FilterRulesPage.h"
 #include "ui/sites/UpdateDetails.h"
@@ -352,6 +354,79 @@ TEST_F(NewSite, TheCategoryPickedInTheTreeIsThePathReturned) {
     ASSERT_TRUE(Form.Finish(Form.result(), Path));
     EXPECT_EQ(Path, "\\Sites\\News\\Sports\\");
     EXPECT_EQ(Site->Name(), "Gardenclub");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NewSite, ALoginThatWorkedComesBackIntoTheForm) {
+    Open(0);
+    Form.URL->setText(QStringLiteral("http://members.test/"));
+    Form.AuthLoginPage->setChecked(true);
+    Form.AuthLoginURL->setText(QStringLiteral("http://members.test/login"));
+    Form.AuthUsername->setText(QStringLiteral("me"));
+    TAuthData Asked;
+    Form.OnTestLogin = [&](TAuthData& Auth) {
+        Asked = Auth;
+        Auth.Success = 1;
+        Auth.LoginKind = TAuthData::LoginHTTP;
+        Auth.Username = "member";
+        Auth.Password = "secret";
+    };
+    Form.AuthTestClick();
+    EXPECT_EQ(Asked.Address, "http://members.test/login");
+    EXPECT_EQ(Asked.SecondAddress, "http://members.test/");
+    EXPECT_EQ(Asked.Username, "me");
+    EXPECT_EQ(Form.AuthUsername->text(), "member");
+    EXPECT_EQ(Form.Authpassword->text(), "secret");
+    EXPECT_TRUE(Form.ForceHTTPAuth->isChecked());
+
+    // A login that failed changes nothing.
+    Form.ForceHTTPAuth->setChecked(false);
+    Form.AuthStartingPage->setChecked(true);
+    Form.OnTestLogin = [&](TAuthData& Auth) {
+        Asked = Auth;
+        Auth.Username = "other";
+    };
+    Form.AuthTestClick();
+    EXPECT_EQ(Asked.Address, "http://members.test/");
+    EXPECT_EQ(Asked.SecondAddress, "");
+    EXPECT_EQ(Form.AuthUsername->text(), "member");
+    EXPECT_FALSE(Form.ForceHTTPAuth->isChecked());
+}
+
+TEST_F(NewSite, TheFormToFillIsKeptUntilOK) {
+    Open(5);
+    Form.URL->setText(QStringLiteral("http://search.test/form"));
+    bool Accept = false;
+    Form.OnFormFilling = [&](const TAuthData& Auth, TWAFormFiller& Filler) {
+        EXPECT_EQ(Auth.Address, "http://search.test/form");
+        Filler.URL = "http://search.test/find";
+        return Accept;
+    };
+    Form.FormDetailsClick();
+    EXPECT_EQ(Form.WorkSite()->WebActionList().Count(), 0);
+    Accept = true;
+    Form.FormDetailsClick();
+    ASSERT_EQ(Form.WorkSite()->WebActionList().Count(), 1);
+    // Not in the site before OK.
+    EXPECT_EQ(Site->WebActionList().Count(), 0);
+    // Details again edits the action the start address names.
+    Form.FormDetailsClick();
+    EXPECT_EQ(Form.WorkSite()->WebActionList().Count(), 1);
+
+    Form.Folder->setText(QStringLiteral("/sites/search"));
+    Form.OK->click();
+    std::string Path;
+    ASSERT_TRUE(Form.Finish(Form.result(), Path));
+    ASSERT_EQ(Site->WebActionList().Count(), 1);
+    const auto* Filler =
+        dynamic_cast<const TWAFormFiller*>(Site->StartURLs().Items(0)->GetWebAction());
+    ASSERT_NE(Filler, nullptr);
+    EXPECT_EQ(Filler->URL, "http://search.test/find");
+    EXPECT_EQ(Site->StartURL(), "http://search.test/form");
+    EXPECT_EQ(Site->SiteType(), TSiteType::FormFilling);
 }
 
 } // namespace
