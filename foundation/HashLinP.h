@@ -128,6 +128,16 @@ public:
         }
     }
 
+    // The data of the key whose hash is Hash and for which Equal(stored key)
+    // holds, or nothing: a look-up by a key the caller never builds.
+    template <class TEqual> std::optional<TData> FindBy(int32_t Hash, TEqual&& Equal) {
+        const TProbe Probe = ProbeWith(Hash, Equal);
+        if (!Probe.Found) {
+            return std::nullopt;
+        }
+        return FSlots[static_cast<std::size_t>(Probe.Index)].Data;
+    }
+
     // The probe shared by Find, Insert and Delete.
     TProbe htlFindPrim(std::string_view Key) { return ProbeHashed(Key, HashOf(Key)); }
 
@@ -173,6 +183,11 @@ protected:
     }
 
     TProbe ProbeHashed(std::string_view Key, int32_t Hash) {
+        return ProbeWith(Hash, [this, Key](const std::string& Stored) {
+            return FCaseSensitive ? Stored == Key : platform::AsciiSameText(Stored, Key);
+        });
+    }
+    template <class TEqual> TProbe ProbeWith(int32_t Hash, TEqual&& Equal) {
         // Reduced unsigned: a negative hash must still give a slot in range.
         const int Start =
             static_cast<int>(static_cast<uint32_t>(Hash) % static_cast<uint32_t>(FCapacity));
@@ -190,8 +205,7 @@ protected:
                 }
                 break;
             case TSlotState::Used:
-                if (Slot.Hash == static_cast<uint32_t>(Hash) &&
-                    (FCaseSensitive ? Slot.Key == Key : platform::AsciiSameText(Slot.Key, Key))) {
+                if (Slot.Hash == static_cast<uint32_t>(Hash) && Equal(Slot.Key)) {
                     return {true, I};
                 }
                 break;

@@ -602,36 +602,43 @@ void SplitURL(std::string_view URL, std::string& Scheme, std::string& Host, std:
     Document = ExtractURLDocument(rest);
 }
 
-void ParseURLParts(std::string_view URL, std::string& Scheme, std::string& Host, std::string& Query,
-                   std::string& Extension, std::string& Name, std::string& Folder) {
+TURLParts SplitURLParts(std::string_view URL) {
+    TURLParts Parts;
     std::string_view url = URL;
-    Query.clear();
-    Scheme.clear();
-    Extension.clear();
-    Name.clear();
-    Folder.clear();
     const size_t question = url.find('?');
     if (question != npos) {
-        Query = std::string(url.substr(question + 1));
+        Parts.Query = url.substr(question + 1);
         url = url.substr(0, question);
     }
     const size_t sep = url.find("://");
     if (sep != npos) {
-        Scheme = std::string(url.substr(0, sep));
+        Parts.Scheme = url.substr(0, sep);
         url = url.substr(sep + 3);
         if (!url.empty() && url.front() == '/')
             url.remove_prefix(1);
     }
     const size_t slash = url.find('/');
-    Host = std::string(url.substr(0, slash));
+    Parts.Host = url.substr(0, slash);
     if (slash == npos)
-        return;
+        return Parts;
     const std::string_view path = url.substr(slash);
     const size_t last = path.rfind('/');
-    Folder = std::string(path.substr(0, last + 1));
+    Parts.Folder = path.substr(0, last + 1);
     const std::string_view file = path.substr(last + 1);
     const size_t dot = file.rfind('.');
-    Name = std::string(file.substr(0, dot));
+    Parts.Name = file.substr(0, dot);
     if (dot != npos)
-        Extension = std::string(file.substr(dot + 1));
+        Parts.Extension = file.substr(dot + 1);
+    return Parts;
+}
+
+void ParseURLParts(std::string_view URL, std::string& Scheme, std::string& Host, std::string& Query,
+                   std::string& Extension, std::string& Name, std::string& Folder) {
+    const TURLParts Parts = SplitURLParts(URL);
+    Scheme.assign(Parts.Scheme);
+    Host.assign(Parts.Host);
+    Query.assign(Parts.Query);
+    Extension.assign(Parts.Extension);
+    Name.assign(Parts.Name);
+    Folder.assign(Parts.Folder);
 }

@@ -124,8 +124,21 @@ bool HostsDiffer(std::string_view A, std::string_view B);
 void SplitURL(std::string_view URL, std::string& Scheme, std::string& Host, std::string& Document,
               std::string& Folder);
 
-// Splits `URL` into scheme, host, query (after the first "?"), folder (from
-// the first "/" after the host up to and including the last "/"), name and
-// extension (the file name split at its last ".", extension without it).
+// The parts of an address as views into it: scheme, host, query (after the
+// first "?"), folder (from the first "/" after the host up to and including
+// the last "/"), name and extension (the file name split at its last ".",
+// extension without it). Read once, they serve every question asked of the
+// address without copying it.
+struct TURLParts {
+    std::string_view Scheme;
+    std::string_view Host;
+    std::string_view Query;
+    std::string_view Extension;
+    std::string_view Name;
+    std::string_view Folder;
+};
+TURLParts SplitURLParts(std::string_view URL);
+
+// `SplitURLParts` into strings.
 void ParseURLParts(std::string_view URL, std::string& Scheme, std::string& Host, std::string& Query,
                    std::string& Extension, std::string& Name, std::string& Folder);

@@ -90,9 +90,23 @@ std::unique_ptr<PFileData> TDiskFileList::GetItem(int Position) {
 }
 
 int TDiskFileList::IndexOfRequestKey(std::string_view URL, std::string_view PostData) {
-    const std::string Key = RequestKey(URL, PostData);
+    // Compared with the stored lower-cased keys byte by byte, so that a
+    // look-up copies nothing.
+    const auto SameRequest = [URL, PostData](const std::string& Key) {
+        if (Key.size() != URL.size() + 1 + PostData.size() || Key[URL.size()] != ':')
+            return false;
+        const auto Lower = [](std::string_view Part, const char* Stored) {
+            for (const char C : Part) {
+                if (platform::AsciiLower(C) != *Stored++)
+                    return false;
+            }
+            return true;
+        };
+        return Lower(URL, Key.data()) && Lower(PostData, Key.data() + URL.size() + 1);
+    };
+    const int32_t Hash = RequestIndexHash(URL, PostData);
     std::lock_guard<std::mutex> Guard(FLock);
-    return FRequestIndex->Find(Key).value_or(-1);
+    return FRequestIndex->FindBy(Hash, SameRequest).value_or(-1);
 }
 
 void TDiskFileList::Clear() {

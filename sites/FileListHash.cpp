@@ -1,5 +1,7 @@
 #include "sites/FileListHash.h"
 
+#include "platform/ByteText.h"
+
 int32_t FileListHash(std::string_view Key) {
     uint32_t H = 0;
     for (const char C : Key) {
@@ -13,10 +15,33 @@ int32_t FileListHash(std::string_view Key) {
     return static_cast<int32_t>(H);
 }
 
+namespace {
+
+constexpr uint32_t FNVOffset = 2166136261u;
+constexpr uint32_t FNVPrime = 16777619u;
+
+uint32_t FNVStep(uint32_t H, char C) {
+    return (H ^ static_cast<unsigned char>(C)) * FNVPrime;
+}
+
+} // namespace
+
 int32_t FileIndexHash(std::string_view Key) {
-    uint32_t H = 2166136261u;
+    uint32_t H = FNVOffset;
     for (const char C : Key) {
-        H = (H ^ static_cast<unsigned char>(C)) * 16777619u;
+        H = FNVStep(H, C);
+    }
+    return static_cast<int32_t>(H);
+}
+
+int32_t RequestIndexHash(std::string_view URL, std::string_view PostData) {
+    uint32_t H = FNVOffset;
+    for (const char C : URL) {
+        H = FNVStep(H, platform::AsciiLower(C));
+    }
+    H = FNVStep(H, ':');
+    for (const char C : PostData) {
+        H = FNVStep(H, platform::AsciiLower(C));
     }
     return static_cast<int32_t>(H);
 }

@@ -19,3 +19,7 @@ int32_t FileListHash(std::string_view Key);
 // them. The file list's indexes are never walked or written, so the order of
 // their slots is free to change.
 int32_t FileIndexHash(std::string_view Key);
+
+// `FileIndexHash` of a request key (the address and the post data, lower-cased,
+// joined by ":") worked out from its parts, so that a look-up makes no key.
+int32_t RequestIndexHash(std::string_view URL, std::string_view PostData);

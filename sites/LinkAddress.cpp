@@ -49,6 +49,18 @@ std::string WithoutAddressBreaks(std::string_view URL) {
     return Result;
 }
 
+bool IsPlainAddress(std::string_view URL) {
+    for (const char C : URL) {
+        const auto Byte = static_cast<unsigned char>(C);
+        if (Byte <= ' ' || Byte >= 127)
+            return false;
+    }
+    // A ";" with an "&" before it may end a character reference.
+    const std::size_t Semicolon = URL.rfind(';');
+    return Semicolon == std::string_view::npos ||
+           URL.substr(0, Semicolon).find('&') == std::string_view::npos;
+}
+
 std::string EscapeURL(std::string_view URL) {
     std::string S = ReplaceString(WithoutAddressBreaks(URL), " ", "%20");
     DecodeReferencesFromEnd(S);
@@ -68,12 +80,11 @@ std::string EscapeURL(std::string_view URL) {
 int GetURLFolderKind(std::string_view URL) {
     if (URLHasQuery(URL))
         return 0;
-    std::string Scheme, Host, Query, Extension, Name, Folder;
-    ParseURLParts(URL, Scheme, Host, Query, Extension, Name, Folder);
-    if (Extension.empty() && !Name.empty())
+    const TURLParts Parts = SplitURLParts(URL);
+    if (Parts.Extension.empty() && !Parts.Name.empty())
         return 2;
-    if (Extension.empty() && Name.empty())
-        return Folder.empty() || Folder.back() == '/' ? 1 : 0;
+    if (Parts.Extension.empty() && Parts.Name.empty())
+        return Parts.Folder.empty() || Parts.Folder.back() == '/' ? 1 : 0;
     return 0;
 }
 

@@ -19,6 +19,11 @@ std::string WithoutAddressBreaks(std::string_view URL);
 // before that "&" ("x&amp;y;z" stays as it is).
 std::string EscapeURL(std::string_view URL);
 
+// True when `WithoutAddressBreaks` and `EscapeURL` leave `URL` as it is: no
+// blank, control character or byte above 126, and no ";" that could end a
+// character reference. Most links are such, and are read without a copy.
+bool IsPlainAddress(std::string_view URL);
+
 // What the last part of an address names: 0 a file or a query, 1 a folder
 // (the address ends in "/" or is a bare host), 2 a last part without
 // extension, which may be a file or a folder.

@@ -17,33 +17,6 @@ bool IsHTTPScheme(std::string_view URL) {
     return platform::AsciiSameText(Scheme, "http") || platform::AsciiSameText(Scheme, "https");
 }
 
-std::string CutAt(const std::string& S, char C) {
-    return S.substr(0, S.find(C));
-}
-
-// The record of the page a link was found on.
-struct TReferrer {
-    bool Present = false;
-    std::string URL;
-    std::int32_t Level = 0;
-    std::int32_t ServerHops = 0;
-    std::int32_t SubServerLevel = 0;
-};
-
-TReferrer ReadReferrer(TFileList& FileList, int Index) {
-    TReferrer Referrer;
-    // A position outside the list is a page nobody knows: no referrer.
-    if (Index < 0 || Index >= FileList.Count())
-        return Referrer;
-    const auto Item = FileList.GetItem(Index);
-    Referrer.Present = true;
-    Referrer.URL = Item->URL();
-    Referrer.Level = Item->Level();
-    Referrer.ServerHops = Item->ServerHops();
-    Referrer.SubServerLevel = Item->SubServerLevel();
-    return Referrer;
-}
-
 // The name, numbered until no record has it: a record added now gets the
 // record count.
 std::string UnusedLocalName(TFileList& FileList, std::string Name) {
@@ -65,28 +38,67 @@ bool IsSiteFileName(const std::string& Name, const std::string& SiteFolder) {
 
 } // namespace
 
+const TLinkReferrer::TFacts& TLinkReferrer::Read() {
+    // A position outside the list is a page nobody knows: no referrer.
+    if (FRead || FPosition < 0 || FPosition >= FFileList.Count()) {
+        FRead = true;
+        return FFacts;
+    }
+    FRead = true;
+    {
+        const auto Item = FFileList.GetItem(FPosition);
+        FFacts.Present = true;
+        FFacts.URL = Item->URL();
+        FFacts.Level = Item->Level();
+        FFacts.ServerHops = Item->ServerHops();
+        FFacts.SubServerLevel = Item->SubServerLevel();
+    }
+    FFacts.RedirectFromFirst = FFileList.IsRedirectFromFirst(FPosition);
+    return FFacts;
+}
+
+int AddLinkToFileList(TSite& Site, TFileList& FileList, const std::string& URL,
+                      const std::string& PostData, const std::string& LocalName, int ReferrerIndex,
+                      int Mode, TFileFlags Flags, const std::string& ActionName, int MaxPrimary,
+                      int MaxServer, int MaxOther, TLinkReasons& Reject, TLinkReasons& Accept) {
+    TLinkReferrer Referrer(FileList, ReferrerIndex);
+    return AddLinkToFileList(Site, FileList, URL, PostData, LocalName, Referrer, Mode, Flags,
+                             ActionName, MaxPrimary, MaxServer, MaxOther, Reject, Accept);
+}
+
 int AddLinkToFileList(TSite& Site, TFileList& FileList, const std::string& FoundURL,
                       const std::string& PostData, const std::string& FoundLocalName,
-                      int ReferrerIndex, int Mode, TFileFlags Flags, const std::string& ActionName,
-                      int MaxPrimary, int MaxServer, int MaxOther, TLinkReasons& Reject,
-                      TLinkReasons& Accept) {
+                      TLinkReferrer& Referrer, int Mode, TFileFlags Flags,
+                      const std::string& ActionName, int MaxPrimary, int MaxServer, int MaxOther,
+                      TLinkReasons& Reject, TLinkReasons& Accept) {
     Accept = 0;
     Reject = 0;
-    std::string URL = WithoutAddressBreaks(FoundURL);
-    if (!IsHTTPScheme(URL)) {
+    // Most links need neither breaks dropped nor escapes: they are read where
+    // they stand, and a link already listed is then found without a copy.
+    const bool Plain = IsPlainAddress(FoundURL);
+    std::string Normalised;
+    std::string_view Found = FoundURL;
+    if (!Plain) {
+        Normalised = WithoutAddressBreaks(FoundURL);
+        Found = Normalised;
+    }
+    if (!IsHTTPScheme(Found)) {
         Reject = TRejectReason::NotHTTP;
         return -1;
     }
+    if (!Plain) {
+        Normalised = EscapeURL(Found);
+        Found = Normalised;
+    }
+    if (!(Found.size() > 1 && Found[1] == ':') && Found.find("://") == std::string_view::npos) {
+        Normalised = "http://" + std::string(Found);
+        Found = Normalised;
+    }
 
-    URL = EscapeURL(URL);
-    if (!(URL.size() > 1 && URL[1] == ':') && URL.find("://") == std::string::npos)
-        URL = "http://" + URL;
     // The servers are compared on the address as found, fragment and all.
-    const std::string Found = std::move(URL);
-
-    URL = CutAt(Found, '#');
+    std::string_view URL = Found.substr(0, Found.find('#'));
     if (Site.IgnoreQuery())
-        URL = CutAt(URL, '?');
+        URL = URL.substr(0, URL.find('?'));
 
     // Most links of a page are listed already: nothing else is worked out
     // for them.
@@ -96,8 +108,7 @@ int AddLinkToFileList(TSite& Site, TFileList& FileList, const std::string& Found
         return Listed;
     }
 
-    const TReferrer Referrer = ReadReferrer(FileList, ReferrerIndex);
-    const bool OtherServer = Referrer.Present && HostsDiffer(Referrer.URL, Found);
+    const bool OtherServer = Referrer.Present() && HostsDiffer(Referrer.URL(), Found);
 
     std::string LocalName = WithoutAddressBreaks(FoundLocalName);
     if (AdjustLocalName(FileList, PostData, LocalName))
@@ -115,12 +126,10 @@ int AddLinkToFileList(TSite& Site, TFileList& FileList, const std::string& Found
     if ((Flags & TFileFlag::RootFile) != 0) {
         Accept |= TAcceptReason::StartOrRootFile;
     } else {
-        const std::string WithoutQuery = RemoveURLQuery(URL);
+        const std::string_view WithoutQuery = URL.substr(0, URL.find('?'));
         const bool IsPage = IsHTMLPageURL(WithoutQuery);
         if (!OtherServer) {
-            std::string Scheme, Host, Query, Extension, Name, Folder;
-            ParseURLParts(WithoutQuery, Scheme, Host, Query, Extension, Name, Folder);
-            if (!IsPage && !Extension.empty()) {
+            if (!IsPage && !SplitURLParts(WithoutQuery).Extension.empty()) {
                 Accept |= TAcceptReason::FileOnStartServer;
             } else if (!Site.RemoteRoot().empty() && Site.PrimaryOnlySubs() &&
                        !IsInURLFolder(Site.RemoteRoot(), URL)) {
@@ -135,14 +144,14 @@ int AddLinkToFileList(TSite& Site, TFileList& FileList, const std::string& Found
                 Reject |= TRejectReason::OtherServerFileNotWanted;
         }
 
-        if (Referrer.Present) {
-            Level = Referrer.Level + (Mode == 1 ? 1 : 0);
+        if (Referrer.Present()) {
+            Level = Referrer.Level() + (Mode == 1 ? 1 : 0);
             if (OtherServer) {
-                ServerHops = Referrer.ServerHops + 1;
+                ServerHops = Referrer.ServerHops() + 1;
                 SubServerLevel = 0;
             } else {
-                ServerHops = Referrer.ServerHops;
-                SubServerLevel = Referrer.ServerHops == 0 ? 0 : Referrer.SubServerLevel + 1;
+                ServerHops = Referrer.ServerHops();
+                SubServerLevel = Referrer.ServerHops() == 0 ? 0 : Referrer.SubServerLevel() + 1;
             }
         }
         Accept |= TAcceptReason::DepthComputed;
@@ -170,7 +179,7 @@ int AddLinkToFileList(TSite& Site, TFileList& FileList, const std::string& Found
             Accept |= TAcceptReason::WithinPrimaryDepth;
         }
 
-        if (!Referrer.Present || FileList.IsRedirectFromFirst(ReferrerIndex))
+        if (!Referrer.Present() || Referrer.RedirectFromFirst())
             Accept = TAcceptReason::StartOrRootFile;
         else
             Accept |= TAcceptReason::FoundOnPage;
@@ -178,6 +187,7 @@ int AddLinkToFileList(TSite& Site, TFileList& FileList, const std::string& Found
 
     if (Reject != 0)
         return -1;
-    return FileList.AddFile(URL, PostData, LocalName, Level, ServerHops, SubServerLevel,
-                            Referrer.Present ? ReferrerIndex : -1, ActionName, Flags);
+    return FileList.AddFile(std::string(URL), PostData, LocalName, Level, ServerHops,
+                            SubServerLevel, Referrer.Present() ? Referrer.Position() : -1,
+                            ActionName, Flags);
 }

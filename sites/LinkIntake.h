@@ -36,6 +36,41 @@ struct TRejectReason {
     static constexpr TLinkReasons OutsideSiteFolder = 4096;
 };
 
+// What the links found on one page take from the page's record: its
+// address (whose server decides whether a link leaves it), its level and
+// server hops, and whether it is reached from the first record through
+// redirects. Worked out once per page, and only when a link of the page is
+// new to the list.
+class TLinkReferrer {
+public:
+    // Position -1 (or any outside the list) is a start address: no referrer.
+    TLinkReferrer(TFileList& FileList, int Position) : FFileList(FileList), FPosition(Position) {}
+
+    int Position() const { return FPosition; }
+    bool Present() { return Read().Present; }
+    const std::string& URL() { return Read().URL; }
+    std::int32_t Level() { return Read().Level; }
+    std::int32_t ServerHops() { return Read().ServerHops; }
+    std::int32_t SubServerLevel() { return Read().SubServerLevel; }
+    bool RedirectFromFirst() { return Read().RedirectFromFirst; }
+
+private:
+    struct TFacts {
+        bool Present = false;
+        std::string URL;
+        std::int32_t Level = 0;
+        std::int32_t ServerHops = 0;
+        std::int32_t SubServerLevel = 0;
+        bool RedirectFromFirst = false;
+    };
+    const TFacts& Read();
+
+    TFileList& FFileList;
+    int FPosition;
+    bool FRead = false;
+    TFacts FFacts;
+};
+
 // Decides whether a link found on a page (or a start address) enters the
 // site's file list, and adds it; gives the position of the new record, of the
 // record that already lists the address (Reject is then AlreadyListed), or
@@ -55,3 +90,10 @@ int AddLinkToFileList(TSite& Site, TFileList& FileList, const std::string& URL,
                       const std::string& PostData, const std::string& LocalName, int Referrer,
                       int Mode, TFileFlags Flags, const std::string& ActionName, int MaxPrimary,
                       int MaxServer, int MaxOther, TLinkReasons& Reject, TLinkReasons& Accept);
+// The same with the referrer's facts kept by the caller for all the links of
+// its page.
+int AddLinkToFileList(TSite& Site, TFileList& FileList, const std::string& URL,
+                      const std::string& PostData, const std::string& LocalName,
+                      TLinkReferrer& Referrer, int Mode, TFileFlags Flags,
+                      const std::string& ActionName, int MaxPrimary, int MaxServer, int MaxOther,
+                      TLinkReasons& Reject, TLinkReasons& Accept);

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,9 +46,12 @@ namespace {
 
 constexpr int Listed = 100000;
 
+std::string PicturePath(int N) {
+    return "images/section" + std::to_string(N % 40) + "/picture" + std::to_string(N) + ".jpg";
+}
+
 std::string PictureURL(int N) {
-    return "http://www.example.com/images/section" + std::to_string(N % 40) + "/picture" +
-           std::to_string(N) + ".jpg";
+    return "http://www.example.com/" + PicturePath(N);
 }
 
 // A run of a site whose start page is fetched, with Count pictures listed.
@@ -64,7 +68,11 @@ public:
         FRun = std::make_unique<TClientData>(FSite, FClient, TSiteAction::Strip, false, false);
         FRun->InitialiseDownload();
         for (int N = 0; N < Count; ++N)
-            Add(PictureURL(N));
+            Add(Picture(N));
+        // A link refused by the intake would measure the refusal, not the
+        // listing.
+        if (FRun->FileList().Count() < Count)
+            throw std::runtime_error("the pictures were not listed");
     }
 
     ~TListedSite() {
@@ -72,8 +80,19 @@ public:
         std::filesystem::remove_all(FFolder);
     }
 
-    int Add(std::string URL) {
-        return FRun->AddLink(std::move(URL), std::string(), std::string(), 0, 0, 0, std::string());
+    // Picture N as the page reader hands it over: found on the start page,
+    // with the name it is to be stored under.
+    struct TLink {
+        std::string URL;
+        std::string LocalName;
+    };
+    TLink Picture(int N) const {
+        return {PictureURL(N), FFolder + "www.example.com/" + PicturePath(N)};
+    }
+
+    int Add(TLink Link) {
+        return FRun->AddLink(std::move(Link.URL), std::string(), std::string(), 0, 0, 0,
+                             std::move(Link.LocalName));
     }
 
 private:
@@ -90,16 +109,16 @@ void Report(benchmark::State& State, long long Counted) {
 
 void BM_NewLink(benchmark::State& State) {
     TListedSite Site(Listed);
-    std::vector<std::string> URLs;
+    std::vector<TListedSite::TLink> Links;
     const auto Count = static_cast<int>(State.max_iterations);
-    URLs.reserve(static_cast<std::size_t>(Count));
+    Links.reserve(static_cast<std::size_t>(Count));
     for (int N = 0; N < Count; ++N)
-        URLs.push_back(PictureURL(Listed + N));
+        Links.push_back(Site.Picture(Listed + N));
     long long Counted = 0;
     int N = 0;
     for (auto _ : State) {
         const long long Before = Allocations.load(std::memory_order_relaxed);
-        benchmark::DoNotOptimize(Site.Add(std::move(URLs[static_cast<std::size_t>(N++)])));
+        benchmark::DoNotOptimize(Site.Add(std::move(Links[static_cast<std::size_t>(N++)])));
         Counted += Allocations.load(std::memory_order_relaxed) - Before;
     }
     Report(State, Counted);
@@ -108,16 +127,16 @@ BENCHMARK(BM_NewLink)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 void BM_ListedLink(benchmark::State& State) {
     TListedSite Site(Listed);
-    std::vector<std::string> URLs;
+    std::vector<TListedSite::TLink> Links;
     for (int N = 0; N < 1000; ++N)
-        URLs.push_back(PictureURL(N * 97));
+        Links.push_back(Site.Picture(N * 97));
     long long Counted = 0;
     std::size_t N = 0;
     for (auto _ : State) {
-        // The caller's copy of the address is not the intake's cost.
-        std::string URL = URLs[N++ % URLs.size()];
+        // The caller's copy of the link is not the intake's cost.
+        TListedSite::TLink Link = Links[N++ % Links.size()];
         const long long Before = Allocations.load(std::memory_order_relaxed);
-        benchmark::DoNotOptimize(Site.Add(std::move(URL)));
+        benchmark::DoNotOptimize(Site.Add(std::move(Link)));
         Counted += Allocations.load(std::memory_order_relaxed) - Before;
     }
     Report(State, Counted);

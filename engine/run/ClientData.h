@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -321,6 +322,9 @@ private:
     // The web action a link found now inherits (a redirect's target).
     std::string FFoundActionName;
     std::deque<int> FToRead;
+    // The record of the page being read for links, whose facts every link
+    // of the page shares.
+    std::optional<TLinkReferrer> FPageReferrer;
     // Records kept back until their request is sent again with its secret.
     std::set<int> FHeld;
 

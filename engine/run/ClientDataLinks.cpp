@@ -64,9 +64,12 @@ int TClientData::AddLink(std::string URL, const std::string& PostData,
     // A request whose secret the saved list hid is the same request.
     const bool Restored = RestoreHiddenRequest(URL, PostData);
     TLinkReasons Reject = 0, Accept = 0;
+    TLinkReferrer OtherPage(FFileList, Referrer);
+    TLinkReferrer& From =
+        FPageReferrer && FPageReferrer->Position() == Referrer ? *FPageReferrer : OtherPage;
     const int Position =
-        AddLinkToFileList(FSite, FFileList, URL, PostData, LocalName, Referrer, Mode, Flags,
-                          ActionName, MaxPrimary, MaxServer, MaxOther, Reject, Accept);
+        AddLinkToFileList(FSite, FFileList, URL, PostData, LocalName, From, Mode, Flags, ActionName,
+                          MaxPrimary, MaxServer, MaxOther, Reject, Accept);
     if ((Reject & ~TRejectReason::AlreadyListed) != 0)
         FLinkList.Add(URL, Reject);
     else

@@ -315,13 +315,16 @@ void TClientData::ReadFetchedFiles() {
         const std::string ActionName = Item->DLActionName();
         FFileList.ReleaseItem(Item);
         try {
+            FPageReferrer.emplace(FFileList, Index);
             FinishDownloadedFile(FFileList, *FFinder, LocalName, URL, Index,
                                  TAbstractStripParser::ModeFind, FSite.ChangeExtensions(),
                                  FSite.NoReParse());
+            FPageReferrer.reset();
             // The page's web action works on the page just read.
             if (!ActionName.empty())
                 ApplyWebAction(ActionName, Index);
         } catch (const std::exception& Error) {
+            FPageReferrer.reset();
             Log(std::string("Error reading links: ") + Error.what() + " on " + URL);
         }
     }

@@ -36,6 +36,21 @@ TEST(LinkAddress, EscapeURL) {
     }
 }
 
+// A plain address is taken as it stands, without escaping: that is only
+// right where escaping would leave it as it is.
+TEST(LinkAddress, APlainAddressIsOneEscapingLeavesAsItIs) {
+    for (const char* Plain : {"http://h/a.html", "http://h/p?a=1&b=2", "http://h/a;b",
+                              "http://h/a;b&c", "https://h:8080/~x/%41#top", ""}) {
+        EXPECT_TRUE(IsPlainAddress(Plain)) << Plain;
+        EXPECT_EQ(EscapeURL(Plain), Plain) << Plain;
+    }
+    for (const char* Changed :
+         {"http://h/a b", " http://h/", "http://h/a\tb", "http://h/\x7F", "http://h/caf\xE9",
+          "http://h/?a=1&amp;b=2", "http://h/p?a=1&b=2;c", "http://h/x\n"}) {
+        EXPECT_FALSE(IsPlainAddress(Changed)) << Changed;
+    }
+}
+
 TEST(LinkAddress, AnAddressSplitOverTwoLinesIsOneAddress) {
     EXPECT_EQ(WithoutAddressBreaks("http://host/pa\n  ge.html"), "http://host/pa  ge.html");
     EXPECT_EQ(WithoutAddressBreaks("http://host/pa\r\nge.html"), "http://host/page.html");
