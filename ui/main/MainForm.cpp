@@ -163,6 +163,7 @@ void TMainForm::FirstShow() {
     FShownOnce = true;
     if (TSiteTreeNode* First = FSiteList->SiteTree().First()) {
         FSiteList->SiteTree().SetExpanded(First, true);
+        FSiteTree->expand(FSiteModel->IndexOf(First));
         SelectNode(First);
     }
     setWindowTitle(QStringLiteral("Quillfen Version ") + QString::fromStdString(::ProgramVersion));

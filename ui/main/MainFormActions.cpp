@@ -138,8 +138,8 @@ QAction* TMainForm::Action(const QString& Name) const {
 void TMainForm::CreateToolBar() {
     FToolBar = new QToolBar(QStringLiteral("ToolBar2"), this);
     FToolBar->setObjectName(QStringLiteral("ToolBar2"));
-    FToolBar->setIconSize(QSize(35, 35) - QSize(11, 11));
-    FToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    FToolBar->setIconSize(QSize(20, 20));
+    FToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     FToolBar->setMovable(false);
     const QStyle* Style = QApplication::style();
     for (const TToolDef& Def : ToolDefs) {
@@ -154,6 +154,11 @@ void TMainForm::CreateToolBar() {
         FToolBar->addAction(Act);
     }
     Action(QStringLiteral("acGo"))->setIconText(QStringLiteral("Download"));
+    // The large buttons show their captions beside the picture.
+    for (const char* Name : {"acAddSite", "acPreferences", "acGo"})
+        if (auto* Button = qobject_cast<QToolButton*>(
+                FToolBar->widgetForAction(Action(QString::fromLatin1(Name)))))
+            Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 }
 
 QToolButton* TMainForm::GoButton() const {

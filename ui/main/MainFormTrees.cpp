@@ -84,6 +84,15 @@ void TMainForm::CreateTrees() {
                 [Expand](const QModelIndex& Index) { Expand(Index, true); });
         connect(View, &QTreeView::collapsed, this,
                 [Expand](const QModelIndex& Index) { Expand(Index, false); });
+        // The view opens what the tree says is open, also after a reload.
+        const auto Follow = [View, Model] {
+            for (const TSiteTreeNode* Node = Model->Tree().First(); Node != nullptr;
+                 Node = Model->Tree().Next(Node))
+                if (Node->Expanded())
+                    View->expand(Model->IndexOf(Node));
+        };
+        connect(Model, &QAbstractItemModel::modelReset, View, Follow);
+        Follow();
         View->installEventFilter(this);
         return std::pair{View, Model};
     };
