@@ -14,12 +14,15 @@
 #include "sites/ScheduleList.h"
 #include "sites/SiteHistory.h"
 #include "sites/UserAgent.h"
+#include "ui/controls/HelpTopic.h"
 #include "ui/controls/MessageBoxes.h"
 #include "ui/controls/SiteTreeModel.h"
 #include "ui/dialogs/CBListener.h"
 #include "ui/dialogs/Secret.h"
+#include "ui/main/HelpPages.h"
 
 #include <QCloseEvent>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
@@ -47,6 +50,10 @@ TMainForm::TMainForm(TMessageBoxes& Boxes, QWidget* Parent) : QMainWindow(Parent
 
     FTimerComm = std::make_unique<TTimerComm>();
     FProgramFolder = ::ProgramFolder;
+    InstallHelpPages(FProgramFolder);
+    // F1 shows the window's own topic.
+    auto* Help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(Help, &QShortcut::activated, this, [] { ShowHelpTopic(HelpContext); });
     FDisconnectWhenDone = false;
 
     CreateActions();
@@ -88,6 +95,7 @@ TMainForm::~TMainForm() {
     FDestroying = true;
     GetLog().Add("Starting FormDestroy");
     CommandManager().OnShowMessage = nullptr;
+    SetHelpHandler({});
     // The views go before the trees they show.
     FSiteTree->setModel(nullptr);
     FGroupTree->setModel(nullptr);

@@ -55,6 +55,9 @@ struct TMainSettings {
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
+    // The window's help topic.
+    static constexpr int HelpContext = 15;
+
     // Boxes shows every message box of the window; it must outlive it.
     explicit TMainForm(TMessageBoxes& Boxes, QWidget* Parent = nullptr);
     ~TMainForm() override;

@@ -1,10 +1,13 @@
 #include "foundation/GlobalOptions.h"
 #include "sites/DownloadedFile.h"
+#include "tests/support/FileText.h"
+#include "tests/support/TempHome.h"
 #include "tests/ui/RecordedMessages.h"
 #include "ui/dialogs/About.h"
 #include "ui/dialogs/CBListener.h"
 #include "ui/dialogs/Secret.h"
 #include "ui/dialogs/Welcome.h"
+#include "ui/main/HelpPages.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,6 +17,8 @@
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -101,6 +106,15 @@ TEST(SmallWindows, ClipboardListenerListensOnce) {
     Listener.SetActive(false);
     Clipboard->setText(QStringLiteral("after"));
     EXPECT_EQ(Changes, 1);
+}
+
+TEST(SmallWindows, HelpPagesByTopic) {
+    const std::string Folder = testsupport::MakeTempFolder("program");
+    std::filesystem::create_directories(Folder + "help");
+    testsupport::WriteFileText(Folder + "help/topic-15.html", "main window");
+    EXPECT_EQ(HelpPageFor(Folder, 15), Folder + "help/topic-15.html");
+    EXPECT_EQ(HelpPageFor(Folder, 10000), Folder + "help/index.html");
+    EXPECT_EQ(HelpPageFor(Folder, 0), Folder + "help/index.html");
 }
 
 } // namespace
