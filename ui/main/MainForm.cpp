@@ -18,6 +18,7 @@
 #include "ui/controls/MessageBoxes.h"
 #include "ui/controls/SiteTreeModel.h"
 #include "ui/dialogs/CBListener.h"
+#include "ui/dialogs/Connecting.h"
 #include "ui/dialogs/Secret.h"
 #include "ui/main/HelpPages.h"
 
@@ -55,6 +56,7 @@ TMainForm::TMainForm(TMessageBoxes& Boxes, QWidget* Parent) : QMainWindow(Parent
     auto* Help = new QShortcut(QKeySequence::HelpContents, this);
     connect(Help, &QShortcut::activated, this, [] { ShowHelpTopic(HelpContext); });
     FDisconnectWhenDone = false;
+    FConnecting = new TConnecting(FBoxes, this);
 
     CreateActions();
     Action(QStringLiteral("acMultiAdd"))->setVisible(false);
@@ -96,6 +98,9 @@ TMainForm::~TMainForm() {
     GetLog().Add("Starting FormDestroy");
     CommandManager().OnShowMessage = nullptr;
     SetHelpHandler({});
+    // Only a link this program brought up is taken down.
+    if (FDisconnectWhenDone)
+        FConnecting->HangUp();
     // The views go before the trees they show.
     FSiteTree->setModel(nullptr);
     FGroupTree->setModel(nullptr);
@@ -198,6 +203,11 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
         Event->accept();
     else
         Event->ignore();
+}
+
+void TMainForm::SetDisconnectWhenDone(bool Value) {
+    FDisconnectWhenDone = Value;
+    UpdateActions();
 }
 
 TSecret& TMainForm::Secret() {

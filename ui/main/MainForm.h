@@ -23,6 +23,7 @@ class QTreeView;
 class QVBoxLayout;
 class TActiveList;
 class TCBListener;
+class TConnecting;
 class TDLEngine;
 class TGrabberManager;
 class TMessageBoxes;
@@ -93,6 +94,10 @@ public:
     // The developer form (its "Show all buttons" counts in UpdateActions).
     TSecret& Secret();
     TCBListener& ClipboardListener();
+    // The dial-up progress dialog, made with the window and reused.
+    TConnecting& Connecting() const { return *FConnecting; }
+    bool DisconnectWhenDone() const { return FDisconnectWhenDone; }
+    void SetDisconnectWhenDone(bool Value);
 
     // ---- tree interaction ----
     // New category under the current node (the first node without one).
@@ -171,6 +176,7 @@ private:
     // Lets the content panel show a node (navigation 2: site tree, 3: group
     // tree).
     std::function<void(TSiteTreeNode*, int)> FShowNode;
+    TConnecting* FConnecting = nullptr;
     QPointer<TSecret> FSecret;
     QPointer<TCBListener> FClipboardListener;
 };

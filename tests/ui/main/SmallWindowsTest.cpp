@@ -1,10 +1,12 @@
 #include "foundation/GlobalOptions.h"
+#include "platform/OpenUrl.h"
 #include "sites/DownloadedFile.h"
 #include "tests/support/FileText.h"
 #include "tests/support/TempHome.h"
 #include "tests/ui/RecordedMessages.h"
 #include "ui/dialogs/About.h"
 #include "ui/dialogs/CBListener.h"
+#include "ui/dialogs/News.h"
 #include "ui/dialogs/Secret.h"
 #include "ui/dialogs/Welcome.h"
 #include "ui/main/HelpPages.h"
@@ -14,6 +16,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
@@ -115,6 +118,34 @@ TEST(SmallWindows, HelpPagesByTopic) {
     EXPECT_EQ(HelpPageFor(Folder, 15), Folder + "help/topic-15.html");
     EXPECT_EQ(HelpPageFor(Folder, 10000), Folder + "help/index.html");
     EXPECT_EQ(HelpPageFor(Folder, 0), Folder + "help/index.html");
+}
+
+// The news window steps through its pages in its own browser.
+TEST(SmallWindows, NewsStepsThroughItsPages) {
+    std::vector<std::string> Opened;
+    platform::SetOpenUrlRunner([&](const std::string&, const std::vector<std::string>& Args) {
+        Opened.insert(Opened.end(), Args.begin(), Args.end());
+        return true;
+    });
+    ::Usebrowser = true;
+    const std::string Folder = testsupport::MakeTempFolder("news");
+    TNews News;
+    for (const char* Name : {"a.html", "b.html"}) {
+        testsupport::WriteFileText(Folder + Name, "<p>news</p>");
+        News.Pages().push_back("file://" + Folder + Name);
+    }
+    News.ShowPage(0);
+    EXPECT_EQ(News.Current(), 0);
+    EXPECT_FALSE(News.Prev()->isEnabled());
+    EXPECT_TRUE(News.Next()->isEnabled());
+    News.Next()->click();
+    EXPECT_EQ(News.Current(), 1);
+    EXPECT_TRUE(News.Prev()->isEnabled());
+    EXPECT_FALSE(News.Next()->isEnabled());
+    News.ShowPage(2);
+    EXPECT_EQ(News.Current(), 1);
+    EXPECT_TRUE(Opened.empty());
+    platform::SetOpenUrlRunner({});
 }
 
 } // namespace
