@@ -107,13 +107,13 @@ TMainForm::~TMainForm() {
     delete FSiteModel;
     delete FGroupModel;
     FSiteModel = FGroupModel = nullptr;
+    FMetaManager.reset();
     FHistoryAdapter.reset();
     FHistory.reset();
     FEngine.reset();
     FActiveList.reset();
     FSiteAdapter.reset();
     FTimerComm.reset();
-    FMetaManager.reset();
     FSiteList.reset();
     FSchedules.reset();
     GetLog().Add("Ending FormDestroy");
