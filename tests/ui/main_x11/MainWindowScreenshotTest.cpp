@@ -30,6 +30,9 @@ namespace {
 TEST(MainWindowX11, FirstRunScreenshot) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     InitializeGlobals();
+    // The page templates of the program folder, from the sources.
+    if (const char* Resources = std::getenv("TARNWICK_RESOURCES"))
+        ProgramFolder = std::string(Resources) + "/";
     testsupport::TRecordedMessages Boxes;
     TMainForm Form(Boxes);
     Form.show();
