@@ -39,9 +39,12 @@ QWebEngineProfile* MakeProfile(TBrowserProfile Kind) {
         break;
     }
     QWebEngineSettings* Settings = Profile->settings();
-    if (Kind != TBrowserProfile::Web) {
+    if (Kind == TBrowserProfile::Copies) {
         // A local page reads other local files only as a page, never with a
-        // script: a downloaded page must not read the user's files.
+        // script: a downloaded page must not read the user's files. The
+        // command pages run no script and are only the program's own, built
+        // in the data folder around the style sheet in the program folder,
+        // so they keep file access for their style sheet and pictures.
         Settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     }
     if (Kind == TBrowserProfile::Commands) {

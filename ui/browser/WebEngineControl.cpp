@@ -151,6 +151,7 @@ bool TWebEngineControl::NavigationRequest(TBrowserPage& Page, const QUrl& Url,
 
     TBeforeNavigate2Args Args;
     Args.URL = Text(Url);
+    Args.PageURL = Text(Page.url());
     if (Type == QWebEnginePage::NavigationTypeFormSubmitted) {
         Args.PostData = Page.TakePostData();
     }
@@ -173,7 +174,8 @@ bool TWebEngineControl::NavigationRequest(TBrowserPage& Page, const QUrl& Url,
     return false;
 }
 
-void TWebEngineControl::WindowRequest(TBrowserPage&, const QUrl& Url, const std::string& Name) {
+void TWebEngineControl::WindowRequest(TBrowserPage& Page, const QUrl& Url,
+                                      const std::string& Name) {
     // A window asked for by a page is shown in this browser, after the same
     // questions as any navigation; the name lets a handler send it elsewhere.
     const std::optional<TBrowserProfile> Profile = ProfileFor(Url);
@@ -182,6 +184,7 @@ void TWebEngineControl::WindowRequest(TBrowserPage&, const QUrl& Url, const std:
     }
     TBeforeNavigate2Args Args;
     Args.URL = Text(Url);
+    Args.PageURL = Text(Page.url());
     Args.TargetFrameName = Name;
     if (OnBeforeNavigate2) {
         OnBeforeNavigate2(Args);
