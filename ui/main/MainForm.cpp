@@ -14,6 +14,8 @@
 #include "sites/ScheduleList.h"
 #include "sites/SiteHistory.h"
 #include "sites/UserAgent.h"
+#include "ui/content/ContentArea.h"
+#include "ui/content/PanelBack.h"
 #include "ui/controls/HelpTopic.h"
 #include "ui/controls/MessageBoxes.h"
 #include "ui/controls/SiteTreeModel.h"
@@ -65,6 +67,7 @@ TMainForm::TMainForm(TMessageBoxes& Boxes, QWidget* Parent) : QMainWindow(Parent
     DataStreamer().Load();
     FSiteList = std::make_unique<TSiteList>();
     FSiteList->SetSchedules(FSchedules.get());
+    CreateContentArea();
     CreateTrees();
     CreateToolBar();
     CreateMenus();
@@ -107,6 +110,7 @@ TMainForm::~TMainForm() {
     delete FSiteModel;
     delete FGroupModel;
     FSiteModel = FGroupModel = nullptr;
+    FPanel.reset();
     FMetaManager.reset();
     FHistoryAdapter.reset();
     FHistory.reset();
@@ -162,6 +166,7 @@ void TMainForm::FirstShow() {
          {"acAddFormFilling", "acAddCopySite", "acMultiAdd", "acAddAdvanced", "acEditUpdates",
           "acAddMultiPages", "acBrowse", "acExplore", "acWhatsNew"})
         Action(QString::fromLatin1(Name))->setVisible(false);
+    CreatePanel();
     Action(QStringLiteral("acAddSite"))->setIconText(QStringLiteral("New site"));
     Action(QStringLiteral("acPreferences"))->setIconText(QStringLiteral("Properties"));
 
@@ -169,6 +174,7 @@ void TMainForm::FirstShow() {
     FMetaManager->SetTemplateDir(FProgramFolder + "html/");
     FMetaManager->SetOutputFile(::DataFolder + "html/welcome.html");
     FMetaManager->SetHistory(FHistoryAdapter.get());
+    FPanel->SetMetaManager(FMetaManager.get());
 
     LoadSettings();
     ClipboardListener().SetActive(::Clipboard);
@@ -179,6 +185,7 @@ void TMainForm::FirstShow() {
         FSiteTree->expand(FSiteModel->IndexOf(First));
         SelectNode(First);
     }
+    FPanel->ShowWelcome();
     setWindowTitle(QStringLiteral("Quillfen Version ") + QString::fromStdString(::ProgramVersion));
     // The boxes about the sites file wait until the window is on the screen.
     QTimer::singleShot(0, this, &TMainForm::ShowSitesFileBoxes);

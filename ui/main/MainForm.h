@@ -24,6 +24,8 @@ class QVBoxLayout;
 class TActiveList;
 class TCBListener;
 class TConnecting;
+class TContentArea;
+class TPanelBack;
 class TDLEngine;
 class TGrabberManager;
 class TMessageBoxes;
@@ -91,6 +93,9 @@ public:
     // content panel puts its pages.
     QWidget* ContentArea() const { return FContentArea; }
     TTreeImages& TreeImages() { return FTreeImages; }
+    // The content panel; null until the window is first shown.
+    TPanelBack* Panel() const { return FPanel.get(); }
+    TContentArea* Content() const { return FContent; }
     // The developer form (its "Show all buttons" counts in UpdateActions).
     TSecret& Secret();
     TCBListener& ClipboardListener();
@@ -121,6 +126,11 @@ private:
     void CreateTrees();
     void CreateLayout();
     void LoadSitesFile();
+    void CreateContentArea();
+    void CreatePanel();
+    // The site selected in the content panel's list of sites while that
+    // list is shown; null otherwise.
+    TSite* ListSite() const;
     void FirstShow();
     void ShowSitesFileBoxes();
     void TreeChanged(QTreeView* View);
@@ -156,6 +166,8 @@ private:
     std::unique_ptr<TSiteHistoryAdapter> FHistoryAdapter;
     std::unique_ptr<TActiveList> FActiveList;
     std::unique_ptr<TMetaManager> FMetaManager;
+    std::unique_ptr<TPanelBack> FPanel;
+    TContentArea* FContent = nullptr;
 
     TTreeImages FTreeImages;
     QTabWidget* FTreePages = nullptr;
@@ -170,12 +182,6 @@ private:
     QMenu* FPopupMenu1 = nullptr;
     QMenu* FSiteTreeMenu = nullptr;
     QMenu* FGroupTreeMenu = nullptr;
-    // The content panel's part in the enabling rule and the current site.
-    std::function<void()> FOnUpdateActions;
-    std::function<TSite*()> FCurrentSite;
-    // Lets the content panel show a node (navigation 2: site tree, 3: group
-    // tree).
-    std::function<void(TSiteTreeNode*, int)> FShowNode;
     TConnecting* FConnecting = nullptr;
     QPointer<TSecret> FSecret;
     QPointer<TCBListener> FClipboardListener;

@@ -2,6 +2,8 @@
 
 #include "engine/DLEngine.h"
 #include "sites/Site.h"
+#include "ui/content/ContentArea.h"
+#include "ui/content/PanelBack.h"
 #include "ui/controls/HelpTopic.h"
 #include "ui/controls/SiteTreeModel.h"
 #include "ui/dialogs/Secret.h"
@@ -289,8 +291,8 @@ void TMainForm::UpdateActions() {
     Action(QStringLiteral("acDisconnect"))->setChecked(S.DisconnectChecked);
     if (!S.GoCaption.empty())
         Action(QStringLiteral("acGo"))->setIconText(QString::fromStdString(S.GoCaption));
-    if (FOnUpdateActions)
-        FOnUpdateActions();
+    if (FPanel)
+        FPanel->UpdateActions();
 }
 
 TSiteTreeNode* TMainForm::CurrentTreeNode() const {
@@ -302,9 +304,8 @@ TSiteTreeNode* TMainForm::CurrentTreeNode() const {
 }
 
 TSite* TMainForm::CurrentSite() const {
-    if (FCurrentSite)
-        if (TSite* Site = FCurrentSite())
-            return Site;
+    if (FPanel && FContent->NewPages->currentWidget() == FContent->NewSites)
+        return ListSite();
     const TSiteTreeNode* Node = CurrentTreeNode();
     return Node != nullptr ? Node->Site() : nullptr;
 }

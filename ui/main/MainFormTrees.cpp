@@ -1,6 +1,8 @@
 #include "ui/main/MainForm.h"
 
 #include "sites/Site.h"
+#include "ui/content/ContentArea.h"
+#include "ui/content/PanelBack.h"
 #include "ui/controls/MessageBoxes.h"
 #include "ui/controls/SiteTreeModel.h"
 #include "ui/dialogs/About.h"
@@ -122,6 +124,7 @@ void TMainForm::CreateLayout() {
     FContentArea->setObjectName(QStringLiteral("NewPanel"));
     auto* ContentLayout = new QVBoxLayout(FContentArea);
     ContentLayout->setContentsMargins(0, 0, 0, 0);
+    ContentLayout->addWidget(FContent);
     Layout->addWidget(FContentArea, 1);
     FSplitter->addWidget(Right);
     FSplitter->setCollapsible(0, false);
@@ -136,8 +139,8 @@ QIcon TMainForm::NodeIcon(const TSiteTree& Tree, const TSiteTreeNode* Node, bool
 
 void TMainForm::TreeChanged(QTreeView* View) {
     TSiteTreeNode* Node = static_cast<TSiteTreeModel*>(View->model())->NodeOf(View->currentIndex());
-    if (Node != nullptr && FShowNode)
-        FShowNode(Node, View == FSiteTree ? 2 : 3);
+    if (Node != nullptr && FPanel)
+        FPanel->ShowNode(Node, true, false, View == FSiteTree ? ntSiteTree : ntScheduleTree);
     UpdateActions();
 }
 

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -43,7 +44,12 @@ std::vector<std::string> TopAndChildren(const TSiteTree& Tree) {
 // installation.
 class MainFormTest : public ::testing::Test {
 protected:
-    void SetUp() override { InitializeGlobals(); }
+    void SetUp() override {
+        InitializeGlobals();
+        // The page templates of the program folder, from the sources.
+        if (const char* Resources = std::getenv("TARNWICK_RESOURCES"))
+            ProgramFolder = std::string(Resources) + "/";
+    }
 
     void FreshFolders(const std::string& Name) {
         DataFolder = testsupport::MakeTempFolder(Name);
