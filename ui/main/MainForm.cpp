@@ -183,7 +183,11 @@ void TMainForm::FirstShow() {
     if (TSiteTreeNode* First = FSiteList->SiteTree().First()) {
         FSiteList->SiteTree().SetExpanded(First, true);
         FSiteTree->expand(FSiteModel->IndexOf(First));
+        // The first node becomes current without taking the content area
+        // from the start page.
+        FQuietSelection = true;
         SelectNode(First);
+        FQuietSelection = false;
     }
     FPanel->ShowWelcome();
     setWindowTitle(QStringLiteral("Quillfen Version ") + QString::fromStdString(::ProgramVersion));

@@ -152,6 +152,8 @@ private:
     bool FFirstIdle = true;
     bool FDisconnectWhenDone = false;
     bool FDestroying = false;
+    // A selection that the content panel does not follow.
+    bool FQuietSelection = false;
     // The close was accepted and the final save done.
     bool FFinalSaved = false;
     TMainSettings FSettings;

@@ -139,7 +139,7 @@ QIcon TMainForm::NodeIcon(const TSiteTree& Tree, const TSiteTreeNode* Node, bool
 
 void TMainForm::TreeChanged(QTreeView* View) {
     TSiteTreeNode* Node = static_cast<TSiteTreeModel*>(View->model())->NodeOf(View->currentIndex());
-    if (Node != nullptr && FPanel)
+    if (Node != nullptr && FPanel && !FQuietSelection)
         FPanel->ShowNode(Node, true, false, View == FSiteTree ? ntSiteTree : ntScheduleTree);
     UpdateActions();
 }

@@ -5,9 +5,11 @@
 #include "platform/Registry.h"
 #include "sites/ScheduleList.h"
 #include "sites/Site.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/FileText.h"
 #include "tests/support/TempHome.h"
 #include "tests/ui/RecordedMessages.h"
+#include "ui/content/PanelBack.h"
 #include "ui/controls/SiteTreeModel.h"
 #include "ui/dialogs/Secret.h"
 
@@ -223,6 +225,8 @@ TEST_F(MainFormTest, TreeInteraction) {
     TSiteTreeNode* A = Root->Item(0);
     TSiteTreeNode* B = Root->Item(1);
     Form->SelectNode(A);
+    // The content area follows the selection.
+    EXPECT_EQ(Form->Panel()->CurrentPage(), ppSites);
     Form->AddCategory("Inner");
     ASSERT_EQ(A->Count(), 1);
     TSiteTreeNode* Inner = A->Item(0);
@@ -290,6 +294,11 @@ TEST_F(MainFormTest, ShowAllButtonsEnablesTheBuiltActions) {
               QKeySequence(QStringLiteral("Ctrl+N")));
     EXPECT_FALSE(Form->TreePages()->isTabVisible(1));
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("Quillfen Version 3.30"));
+    // The start page shows, after the first node was selected.
+    ASSERT_NE(Form->Panel(), nullptr);
+    EXPECT_EQ(Form->Panel()->CurrentPage(), ppWelcome);
+    testsupport::RunEventLoopFor(std::chrono::seconds(2));
+    EXPECT_EQ(Form->Panel()->CurrentPage(), ppWelcome);
     Form->close();
 }
 
