@@ -31,7 +31,9 @@ TWebEngineControl::TWebEngineControl(QWidget* Parent, TBrowserKind Kind)
         FPrinting = false;
         FPrinter.reset();
     });
-    Show(PageOf(Kind == TBrowserKind::Sites ? TBrowserProfile::Copies : TBrowserProfile::Commands));
+    Show(PageOf(Kind == TBrowserKind::Sites      ? TBrowserProfile::Copies
+                : Kind == TBrowserKind::Commands ? TBrowserProfile::Commands
+                                                 : TBrowserProfile::Wizard));
 }
 
 TWebEngineControl::~TWebEngineControl() {
@@ -106,6 +108,13 @@ bool TWebEngineControl::IsActive(const QObject* Page) const {
 
 std::optional<TBrowserProfile> TWebEngineControl::ProfileFor(const QUrl& Url) const {
     const QString Scheme = Url.scheme().toLower();
+    if (FKind == TBrowserKind::Wizard) {
+        if (Scheme == QLatin1String("http") || Scheme == QLatin1String("https") ||
+            Scheme == QLatin1String("file")) {
+            return TBrowserProfile::Wizard;
+        }
+        return std::nullopt;
+    }
     if (Scheme == QLatin1String("http") || Scheme == QLatin1String("https")) {
         return TBrowserProfile::Web;
     }
