@@ -2,6 +2,7 @@
 
 #include "engine/DLEngine.h"
 #include "engine/GrabberCommands.h"
+#include "engine/InAppRSS.h"
 #include "engine/MainSupport.h"
 #include "engine/MetaManager.h"
 #include "engine/SiteAdapters.h"
@@ -91,6 +92,8 @@ TMainForm::TMainForm(TMessageBoxes& Boxes, QWidget* Parent) : QMainWindow(Parent
     }
 
     GrabberManager();
+    // The program's news, made here until the start-up makes it.
+    FNews = std::make_unique<TInAppRSS>();
     CommandManager().OnShowMessage = [this](const std::string& Text) {
         FBoxes.Show({TMessageKind::Plain, Text}, {});
     };
@@ -111,6 +114,7 @@ TMainForm::~TMainForm() {
     delete FGroupModel;
     FSiteModel = FGroupModel = nullptr;
     FPanel.reset();
+    FNews.reset();
     FMetaManager.reset();
     FHistoryAdapter.reset();
     FHistory.reset();
@@ -190,6 +194,8 @@ void TMainForm::FirstShow() {
         FQuietSelection = false;
     }
     FPanel->ShowWelcome();
+    if (!::UseDialup)
+        FNews->CheckRefresh();
     setWindowTitle(QStringLiteral("Quillfen Version ") + QString::fromStdString(::ProgramVersion));
     // The boxes about the sites file wait until the window is on the screen.
     QTimer::singleShot(0, this, &TMainForm::ShowSitesFileBoxes);

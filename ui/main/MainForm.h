@@ -25,6 +25,7 @@ class TActiveList;
 class TCBListener;
 class TConnecting;
 class TContentArea;
+class TInAppRSS;
 class TPanelBack;
 class TDLEngine;
 class TGrabberManager;
@@ -96,6 +97,7 @@ public:
     // The content panel; null until the window is first shown.
     TPanelBack* Panel() const { return FPanel.get(); }
     TContentArea* Content() const { return FContent; }
+    TInAppRSS& News() const { return *FNews; }
     // The developer form (its "Show all buttons" counts in UpdateActions).
     TSecret& Secret();
     TCBListener& ClipboardListener();
@@ -168,6 +170,7 @@ private:
     std::unique_ptr<TSiteHistoryAdapter> FHistoryAdapter;
     std::unique_ptr<TActiveList> FActiveList;
     std::unique_ptr<TMetaManager> FMetaManager;
+    std::unique_ptr<TInAppRSS> FNews;
     std::unique_ptr<TPanelBack> FPanel;
     TContentArea* FContent = nullptr;
 
