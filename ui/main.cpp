@@ -11,6 +11,8 @@ int main(int argc, char** argv) {
     // The program's own page scheme must be known before the application
     // object exists.
     RegisterAppScheme();
+    // The embedded browser shares its OpenGL contexts with the windows.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication Application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
 

@@ -16,7 +16,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QMimeData>
 #include <QSplitter>
 #include <QTabWidget>
@@ -227,6 +229,16 @@ TEST_F(MainFormTest, TreeInteraction) {
     Form->SelectNode(A);
     // The content area follows the selection.
     EXPECT_EQ(Form->Panel()->CurrentPage(), ppSites);
+    // The Menu key (or Shift+F10) opens the tree's menu for the current node.
+    auto* Menu = Form->findChild<QMenu*>(QStringLiteral("SiteTreeMenu"));
+    ASSERT_NE(Menu, nullptr);
+    QTreeView* View = Form->SiteTreeView();
+    const QPoint At = View->visualRect(View->currentIndex()).center();
+    QContextMenuEvent Key(QContextMenuEvent::Keyboard, At, View->viewport()->mapToGlobal(At));
+    QCoreApplication::sendEvent(View->viewport(), &Key);
+    EXPECT_TRUE(Menu->isVisible());
+    EXPECT_EQ(Form->CurrentTreeNode(), A);
+    Menu->hide();
     Form->AddCategory("Inner");
     ASSERT_EQ(A->Count(), 1);
     TSiteTreeNode* Inner = A->Item(0);
