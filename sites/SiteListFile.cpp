@@ -68,6 +68,7 @@ void TSiteList::LoadText(std::string Text, bool ReadOnly) {
         // starts empty.
         RebuildScheduleTree();
     });
+    ReserveScheduleNumbers();
 }
 
 TSitesFileLoad TSiteList::LoadWithBackup(const std::string& FileName,
