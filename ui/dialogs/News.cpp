@@ -17,7 +17,8 @@ TNews::TNews(QWidget* Parent, TBrowserControlFactory Factory)
     FShowNews->setObjectName(QStringLiteral("ShowNews"));
     FBrowsePanel->setObjectName(QStringLiteral("BrowsePanel"));
     FBrowsePanel->setMinimumSize(320, 240);
-    FBrowser = std::make_unique<TBrowser>(FBrowsePanel, TBrowserKind::Sites, std::move(Factory));
+    FBrowser =
+        std::make_unique<TBrowser>(FBrowsePanel, TBrowserControlKind::Sites, std::move(Factory));
     auto* Buttons = new QHBoxLayout;
     Buttons->addWidget(FShowNews);
     Buttons->addStretch();
