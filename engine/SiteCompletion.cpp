@@ -2,7 +2,9 @@
 
 #include "engine/run/ClientData.h"
 #include "foundation/DateUtil.h"
+#include "sites/CopyPath.h"
 #include "sites/ParseReport.h"
+#include "sites/SecretFilter.h"
 #include "sites/Site.h"
 
 #include <filesystem>
@@ -16,11 +18,6 @@ std::string Stamp() {
     return ShortDateStr(At) + " " + RunLogTime();
 }
 
-bool FileExists(const std::string& Name) {
-    std::error_code Error;
-    return std::filesystem::is_regular_file(Name, Error);
-}
-
 std::string TwoDigits(int N) {
     return std::string(1, static_cast<char>('0' + N / 10)) + static_cast<char>('0' + N % 10);
 }
@@ -31,7 +28,7 @@ void ChooseIcon(TClientData& Run) {
     const std::string Folder = Run.DataFolder();
     for (int N = 1; N <= 99; ++N) {
         const std::string Name = Folder + "favicon" + TwoDigits(N) + ".ico";
-        if (FileExists(Name)) {
+        if (IsFileThere(Name)) {
             Run.Site().SetIconFile(Name);
             return;
         }
@@ -51,7 +48,7 @@ void WriteReport(TClientData& Run) {
 void DeleteRecoverLog(TClientData& Run) {
     try {
         const std::string Name = Run.DataFolder() + "Recover.log";
-        if (FileExists(Name))
+        if (IsFileThere(Name))
             std::filesystem::remove(Name);
     } catch (const std::exception&) {
         Run.Log("Error deleting recover file");
@@ -94,7 +91,8 @@ void SaveLinkList(TClientData& Run) {
     const std::string Name = Run.DataFolder() + "LinkList.dat";
     Run.Log("Write link list: " + Name);
     try {
-        Run.LinkList().SaveToFile(Name);
+        const TSecretFilter Secrets = TSecretFilter::Of(Run.Site());
+        Run.LinkList().SaveToFile(Name, &Secrets);
     } catch (const std::exception& Error) {
         Run.Log(std::string("Error writing link list: ") + Error.what());
     }

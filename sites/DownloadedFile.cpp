@@ -7,6 +7,7 @@
 #include "parsing/AbstractStripParser.h"
 #include "platform/ByteText.h"
 #include "platform/ShellNotify.h"
+#include "sites/CopyPath.h"
 #include "sites/HeldRecord.h"
 #include "sites/LocalName.h"
 #include "sites/SiteFolder.h"
@@ -38,12 +39,6 @@ std::optional<TDocumentKind> RewriteKind(const std::string& LocalName) {
     return std::nullopt;
 }
 
-bool IsFileThere(const std::string& Path) {
-    std::error_code Error;
-    const auto Status = std::filesystem::symlink_status(Path, Error);
-    return std::filesystem::exists(Status) && !std::filesystem::is_directory(Status);
-}
-
 // Puts the fetched copy in place of the stored one in one step.
 void MoveIntoPlace(const std::string& Destination, const std::string& LocalName) {
     const std::string Temp = Destination + ".temp";
@@ -61,7 +56,7 @@ void FinishDownloadedFile(TFileList& FileList, TAbstractStripParser& Rewriter,
                           TTypeLocalNames* TypeNames) {
     THeldRecord Item(FileList, FileIndex);
     const std::string Own = LocalFileOf(*Item);
-    if (Own.empty() || !IsRemovableInside(Destination, FileList.SiteFolder())) {
+    if (Own.empty() || !MayBeSiteFile(Destination, FileList.SiteFolder())) {
         GetLog().Add("No local file for: " + PageURL);
         return;
     }
@@ -69,6 +64,11 @@ void FinishDownloadedFile(TFileList& FileList, TAbstractStripParser& Rewriter,
     if (ChangeExtensions)
         LocalName =
             TypeNames != nullptr ? TypeNames->LocalName(*Item) : GetLocalFileNameForType(&*Item);
+    if (!MayBeSiteFile(LocalName, FileList.SiteFolder()) ||
+        !MayChangeInCopy(Destination + ".temp", FileList.SiteFolder())) {
+        GetLog().Add("Refused local file: " + LocalName);
+        return;
+    }
 
     const bool Rewrite = Mode == TAbstractStripParser::ModeRewrite;
     const std::optional<TDocumentKind> Kind = RewriteKind(LocalName);

@@ -1,15 +1,16 @@
 #include "engine/parse/SiteParse.h"
 
-#include "engine/pool/DownloadClient.h"
 #include "engine/parse/LinkTranslation.h"
 #include "engine/parse/ParseLog.h"
 #include "engine/parse/ParsedSiteFiles.h"
+#include "engine/pool/DownloadClient.h"
 #include "foundation/FileUtil.h"
 #include "parsing/FastStripParser.h"
 #include "parsing/TagStripParser.h"
 #include "platform/ReadFile.h"
 #include "platform/SafeFile.h"
 #include "platform/ShellNotify.h"
+#include "sites/CopyPath.h"
 #include "sites/DownloadedFile.h"
 #include "sites/FileList.h"
 #include "sites/HeldRecord.h"
@@ -27,17 +28,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool IsFileThere(const std::string& Path) {
-    std::error_code Error;
-    const fs::file_status Status = fs::symlink_status(Path, Error);
-    return fs::exists(Status) && !fs::is_directory(Status);
-}
-
 class TSiteParse {
 public:
     TSiteParse(TSiteData& Job, TParseProgress& Progress)
         : FJob(Job), FSettings(Job.Settings), FList(Job.FileList), FProgress(Progress),
-          FLog(FSettings.Folder, FSettings.FormFields), FTypeNames(FList) {}
+          FLog(FSettings.Folder, FSettings.Secrets), FTypeNames(FList) {}
 
     TSiteParseResult Execute() {
         FProgress.Begin();
@@ -96,7 +91,8 @@ private:
         THeldRecord Item(FList, Index);
         const std::string Local = LocalFileOf(*Item);
         // A record whose local name was refused has no file in the site.
-        if (Local.empty() || !IsRemovableInside(Local, FSettings.Folder)) {
+        if (Local.empty() || !MayBeSiteFile(Local, FSettings.Folder) ||
+            !MayChangeInCopy(Local + ".temp", FSettings.Folder)) {
             if (!ParsedBefore && !Item->FileOnDisk())
                 FLog.Add("Not Success: " + Item->URL());
             return;

@@ -1,6 +1,7 @@
 #include "engine/run/ClientData.h"
 
 #include "engine/pool/DownloadClient.h"
+#include "sites/CopyPath.h"
 #include "sites/Site.h"
 
 #include <filesystem>
@@ -101,7 +102,7 @@ bool TClientData::GetNextFile(TURLData& Request) {
         std::unique_ptr<PFileData> Item = FFileList.GetItem(Candidate);
         // A set may still hold a record whose state changed since it was
         // noted; it is simply dropped.
-        if (IsWaitingState(Item->Status()) && Item->Retries() != -1) {
+        if (IsWaitingState(Item->Status()) && Item->Retries() != -1 && !RefuseUnsafeName(*Item)) {
             Position = Candidate;
             Item->SetStatus(Item->Status() == TDownloadState::OldWaiting
                                 ? TDownloadState::Downloadingupdate
@@ -138,15 +139,28 @@ std::string TClientData::RecordDestination(int Position) {
     return Destination;
 }
 
+bool TClientData::RefuseUnsafeName(PFileData& Item) {
+    const std::string& LocalName = Item.Destination();
+    if (MayBeSiteFile(LocalName, FSite.Folder()) &&
+        MayChangeInCopy(LocalName + ".temp", FSite.Folder()))
+        return false;
+    // A name through a symbolic link, or in the data folder, would write
+    // where the copy does not own: the record fails and nothing is fetched.
+    Log("Refused local name: " + LocalName);
+    Item.SetStatus(TDownloadState::CreateError);
+    Item.SetRetries(-1);
+    ++FetchedCount;
+    return true;
+}
+
 void TClientData::FillRequest(PFileData& Item, TURLData& Request) {
     Request.URL = Item.URL();
     Request.PostData = Item.PostData();
     Request.IsPost = !Request.PostData.empty();
     const std::string LocalName = Item.Destination();
     Request.FileName = LocalName + ".temp";
-    std::error_code Error;
-    std::filesystem::create_directories(std::filesystem::path(Request.FileName).parent_path(),
-                                        Error);
+    const std::string Folder = std::filesystem::path(Request.FileName).parent_path().string();
+    MakeFoldersInCopy(Folder, FSite.Folder());
     Request.Referer.clear();
     if (const int Referer = Item.Referer(); Referer >= 0 && Referer < FFileList.Count()) {
         std::unique_ptr<PFileData> From = FFileList.GetItem(Referer);

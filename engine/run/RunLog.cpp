@@ -12,11 +12,6 @@ std::string RunLogTime() {
     return Text;
 }
 
-void TRunLog::AddSecret(std::string Secret) {
-    if (!Secret.empty())
-        FSecrets.push_back(std::move(Secret));
-}
-
 void TRunLog::Remove() {
     FOut.close();
     if (FFileName.empty())
@@ -29,11 +24,7 @@ void TRunLog::Write(const std::string& Text) const {
     if (FFileName.empty())
         return;
     try {
-        std::string Message = Text;
-        for (const std::string& Secret : FSecrets)
-            for (std::size_t At = Message.find(Secret); At != std::string::npos;
-                 At = Message.find(Secret, At + 3))
-                Message.replace(At, Secret.size(), "***");
+        const std::string Message = FSecrets.Apply(Text);
         if (!FOut.is_open()) {
             std::error_code Error;
             std::filesystem::create_directories(std::filesystem::path(FFileName).parent_path(),

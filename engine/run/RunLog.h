@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sites/SecretFilter.h"
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -23,12 +25,12 @@ public:
     // Deletes the file: the next line starts a new one.
     void Remove();
 
-    // A text never written in the clear: each occurrence is written "***"
-    // (a login's password, as typed and as a form sends it).
-    void AddSecret(std::string Secret);
+    // A text never written in the clear (a login's password): masked as
+    // typed and as a form sends it.
+    void AddSecret(const std::string& Secret) { FSecrets.AddValue(Secret); }
 
 private:
-    std::vector<std::string> FSecrets;
+    TSecretFilter FSecrets;
     std::string FFileName;
     bool FStamped = false;
     mutable std::ofstream FOut;
