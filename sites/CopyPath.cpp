@@ -2,6 +2,7 @@
 
 #include "foundation/PathContainment.h"
 #include "foundation/PathNames.h"
+#include "sites/FileData.h"
 
 #include <filesystem>
 #include <system_error>
@@ -64,6 +65,18 @@ bool IsCopyDataFolderUsable(const std::string& Folder) {
 
 bool MayBeSiteFile(const std::string& Path, const std::string& Folder) {
     return MayChangeInCopy(Path, Folder) && !IsInCopyDataFolder(Path, Folder);
+}
+
+bool MayStoreRecordFile(const PFileData& Item, const std::string& Folder) {
+    const std::string& Name = Item.Destination();
+    if (!MayChangeInCopy(Name + ".temp", Folder))
+        return false;
+    if (!IsInCopyDataFolder(Name, Folder))
+        return MayChangeInCopy(Name, Folder);
+    const std::string File = Name.substr(Name.rfind('/') + 1);
+    return (Item.FileFlags() & TFileFlag::FavIcon) != 0 &&
+           Name == IncludeTrailingSlash(Folder) + CopyDataFolderName + "/" + File &&
+           File.starts_with("favicon") && File.ends_with(".ico") && MayChangeInCopy(Name, Folder);
 }
 
 bool IsFileThere(const std::string& Path) {

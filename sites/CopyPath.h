@@ -2,6 +2,8 @@
 
 #include <string>
 
+class PFileData;
+
 // The one judge of what the program may change in a site's copy.
 //
 // A copy is a folder the user owns. Links the user placed inside it (a big
@@ -37,6 +39,11 @@ bool IsCopyDataFolderUsable(const std::string& Folder);
 // True when `Path` may be a file of the site itself: `MayChangeInCopy`, and
 // not inside the data folder.
 bool MayBeSiteFile(const std::string& Path, const std::string& Folder);
+
+// True when the record's file and its ".temp" copy may be written: files of
+// the site outside the data folder, and the site's favourite icons, which
+// the program keeps in the data folder as "favicon" and a number ".ico".
+bool MayStoreRecordFile(const PFileData& Item, const std::string& Folder);
 
 // True when something other than a folder is at `Path`: a file, or a
 // symbolic link (also one that leads nowhere), which is never followed.

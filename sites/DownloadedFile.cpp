@@ -56,7 +56,7 @@ void FinishDownloadedFile(TFileList& FileList, TAbstractStripParser& Rewriter,
                           TTypeLocalNames* TypeNames) {
     THeldRecord Item(FileList, FileIndex);
     const std::string Own = LocalFileOf(*Item);
-    if (Own.empty() || !MayBeSiteFile(Destination, FileList.SiteFolder())) {
+    if (Own.empty() || !MayStoreRecordFile(*Item, FileList.SiteFolder())) {
         GetLog().Add("No local file for: " + PageURL);
         return;
     }
@@ -64,8 +64,7 @@ void FinishDownloadedFile(TFileList& FileList, TAbstractStripParser& Rewriter,
     if (ChangeExtensions)
         LocalName =
             TypeNames != nullptr ? TypeNames->LocalName(*Item) : GetLocalFileNameForType(&*Item);
-    if (!MayBeSiteFile(LocalName, FileList.SiteFolder()) ||
-        !MayChangeInCopy(Destination + ".temp", FileList.SiteFolder())) {
+    if (LocalName != Own && !MayBeSiteFile(LocalName, FileList.SiteFolder())) {
         GetLog().Add("Refused local file: " + LocalName);
         return;
     }

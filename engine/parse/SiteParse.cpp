@@ -91,8 +91,7 @@ private:
         THeldRecord Item(FList, Index);
         const std::string Local = LocalFileOf(*Item);
         // A record whose local name was refused has no file in the site.
-        if (Local.empty() || !MayBeSiteFile(Local, FSettings.Folder) ||
-            !MayChangeInCopy(Local + ".temp", FSettings.Folder)) {
+        if (Local.empty() || !MayStoreRecordFile(*Item, FSettings.Folder)) {
             if (!ParsedBefore && !Item->FileOnDisk())
                 FLog.Add("Not Success: " + Item->URL());
             return;

@@ -35,8 +35,7 @@ void TClientData::DeleteFailedFiles() {
             try {
                 // A name through a link, or in the data folder, is no file
                 // of the site's to delete.
-                if (!MayBeSiteFile(LocalName, FSite.Folder()) ||
-                    !MayChangeInCopy(LocalName + ".temp", FSite.Folder())) {
+                if (!MayStoreRecordFile(*Item, FSite.Folder())) {
                     Log("Refused: " + LocalName);
                 } else {
                     if (IsFileThere(LocalName)) {
@@ -78,8 +77,7 @@ void TClientData::HandBackStoredFiles() {
             // goes to the parse itself: it is a file fetched and not yet
             // parsed, maybe its only copy, or the first part file of ranges
             // that "Segments.dat" lists for a later run.
-            if (!MayBeSiteFile(LocalName, FSite.Folder()) ||
-                !MayChangeInCopy(Temp, FSite.Folder())) {
+            if (!MayStoreRecordFile(*Item, FSite.Folder())) {
                 if (IsFileThere(LocalName) || IsFileThere(Temp))
                     Log("Refused: " + LocalName);
             } else if (IsFileThere(LocalName) && !IsFileThere(Temp) && !HasListedSegments(Index)) {

@@ -113,8 +113,13 @@ bool TClientData::GetNextFile(TURLData& Request) {
         }
         FFileList.ReleaseItem(Item);
     }
-    if (Position < 0)
+    if (Position < 0) {
+        // The last waiting records may all have been refused: with nothing
+        // in flight, no later offer would end the download.
+        if (AdvanceStart())
+            AfterDownloadSoon();
         return false;
+    }
     const int Count = FFileList.Count();
     Log("Count: " + std::to_string(Count) + "  ToDo: " + std::to_string(Count - FetchedCount));
     return true;
@@ -141,8 +146,7 @@ std::string TClientData::RecordDestination(int Position) {
 
 bool TClientData::RefuseUnsafeName(PFileData& Item) {
     const std::string& LocalName = Item.Destination();
-    if (MayBeSiteFile(LocalName, FSite.Folder()) &&
-        MayChangeInCopy(LocalName + ".temp", FSite.Folder()))
+    if (MayStoreRecordFile(Item, FSite.Folder()))
         return false;
     // A name through a symbolic link, or in the data folder, would write
     // where the copy does not own: the record fails and nothing is fetched.

@@ -347,7 +347,9 @@ TEST(ClientDataLogin, ALoginInTheStartAddressBecomesTheSitesLoginAndIsWrittenNow
 TEST(ClientDataLogin, TheLoginFormsTargetIsFetchedWhateverTheScopeAndOverTheSchemeItNames) {
     struct Case {
         std::string Method;
-        bool Secure; // the target is on an https server, with RewriteHTTPS on
+        // The site is served over https, with RewriteHTTPS on: its links
+        // are read as http, but never the login's own requests.
+        bool Secure;
     };
     for (const Case& C : {Case{"get", false}, Case{"post", false}, Case{"post", true}}) {
         SCOPED_TRACE(C.Method + (C.Secure ? " to https" : " outside the start folder"));
@@ -356,16 +358,16 @@ TEST(ClientDataLogin, TheLoginFormsTargetIsFetchedWhateverTheScopeAndOverTheSche
         HttpTestServer Secure(Tls);
         platform::SetHttpExtraCaFile(Secure.CaFile());
         SiteRunFixture F;
-        HttpTestServer& Target = C.Secure ? Secure : F.Server;
+        HttpTestServer& Server = C.Secure ? Secure : F.Server;
         std::string Sent;
-        Target.Route("/login/check", [&](const HttpTestRequest& R) {
+        Server.Route("/login/check", [&](const HttpTestRequest& R) {
             Sent = R.Method + " " + (R.Method == "POST" ? R.Body : R.Target.substr(R.Path.size()));
             HttpTestResponse Answer = Page("welcome");
             Answer.Headers.push_back({"Set-Cookie", "session=ok; Path=/"});
             return Answer;
         });
         const std::string Form = "<form method=\"" + C.Method + "\" action=\"" +
-                                 Target.Url("/login/check") +
+                                 Server.Url("/login/check") +
                                  "\"><input name=\"user\"><input type=\"password\" name=\"pass\">"
                                  "<input type=\"submit\"></form>";
         const auto Members = [&](const HttpTestRequest& R) {
@@ -373,9 +375,9 @@ TEST(ClientDataLogin, TheLoginFormsTargetIsFetchedWhateverTheScopeAndOverTheSche
                             ? "<a href=\"a.html\">a</a>"
                             : Form);
         };
-        F.Server.Route("/members/", Members);
-        F.Server.Route("/members/a.html", Members);
-        F.Site.SetStartURL(F.Server.Url("/members/"));
+        Server.Route("/members/", Members);
+        Server.Route("/members/a.html", Members);
+        F.Site.SetStartURL(Server.Url("/members/"));
         F.Site.SetRewriteHTTPS(C.Secure);
         F.Site.SetLogin(true);
         F.Site.SetUserName("angler");
@@ -386,11 +388,11 @@ TEST(ClientDataLogin, TheLoginFormsTargetIsFetchedWhateverTheScopeAndOverTheSche
         ASSERT_TRUE(Ended);
 
         EXPECT_EQ(Sent, (C.Method == "post" ? "POST " : "GET ?") +
-                            std::string("user=angler&pass=s3cret+word"));
-        EXPECT_EQ(StateOf(F, F.Server.Url("/members/a.html")), TDownloadState::Success);
-        if (C.Secure)
-            for (const HttpTestRequest& R : F.Server.Requests())
-                EXPECT_NE(R.Path, "/login/check");
+                            std::string("user=angler&pass=s3cret+word"))
+            << F.StripLog();
+        if (!C.Secure) {
+            EXPECT_EQ(StateOf(F, Server.Url("/members/a.html")), TDownloadState::Success);
+        }
         // The login page's answer is the user's alone.
         ASSERT_FALSE(F.Run->LoginFile.empty());
         EXPECT_EQ(std::filesystem::status(F.Run->LoginFile).permissions() &

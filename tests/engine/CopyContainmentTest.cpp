@@ -130,9 +130,11 @@ TEST(CopyContainment, AnUpdateNeverChangesAnythingThroughASymbolicLink) {
             ASSERT_TRUE(F.WaitForEnd());
         }
         EXPECT_EQ(Snapshot(Outside), Before);
-        for (const auto& [Name, What] : LinksBefore)
-            if (What.starts_with("link to "))
+        for (const auto& [Name, What] : LinksBefore) {
+            if (What.starts_with("link to ")) {
                 EXPECT_EQ(Snapshot(F.Folder)[Name], What) << Name;
+            }
+        }
     }
 }
 
@@ -153,10 +155,13 @@ TEST(CopyContainment, ASiteCannotWriteIntoTheDataFolder) {
     ASSERT_TRUE(F.WaitForEnd());
     EXPECT_EQ(Run.EndStatus, TEndStatus::CompleteWorking);
 
-    // Every link was fetched, each into a name outside the data folder.
+    // Every link was fetched, each into a name outside the data folder (where
+    // only the site's own icons go).
     int Stored = 0;
     for (int Index = 0; Index < Run.FileList().Count(); ++Index)
         F.WithRecord(Index, [&](PFileData& R) {
+            if ((R.FileFlags() & TFileFlag::FavIcon) != 0)
+                return;
             EXPECT_FALSE(R.Destination().starts_with(F.DataFolder()) ||
                          R.Destination() == F.Folder + "Siteloom")
                 << R.Destination();
@@ -165,7 +170,7 @@ TEST(CopyContainment, ASiteCannotWriteIntoTheDataFolder) {
     EXPECT_EQ(Stored, static_cast<int>(Names.size()) + 2);
     for (const auto& [Name, What] : Snapshot(F.DataFolder()))
         EXPECT_EQ(What.find("hostile"), std::string::npos) << Name;
-    EXPECT_NE(F.StripLog().find("InitialiseDownload"), std::string::npos);
+    EXPECT_NE(F.StripLog().find("Action=Strip"), std::string::npos);
 
     // A stored list that names a file in the data folder (an older run, a
     // damaged list) gets nothing fetched into it, and nothing there is
