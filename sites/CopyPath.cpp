@@ -56,11 +56,7 @@ bool IsInCopyDataFolder(const std::string& Path, const std::string& Folder) {
 }
 
 bool IsCopyDataFolderUsable(const std::string& Folder) {
-    const std::string Data = IncludeTrailingSlash(Folder) + CopyDataFolderName;
-    if (!MayChangeInCopy(Data, Folder))
-        return false;
-    const fs::file_type Type = TypeAt(Data);
-    return Type == fs::file_type::not_found || Type == fs::file_type::directory;
+    return MayChangeInCopy(IncludeTrailingSlash(Folder) + CopyDataFolderName, Folder);
 }
 
 bool MayBeSiteFile(const std::string& Path, const std::string& Folder) {

@@ -32,8 +32,8 @@ bool MakeFoldersInCopy(const std::string& Path, const std::string& Folder);
 bool IsInCopyDataFolder(const std::string& Path, const std::string& Folder);
 
 // True when the program may keep its data files in the data folder of the
-// copy in `Folder`: the folder is missing (it is made when needed) or a real
-// folder, never a symbolic link or anything else.
+// copy in `Folder`: the folder is no symbolic link (a missing one is made
+// when needed; anything else there fails as it is written).
 bool IsCopyDataFolderUsable(const std::string& Folder);
 
 // True when `Path` may be a file of the site itself: `MayChangeInCopy`, and
