@@ -128,6 +128,11 @@ bool TClientData::GetNextFile(TURLData& Request) {
 bool TClientData::TakeLoginRecord(TURLData& Request) {
     (IsPageName(RecordDestination(FLoginRecord)) ? FPages : FOthers).erase(FLoginRecord);
     std::unique_ptr<PFileData> Item = FFileList.GetItem(FLoginRecord);
+    if (RefuseUnsafeName(*Item)) {
+        FFileList.ReleaseItem(Item);
+        ListState = TListState::Fetching;
+        return GetNextFile(Request);
+    }
     Item->SetStatus(TDownloadState::Downloading);
     Item->SetContinueThisGo(true);
     FillRequest(*Item, Request);
