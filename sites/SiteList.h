@@ -119,6 +119,9 @@ public:
     // CategoriesOnly every part) is a category, the later parts otherwise
     // added categories; "\Sites\" is the root. Null for an empty path.
     TSiteTreeNode* FindOrCreateCategoryPath(std::string_view Path, bool CategoriesOnly);
+    // The root category "Sites": the first category at the top level (an
+    // added category at the top level sorts before it); null when none.
+    TSiteTreeNode* RootCategory() const;
     // A category of Tree under Parent (null: top level) named Name; Data is
     // the node's data (a new TCategory when null).
     TSiteTreeNode* AddCategoryNode(TSiteTree& Tree, TSiteTreeNode* Parent,
