@@ -47,6 +47,7 @@ TEST(SecretWriters, ASitesPasswordInAnAddressReachesNoWriter) {
         const int Index = List.AddFile(URL, "", Folder + "check.html", 0, 0, 0, -1, "", 0);
         auto Item = List.GetItem(Index);
         Item->SetStatus(TDownloadState::Success);
+        Item->SetNewFile(true);
         List.ReleaseItem(Item);
         const std::string Table =
             FetchedFilesTable(List, Folder + "Siteloom/whatsnew.html", Secrets);
