@@ -69,6 +69,7 @@ void TSiteList::LoadText(std::string Text, bool ReadOnly) {
         // starts empty.
         RebuildScheduleTree();
     });
+    ReserveScheduleNumbers();
 }
 
 TSitesFileLoad TSiteList::LoadWithBackup(const std::string& FileName,

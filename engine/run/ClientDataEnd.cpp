@@ -64,41 +64,6 @@ bool TClientData::HasListedSegments(int FileNumber) const {
            FClient.CompletedSegments.HasFile(FileNumber);
 }
 
-void TClientData::HandBackStoredFiles() {
-    const int Count = FFileList.Count();
-    for (int Index = 0; Index < Count; ++Index) {
-        std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
-        const bool Untouched = (Item->FileOnDisk() && Item->Status() != TDownloadState::Success) ||
-                               !Item->ContinueThisGo();
-        if (Item->RedirectsTo() == -1 && Item->RedirectsTo2() == -1 && Untouched) {
-            const std::string LocalName = Item->Destination();
-            const std::string Temp = LocalName + ".temp";
-            // Only a stored file is handed back. A ".temp" copy already there
-            // goes to the parse itself: it is a file fetched and not yet
-            // parsed, maybe its only copy, or the first part file of ranges
-            // that "Segments.dat" lists for a later run.
-            if (!MayStoreRecordFile(*Item, FSite.Folder())) {
-                if (IsFileThere(LocalName) || IsFileThere(Temp))
-                    Log("Refused: " + LocalName);
-            } else if (IsFileThere(LocalName) && !IsFileThere(Temp) && !HasListedSegments(Index)) {
-                std::error_code Error;
-                std::filesystem::rename(LocalName, Temp, Error);
-                if (!Error) {
-                    Log("Continue/Update Renamed: " + LocalName);
-                } else if (Error != std::errc::no_such_file_or_directory) {
-                    // A file gone meanwhile has nothing to hand back.
-                    EndStatus = EndStatus == TEndStatus::AbortedWorking
-                                    ? TEndStatus::AbortedNotWorking
-                                    : TEndStatus::CompleteNotWorking;
-                    Log("Exception: " + Error.message() + " on " + Item->URL());
-                    Log("EndStatus = CompleteNOTWorking");
-                }
-            }
-        }
-        FFileList.ReleaseItem(Item);
-    }
-}
-
 void TClientData::AfterDownload() {
     if (AfterDownloadDone)
         return;
@@ -111,12 +76,14 @@ void TClientData::AfterDownload() {
     }
     if (EndStatus == TEndStatus::StreamError) {
         AfterDownloadDone = true;
+        FlushLogs();
         if (OnPostSiteDone)
             OnPostSiteDone(*this);
         return;
     }
     if (Phase == TRunPhase::Paused) {
         AfterDownloadDone = true;
+        FlushLogs();
         if (OnPostSiteDone)
             OnPostSiteDone(*this);
         return;
@@ -129,10 +96,9 @@ void TClientData::AfterDownload() {
     try {
         if (FSite.DeleteOnUpdate())
             DeleteFailedFiles();
-        Log("AfterDownload - renaming files " + Stamp());
-        if (FAction == TSiteAction::Update || FAction == TSiteAction::ContinueStrip ||
-            FAction == TSiteAction::ContinueUpdate)
-            HandBackStoredFiles();
+        // Stored files this run did not fetch again stay where they are (the
+        // copy browses throughout); the parse brings their links up to date
+        // in place and writes only those whose text changes.
         Log("AfterDownload - Replacing links " + Stamp());
         if (EndStatus != TEndStatus::AbortedWorking && EndStatus != TEndStatus::AbortedNotWorking &&
             EndStatus != TEndStatus::Paused) {
@@ -148,7 +114,8 @@ void TClientData::AfterDownload() {
                                                             : TEndStatus::CompleteNotWorking;
         Log("EndStatus = CompleteNotWorking");
     }
-    Phase = TRunPhase::QueuedForParse;
+    SetPhase(TRunPhase::QueuedForParse);
+    FlushLogs();
     if (OnQueueForParse)
         OnQueueForParse(*this);
 }

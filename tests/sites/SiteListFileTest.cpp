@@ -295,6 +295,31 @@ TEST_F(SiteListFile, ReadingTheSitesFile) {
     EXPECT_FALSE(List.Sites(0)->ReadOnly());
 }
 
+// After a restart the schedules file no longer holds a deleted group, but a
+// site may still name it: a new group must not take that number.
+TEST_F(SiteListFile, ANewScheduleNeverTakesANumberASiteStillNames) {
+    WriteFileText(File, "<sitetree>\r\n"
+                        "<site name=\"a\" folder=\"/s/a/\" schedulerefno=\"4\"></site>\r\n"
+                        "</sitetree>\r\n");
+    {
+        // Schedules read first, then the sites file.
+        testsupport::TTestSchedules Schedules;
+        Schedules.Add("Daily");
+        TSiteList List;
+        List.SetSchedules(&Schedules.List);
+        List.LoadFromFile(File);
+        EXPECT_EQ(Schedules.Add("New")->RefNo, 5);
+    }
+    {
+        // The sites file read before the schedules are set.
+        testsupport::TTestSchedules Schedules;
+        TSiteList List;
+        List.LoadFromFile(File);
+        List.SetSchedules(&Schedules.List);
+        EXPECT_EQ(Schedules.Add("New")->RefNo, 5);
+    }
+}
+
 TEST_F(SiteListFile, SitesOfAReadOnlyFileKeepTheirOwnFilesAndFollowTheTree) {
     WriteFileText(File, "<sites>\r\n<category name=\"News\" path=\"\\\\Sites\\\\\"></category>\r\n"
                         "<site name=\"locked\" folder=\"" +
