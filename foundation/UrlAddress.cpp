@@ -2,6 +2,7 @@
 
 #include "foundation/PathContainment.h"
 #include "foundation/TextScan.h"
+#include "foundation/UrlEscape.h"
 #include "platform/ByteText.h"
 
 #include <algorithm>
@@ -543,6 +544,24 @@ bool IsWebAddress(std::string_view URL) {
     // case, and an exact match needs no case folding.
     return URL.starts_with("http://") || URL.starts_with("https://") ||
            AsciiStartsText(URL, "http://") || AsciiStartsText(URL, "https://");
+}
+
+std::string WithoutUserInfo(std::string_view URL, std::string* User, std::string* Password) {
+    if (!IsWebAddress(URL))
+        return std::string(URL);
+    const WebAddressParts parts = SplitWebAddress(URL);
+    if (parts.userInfo.empty())
+        return std::string(URL);
+    const std::string_view info = parts.userInfo.substr(0, parts.userInfo.size() - 1);
+    const size_t colon = info.find(':');
+    if (User != nullptr)
+        *User = UnQuoteChars(info.substr(0, colon));
+    if (Password != nullptr)
+        *Password = colon == npos ? std::string() : UnQuoteChars(info.substr(colon + 1));
+    const size_t at = static_cast<size_t>(parts.userInfo.data() - URL.data());
+    std::string result(URL.substr(0, at));
+    result.append(URL.substr(at + parts.userInfo.size()));
+    return result;
 }
 
 bool URLHasQuery(std::string_view URL) {

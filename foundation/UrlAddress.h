@@ -52,6 +52,12 @@ private:
 // addresses that are ever fetched.
 bool IsWebAddress(std::string_view URL);
 
+// `URL` without the "user:password@" of its authority (browsers never send
+// it on, and it holds a secret); `User` and `Password` receive what was cut,
+// percent-decoded, when given. Any other text comes back unchanged.
+std::string WithoutUserInfo(std::string_view URL, std::string* User = nullptr,
+                            std::string* Password = nullptr);
+
 // `URL`, an http or https address, in the one form under which it is
 // fetched, listed and stored: the scheme and the host in lower case, the
 // default port dropped ("http://h:80/x" is "http://h/x", "https://h:443/" is

@@ -10,6 +10,7 @@
 #include "platform/ReadFile.h"
 #include "platform/SafeFile.h"
 #include "platform/ShellNotify.h"
+#include "sites/CopyPath.h"
 #include "sites/DownloadedFile.h"
 #include "sites/FileList.h"
 #include "sites/HeldRecord.h"
@@ -27,17 +28,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool IsFileThere(const std::string& Path) {
-    std::error_code Error;
-    const fs::file_status Status = fs::symlink_status(Path, Error);
-    return fs::exists(Status) && !fs::is_directory(Status);
-}
-
 class TSiteParse {
 public:
     TSiteParse(TSiteData& Job, TParseProgress& Progress)
         : FJob(Job), FSettings(Job.Settings), FList(Job.FileList), FProgress(Progress),
-          FLog(FSettings.Folder, FSettings.FormFields), FTypeNames(FList) {}
+          FLog(FSettings.Folder, FSettings.Secrets), FTypeNames(FList) {}
 
     TSiteParseResult Execute() {
         FProgress.Begin();
@@ -97,7 +92,7 @@ private:
         THeldRecord Item(FList, Index);
         const std::string Local = LocalFileOf(*Item);
         // A record whose local name was refused has no file in the site.
-        if (Local.empty() || !IsRemovableInside(Local, FSettings.Folder)) {
+        if (Local.empty() || !MayStoreRecordFile(*Item, FSettings.Folder)) {
             if (!ParsedBefore && !Item->FileOnDisk())
                 FLog.Add("Not Success: " + Item->URL());
             return;

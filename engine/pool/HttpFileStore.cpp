@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -25,7 +26,26 @@ bool THTTPCli2::OpenReceiveFile(const std::string& fileName, bool direct, std::s
     FinishReceiveFile(false, ignored);
     FFileName = fileName;
     const std::string name = direct ? fileName : fileName + ".part";
-    FFile = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A symbolic link is never written through. The part file is made anew
+    // (a stale one of ours is replaced) and takes the mode of the file it
+    // replaces: a private file, such as a login's answer, stays private from
+    // its first byte.
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
+    mode_t mode = 0666;
+    if (direct) {
+        flags |= O_TRUNC;
+    } else {
+        flags |= O_EXCL;
+        struct stat target {};
+        if (::lstat(fileName.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
+            mode = target.st_mode & 0777;
+        }
+        struct stat stale {};
+        if (::lstat(name.c_str(), &stale) == 0 && S_ISREG(stale.st_mode)) {
+            ::unlink(name.c_str());
+        }
+    }
+    FFile = ::open(name.c_str(), flags, mode);
     if (FFile < 0) {
         error = "Cannot create file \"" + fileName + "\". " + SystemMessage(errno);
         return false;

@@ -4,6 +4,7 @@
 #include "foundation/GlobalOptions.h"
 #include "parsing/FastStripParser.h"
 #include "parsing/TagStripParser.h"
+#include "sites/CopyPath.h"
 #include "sites/Site.h"
 
 #include <filesystem>
@@ -13,14 +14,18 @@ namespace {
 
 // The run logs are written only for a site in an absolute folder, never one
 // given relative to wherever the program happens to run.
+// Nor into a data folder that is a symbolic link.
 std::string StripLogName(const TSite& Site) {
-    if (Site.Folder().empty() || Site.Folder().front() != '/')
+    if (Site.Folder().empty() || Site.Folder().front() != '/' ||
+        !IsCopyDataFolderUsable(Site.Folder()))
         return {};
     return Site.Folder() + "Siteloom/Strip.log";
 }
 
 std::string RecoverLogName(const TSite& Site) {
-    return Site.Folder().empty() ? std::string() : Site.Folder() + "Siteloom/Recover.log";
+    return Site.Folder().empty() || !IsCopyDataFolderUsable(Site.Folder())
+               ? std::string()
+               : Site.Folder() + "Siteloom/Recover.log";
 }
 
 // "Recover.log" holds two lines (address and local name) per stored file

@@ -241,6 +241,9 @@ private:
     // -1 when none.
     int TakeCandidate(std::set<int>& Candidates, int& Pos);
     void FillRequest(PFileData& Item, TURLData& Request);
+    // Fails the record whose local name the copy may not write (through a
+    // symbolic link, or in the data folder); true when it did.
+    bool RefuseUnsafeName(PFileData& Item);
     // The pool resumes ranges of the file of that number: the request for
     // the whole file, its stored size, and the record marked as fetched.
     void UnPauseFile(int FileNumber, std::int64_t& FileSize, TURLData& Request);
@@ -266,6 +269,8 @@ private:
     // Whether a result or redirection of that file index belongs to a
     // request of the login sequence.
     bool IsLoginIndex(int Index) const { return Index == LoginFileIndex; }
+    // The address the user gave the login for: its origin owns the login.
+    std::string LoginAddress() const;
     // Enters the sequence before the first file of the site.
     void StartLogin();
     // The offer in the sequence's own states.
@@ -319,6 +324,8 @@ private:
     // form's target while it is fetched.
     std::string FLoginRequestURL;
     int FLoginRecord = -1;
+    // The login form's target is being taken in.
+    bool FLoginIntake = false;
     // The web action a link found now inherits (a redirect's target).
     std::string FFoundActionName;
     std::deque<int> FToRead;

@@ -2,6 +2,7 @@
 
 #include "engine/pool/DownloadClient.h"
 #include "foundation/DateUtil.h"
+#include "sites/CopyPath.h"
 #include "sites/Site.h"
 
 #include <filesystem>
@@ -9,11 +10,6 @@
 #include <utility>
 
 namespace {
-
-bool FileExists(const std::string& Name) {
-    std::error_code Error;
-    return std::filesystem::is_regular_file(Name, Error);
-}
 
 std::string Stamp() {
     const TDateTime At = Now();
@@ -37,16 +33,22 @@ void TClientData::DeleteFailedFiles() {
         if (ServerSaysGone(*Item)) {
             const std::string LocalName = Item->Destination();
             try {
-                if (FileExists(LocalName)) {
-                    std::filesystem::remove(LocalName);
-                    if (Item->FileType() == "text/html")
-                        FSite.SetPages(FSite.Pages() - 1);
-                    else
-                        FSite.SetFiles(FSite.Files() - 1);
+                // A name through a link, or in the data folder, is no file
+                // of the site's to delete.
+                if (!MayStoreRecordFile(*Item, FSite.Folder())) {
+                    Log("Refused: " + LocalName);
+                } else {
+                    if (IsFileThere(LocalName)) {
+                        std::filesystem::remove(LocalName);
+                        if (Item->FileType() == "text/html")
+                            FSite.SetPages(FSite.Pages() - 1);
+                        else
+                            FSite.SetFiles(FSite.Files() - 1);
+                    }
+                    if (IsFileThere(LocalName + ".temp") && !HasListedSegments(Index))
+                        std::filesystem::remove(LocalName + ".temp");
+                    Item->SetFileOnDisk(false);
                 }
-                if (FileExists(LocalName + ".temp") && !HasListedSegments(Index))
-                    std::filesystem::remove(LocalName + ".temp");
-                Item->SetFileOnDisk(false);
             } catch (const std::exception&) {
                 Log("Failed: " + LocalName);
             }

@@ -35,7 +35,7 @@ int TClientData::AddLink(std::string URL, const std::string& PostData,
                          std::string LocalName) {
     const int Before = FFileList.Count();
     const bool First = Before == 0;
-    if (FSite.RewriteHTTPS() &&
+    if (FSite.RewriteHTTPS() && !FLoginIntake &&
         platform::AsciiSameText(std::string_view(URL).substr(0, 8), "https://")) {
         Log("https from " + URL);
         URL = "http://" + URL.substr(8);

@@ -1,12 +1,15 @@
 #include "engine/run/ClientData.h"
 
+#include "engine/DLEngine.h"
 #include "engine/pool/DownloadClient.h"
 #include "foundation/DateUtil.h"
 #include "foundation/GlobalLocations.h"
 #include "foundation/GlobalNames.h"
+#include "foundation/Logging.h"
 #include "foundation/UrlAddress.h"
 #include "platform/ByteText.h"
 #include "platform/ReadFile.h"
+#include "sites/CopyPath.h"
 #include "sites/Site.h"
 #include "sites/WebAction.h"
 
@@ -16,11 +19,6 @@
 #include <system_error>
 
 namespace {
-
-bool FileExists(const std::string& Name) {
-    std::error_code Error;
-    return std::filesystem::is_regular_file(Name, Error);
-}
 
 void RemoveFile(const std::string& Name) {
     std::error_code Error;
@@ -46,6 +44,13 @@ bool IsHTMLType(const std::string& Type) {
 } // namespace
 
 void TClientData::InitialiseDownload() {
+    // Every data file of the run goes there: a link would carry them, and
+    // the renames of the old ones, to wherever it leads.
+    if (!IsCopyDataFolderUsable(FSite.Folder())) {
+        const std::string Text = "The data folder is not a folder of the copy: " + DataFolder();
+        GetLog().Add(Text);
+        throw EDLEngineError(Text);
+    }
     Log("InitialiseDownload");
     FirstPending = true;
     std::error_code Error;
@@ -202,7 +207,7 @@ void TClientData::PrepareUpdate() {
     const int Count = FFileList.Count();
     for (int Index = 0; Index < Count; ++Index) {
         std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
-        const bool Stored = FileExists(Item->Destination());
+        const bool Stored = IsFileThere(Item->Destination());
         const bool Page = IsHTMLType(Item->FileType());
         if (Stored)
             ++(Page ? Pages : Files);
