@@ -17,7 +17,8 @@ bool EndsWithSeparator(const std::string& Name) {
 void TClientData::TakeRootFrom(const std::string& URL) {
     switch (GetURLFolderKind(URL)) {
     case 0:
-        FSite.SetRemoteRoot(ExtractURLFolder(URL));
+        // The root is a folder of the path: a query may hold "/" too.
+        FSite.SetRemoteRoot(ExtractURLPathFolder(URL));
         break;
     case 1:
         FSite.SetRemoteRoot(URL.empty() || URL.back() != '/' ? URL + '/' : URL);

@@ -1,6 +1,7 @@
 #include "engine/run/ClientData.h"
 
 #include "foundation/PathNames.h"
+#include "foundation/UrlAddress.h"
 #include "parsing/AbstractStripParser.h"
 #include "platform/ByteText.h"
 #include "sites/Site.h"
@@ -16,6 +17,28 @@ bool IsWebAddress(const std::string& URL) {
 
 } // namespace
 
+int TClientData::RelocationsBefore(int Index) {
+    // Each hop of a chain is a record whose referrer redirects to it; the
+    // walk stops past the limit, so a list that loops costs no more.
+    int Count = 0;
+    int Position = Index;
+    while (Count <= MaxRelocations) {
+        std::unique_ptr<PFileData> Item = FFileList.GetItem(Position);
+        const int Referrer = Item->Referer();
+        FFileList.ReleaseItem(Item);
+        if (Referrer < 0 || Referrer >= FFileList.Count() || Referrer == Position)
+            break;
+        Item = FFileList.GetItem(Referrer);
+        const bool Redirected = Item->RedirectsTo() == Position;
+        FFileList.ReleaseItem(Item);
+        if (!Redirected)
+            break;
+        ++Count;
+        Position = Referrer;
+    }
+    return Count;
+}
+
 void TClientData::Relocation(int Index, const std::string& NewURL) {
     if (IsLoginIndex(Index)) {
         LoginLocation = NewURL;
@@ -24,10 +47,16 @@ void TClientData::Relocation(int Index, const std::string& NewURL) {
     }
     if (!IsWebAddress(NewURL) || Index < 0 || Index >= FFileList.Count())
         return;
+    // Each hop of a chain is a record of its own, so the limit of one
+    // transfer counts across the records from the link that began it.
+    if (RelocationsBefore(Index) >= MaxRelocations) {
+        Log("Too many relocations: " + NewURL);
+        return;
+    }
     LastLinkIndex = -1;
     LastLinkIndex2 = -1;
     if (FirstIsBareName) {
-        FSite.SetRemoteRoot(ExtractURLPath(NewURL));
+        FSite.SetRemoteRoot(ExtractURLPathFolder(NewURL));
         FirstIsBareName = false;
     }
     std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
