@@ -58,10 +58,13 @@ void MoveIntoPlace(const std::string& Destination, const std::string& LocalName)
 void FinishDownloadedFile(TFileList& FileList, TAbstractStripParser& Rewriter,
                           const std::string& Destination, const std::string& PageURL, int FileIndex,
                           int Mode, bool ChangeExtensions, bool NoReParse,
-                          TTypeLocalNames* TypeNames) {
+                          TTypeLocalNames* TypeNames, TFolderCheck* Folders) {
     THeldRecord Item(FileList, FileIndex);
     const std::string Own = LocalFileOf(*Item);
-    if (Own.empty() || !IsRemovableInside(Destination, FileList.SiteFolder())) {
+    const bool Inside = Folders != nullptr
+                            ? Folders->IsRemovableInside(Destination, FileList.SiteFolder())
+                            : IsRemovableInside(Destination, FileList.SiteFolder());
+    if (Own.empty() || !Inside) {
         GetLog().Add("No local file for: " + PageURL);
         return;
     }

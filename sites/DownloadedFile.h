@@ -7,6 +7,7 @@
 
 class TAbstractStripParser;
 class TTypeLocalNames;
+class TFolderCheck;
 
 // The developer option "Don't delete temp files": while it is on, a finished
 // file keeps its ".temp" copy. Set on the main thread, read by the parse
@@ -33,8 +34,9 @@ extern std::atomic<bool> DontDeleteTempFiles;
 //
 // A record without a local file, or a destination outside the site folder,
 // is left alone. Errors of the rewriter and of the disk (EInOutError) pass to
-// the caller.
+// the caller. Folders, when given, remembers the folders already checked over
+// the files of one pass.
 void FinishDownloadedFile(TFileList& FileList, TAbstractStripParser& Rewriter,
                           const std::string& Destination, const std::string& PageURL, int FileIndex,
                           int Mode, bool ChangeExtensions, bool NoReParse,
-                          TTypeLocalNames* TypeNames = nullptr);
+                          TTypeLocalNames* TypeNames = nullptr, TFolderCheck* Folders = nullptr);

@@ -2,8 +2,10 @@
 
 #include "sites/DiskFileList.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 
 // What the program stores in a site's folder, and removing it again.
 
@@ -18,6 +20,23 @@ inline constexpr const char* FolderNotDeletedMessage =
 // link, which could lead anywhere on the disk. Nothing is inside an empty
 // folder or the root folder.
 bool IsRemovableInside(const std::string& Path, const std::string& Folder);
+
+// IsRemovableInside for the many files of one parse or one run: a folder
+// found to be no symbolic link is not looked at on the disk again, so each
+// folder is looked at once however many files lie below it (a site nested
+// thousands of folders deep would otherwise cost a look per folder per file).
+// A folder that becomes a link afterwards goes unseen: keep one check for
+// one pass over the files only.
+class TFolderCheck {
+public:
+    bool IsRemovableInside(const std::string& Path, const std::string& Folder);
+    // Folders looked at on the disk so far.
+    std::int64_t DiskLooks() const { return FDiskLooks; }
+
+private:
+    std::unordered_set<std::string> FPlainFolders;
+    std::int64_t FDiskLooks = 0;
+};
 
 // Removes the files of a site's file list: each record's local file and its
 // ".temp" copy (to the trash when the Recycle option is on), and beside an

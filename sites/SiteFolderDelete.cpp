@@ -78,17 +78,47 @@ std::vector<std::string> SubFolders(const std::string& Folder) {
 
 } // namespace
 
-bool IsRemovableInside(const std::string& Path, const std::string& Folder) {
+namespace {
+
+// IsLink(Folder) tells whether a folder between Folder and Path is a link.
+template <class LinkTest>
+bool RemovableInside(const std::string& Path, const std::string& Folder, LinkTest&& IsLink) {
     const std::string Base = IncludeTrailingSlash(Folder);
     if (Base.size() < 2 || !IsPathInsideFolder(Path, Base) || Path.size() <= Base.size())
         return false;
     // Every folder from the site folder down to the item's own folder.
     for (std::size_t Slash = Path.find('/', Base.size()); Slash != std::string::npos;
          Slash = Path.find('/', Slash + 1)) {
-        if (IsSymlink(Path.substr(0, Slash)))
+        if (IsLink(std::string_view(Path).substr(0, Slash)))
             return false;
     }
     return true;
+}
+
+} // namespace
+
+bool IsRemovableInside(const std::string& Path, const std::string& Folder) {
+    return RemovableInside(
+        Path, Folder, [](std::string_view Between) { return IsSymlink(std::string(Between)); });
+}
+
+bool TFolderCheck::IsRemovableInside(const std::string& Path, const std::string& Folder) {
+    // A folder is remembered only once every folder above it passed, so a
+    // remembered own folder answers for the whole way down.
+    const std::size_t Own = Path.rfind('/');
+    if (Own != std::string::npos && FPlainFolders.count(Path.substr(0, Own)) != 0 &&
+        IsPathInsideFolder(Path, IncludeTrailingSlash(Folder)))
+        return RemovableInside(Path, Folder, [](std::string_view) { return false; });
+    return RemovableInside(Path, Folder, [this](std::string_view Between) {
+        std::string Key(Between);
+        if (FPlainFolders.count(Key) != 0)
+            return false;
+        ++FDiskLooks;
+        if (IsSymlink(Key))
+            return true;
+        FPlainFolders.insert(std::move(Key));
+        return false;
+    });
 }
 
 TDeleteSite::TDeleteSite(const std::string& SiteFolder)

@@ -1,9 +1,9 @@
 #include "engine/parse/SiteParse.h"
 
-#include "engine/pool/DownloadClient.h"
 #include "engine/parse/LinkTranslation.h"
 #include "engine/parse/ParseLog.h"
 #include "engine/parse/ParsedSiteFiles.h"
+#include "engine/pool/DownloadClient.h"
 #include "foundation/FileUtil.h"
 #include "parsing/FastStripParser.h"
 #include "parsing/TagStripParser.h"
@@ -62,6 +62,7 @@ public:
         if (FSettings.ChangeExtensions)
             RenameParsedRecords(Stopped ? I : Count);
         FLog.Close();
+        FJob.FolderLooks = FFolders.DiskLooks();
         return FResult;
     }
 
@@ -96,7 +97,7 @@ private:
         THeldRecord Item(FList, Index);
         const std::string Local = LocalFileOf(*Item);
         // A record whose local name was refused has no file in the site.
-        if (Local.empty() || !IsRemovableInside(Local, FSettings.Folder)) {
+        if (Local.empty() || !FFolders.IsRemovableInside(Local, FSettings.Folder)) {
             if (!ParsedBefore && !Item->FileOnDisk())
                 FLog.Add("Not Success: " + Item->URL());
             return;
@@ -132,7 +133,7 @@ private:
         try {
             FinishDownloadedFile(FList, *FRewriter, Local, Item.URL(), Item.Index(),
                                  TAbstractStripParser::ModeRewrite, FSettings.ChangeExtensions,
-                                 FSettings.NoReParse, &FTypeNames);
+                                 FSettings.NoReParse, &FTypeNames, &FFolders);
         } catch (const std::exception& Error) {
             // The rewriter writes through a temporary name and a move is one
             // step, so the stored copy and the ".temp" copy are as they were.
@@ -175,6 +176,7 @@ private:
     TParseProgress& FProgress;
     TParseLog FLog;
     TTypeLocalNames FTypeNames;
+    TFolderCheck FFolders;
     TLinkTranslation FTranslation;
     std::unique_ptr<TAbstractStripParser> FRewriter;
     std::optional<std::set<int>> FSegmented;

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "engine/run/RunLog.h"
 #include "engine/pool/URLData.h"
+#include "engine/run/RunLog.h"
 #include "sites/DiskFileList.h"
 #include "sites/LinkIntake.h"
 #include "sites/LinkList.h"
+#include "sites/SiteFolder.h"
 #include "sites/SiteTypes.h"
 
 #include <QObject>
@@ -328,7 +329,11 @@ private:
     int FLoginRecord = -1;
     // The web action a link found now inherits (a redirect's target).
     std::string FFoundActionName;
+    // The address being redirected while its target is taken in.
+    std::string FRelocatedFrom;
     std::deque<int> FToRead;
+    // The folders of the copy already checked while pages were read.
+    TFolderCheck FFolders;
     // Records kept back until their request is sent again with its secret.
     std::set<int> FHeld;
 

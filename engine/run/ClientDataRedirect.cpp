@@ -73,8 +73,10 @@ void TClientData::Relocation(int Index, const std::string& NewURL) {
     FFinder->Level = Index;
     std::string Resolved;
     bool Downloaded = false;
+    FRelocatedFrom = From;
     FFinder->TranslateURL(NewURL, std::string(), TAbstractStripParser::KindScript, Flags, Resolved,
                           Downloaded);
+    FRelocatedFrom.clear();
     FFoundActionName.clear();
 
     Item = FFileList.GetItem(Index);

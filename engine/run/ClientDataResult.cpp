@@ -155,6 +155,7 @@ void TClientData::ProcessResult(const TDownloadResult& Result) {
     case TDownloadState::StreamError:
         EndStatus = TEndStatus::StreamError;
         Log("***Stream Error");
+        Log(Result.ReasonPhrase + ": " + URL);
         Log("EndStatus = StreamError");
         break;
     case TDownloadState::CantConnect:
@@ -261,7 +262,7 @@ void TClientData::ReadFetchedFiles() {
         try {
             FinishDownloadedFile(FFileList, *FFinder, LocalName, URL, Index,
                                  TAbstractStripParser::ModeFind, FSite.ChangeExtensions(),
-                                 FSite.NoReParse());
+                                 FSite.NoReParse(), nullptr, &FFolders);
             // The page's web action works on the page just read.
             if (!ActionName.empty())
                 ApplyWebAction(ActionName, Index);

@@ -7,18 +7,11 @@ namespace {
 // The failures that mean the run never reached its server: the start page
 // meeting one ends the run at once.
 bool IsStartFailure(TDownloadState State) {
-    switch (State) {
-    case TDownloadState::Aborted:
-    case TDownloadState::CantConnect:
-    case TDownloadState::SocketError:
-    case TDownloadState::CantResolve:
-    case TDownloadState::NetworkError:
-    case TDownloadState::ConnectError:
-    case TDownloadState::CreateError:
-        return true;
-    default:
-        return false;
-    }
+    // Those of the failures tried again that come before any answer (a
+    // time-out may be a slow answer), and an answer broken off or a host
+    // that is not known.
+    return (IsRetryState(State) && State != TDownloadState::TimedOut) ||
+           State == TDownloadState::Aborted || State == TDownloadState::CantResolve;
 }
 
 // The start page is in the copy: fetched now, or unchanged since the copy.
@@ -81,15 +74,19 @@ void TClientData::NoteStartResult(const TDownloadResult& Result) {
         FirstPending = false;
         return;
     }
-    const int Index = Result.FileIndex;
-    if (Index != StartRecordNow() || Index < 0 || Index >= FFileList.Count())
+    // The result may be the start page's own, or its redirection to a page
+    // that is stored already.
+    const int Position = StartRecordNow();
+    if (Position < 0 || Position >= FFileList.Count())
         return;
-    std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
+    std::unique_ptr<PFileData> Item = FFileList.GetItem(Position);
+    const bool Stored = IsStored(Item->Status());
     const bool Finished = Item->Retries() == -1;
     FFileList.ReleaseItem(Item);
-    if (IsStored(Result.State)) {
+    if (Stored) {
         FirstPending = false;
-    } else if (Finished && Phase == TRunPhase::Downloading && !AfterDownloadDone) {
+    } else if (Position == Result.FileIndex && Finished && Phase == TRunPhase::Downloading &&
+               !AfterDownloadDone && EndStatus == TEndStatus::Running) {
         // No further attempt: the copy has no start page, whatever else
         // answered.
         EndAsNotStarted(Result.StatusCode, Result.ReasonPhrase, Result.State);
@@ -103,6 +100,12 @@ bool TClientData::StartNeverStored() {
     if (Position < 0 || Position >= FFileList.Count())
         return true;
     std::unique_ptr<PFileData> Item = FFileList.GetItem(Position);
+    // Redirected to a page that arrived before the redirection did.
+    if (IsStored(Item->Status())) {
+        FFileList.ReleaseItem(Item);
+        FirstPending = false;
+        return false;
+    }
     NotStartedCode = Item->StatusCode();
     NotStartedText = Item->ReasonPhrase().empty() ? std::string(DownloadStateName(Item->Status()))
                                                   : Item->ReasonPhrase();

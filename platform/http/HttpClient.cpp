@@ -428,8 +428,11 @@ void HttpClient::Impl::Done(CurlTransfer& transfer, CURLcode result) {
         }
         return;
     }
-    const HttpFailure failure =
-        DataRefused ? HttpFailure::WriteError : FailureFromCurlCode(result, HeaderDone);
+    // A status line means the server answered: a break after it cuts the
+    // answer short, whether or not its header was complete.
+    const HttpFailure failure = DataRefused
+                                    ? HttpFailure::WriteError
+                                    : FailureFromCurlCode(result, HeaderDone || StatusCode > 0);
     std::string text = DataRefused ? ErrorMessage : transfer.ErrorText();
     if (text.empty()) {
         text = curl_easy_strerror(result);
