@@ -2,6 +2,7 @@
 
 #include "foundation/Logging.h"
 #include "platform/ByteText.h"
+#include "platform/http/HttpSettings.h"
 #include "sites/CookieList.h"
 
 namespace {
@@ -52,8 +53,11 @@ void TAdHocDownloader::SetUserAgent(const std::string& Text) {
     FClient->UserAgent = Text;
 }
 
-void TAdHocDownloader::Get(const std::string& URL, const std::string& FileName, int Number) {
+void TAdHocDownloader::Get(const std::string& URL, const std::string& FileName, int Number,
+                           const TLogin& Login) {
     TRequest Request;
+    Request.Login = Login;
+    Request.LoginURL = URL;
     Request.Data.URL = URL;
     Request.Data.FileName = FileName;
     Request.Data.FileIndex = Number;
@@ -61,8 +65,10 @@ void TAdHocDownloader::Get(const std::string& URL, const std::string& FileName, 
 }
 
 void TAdHocDownloader::Post(const std::string& URL, const std::string& PostData, int Number,
-                            const std::string& FileName) {
+                            const std::string& FileName, const TLogin& Login) {
     TRequest Request;
+    Request.Login = Login;
+    Request.LoginURL = URL;
     Request.Data.URL = URL;
     Request.Data.FileName = FileName;
     Request.Data.FileIndex = Number;
@@ -100,6 +106,11 @@ void TAdHocDownloader::GetNextFile(TURLData& Request, bool& Found) {
     // requests before it received.
     FCurrent.Data.Cookie = Cookies != nullptr ? Cookies->GetCookies(FCurrent.Data.URL) : "";
     GetLog().Add("Cookies: " + CookieNames(FCurrent.Data.Cookie));
+    // The login goes only where it was given for: a redirection to another
+    // origin is fetched without it.
+    const bool Home = platform::SameHttpOrigin(FCurrent.Data.URL, FCurrent.LoginURL);
+    FCurrent.Data.Username = Home ? FCurrent.Login.Username : std::string();
+    FCurrent.Data.Password = Home ? FCurrent.Login.Password : std::string();
     Request.Assign(FCurrent.Data);
 }
 

@@ -30,12 +30,21 @@ public:
     void SetUserAgent(const std::string& Text);
     const std::string& UserAgent() const { return FUserAgent; }
 
+    // An HTTP login for one request. It is sent only to the scheme, host and
+    // port of the address it was given with, never to a redirection's target
+    // elsewhere, and never becomes part of an address.
+    struct TLogin {
+        std::string Username;
+        std::string Password;
+    };
+
     // Queues a GET of URL into FileName; Number comes back as the result's
     // file index.
-    void Get(const std::string& URL, const std::string& FileName, int Number);
+    void Get(const std::string& URL, const std::string& FileName, int Number,
+             const TLogin& Login = {});
     // Queues a POST of PostData to URL.
     void Post(const std::string& URL, const std::string& PostData, int Number,
-              const std::string& FileName);
+              const std::string& FileName, const TLogin& Login = {});
     // Drops the queued requests and aborts the running transfer, whose
     // result (Aborted) is still reported.
     void Abort();
@@ -58,6 +67,8 @@ private:
     struct TRequest {
         TURLData Data;
         int Redirects = 0;
+        TLogin Login;
+        std::string LoginURL; // the address the login belongs to
     };
 
     void AddRequest(TRequest Request);

@@ -248,3 +248,33 @@ TEST(AdHocDownloader, FreedWhileATransferRunsReportsNothing) {
 }
 
 } // namespace
+
+TEST(AdHocDownloader, SendsALoginOnlyToTheOriginItWasGivenFor) {
+    HttpTestServer Login;
+    HttpTestServer Elsewhere;
+    HttpTestResponse Protected = HttpTestResponse::Redirect(302, Elsewhere.Url("/landing"));
+    Protected.User = "ann";
+    Protected.Password = "s3cret";
+    Login.Route("/members", Protected);
+    // The other server asks for a login too: it must not get this one.
+    HttpTestResponse Landing = HttpTestResponse::Text("welcome");
+    Landing.User = "ann";
+    Landing.Password = "s3cret";
+    Elsewhere.Route("/landing", Landing);
+    AdHoc Test;
+    Test.Downloader.Get(Login.Url("/members"), Test.File("page"), 1, {"ann", "s3cret"});
+    Test.Downloader.Post(Login.Url("/members"), "a=b", 2, Test.File("post"), {"ann", "s3cret"});
+    ASSERT_TRUE(Test.WaitForResults(2));
+    EXPECT_EQ(Test.Results[0].StatusCode, 401);
+
+    bool LoggedIn = false;
+    for (const auto& Request : Login.Requests()) {
+        LoggedIn = LoggedIn || Request.HasHeader("Authorization");
+        EXPECT_EQ(Request.Target.find('@'), std::string::npos) << Request.Target;
+    }
+    EXPECT_TRUE(LoggedIn);
+    ASSERT_GE(Elsewhere.RequestCount(), 2u);
+    for (const auto& Request : Elsewhere.Requests()) {
+        EXPECT_FALSE(Request.HasHeader("Authorization")) << Request.Target;
+    }
+}

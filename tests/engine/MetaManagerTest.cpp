@@ -1,5 +1,6 @@
 #include "engine/MetaManager.h"
 #include "engine/GrabberCommands.h"
+#include "engine/InAppRSS.h"
 #include "engine/MainSupport.h"
 
 #include "foundation/DateTime.h"
@@ -222,6 +223,14 @@ protected:
     static bool Has(const std::string& Page, const std::string& Text) {
         return Page.find(Text) != std::string::npos;
     }
+
+    // The news feed answers the start page's question about news.
+    TInAppRSS News{[] {
+                       TNewsFeedSettings Settings;
+                       Settings.Folder = testsupport::MakeTempFolder("news");
+                       return Settings;
+                   }(),
+                   Manager};
 };
 
 TEST_F(ShippedPages, StartPageWithPausedSitesGrabbedAddressAndHistory) {

@@ -1,6 +1,7 @@
 #include "engine/SiteAdapters.h"
 
 #include "engine/GrabberCommands.h"
+#include "engine/InAppRSS.h"
 #include "engine/MainSupport.h"
 #include "engine/MetaManager.h"
 #include "foundation/DateTime.h"
@@ -58,6 +59,13 @@ protected:
     TSiteHistoryAdapter Recent{History};
     TCommandManager Manager;
     TMetaManager Meta{Manager};
+    // The news feed answers the start page's question about news.
+    TInAppRSS News{[] {
+                       TNewsFeedSettings Settings;
+                       Settings.Folder = testsupport::MakeTempFolder("news");
+                       return Settings;
+                   }(),
+                   Manager};
     TGrabberManager Grabber{Manager};
     std::vector<std::string> Shown;
 };

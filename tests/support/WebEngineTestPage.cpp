@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 #include <memory>
@@ -14,10 +15,10 @@ namespace testsupport {
 
 using namespace std::chrono_literals;
 
-QVariant RunJavaScript(QWebEnginePage& Page, const QString& Script) {
+QVariant RunJavaScript(QWebEnginePage& Page, const QString& Script, unsigned World) {
     // The answer may come after this function has given up waiting.
     auto Result = std::make_shared<std::optional<QVariant>>();
-    Page.runJavaScript(Script, [Result](const QVariant& Value) { *Result = Value; });
+    Page.runJavaScript(Script, World, [Result](const QVariant& Value) { *Result = Value; });
     RunEventLoopUntil([&Result] { return Result->has_value(); }, 10s);
     return Result->value_or(QVariant());
 }
@@ -39,7 +40,9 @@ bool ClickLikeTheUser(QWebEngineView& View, QPoint Position, const std::string& 
                               .arg(Position.y());
     const bool LaidOut = RunEventLoopUntil(
         [&] {
-            if (RunJavaScript(Page, Probe).toString().toStdString() == Id &&
+            if (RunJavaScript(Page, Probe, QWebEngineScript::ApplicationWorld)
+                        .toString()
+                        .toStdString() == Id &&
                 View.focusProxy() != nullptr) {
                 return true;
             }
@@ -62,7 +65,8 @@ bool ClickLikeTheUser(QWebEngineView& View, QPoint Position, const std::string& 
         QApplication::sendEvent(Target, &Release);
         const bool Seen = RunEventLoopUntil(
             [&] {
-                const QVariant Clicks = RunJavaScript(Page, QStringLiteral("window.twClicks"));
+                const QVariant Clicks = RunJavaScript(Page, QStringLiteral("window.twClicks"),
+                                                      QWebEngineScript::ApplicationWorld);
                 // Another document has no count: the click took the page away.
                 return !Clicks.isValid() || Clicks.isNull() || Clicks.toInt() > 0;
             },

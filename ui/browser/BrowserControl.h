@@ -13,6 +13,7 @@ struct TBeforeNavigate2Args {
     std::string TargetFrameName; // the window a link or form names, if any
     std::string PostData;        // what a form posts, as text
     std::string Headers;
+    std::string PageURL; // the page that asked; empty for the program's own Navigate
     bool Cancel = false;
 };
 

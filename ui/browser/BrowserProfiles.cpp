@@ -1,6 +1,7 @@
 #include "ui/browser/BrowserProfiles.h"
 
 #include <QCoreApplication>
+#include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestJob>
@@ -35,14 +36,23 @@ QWebEngineProfile* MakeProfile(TBrowserProfile Kind) {
         break;
     case TBrowserProfile::Copies:
     case TBrowserProfile::Commands:
+    case TBrowserProfile::Wizard:
         Profile = new QWebEngineProfile(Owner); // off the record
         break;
     }
     QWebEngineSettings* Settings = Profile->settings();
-    if (Kind != TBrowserProfile::Web) {
+    if (Kind == TBrowserProfile::Copies || Kind == TBrowserProfile::Wizard) {
         // A local page reads other local files only as a page, never with a
-        // script: a downloaded page must not read the user's files.
+        // script: a downloaded page must not read the user's files. The
+        // command pages run no script and are only the program's own, built
+        // in the data folder around the style sheet in the program folder,
+        // so they keep file access for their style sheet and pictures.
         Settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    }
+    if (Kind == TBrowserProfile::Wizard) {
+        // The wizard shows a stored copy of a remote page: its pictures and
+        // style sheets still come from the site, so it looks like the site.
+        Settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     }
     if (Kind == TBrowserProfile::Commands) {
         Settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
@@ -64,7 +74,7 @@ void RegisterAppScheme() {
 }
 
 QWebEngineProfile* BrowserProfile(TBrowserProfile Kind) {
-    static std::array<QWebEngineProfile*, 3> Profiles{};
+    static std::array<QWebEngineProfile*, 4> Profiles{};
     QWebEngineProfile*& Profile = Profiles[static_cast<std::size_t>(Kind)];
     if (Profile == nullptr) {
         Profile = MakeProfile(Kind);
@@ -72,4 +82,11 @@ QWebEngineProfile* BrowserProfile(TBrowserProfile Kind) {
         QObject::connect(Profile, &QObject::destroyed, [&Profile] { Profile = nullptr; });
     }
     return Profile;
+}
+
+void ClearBrowserProfile(TBrowserProfile Kind) {
+    QWebEngineProfile* Profile = BrowserProfile(Kind);
+    Profile->cookieStore()->deleteAllCookies();
+    Profile->clearHttpCache();
+    Profile->clearAllVisitedLinks();
 }

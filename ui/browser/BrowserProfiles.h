@@ -8,6 +8,7 @@ enum class TBrowserProfile {
     Copies,   // the downloaded copies, local files
     Web,      // remote pages
     Commands, // the program's own pages, the only ones whose app:// links work
+    Wizard,   // the browser wizard's pages, local and remote; kept for one use only
 };
 
 // Registers the "app" scheme of the program's page commands with the
@@ -18,3 +19,7 @@ void RegisterAppScheme();
 // The profile of that kind, made on first use and owned by the application
 // object. Pages of a profile must be gone before the application ends.
 QWebEngineProfile* BrowserProfile(TBrowserProfile Kind);
+
+// Forgets the cookies and the cache of the profile (the wizard's, at the
+// start of each use).
+void ClearBrowserProfile(TBrowserProfile Kind);

@@ -31,7 +31,9 @@ TWebEngineControl::TWebEngineControl(QWidget* Parent, TBrowserKind Kind)
         FPrinting = false;
         FPrinter.reset();
     });
-    Show(PageOf(Kind == TBrowserKind::Sites ? TBrowserProfile::Copies : TBrowserProfile::Commands));
+    Show(PageOf(Kind == TBrowserKind::Sites      ? TBrowserProfile::Copies
+                : Kind == TBrowserKind::Commands ? TBrowserProfile::Commands
+                                                 : TBrowserProfile::Wizard));
 }
 
 TWebEngineControl::~TWebEngineControl() {
@@ -106,6 +108,13 @@ bool TWebEngineControl::IsActive(const QObject* Page) const {
 
 std::optional<TBrowserProfile> TWebEngineControl::ProfileFor(const QUrl& Url) const {
     const QString Scheme = Url.scheme().toLower();
+    if (FKind == TBrowserKind::Wizard) {
+        if (Scheme == QLatin1String("http") || Scheme == QLatin1String("https") ||
+            Scheme == QLatin1String("file")) {
+            return TBrowserProfile::Wizard;
+        }
+        return std::nullopt;
+    }
     if (Scheme == QLatin1String("http") || Scheme == QLatin1String("https")) {
         return TBrowserProfile::Web;
     }
@@ -151,6 +160,7 @@ bool TWebEngineControl::NavigationRequest(TBrowserPage& Page, const QUrl& Url,
 
     TBeforeNavigate2Args Args;
     Args.URL = Text(Url);
+    Args.PageURL = Text(Page.url());
     if (Type == QWebEnginePage::NavigationTypeFormSubmitted) {
         Args.PostData = Page.TakePostData();
     }
@@ -173,7 +183,8 @@ bool TWebEngineControl::NavigationRequest(TBrowserPage& Page, const QUrl& Url,
     return false;
 }
 
-void TWebEngineControl::WindowRequest(TBrowserPage&, const QUrl& Url, const std::string& Name) {
+void TWebEngineControl::WindowRequest(TBrowserPage& Page, const QUrl& Url,
+                                      const std::string& Name) {
     // A window asked for by a page is shown in this browser, after the same
     // questions as any navigation; the name lets a handler send it elsewhere.
     const std::optional<TBrowserProfile> Profile = ProfileFor(Url);
@@ -182,6 +193,7 @@ void TWebEngineControl::WindowRequest(TBrowserPage&, const QUrl& Url, const std:
     }
     TBeforeNavigate2Args Args;
     Args.URL = Text(Url);
+    Args.PageURL = Text(Page.url());
     Args.TargetFrameName = Name;
     if (OnBeforeNavigate2) {
         OnBeforeNavigate2(Args);

@@ -26,6 +26,9 @@ enum class TBrowserKind {
     Sites,
     // The program's own pages, in the profile whose app:// commands work.
     Commands,
+    // The browser wizard: its local pages and the remote pages their forms
+    // lead to share one profile of their own, which no other browser uses.
+    Wizard,
 };
 
 // The browser control on Qt WebEngine. It keeps one page per profile in the

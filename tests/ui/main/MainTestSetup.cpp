@@ -1,0 +1,7 @@
+#include "ui/browser/BrowserProfiles.h"
+
+#include "tests/support/WebEngineMain.h"
+
+void testsupport::BeforeApplication() {
+    RegisterAppScheme();
+}
