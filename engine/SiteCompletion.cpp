@@ -80,7 +80,18 @@ void ClearContinueMarks(TClientData& Run) {
     }
 }
 
+// A run whose list holds nothing (a continue that could not read the stored
+// lists) leaves the stored lists as they are.
+bool NothingToSave(TClientData& Run) {
+    if (Run.FileList().Count() > 0)
+        return false;
+    Run.Log("The file list has no entries: the stored lists are left as they are");
+    return true;
+}
+
 void SaveFileList(TClientData& Run) {
+    if (NothingToSave(Run))
+        return;
     const std::string Name = Run.DataFolder() + "FileList.cfg";
     Run.Log("Write file list: " + Name);
     try {
@@ -91,6 +102,8 @@ void SaveFileList(TClientData& Run) {
 }
 
 void SaveLinkList(TClientData& Run) {
+    if (Run.FileList().Count() == 0)
+        return;
     const std::string Name = Run.DataFolder() + "LinkList.dat";
     Run.Log("Write link list: " + Name);
     try {

@@ -1,5 +1,7 @@
 #include "foundation/GlobalLocations.h"
 
+#include "platform/ProgramFolder.h"
+
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -9,7 +11,10 @@ namespace fs = std::filesystem;
 
 std::string DataFolder;
 std::string UserDocumentsFolder;
-std::string ProgramFolder;
+// Known from the start, whatever the working folder: every program finds its
+// read-only pages beside its executable, whether or not it runs the start-up
+// steps.
+std::string ProgramFolder = platform::ProgramFolder();
 std::string GlobalsFileName;
 
 namespace {
@@ -28,7 +33,9 @@ std::string VersionText() {
 // tests that skip them) never sees an empty version.
 std::string ProgramVersion = VersionText();
 
-void MakeVersionString() { ProgramVersion = VersionText(); }
+void MakeVersionString() {
+    ProgramVersion = VersionText();
+}
 
 void WriteVersionFile() {
     // The file is written anew at every start, so a torn write heals itself.

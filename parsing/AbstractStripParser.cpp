@@ -121,7 +121,19 @@ bool TAbstractStripParser::LooksLikeURL(std::string_view S) const {
     const auto Has = [](std::string_view Text, auto Test) {
         return std::any_of(Text.begin(), Text.end(), Test);
     };
-    if (Has(S, [](char C) { return C == '"' || C == '\''; }))
+    // A raw blank, a control character or a character no address holds
+    // (RFC 3986) makes a text of a script, not an address.
+    if (Has(S, [](char C) {
+            const auto B = static_cast<unsigned char>(C);
+            return B <= ' ' || B == 0x7F || C == '"' || C == '\'' || C == '<' || C == '>' ||
+                   C == '{' || C == '}' || C == '|' || C == '^' || C == '`';
+        }))
+        return false;
+    // Brackets only enclose an IPv6 host; "(?" opens a group of a regular
+    // expression.
+    const bool IPv6Host = AsciiStartsText(S, "http://[") || AsciiStartsText(S, "https://[");
+    if ((!IPv6Host && Has(S, [](char C) { return C == '[' || C == ']'; })) ||
+        S.find("(?") != std::string_view::npos)
         return false;
     if (AsciiStartsText(S, "http://") || AsciiStartsText(S, "file:///") ||
         (HTTPSAllowed && AsciiStartsText(S, "https://")))
@@ -193,6 +205,12 @@ std::string_view TAbstractStripParser::ReadLinkValue(std::string_view Value,
 }
 
 bool TAbstractStripParser::ResolveLink(std::string_view Value, TResolvedLink& Link) {
+    // An empty reference is the page itself (RFC 3986 section 5.2): there is
+    // nothing to fetch and nothing to rewrite.
+    if (platform::TrimBlankOrControl(Value).empty()) {
+        Link.LocalName.clear();
+        return false;
+    }
     std::string_view Address;
     std::string_view Fragment;
     SplitFragment(ReadLinkValue(Value, FValueBuffer), Address, Fragment);

@@ -473,6 +473,10 @@ int64_t TFastHTMLParser::ScanCSS(int64_t Start, int64_t End, TTagData*& List, TS
             const int64_t A = SkipSpaces(Text, P + 1);
             if (A >= End)
                 return End;
+            if (Text[A] == ')') { // an empty url() names nothing
+                P = A + 1;
+                break;
+            }
             if (Text[A] == '"' || Text[A] == '\'') {
                 const int64_t Close = FindUnescaped(Text, A + 1, Text[A]);
                 AddEntry(List, TTagKind::CSS, Detached, A + 1, Close - (A + 1));

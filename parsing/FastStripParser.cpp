@@ -242,10 +242,21 @@ bool TFastStripParser::ProcessURL(TParseIterator* Iterator, const std::string& R
             // Style sheets, frames and script files are read for links
             // themselves, and so is a style sheet that a style list names
             // (an @import).
+            const auto NameEndsWith = [&Link](std::string_view Extension) {
+                const std::string_view Name = Link->LocalName;
+                return Name.size() >= Extension.size() &&
+                       platform::AsciiSameText(Name.substr(Name.size() - Extension.size()),
+                                               Extension);
+            };
+            const bool Listed = P != nullptr && Tag != nullptr;
             const bool ImportedStyleSheet =
-                P != nullptr && Tag != nullptr && Tag->Kind == TTagKind::CSS &&
-                platform::AsciiLowerCase(Link->LocalName).ends_with(".css");
+                Listed && Tag->Kind == TTagKind::CSS && NameEndsWith(".css");
+            // A page a script names (a menu built by a script) is read for
+            // links like a page a link names.
+            const bool PageOfAScript = Listed && Tag->Kind == TTagKind::Script &&
+                                       (NameEndsWith(".html") || NameEndsWith(".htm"));
             const bool Parsed = (IsHref && Tag->Ident == FId.Link) || ImportedStyleSheet ||
+                                PageOfAScript ||
                                 (InTag && P->GetIdent() == FId.Src &&
                                  (Tag->Ident == FId.Frame || Tag->Ident == FId.Script));
             if (!Parsed)

@@ -398,8 +398,12 @@ void TTagStripParser::WriteTag(const TTag& Tag) {
         Out += '=';
         if (Quote != '\0')
             Out += Quote;
-        fasthtml::AppendPercentEncoded(Out, A->Value().AsString(),
-                                       fasthtml::ValueBreakers(Quote != '\0' ? Quote : NoQuote));
+        if (ReadAsWritten(*A))
+            Out += A->Value().AsString();
+        else
+            fasthtml::AppendPercentEncoded(
+                Out, A->Value().AsString(),
+                fasthtml::ValueBreakers(Quote != '\0' ? Quote : NoQuote));
         if (Quote != '\0')
             Out += Quote;
     }
@@ -407,9 +411,24 @@ void TTagStripParser::WriteTag(const TTag& Tag) {
     Write(Out);
 }
 
+// A value read from the page reads the same when written back unchanged with
+// its own quote; a bare one may hold a quote that encoding would change.
+bool TTagStripParser::ReadAsWritten(const TAttr& A) const {
+    const std::string Value = A.Value().AsString();
+    return std::any_of(FReadAttrs.begin(), FReadAttrs.end(), [&](const auto& Read) {
+        return std::get<0>(Read) == A.Name() && std::get<2>(Read) == A.QuoteChar() &&
+               std::get<1>(Read) == Value;
+    });
+}
+
 void TTagStripParser::TagEnd(TTag* Tag) {
     if (Tag == nullptr)
         return;
+    FReadAttrs.clear();
+    for (int I = 0; I < Tag->Count(); ++I)
+        if (Tag->Attrs(I)->HasValue())
+            FReadAttrs.emplace_back(Tag->Attrs(I)->Name(), Tag->Attrs(I)->Value().AsString(),
+                                    Tag->Attrs(I)->QuoteChar());
     RestoreMarkers(*Tag);
     if (Tag->Name() == "applet")
         ProcessAppletTag(*Tag);

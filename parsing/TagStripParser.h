@@ -4,8 +4,11 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <vector>
 
 class TCustomParseHTML;
+class TAttr;
 class TTag;
 class TParseHTML;
 
@@ -52,8 +55,12 @@ private:
     void ProcessRefresh(TTag& Tag, int Index);
     std::string RewrittenScript(const std::string& Value);
     void WriteTag(const TTag& Tag);
+    bool ReadAsWritten(const TAttr& A) const;
 
     std::string FOutput;
+    // The attributes of the tag being processed as they were read (name,
+    // value, quote): one still the same is written back byte for byte.
+    std::vector<std::tuple<std::string, std::string, char>> FReadAttrs;
     bool FOutputOpen = false;
     bool FPlusBefore = false;
     bool FBuffering = false;

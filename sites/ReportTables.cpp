@@ -107,7 +107,9 @@ std::string FetchedFilesTable(TFileList& FileList, const std::string& ReportFile
     const int Count = FileList.Count();
     for (int I = 0; I < Count; ++I) {
         const auto Item = FileList.GetItem(I);
-        if (Item->Status() != TDownloadState::Success)
+        // Only what this run fetched: an update keeps the files it did not
+        // fetch again as they were, with their earlier status.
+        if (Item->Status() != TDownloadState::Success || !Item->NewFile())
             continue;
         const std::string File = LocalFileOf(*Item);
         if (File.empty())

@@ -4,6 +4,7 @@
 #include "foundation/TagModel.h"
 
 #include <limits>
+#include <memory>
 
 TScheduleList::TScheduleList() : TScheduleList(DataStreamer()) {}
 
@@ -30,14 +31,19 @@ void TScheduleList::Assign(const TScheduleList& Other) {
         return;
     Clear();
     for (const auto& Schedule : Other.FItems.List()) {
-        Add()->Assign(*Schedule);
-        RaiseNextRefNo(Schedule->RefNo);
+        auto Copy = std::make_unique<TSchedule>();
+        Copy->Assign(*Schedule);
+        ReserveRefNo(Copy->RefNo);
+        FItems.Add(std::move(Copy));
     }
+    // Numbers of deleted schedules stay used: sites may still name them.
+    if (NextRefNo < Other.NextRefNo)
+        NextRefNo = Other.NextRefNo;
 }
 
 // A schedule that keeps a number of its own leaves the next number above it,
 // so numbers stay unique.
-void TScheduleList::RaiseNextRefNo(std::int32_t RefNo) {
+void TScheduleList::ReserveRefNo(std::int32_t RefNo) {
     if (NextRefNo <= RefNo && RefNo < std::numeric_limits<std::int32_t>::max())
         NextRefNo = RefNo + 1;
 }
@@ -67,7 +73,7 @@ void TScheduleList::ReadTag(const TTag& Tag) {
         return;
     TSchedule* Schedule = Add();
     Schedule->ReadTag(Tag);
-    RaiseNextRefNo(Schedule->RefNo);
+    ReserveRefNo(Schedule->RefNo);
 }
 
 void TScheduleList::WriteTags(std::string& Text) const {

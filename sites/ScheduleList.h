@@ -27,7 +27,9 @@ public:
     // A new schedule numbered NextRefNo (which then goes up), appended.
     TSchedule* Add();
     // Becomes a copy of Other: a new schedule per schedule of Other, with
-    // every field copied; NextRefNo ends above every copied number.
+    // every field copied. NextRefNo becomes the higher of the two lists' and
+    // ends above every copied number, so a number once given out is never
+    // given to a new schedule again by either list.
     void Assign(const TScheduleList& Other);
     void Clear() { FItems.Clear(); }
     // Removes and frees Schedule (the last entry that is it); nothing when it
@@ -37,6 +39,10 @@ public:
     TSchedule* Items(int Index) const { return FItems.Items(Index); }
     // The last schedule numbered RefNo; null when none.
     TSchedule* FindByRefNo(std::int32_t RefNo) const;
+    // Raises NextRefNo above RefNo when it is not already: a number that
+    // something still names (a site's schedule) is never given to a new
+    // schedule.
+    void ReserveRefNo(std::int32_t RefNo);
 
     // Has the streamer write its file, this list's schedules among its
     // records; false when the file was not replaced (see TDataStreamer::Save).
@@ -48,8 +54,6 @@ public:
     void WriteTags(std::string& Text) const;
 
 private:
-    void RaiseNextRefNo(std::int32_t RefNo);
-
     TDataStreamer& FStreamer;
     TObjectList<TSchedule> FItems;
 };

@@ -300,6 +300,7 @@ private:
     // Reads a number attribute; false (the field unchanged, the name noted
     // for the report) when Value is none.
     bool ReadNumber(std::string_view Name, const std::string& Value);
+    void NoteBadNumber(std::string_view Name);
 
     TSiteOwner* FOwner;
     TSiteSettings F;

@@ -91,9 +91,18 @@ TSite* TSiteList::NextDueSite(TDateTime& Time) const {
     return Due;
 }
 
-void TSiteList::SetSchedules(const TScheduleList* List) {
+void TSiteList::SetSchedules(TScheduleList* List) {
     FSchedules = List;
+    ReserveScheduleNumbers();
     RebuildScheduleTree();
+}
+
+void TSiteList::ReserveScheduleNumbers() {
+    if (FSchedules == nullptr)
+        return;
+    for (const auto& Site : FSites)
+        if (Site->ScheduleRefNo() >= 0)
+            FSchedules->ReserveRefNo(Site->ScheduleRefNo());
 }
 
 void TSiteList::RebuildScheduleTree() {

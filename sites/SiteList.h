@@ -119,6 +119,9 @@ public:
     // CategoriesOnly every part) is a category, the later parts otherwise
     // added categories; "\Sites\" is the root. Null for an empty path.
     TSiteTreeNode* FindOrCreateCategoryPath(std::string_view Path, bool CategoriesOnly);
+    // The root category "Sites": the first category at the top level (an
+    // added category at the top level sorts before it); null when none.
+    TSiteTreeNode* RootCategory() const;
     // A category of Tree under Parent (null: top level) named Name; Data is
     // the node's data (a new TCategory when null).
     TSiteTreeNode* AddCategoryNode(TSiteTree& Tree, TSiteTreeNode* Parent,
@@ -152,8 +155,11 @@ public:
     const TScheduleList* Schedules() const override { return FSchedules; }
     // Off only while the sites file is read.
     bool Strict() const override { return FStrict; }
-    // Not owned; rebuilds the group tree.
-    void SetSchedules(const TScheduleList* List);
+    // Not owned; rebuilds the group tree. The list's next number is raised
+    // above every schedule number the sites name (also each time the sites
+    // file is read), so a new schedule never takes the number of a deleted
+    // one that sites still follow.
+    void SetSchedules(TScheduleList* List);
     // The group tree anew: a node per schedule, each site under the node of
     // its schedule.
     void RebuildScheduleTree();
@@ -211,6 +217,7 @@ private:
     // exception the old list stays and the exception passes on.
     void ReplaceAll(const std::function<void()>& Build);
     void WriteOwnFile(TSite& Site);
+    void ReserveScheduleNumbers();
 
     std::vector<std::unique_ptr<TSite>> FSites;
     TSiteTree FSiteTree;
@@ -219,5 +226,5 @@ private:
     bool FStrict = true;
     // Site changes are not relayed while a new list is built.
     bool FBuilding = false;
-    const TScheduleList* FSchedules = nullptr;
+    TScheduleList* FSchedules = nullptr;
 };

@@ -72,6 +72,8 @@ TSiteTreeNode* ChildNamed(const TSiteTree& Tree, const TSiteTreeNode* Parent, st
 constexpr std::array<TNodeKind, 2> CategoryKinds = {TNodeKind::Category, TNodeKind::Schedule};
 constexpr std::array<TNodeKind, 1> AddedCategoryKinds = {TNodeKind::AddedCategory};
 constexpr std::array<TNodeKind, 1> PlainCategoryKinds = {TNodeKind::Category};
+constexpr std::array<TNodeKind, 3> AnyCategoryKinds = {
+    TNodeKind::Category, TNodeKind::Schedule, TNodeKind::AddedCategory};
 
 // A category name as it is shown and stored: a "\" would split the path.
 std::string CategoryName(std::string Name) {
@@ -117,7 +119,7 @@ std::string TSiteList::CategoryPath(const TSiteTreeNode* Node) {
 TSiteTreeNode* TSiteList::FindCategoryNode(std::string_view Path) const {
     if (!StartsWithNoCase(Path, RootPath))
         return nullptr;
-    TSiteTreeNode* Node = FSiteTree.First();
+    TSiteTreeNode* Node = RootCategory();
     if (Node == nullptr)
         return nullptr;
     const bool Found = ForEachPart(Path.substr(RootPath.size()), [&](std::string_view Part) {
@@ -134,29 +136,44 @@ TSiteTreeNode* TSiteList::FindCategoryNode(std::string_view Path) const {
 // category (or schedule) child, made as a category when missing; the later
 // parts without CategoriesOnly are added categories, made when missing. The
 // last node reached is the result.
+TSiteTreeNode* TSiteList::RootCategory() const {
+    for (const auto& Node : FSiteTree.ChildrenOf(nullptr))
+        if (Node->Kind() == TNodeKind::Category)
+            return Node.get();
+    return nullptr;
+}
+
+// A written path names the nodes it passes through whatever their kind: a
+// part is looked up among the kind asked for first, then among every kind
+// of category, and made (of the kind asked for) only when missing, so a path
+// through an added category never makes a second node of its name.
 TSiteTreeNode* TSiteList::FindOrCreateCategoryPath(std::string_view Path, bool CategoriesOnly) {
     if (Path.empty())
         return nullptr;
-    if (platform::AsciiSameText(Path, RootPath)) {
-        if (FSiteTree.Count() == 0)
-            AddCategoryNode(FSiteTree, nullptr, nullptr, std::string(RootName));
-        return FSiteTree.First();
-    }
+    const auto Root = [this] {
+        TSiteTreeNode* Node = RootCategory();
+        return Node != nullptr
+                   ? Node
+                   : AddCategoryNode(FSiteTree, nullptr, nullptr, std::string(RootName));
+    };
+    if (platform::AsciiSameText(Path, RootPath))
+        return Root();
     if (Path.front() == '\\')
         Path.remove_prefix(1);
     TSiteTreeNode* Node = nullptr;
     bool FirstPart = true;
     ForEachPart(Path, [&](std::string_view Part) {
-        if (FirstPart && FSiteTree.Count() == 0) {
-            Node = AddCategoryNode(FSiteTree, nullptr, nullptr, std::string(RootName));
-        } else if (FirstPart || CategoriesOnly) {
-            TSiteTreeNode* Child = ChildNamed(FSiteTree, Node, Part, CategoryKinds);
-            Node = Child != nullptr ? Child
-                                    : AddCategoryNode(FSiteTree, Node, nullptr, std::string(Part));
-        } else {
-            TSiteTreeNode* Child = ChildNamed(FSiteTree, Node, Part, AddedCategoryKinds);
-            Node = Child != nullptr ? Child : AddAddedCategoryNode(Node, std::string(Part));
-        }
+        const bool Plain = FirstPart || CategoriesOnly;
+        TSiteTreeNode* Child = Plain ? ChildNamed(FSiteTree, Node, Part, CategoryKinds)
+                                     : ChildNamed(FSiteTree, Node, Part, AddedCategoryKinds);
+        if (Child == nullptr)
+            Child = ChildNamed(FSiteTree, Node, Part, AnyCategoryKinds);
+        if (Child == nullptr && FirstPart && RootCategory() == nullptr)
+            Child = Root();
+        if (Child == nullptr)
+            Child = Plain ? AddCategoryNode(FSiteTree, Node, nullptr, std::string(Part))
+                          : AddAddedCategoryNode(Node, std::string(Part));
+        Node = Child;
         FirstPart = false;
         return true;
     });
@@ -249,7 +266,7 @@ int TSiteList::FillCategoryTree(TSiteTree& Other, const TSite* Site,
     };
     Other.BeginUpdate();
     Other.Clear();
-    if (const TSiteTreeNode* Root = FSiteTree.First())
+    if (const TSiteTreeNode* Root = RootCategory())
         Copy(Copy, Root, nullptr);
     Other.EndUpdate();
     return Other.AbsoluteIndex(WantedCopy);

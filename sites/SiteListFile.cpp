@@ -68,6 +68,7 @@ void TSiteList::LoadText(std::string Text, bool ReadOnly) {
         // starts empty.
         RebuildScheduleTree();
     });
+    ReserveScheduleNumbers();
 }
 
 TSitesFileLoad TSiteList::LoadWithBackup(const std::string& FileName,
@@ -145,8 +146,10 @@ void TSiteList::SaveToFile(const std::string& FileName) {
         return Found->second;
     };
     // The root itself is not written: reading the first path makes it.
-    for (TSiteTreeNode* Node = FSiteTree.Next(FSiteTree.First()); Node != nullptr;
-         Node = FSiteTree.Next(Node)) {
+    const TSiteTreeNode* Root = RootCategory();
+    for (TSiteTreeNode* Node = FSiteTree.First(); Node != nullptr; Node = FSiteTree.Next(Node)) {
+        if (Node == Root)
+            continue;
         const std::string& Path = PathOf(Node->Parent());
         switch (Node->Kind()) {
         case TNodeKind::Category:

@@ -189,22 +189,32 @@ bool TSite::ReadNumber(std::string_view Name, const std::string& Value) {
     } else {
         return false;
     }
-    if (Read)
-        return true;
+    if (!Read)
+        NoteBadNumber(Name);
+    return true;
+}
+
+void TSite::NoteBadNumber(std::string_view Name) {
     if (FBadNumbers != nullptr)
         FBadNumbers->emplace_back(Name);
     else
         ReportBadNumbers(F.Name, std::string(Name));
-    return true;
 }
 
 void TSite::ReadAttribute(std::string_view Name, const std::string& Value) {
     if (FStartURLs->ReadAttribute(Name, Value))
         return;
-    // The attributes after a webaction are the action's, up to the next.
-    if (FReadingWebAction && FWebActionList->Count() > 0 &&
-        FWebActionList->Items(FWebActionList->Count() - 1)->ReadAttribute(Name, Value))
-        return;
+    // The attributes after a webaction are the action's, up to the next. An
+    // action number that is none keeps the action's own, as the site's
+    // numbers do.
+    if (FReadingWebAction && FWebActionList->Count() > 0) {
+        if (Name == "actionrefno" && !TryStrToInt(Value)) {
+            NoteBadNumber(Name);
+            return;
+        }
+        if (FWebActionList->Items(FWebActionList->Count() - 1)->ReadAttribute(Name, Value))
+            return;
+    }
     if (ReadNumber(Name, Value))
         return;
     if (const TTextAttr* Attr = FindAttr(TextAttrs, Name)) {

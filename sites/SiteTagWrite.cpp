@@ -106,9 +106,9 @@ void TSite::WriteTag(std::string& Text) const {
     AppendNumber(Text, "schdate", F.SchDate);
     AppendNumber(Text, "schtime", F.SchTime);
     AppendNumber(Text, "updwhen", GetUpdWhen());
-    const TDaySet Days = GetUpdDays();
-    if (!Days.Empty())
-        AppendQuotedValue(Text, "upddays", WeekDaysText(Days));
+    // An empty set is written too: left out, it would read back as the
+    // default working week.
+    AppendQuotedValue(Text, "upddays", WeekDaysText(GetUpdDays()));
     AppendNumber(Text, "upddate", GetUpdDate());
     AppendNumber(Text, "updtime", GetUpdTime());
     AppendNumber(Text, "updeverytime", GetUpdEveryTime());

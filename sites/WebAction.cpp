@@ -29,7 +29,7 @@ bool TWebAction::ReadAttribute(std::string_view AttrName, const std::string& Val
     if (AttrName == "actionname")
         Name = Value;
     else if (AttrName == "actionrefno")
-        RefNo = StrToInt(Value);
+        RefNo = TryStrToInt(Value).value_or(RefNo);
     else if (AttrName == "actionnotarootfile")
         NotARootFile = ReadBoolean(Value);
     else

@@ -49,6 +49,19 @@ std::string OwnFileName(const std::string& Folder) {
     return Folder + "Siteloom/" + std::string(SiteDataFileNames[11]);
 }
 
+// Writes the site's record into its folder; what failed, empty when nothing.
+std::string StoreSite(const TSite& Site, const std::string& Folder) {
+    try {
+        std::string Tag;
+        Site.WriteTag(Tag);
+        if (!platform::ReplaceFileSafely(OwnFileName(Folder), Tag))
+            return "cannot write " + OwnFileName(Folder);
+    } catch (const std::exception& Error) {
+        return std::string("cannot store the site's settings: ") + Error.what();
+    }
+    return {};
+}
+
 // The site of the copy: the one a copy made before left in the folder, or
 // a new one; then the stored text of --site, the command line's address,
 // depth and settings. Raises what the site's reading raises.
@@ -154,6 +167,13 @@ TCopyResult CopySite(const TCopyOptions& Options,
         return Result;
     }
 
+    // The site as the run begins, so that a copy killed before its end can
+    // be continued.
+    if (const std::string Failure = StoreSite(*Site, Options.Folder); !Failure.empty()) {
+        Result.Failure = Failure;
+        return Result;
+    }
+
     {
         TDLEngine Engine;
         Engine.SetThreadCount(Options.Slots);
@@ -207,18 +227,10 @@ TCopyResult CopySite(const TCopyOptions& Options,
     }
 
     // The site as the run left it, for an update or a continuation later.
-    std::string Tag;
-    try {
-        Site->WriteTag(Tag);
-        if (!platform::ReplaceFileSafely(OwnFileName(Options.Folder), Tag) && Result.Copied) {
-            Result.Copied = false;
-            Result.Failure = "cannot write " + OwnFileName(Options.Folder);
-        }
-    } catch (const std::exception& Error) {
-        if (Result.Copied) {
-            Result.Copied = false;
-            Result.Failure = std::string("cannot store the site's settings: ") + Error.what();
-        }
+    if (const std::string Failure = StoreSite(*Site, Options.Folder);
+        !Failure.empty() && Result.Copied) {
+        Result.Copied = false;
+        Result.Failure = Failure;
     }
     Result.WallSeconds = SecondsSince(Start);
     Result.Usage = ProcessResourceUsage();

@@ -84,6 +84,8 @@ public:
     // finds their bytes again. Raises ESegmentFileError when it cannot be
     // written.
     void WriteSegments(const std::string& FileName) const;
+    // Whether any segment waits to be fetched or joined.
+    bool HasSegments() const;
     // Reads the ranges of a segments file into the paused and queued lists; a
     // missing file reads as none. Raises ESegmentFileError "Error in Segment
     // file" (also for a range with a negative start) or EConvertError for a

@@ -59,6 +59,11 @@ std::int64_t StrToInt64(std::string_view text) {
 
 } // namespace
 
+bool TDownloadClient::HasSegments() const {
+    return PausedSegments.Count() > 0 || SplitSegments.Count() > 0 ||
+           CompletedSegments.Count() > 0 || QueuedSegments.Count() > 0;
+}
+
 void TDownloadClient::WriteSegments(const std::string& FileName) const {
     std::string text;
     for (const auto& segment : PausedSegments.List()) {

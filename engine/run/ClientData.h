@@ -10,6 +10,7 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -201,6 +202,9 @@ private:
     // A run on a stored list takes its root from the list's first record,
     // as the run that made the list did, before any address is taken in.
     void TakeRootFromFileList();
+    // A first address that redirects moves the site to its target's folder,
+    // as if the user had typed the target.
+    void MoveRootTo(const std::string& Target);
     // Keeps back every waiting request that the file list was saved without
     // a secret of (its form's password written "***"): sent as it reads, it
     // would carry the wrong value. The run's login or web action sends it
@@ -247,6 +251,7 @@ private:
     // Fetched pages wait here to be read for links on the next turn of the
     // event loop.
     void QueueForReading(int Index);
+    void CountFetched(int Index, const std::string& Type);
     void ReadFetchedFiles();
     void ApplyWebAction(const std::string& Name, int Index);
 
@@ -287,6 +292,13 @@ private:
     void StopFetching(std::uint8_t Status);
     // Writes the interrupted ranges to "Segments.dat".
     void WriteSegments();
+    // Saves the file list and the segments as they stand, so that a run
+    // killed at any moment continues from them; a list with no record is
+    // never written over a stored one. A pause writes the segments even
+    // when there are none.
+    void SaveLists(bool Pausing = false);
+    // SaveLists every few seconds or files while the run fetches.
+    void SaveListsNowAndThen();
     // Deletes the stored copies of files the server says are gone.
     void DeleteFailedFiles();
     // Whether this run's answers can be trusted to delete: its start page
@@ -338,6 +350,8 @@ private:
     std::set<int> FHeld;
 
     std::vector<std::string> FTempFiles;
+    std::chrono::steady_clock::time_point FListsSaved = std::chrono::steady_clock::now();
+    int FResultsSinceSave = 0;
     // Carries the calls queued for the next turn of the event loop; they
     // die with the run.
     QObject FQueue;

@@ -210,12 +210,36 @@ void TClientData::WriteSegments() {
     }
 }
 
+void TClientData::SaveLists(bool Pausing) {
+    if (Pausing || FClient.HasSegments())
+        WriteSegments();
+    FListsSaved = std::chrono::steady_clock::now();
+    FResultsSinceSave = 0;
+    if (FFileList.Count() == 0)
+        return;
+    try {
+        FFileList.SaveToFile(DataFolder() + "FileList.cfg");
+    } catch (const std::exception& Error) {
+        Log(std::string("Error writing file list: ") + Error.what());
+    }
+}
+
+void TClientData::SaveListsNowAndThen() {
+    constexpr int ResultsBetweenSaves = 500;
+    constexpr auto TimeBetweenSaves = std::chrono::seconds(5);
+    if (Phase != TRunPhase::Downloading || AfterDownloadDone)
+        return;
+    if (++FResultsSinceSave >= ResultsBetweenSaves ||
+        std::chrono::steady_clock::now() - FListsSaved >= TimeBetweenSaves)
+        SaveLists();
+}
+
 void TClientData::AbortRun() {
     if (AfterDownloadDone)
         return;
     Log("Download aborting");
     AbortTransfers();
-    WriteSegments();
+    SaveLists(true);
     if (EndStatus == TEndStatus::StreamError) {
         Log("EndStatus = StreamError");
         return;

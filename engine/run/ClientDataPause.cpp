@@ -9,7 +9,9 @@ void TClientData::StopFetching(std::uint8_t Status) {
     // the run no longer downloading.
     Log("Pause (No parsing)");
     AbortTransfers();
-    WriteSegments();
+    // Saved before the parse, so that a kill from here on leaves lists to
+    // continue from.
+    SaveLists(true);
     if (EndStatus == TEndStatus::StreamError) {
         Log("EndStatus = StreamError");
         return;

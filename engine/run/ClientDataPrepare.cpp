@@ -153,6 +153,8 @@ void TClientData::InitialiseFileList() {
         break;
     }
     RemoveFile(DataFolder() + "Segments.dat");
+    // The list the run starts from is on disk before anything is fetched.
+    SaveLists();
     Log("Initialise message: " + InitialiseMessage);
 }
 
@@ -190,8 +192,15 @@ void TClientData::TakeRootFromFileList() {
         return;
     std::unique_ptr<PFileData> First = FFileList.GetItem(0);
     const std::string URL = First->URL();
+    const int Target = First->RedirectsTo();
     FFileList.ReleaseItem(First);
     TakeRootFrom(URL);
+    if (Target > 0 && Target < FFileList.Count()) {
+        std::unique_ptr<PFileData> Moved = FFileList.GetItem(Target);
+        const std::string TargetURL = Moved->URL();
+        FFileList.ReleaseItem(Moved);
+        MoveRootTo(TargetURL);
+    }
 }
 
 void TClientData::PrepareUpdate() {
@@ -238,9 +247,17 @@ void TClientData::PrepareContinue() {
     LoadFileList();
     TakeRootFromFileList();
     Log("Marking files");
+    // The counts of what the run fetched are those of its list: the stored
+    // ones may be of an earlier run, or of none when the run was killed.
+    FSite.SetNewFiles(0);
+    FSite.SetChangedFiles(0);
+    FSite.SetNewPages(0);
+    FSite.SetChangedPages(0);
     const int Count = FFileList.Count();
     for (int Index = 0; Index < Count; ++Index) {
         std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
+        if (Item->Status() == TDownloadState::Success && Item->NewFile())
+            CountFetched(Index, Item->FileType());
         switch (Item->Status()) {
         case TDownloadState::Downloading:
         case TDownloadState::Aborted:
@@ -341,9 +358,13 @@ void TClientData::AddFavIcons() {
     ParseURLParts(WithScheme(First), Scheme, Host, Query, Extension, Name, Folder);
     if (Host.empty())
         return;
-    // A favourite icon is looked for below the start page's name and at
-    // every folder above it, the deepest first and the server root last.
-    std::string Path = Folder + Name;
+    // A favourite icon is looked for in the start page's folder and at every
+    // folder above it, the deepest first and the server root last. A name
+    // with an extension names a page, not a folder; one without may name a
+    // folder, and is looked below too.
+    std::string Path = Folder;
+    if (Extension.empty())
+        Path += Name;
     // A start address that names a folder would otherwise give "//" before
     // the icon's name.
     if (!Path.empty() && Path.back() == '/')

@@ -3,19 +3,14 @@
 #include "foundation/PathNames.h"
 #include "foundation/UrlAddress.h"
 #include "parsing/AbstractStripParser.h"
-#include "platform/ByteText.h"
 #include "sites/Site.h"
 
-namespace {
-
-// Only web addresses are followed; https like http, since it is fetched over
-// verified TLS.
-bool IsWebAddress(const std::string& URL) {
-    const std::string_view Scheme = std::string_view(URL).substr(0, URL.find(':'));
-    return platform::AsciiSameText(Scheme, "http") || platform::AsciiSameText(Scheme, "https");
+void TClientData::MoveRootTo(const std::string& Target) {
+    // The root is a folder of the path: a query may hold "/" too.
+    FSite.SetRemoteRoot(ExtractURLPathFolder(Target));
+    FirstIsBareName = false;
+    SetFinderRoots();
 }
-
-} // namespace
 
 int TClientData::RelocationsBefore(int Index) {
     // Each hop of a chain is a record whose referrer redirects to it; the
@@ -55,11 +50,9 @@ void TClientData::Relocation(int Index, const std::string& NewURL) {
     }
     LastLinkIndex = -1;
     LastLinkIndex2 = -1;
-    if (FirstIsBareName) {
-        FSite.SetRemoteRoot(ExtractURLPathFolder(NewURL));
-        FirstIsBareName = false;
-    }
     std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
+    if (Index == 0)
+        MoveRootTo(NewURL);
     const std::string From = Item->URL();
     const TFileFlags Flags = Item->FileFlags() & TFileFlag::RootFile;
     FFoundActionName = Item->DLActionName();

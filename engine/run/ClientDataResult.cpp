@@ -35,6 +35,22 @@ std::string TypeWithoutParameters(const std::string& Type) {
     return Type.substr(0, Type.find(';'));
 }
 
+// The folders made for a file that was not stored, removed up to the site
+// folder while they are empty: a failed request leaves no trace in the copy.
+void RemoveEmptyFolders(const std::string& FileName, const std::string& SiteFolder) {
+    namespace fs = std::filesystem;
+    const fs::path Root = fs::path(SiteFolder).lexically_normal();
+    std::error_code Error;
+    for (fs::path Folder = fs::path(FileName).lexically_normal().parent_path();
+         Folder.native().size() > Root.native().size() &&
+         Folder.native().starts_with(Root.native());
+         Folder = Folder.parent_path()) {
+        if (!fs::is_directory(fs::symlink_status(Folder, Error)) || !fs::is_empty(Folder, Error) ||
+            !fs::remove(Folder, Error))
+            break;
+    }
+}
+
 } // namespace
 
 void TClientData::FileDone(const TDownloadResult& Result) {
@@ -57,6 +73,7 @@ void TClientData::FileDone(const TDownloadResult& Result) {
     // never decide that the run did not start.
     if (StartFailedAtOnce(Result))
         return;
+    SaveListsNowAndThen();
     ProcessResult(Result);
     NoteStartResult(Result);
 }
@@ -70,6 +87,18 @@ void TClientData::RecordResult(const TDownloadResult& Result) {
     Item->SetRetries(-1);
     ++FetchedCount;
     FFileList.ReleaseItem(Item);
+}
+
+// One more file fetched by this run: new when it lies beyond the list of the
+// run before, else changed.
+void TClientData::CountFetched(int Index, const std::string& Type) {
+    const bool New = Index > FSite.OldLastFile();
+    if (Type == "text/html")
+        New ? FSite.SetNewPages(FSite.NewPages() + 1)
+            : FSite.SetChangedPages(FSite.ChangedPages() + 1);
+    else
+        New ? FSite.SetNewFiles(FSite.NewFiles() + 1)
+            : FSite.SetChangedFiles(FSite.ChangedFiles() + 1);
 }
 
 void TClientData::ProcessResult(const TDownloadResult& Result) {
@@ -94,6 +123,8 @@ void TClientData::ProcessResult(const TDownloadResult& Result) {
     Item->SetSocketError(Result.SocketErrorCode);
     const std::string LastError = "LastError: " + std::to_string(Result.SocketErrorCode);
 
+    if (State != TDownloadState::Success)
+        RemoveEmptyFolders(Item->Destination(), FSite.Folder());
     switch (State) {
     case TDownloadState::Success: {
         const std::string LocalName = Item->Destination();
@@ -117,16 +148,11 @@ void TClientData::ProcessResult(const TDownloadResult& Result) {
         Item->SetFileOnDisk(true);
         Item->SetNewFile(true);
         FirstIsBareName = false;
-        const bool New = Index > FSite.OldLastFile();
-        if (Type == "text/html") {
+        if (Type == "text/html")
             FSite.SetPages(FSite.Pages() + 1);
-            New ? FSite.SetNewPages(FSite.NewPages() + 1)
-                : FSite.SetChangedPages(FSite.ChangedPages() + 1);
-        } else {
+        else
             FSite.SetFiles(FSite.Files() + 1);
-            New ? FSite.SetNewFiles(FSite.NewFiles() + 1)
-                : FSite.SetChangedFiles(FSite.ChangedFiles() + 1);
-        }
+        CountFetched(Index, Type);
         // Reading the file for links takes longer than a pool event may.
         QueueForReading(Index);
         break;

@@ -95,14 +95,30 @@ std::string FixtureFolder() {
     return std::string(Data) + "/e2e/";
 }
 
+namespace {
+
+std::string ResourcesFolder() {
+    const char* Resources = std::getenv("TARNWICK_RESOURCES");
+    return std::string(Resources != nullptr ? Resources : "resources") + "/";
+}
+
+} // namespace
+
+ProgramPages::ProgramPages() : Saved(ProgramFolder) {
+    ProgramFolder = ResourcesFolder();
+}
+
+ProgramPages::~ProgramPages() {
+    ProgramFolder = Saved;
+}
+
 HarbourSite::HarbourSite(bool Tls)
     : Main(ServerOptions(Tls)), Other(ServerOptions(Tls)), MainFiles(Main), OtherFiles(Other),
       Site(nullptr, 1), FFolder(testsupport::MakeTempFolder("harbour")), FTls(Tls) {
     if (Tls)
         platform::SetHttpExtraCaFile(Main.CaFile());
     FSavedProgramFolder = ProgramFolder;
-    const char* Resources = std::getenv("TARNWICK_RESOURCES");
-    ProgramFolder = std::string(Resources != nullptr ? Resources : "resources") + "/";
+    ProgramFolder = ResourcesFolder();
     const std::string MainBase = Main.Url("");
     const std::string OtherBase = Other.Url("");
     MainFiles.AddFolder(FixtureFolder() + "site", {{"{{OTHER}}", OtherBase}});
@@ -214,7 +230,8 @@ void ExpectCopyAsRecordedBut(const HarbourSite& Fixture,
         for (const char* Name : {"Cookies.dat", "FileList.dat", "LinkList.dat"}) {
             const std::string Line = std::string(kDataFolder) + Name + "\n";
             const auto Pos = RecordedNames.find(Line);
-            if (Pos != std::string::npos)
+            const std::string Backup = std::string(kDataFolder) + Name + ".bak\n";
+            if (Pos != std::string::npos && RecordedNames.find(Backup) == std::string::npos)
                 RecordedNames.insert(Pos + Line.size(), std::string(kDataFolder) + Name + ".bak\n");
         }
     }

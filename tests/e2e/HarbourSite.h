@@ -55,6 +55,16 @@ private:
     std::string FSavedProgramFolder;
 };
 
+// Points the program folder at the source tree's resources (the report
+// template, the protected page) while it lives.
+struct ProgramPages {
+    ProgramPages();
+    ~ProgramPages();
+    ProgramPages(const ProgramPages&) = delete;
+    ProgramPages& operator=(const ProgramPages&) = delete;
+    std::string Saved;
+};
+
 // The fixture's folder: the test data's "e2e/", ending in "/".
 std::string FixtureFolder();
 

@@ -30,14 +30,13 @@ TEST(ClientDataPrepare, FullDownloadListsStartPageAndFavIconsAtEveryFolderLevel)
 
     const std::string Root = Start.substr(0, Start.find("/a/page.html"));
     EXPECT_EQ(F.RecordURLs(),
-              (std::vector<std::string>{Start, Root + "/a/page/favicon.ico",
-                                        Root + "/a/favicon.ico", Root + "/favicon.ico"}));
+              (std::vector<std::string>{Start, Root + "/a/favicon.ico", Root + "/favicon.ico"}));
     F.WithRecord(0, [&](PFileData& R) {
         EXPECT_EQ(R.Destination(), F.Folder + "page.html");
         EXPECT_EQ(R.FileFlags() & TFileFlag::RootFile, TFileFlag::RootFile);
     });
-    F.WithRecord(3, [&](PFileData& R) {
-        EXPECT_EQ(R.Destination(), F.DataFolder() + "favicon03.ico");
+    F.WithRecord(2, [&](PFileData& R) {
+        EXPECT_EQ(R.Destination(), F.DataFolder() + "favicon02.ico");
         EXPECT_EQ(R.FileFlags(), TFileFlag::FavIcon);
     });
     EXPECT_EQ(F.Site.RemoteRoot(), Root + "/a/");
@@ -47,12 +46,12 @@ TEST(ClientDataPrepare, FullDownloadListsStartPageAndFavIconsAtEveryFolderLevel)
     // The page first, then the other files in list order; each taken record
     // is marked as being fetched in this run.
     const std::vector<TURLData> Taken = F.TakeAll();
-    ASSERT_EQ(Taken.size(), 4u);
+    ASSERT_EQ(Taken.size(), 3u);
     EXPECT_EQ(Taken[0].URL, Start);
     EXPECT_EQ(Taken[0].FileName, F.Folder + "page.html.temp");
     EXPECT_EQ(Taken[0].FileIndex, 0);
     EXPECT_EQ(Taken[0].FileDate, 0);
-    EXPECT_EQ(Taken[3].URL, Root + "/favicon.ico");
+    EXPECT_EQ(Taken[2].URL, Root + "/favicon.ico");
     F.WithRecord(0, [](PFileData& R) {
         EXPECT_EQ(R.Status(), TDownloadState::Downloading);
         EXPECT_TRUE(R.ContinueThisGo());
@@ -213,13 +212,17 @@ TEST(ClientDataPrepare, UpdateAndContinueTakeTheRootFromTheStoredFirstAddress) {
 
             EXPECT_EQ(F.Site.RemoteRoot(), F.Server.Url(C.Root));
             // The link finder names what it finds from the same root.
-            Run.Relocation(0, F.Server.Url(std::string(C.Root) + "sub/new.html"));
+            Run.Relocation(1, F.Server.Url(std::string(C.Root) + "sub/new.html"));
             int Found = -1;
-            F.WithRecord(0, [&](PFileData& R) { Found = R.RedirectsTo(); });
+            F.WithRecord(1, [&](PFileData& R) { Found = R.RedirectsTo(); });
             ASSERT_GE(Found, 0);
             F.WithRecord(Found, [&](PFileData& R) {
                 EXPECT_EQ(R.Destination(), F.Folder + "sub/new.html");
             });
+            // The first address redirected moves the site to the target's
+            // folder, as if the target had been typed.
+            Run.Relocation(0, F.Server.Url("/moved/index.html"));
+            EXPECT_EQ(F.Site.RemoteRoot(), F.Server.Url("/moved/"));
         }
 }
 

@@ -247,6 +247,9 @@ TEST(FastHTMLReader, StyleSheetsGiveTheirAddresses) {
         {"url(\"unclosed", {"unclosed"}},
         // Blanks around the address of an @import are not part of it.
         {"@import url( \"spaced.css\" );@import url( plain.css );", {"spaced.css", "plain.css"}},
+        // An empty url() names nothing, and the next address is read as it stands.
+        {"a{b:url()}c{d:url(x.png)}", {"x.png"}},
+        {"a{b:url( )}c{d:url(x.png)}", {"x.png"}},
     };
     TFastHTMLParser Parser;
     for (const Case& C : Cases) {

@@ -27,8 +27,12 @@ TEST(FastStripFindTest, NavigationAndFlags) {
         {R"(<script src="j.js"></script>)", {{"http://site.test/j.js", "j.js", false, 0}}},
         {R"(<img src="i.gif">)", {{"http://site.test/i.gif", "i.gif", false, NoParse}}},
         {R"(<td background="b.gif">)", {{"http://site.test/b.gif", "b.gif", false, NoParse}}},
-        {R"(<script>x = "s.html";</script>)",
-         {{"http://site.test/s.html", "s.html", false, NoParse}}},
+        // A page a script names is read for links; other files it names are
+        // not.
+        {R"(<script>x = "s.html"; y = "t.HTM"; z = "i.png";</script>)",
+         {{"http://site.test/s.html", "s.html", false, 0},
+          {"http://site.test/t.HTM", "t.HTM", false, 0},
+          {"http://site.test/i.png", "i.png", false, NoParse}}},
         {R"~(<p style="background:url(u.png)">)~",
          {{"http://site.test/u.png", "u.png", false, NoParse}}},
         {R"~(<style>@import "i.CSS"; p { background: url(u.png) }</style>)~",
@@ -43,6 +47,8 @@ TEST(FastStripFindTest, NavigationAndFlags) {
          {{"http://site.test/e.swf", "e.swf", false, NoParse},
           {"http://site.test/m", "m", false, NoParse}}},
         {R"(<param name="quality" value="high">)", {}},
+        // An empty reference is the page itself: nothing to fetch.
+        {R"(<a href="">x</a><a href=" "><form action=""><img src="">)", {}},
         {R"(<a href="http://..\..\x">)", {}},
         {R"(<a href="http://site.test/../../x">)", {{"http://site.test/x", "x", true, 0}}},
     };
@@ -105,8 +111,11 @@ TEST(FastStripFindTest, ProtectedLinksOfAnEarlierRunAreReadAsTheirAddresses) {
         std::vector<TFoundLink> Expected;
         if (!File.empty())
             Expected.push_back({"http://site.test/" + File, Site.Root + File, false, NoParse});
-        EXPECT_EQ(Site.Find("<script>x = \"" + Value + "\";</script>"), Expected) << Value;
         EXPECT_EQ(Site.Find("<img src=\"" + Value + "\">"), Expected) << Value;
+        // A page a script names is read for links.
+        if (File.ends_with(".html"))
+            Expected.back().Flags = 0;
+        EXPECT_EQ(Site.Find("<script>x = \"" + Value + "\";</script>"), Expected) << Value;
     }
 }
 

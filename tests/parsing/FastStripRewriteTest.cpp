@@ -80,7 +80,7 @@ TEST(FastStripRewriteTest, LinkAttributes) {
          "<img src=http://site.test/image.jpg><a href name=upgrade><tag>",
          {"http://site.test/image.jpg", "http://site.test/"},
          0,
-         R"(<img src="image.jpg"  siteloomwas="http://site.test/image.jpg" ><a href  siteloomwas name=upgrade><tag>)"},
+         R"(<img src="image.jpg"  siteloomwas="http://site.test/image.jpg" ><a href name=upgrade><tag>)"},
         {"fragment downloaded",
          R"(<a href="page.html#top">)",
          {"http://site.test/page.html"},
@@ -286,6 +286,11 @@ TEST(FastStripRewriteTest, AppletsEmbedsFormsAndRefresh) {
 TEST(FastStripRewriteTest, ScriptsAndStyles) {
     const std::set<std::string> Script = {"http://site.test/script.html"};
     RunCases({
+        {"empty references stay the page itself",
+         R"(<a href="">s</a><a href=" ">t</a><form action=""><img src="">)",
+         {},
+         4,
+         R"(<a href="">s</a><a href=" ">t</a><form action=""><img src="">)"},
         {"style section",
          R"(<style>background: url("http://site.test/script.html") there url(http://site.test/script.html)</style>)",
          Script, 0, R"(<style>background: url("script.html") there url(script.html)</style>)"},
@@ -316,6 +321,10 @@ TEST(FastStripRewriteTest, ScriptFilesAndStyleSheets) {
     EXPECT_EQ(Site.Rewrite(R"(@import "other.css"; b{background:url(/img/a.gif)})", "css/s.css",
                            TAbstractStripParser::KindStyleSheet),
               R"(@import "http://site.test/css/other.css"; b{background:url(../img/a.gif)})");
+    // An empty url() is left as it is and ends where it closes.
+    EXPECT_EQ(Site.Rewrite("a{b:url()}c{d:url( )}e{f:url(/img/a.gif)}", "css/s.css",
+                           TAbstractStripParser::KindStyleSheet),
+              "a{b:url()}c{d:url( )}e{f:url(../img/a.gif)}");
 }
 
 TEST(FastStripRewriteTest, FailedWriteKeepsTheStoredPage) {

@@ -28,10 +28,32 @@ TEST(StripHelpersTest, IsProcessableLink) {
 TEST(StripHelpersTest, LooksLikeURL) {
     TFastStripParser Rewriter;
     const std::vector<TLookCase> Cases = {
-        {"http://x", true},  {"script.html", true}, {"a?b=1", true},  {"a?b 1", false},
-        {"don't", false},    {"hello", false},      {"a.b/c", false}, {"https://x", true},
-        {"file:///x", true}, {"high", false},       {"1.5", false},   {"?a", false},
+        {"http://x", true},
+        {"script.html", true},
+        {"a?b=1", true},
+        {"a?b 1", false},
+        {"don't", false},
+        {"hello", false},
+        {"a.b/c", false},
+        {"https://x", true},
+        {"file:///x", true},
+        {"high", false},
+        {"1.5", false},
+        {"?a", false},
         {"a.c:d", false},
+        // Texts of scripts: blanks, control characters, characters no
+        // address holds, groups of regular expressions.
+        {") (IE 9 only, trac-12537)", false},
+        {"_$1  };", false},
+        {"a.png\n", false},
+        {"images/a b.png", false},
+        {"(?:x|y)?a", false},
+        {"[\\w-]+?x", false},
+        {"a{1}.js", false},
+        {"x^y.gif", false},
+        {"page(1).html", true},
+        {"http://[::1]/a.html", true},
+        {"$x.js?v=1", true},
     };
     for (const TLookCase& C : Cases)
         EXPECT_EQ(Rewriter.LooksLikeURL(C.Value), C.Expected) << C.Value;

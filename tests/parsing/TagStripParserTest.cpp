@@ -91,6 +91,19 @@ TEST(TagStripParserTest, RewritesTagsInNormalForm) {
          {"http://site.test/o.html"},
          0,
          R"(<option value="o.html" siteloomlinkwas="o.html">)"},
+        // A bare value holding a quote that is no link is written back as
+        // read: encoding the quote would make it a link on the next rewrite.
+        {"bare quote in a refresh",
+         R"(<meta http-equiv="refresh" content=5;url="t:>)",
+         {},
+         0,
+         R"(<meta http-equiv="refresh" content=5;url="t:>)"},
+        {"empty references",
+         R"(<a href="">s</a><form action=""><img src="">)",
+         {},
+         4,
+         R"(<a href="">s</a><form action=""><img src="">)"},
+        {"bare quote in an option", R"(<option value=n?">)", {}, 0, R"(<option value=n?">)"},
     };
     for (const TOldCase& C : Cases) {
         TLevel Level(C.Level);

@@ -33,6 +33,8 @@ protected:
     int Add(const std::string& URL, const std::string& Name, TDownloadState Status) {
         const int Index = List.AddFile(URL, "", Folder + Name, 0, 0, 0, -1, "", 0);
         List.GetItem(Index)->SetStatus(Status);
+        // A file stored by this run.
+        List.GetItem(Index)->SetNewFile(Status == TDownloadState::Success);
         return Index;
     }
 
@@ -83,6 +85,9 @@ TEST_F(ParseReport, FetchedFilesTable) {
     Add("javascript:alert(1)", "script.html", TDownloadState::Success);
     List.GetItem(Add("http://example.com/refused", "refused.html", TDownloadState::Success))
         ->SetStoredDestination("");
+    // A file an update kept from an earlier run was not fetched by this one.
+    List.GetItem(Add("http://example.com/kept.png", "kept.png", TDownloadState::Success))
+        ->SetNewFile(false);
     EXPECT_EQ(
         Render("{whatsnewtable}"),
         "<tr><th>File Name</th><th>Folder</th><th>Web address</th></tr>\n"

@@ -119,6 +119,20 @@ TEST(ScheduleList, AssignCopiesEveryFieldAndKeepsNumbersUnique) {
     EXPECT_EQ(To.Count(), 2);
 }
 
+TEST(ScheduleList, ACopyNeverHandsOutANumberEitherListHasGivenOut) {
+    TScheduleFile File;
+    TScheduleList Caller(File.Streamer);
+    AddGroup(Caller, "A");
+    Caller.Remove(AddGroup(Caller, "gone")); // number 1 was given out
+    TScheduleList Working(File.Streamer);
+    Working.Assign(Caller);
+    EXPECT_EQ(Working.Add()->RefNo, 2);
+    // Copied back, the caller's list keeps the copy's higher number.
+    Working.Remove(Working.Items(1));
+    Caller.Assign(Working);
+    EXPECT_EQ(Caller.Add()->RefNo, 3);
+}
+
 TEST(ScheduleList, RegistersWithTheStreamerWhileItLives) {
     TScheduleFile File;
     {

@@ -142,6 +142,56 @@ TEST_F(SiteListFile, ATreeOfCategoriesSitesFiltersStartAddressesAndWebActionsRou
     EXPECT_EQ(Read.FilterList().Items(1)->Value, "it's \"here\"");
 }
 
+// Added categories may hold categories and stand anywhere in the tree; what is
+// read is written back and read again unchanged.
+TEST_F(SiteListFile, TreesWithAddedCategoriesAnywhereReadBackAsWritten) {
+    using TBuild = void (*)(TSiteList&, TSite&);
+    const std::pair<std::string, TBuild> Cases[] = {
+        {"a category inside an added category",
+         [](TSiteList& L, TSite& Site) {
+             TSiteTreeNode* Added = L.AddAddedCategoryNode(L.SiteTree().First(), "Extra");
+             TSiteTreeNode* Inner = L.AddCategoryNode(L.SiteTree(), Added, nullptr, "Inner");
+             L.AddSiteNode(L.SiteTree(), Inner, &Site);
+         }},
+        {"an added category inside a category",
+         [](TSiteList& L, TSite& Site) {
+             TSiteTreeNode* Cat = L.FindCategoryNode("\\Sites\\Kids\\");
+             TSiteTreeNode* Added = L.AddAddedCategoryNode(Cat, "Games");
+             L.AddSiteNode(L.SiteTree(), Added, &Site);
+             L.AddBrowseNode("\\Sites\\Kids\\Games\\", "Guide", "g.html");
+         }},
+        {"an added category at the top level",
+         [](TSiteList& L, TSite& Site) {
+             TSiteTreeNode* Top = L.AddAddedCategoryNode(nullptr, "Top");
+             TSiteTreeNode* Inner = L.AddAddedCategoryNode(Top, "Below");
+             L.AddSiteNode(L.SiteTree(), Inner, &Site);
+         }},
+        {"added and plain categories nested by turns",
+         [](TSiteList& L, TSite& Site) {
+             TSiteTreeNode* A = L.AddAddedCategoryNode(L.SiteTree().First(), "A");
+             TSiteTreeNode* B = L.AddCategoryNode(L.SiteTree(), A, nullptr, "B");
+             TSiteTreeNode* C = L.AddAddedCategoryNode(B, "C");
+             L.AddCategoryNode(L.SiteTree(), C, nullptr, "D");
+             L.AddSiteNode(L.SiteTree(), B, &Site);
+         }},
+    };
+    for (const auto& [Name, Build] : Cases) {
+        TSiteList List;
+        List.AddDefaultCategories();
+        TSite* Site = List.AddSite();
+        Site->SetName("placed");
+        Site->SetFolder("/s/Placed/");
+        Build(List, *Site);
+        List.SaveToFile(File);
+        const std::string Saved = ReadFileText(File);
+        TSiteList Loaded;
+        Loaded.LoadFromFile(File);
+        EXPECT_EQ(Shape(Loaded.SiteTree()), Shape(List.SiteTree())) << Name;
+        Loaded.SaveToFile(File);
+        EXPECT_EQ(ReadFileText(File), Saved) << Name;
+    }
+}
+
 TEST_F(SiteListFile, TheLinesOfTheFile) {
     TSiteList List;
     List.FindOrCreateCategoryPath("\\Sites\\News\\", true);
@@ -243,6 +293,31 @@ TEST_F(SiteListFile, ReadingTheSitesFile) {
     EXPECT_EQ(Shape(List.GroupTree()), "G Daily\n");
     EXPECT_TRUE(Changed.empty());
     EXPECT_FALSE(List.Sites(0)->ReadOnly());
+}
+
+// After a restart the schedules file no longer holds a deleted group, but a
+// site may still name it: a new group must not take that number.
+TEST_F(SiteListFile, ANewScheduleNeverTakesANumberASiteStillNames) {
+    WriteFileText(File, "<sitetree>\r\n"
+                        "<site name=\"a\" folder=\"/s/a/\" schedulerefno=\"4\"></site>\r\n"
+                        "</sitetree>\r\n");
+    {
+        // Schedules read first, then the sites file.
+        testsupport::TTestSchedules Schedules;
+        Schedules.Add("Daily");
+        TSiteList List;
+        List.SetSchedules(&Schedules.List);
+        List.LoadFromFile(File);
+        EXPECT_EQ(Schedules.Add("New")->RefNo, 5);
+    }
+    {
+        // The sites file read before the schedules are set.
+        testsupport::TTestSchedules Schedules;
+        TSiteList List;
+        List.LoadFromFile(File);
+        List.SetSchedules(&Schedules.List);
+        EXPECT_EQ(Schedules.Add("New")->RefNo, 5);
+    }
 }
 
 TEST_F(SiteListFile, SitesOfAReadOnlyFileKeepTheirOwnFilesAndFollowTheTree) {

@@ -73,10 +73,9 @@ TEST(SiteList, CategoryPaths) {
     // The first part is looked up at the top level.
     TSiteTreeNode* Other = List.FindOrCreateCategoryPath("\\Web\\", true);
     EXPECT_EQ(Other->Parent(), nullptr);
-    // Below the first part an added category is looked up among added
-    // categories only, so a path through a category makes a second node of
-    // its name.
-    EXPECT_EQ(Shape(Tree), "C Sites\n  A Music\n    A Tips\n  C Music\n    C Jazz\nC Web\n");
+    // A path through a category of another kind takes that node: no second
+    // node of its name is made.
+    EXPECT_EQ(Shape(Tree), "C Sites\n  C Music\n    A Tips\n    C Jazz\nC Web\n");
 
     const struct {
         const char* Path;

@@ -293,6 +293,20 @@ TEST(SiteTag, ANumberThatIsNoneKeepsItsDefaultAndIsReportedOnce) {
                           "upddate; the value was left unchanged\r\n");
 }
 
+TEST(SiteTag, AWebActionNumberThatIsNoneKeepsItsDefaultAndIsReported) {
+    TLogFile Log;
+    TSite Site(nullptr, 1);
+    Site.ReadFromTagText("<site name=\"Acted\" webaction=\"TWAFormFiller\" actionrefno=\"x\" "
+                         "actionurl=\"http://a.test/\" webaction=\"TWAFormFiller\" "
+                         "actionrefno=\"9\" pages=\"3\">");
+    ASSERT_EQ(Site.WebActionList().Count(), 2);
+    EXPECT_EQ(Site.WebActionList().Items(0)->RefNo, 1) << "the number given when it was added";
+    EXPECT_EQ(Site.WebActionList().Items(1)->RefNo, 9);
+    EXPECT_EQ(Site.Pages(), 3);
+    EXPECT_EQ(Log.Text(), "Site Acted: not a number in actionrefno; the value was left "
+                          "unchanged\r\n");
+}
+
 TEST(SiteTag, DateTimesAreWrittenTheSameInEveryLocaleAndReadWithEitherSeparator) {
     TSite Site(nullptr, 1);
     Site.SetLastUpdate(39194.75);
@@ -342,7 +356,19 @@ TEST(SiteTag, SetsFlagsAndOptionsReadAsStored) {
     const std::string Text = TagOf(Site);
     EXPECT_NE(Text.find(" filetypes=\"Text\" filetypes=\"Others\" maxfilesize="),
               std::string::npos);
-    EXPECT_EQ(Text.find("upddays"), std::string::npos) << "an empty day set is not written";
+    EXPECT_NE(Text.find(" upddays=\"\" "), std::string::npos) << "an empty day set is written";
+    // Update days read back as written; a tag without them keeps the default.
+    for (const TDaySet Days : {TDaySet(), TDaySet(1 << 8), TDaySet(1 << 2 | 1 << 7)}) {
+        TSite Stored(nullptr, 1);
+        Stored.SetUpdDays(Days);
+        TSite Read(nullptr, 1);
+        Read.SetUpdDays(TDaySet(1 << 4));
+        Read.ReadFromTagText(TagOf(Stored));
+        EXPECT_EQ(Read.UpdDays(), Days);
+    }
+    TSite Older(nullptr, 1);
+    Older.ReadFromTagText("<site name=\"Old\">");
+    EXPECT_EQ(Older.UpdDays(), TSite(nullptr, 1).UpdDays());
 
     Site.ReadFromTagText("<site filetypes=\"Text\" filetypes=\"Others\" filetypes=\"-Graphics\" "
                          "filetypes=\"-text\" actions=\"update\" actions=\"Nothing\" "

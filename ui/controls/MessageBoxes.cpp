@@ -29,6 +29,8 @@ QMessageBox::StandardButtons ButtonsOf(TMessageButtons Buttons) {
         return QMessageBox::Yes | QMessageBox::No;
     case TMessageButtons::YesNoCancel:
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case TMessageButtons::YesCancel:
+        return QMessageBox::Yes | QMessageBox::Cancel;
     case TMessageButtons::Ok:
         break;
     }
@@ -53,6 +55,7 @@ TMessageAnswer AnswerOf(QMessageBox::StandardButton Button, TMessageButtons Butt
     switch (Buttons) {
     case TMessageButtons::OkCancel:
     case TMessageButtons::YesNoCancel:
+    case TMessageButtons::YesCancel:
         return TMessageAnswer::Cancel;
     case TMessageButtons::YesNo:
         return TMessageAnswer::No;

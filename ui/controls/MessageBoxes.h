@@ -13,7 +13,7 @@ class QWidget;
 // What a message box looks like: its icon, its buttons and the button the
 // user pressed.
 enum class TMessageKind { Plain, Information, Warning, Error, Question };
-enum class TMessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class TMessageButtons { Ok, OkCancel, YesNo, YesNoCancel, YesCancel };
 enum class TMessageAnswer { Ok, Cancel, Yes, No };
 
 struct TMessage {

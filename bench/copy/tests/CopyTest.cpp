@@ -139,8 +139,10 @@ struct ProgramRun {
     std::string Out, Err;
 };
 
+// The program runs in a folder of its own, away from the folder it lies in.
 ProgramRun RunProgram(const QStringList& Arguments) {
     QProcess Process;
+    Process.setWorkingDirectory(QString::fromStdString(MakeTempFolder("cwd")));
     Process.start(TARNWICK_COPY_PROGRAM, Arguments);
     ProgramRun Run;
     if (!Process.waitForFinished(60000)) {
@@ -163,6 +165,10 @@ TEST(CopyProgram, ExitsZeroWithItsFiguresOrNonZeroWithTheReason) {
     for (const char* Figure : {"pages 13,", "bytes ", "wall ", "cpu ", "peak memory "})
         EXPECT_NE(Copied.Out.find(Figure), std::string::npos) << Figure << " in " << Copied.Out;
     ExpectCopyOf(SmallSite(), StoredFiles(Folder));
+    // The pages made from the program's own templates, whatever the working
+    // folder.
+    for (const char* Name : {"Siteloom/whatsnew.html", "Siteloom/protected.html"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(Folder + Name)) << Name;
 
     const std::string Refused =
         "http://127.0.0.1:" + std::to_string(testsupport::ClosedPort()) + "/index.html";
@@ -303,6 +309,50 @@ TEST(CopyProgram, TheContinuationOfAnInterruptedCopyCompletesItInPlace) {
                     QString::fromStdString(Folder)});
     EXPECT_EQ(Continued.ExitCode, 0) << Continued.Err;
     ExpectCopyOf(SmallSite(), StoredFiles(Folder));
+}
+
+} // namespace
+
+namespace {
+
+// A copy killed outright (no pause, no completion: as by kill -9 or a power
+// loss) at several moments is continued into the same copy as one that was
+// never interrupted.
+TEST(CopyProgram, ACopyKilledAtAnyMomentContinuesIntoTheUninterruptedCopy) {
+    sitegen::SiteServer Server(SmallSite(), std::chrono::milliseconds(100));
+    const QString Start = QString::fromStdString(Server.Url("/index.html"));
+    const std::string Whole = MakeTempFolder("whole");
+    ASSERT_EQ(RunProgram({"--slots", "2", Start, QString::fromStdString(Whole)}).ExitCode, 0);
+    const std::set<std::string> WholeFiles = StoredFiles(Whole);
+    // Killed after this many progress lines.
+    for (const int Lines : {1, 2, 3}) {
+        const std::string Folder = MakeTempFolder("killed");
+        QProcess Process;
+        Process.start(TARNWICK_COPY_PROGRAM,
+                      {"--slots", "2", Start, QString::fromStdString(Folder)});
+        for (int Read = 0; Read < Lines && Process.state() != QProcess::NotRunning;) {
+            if (Process.canReadLine() || Process.waitForReadyRead(30000))
+                while (Process.canReadLine()) {
+                    Process.readLine();
+                    ++Read;
+                }
+            else
+                break;
+        }
+        Process.kill();
+        Process.waitForFinished(30000);
+
+        const ProgramRun Continued =
+            RunProgram({"--continue", Start, QString::fromStdString(Folder)});
+        EXPECT_EQ(Continued.ExitCode, 0) << Lines << ": " << Continued.Err;
+        // The summary counts what the run fetched, the killed part with it.
+        EXPECT_NE(Continued.Out.find("pages 13,"), std::string::npos) << Continued.Out;
+        EXPECT_EQ(StoredFiles(Folder), WholeFiles) << Lines;
+        for (const std::string& Path : WholeFiles)
+            EXPECT_EQ(testsupport::ReadFileText(Folder + Path.substr(1)),
+                      testsupport::ReadFileText(Whole + Path.substr(1)))
+                << Lines << ": " << Path;
+    }
 }
 
 } // namespace

@@ -1,0 +1,432 @@
+#include "tests/ui/sites/WizardSupport.h"
+
+#include "foundation/CmdMgr.h"
+#include "foundation/GlobalOptions.h"
+#include "sites/WebAction.h"
+#include "tests/support/TempHome.h"
+#include "tests/ui/WidgetTesting.h"
+#include "ui/controls/SpinTime.h"
+#include "ui/sites/BrowserWizard.h"
+#include "ui/sites/CategoryChooser.h"
+#include "ui/sites/FilterRulesPage.h"
+#include "ui/sites/UpdateDetails.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeView>
+
+#include <filesystem>
+
+namespace {
+
+using testsupport::TagOf;
+
+// New sites get their folders under a default root of the test's own.
+struct NewSite : ::testing::Test {
+    NewSite() {
+        Root = testsupport::MakeTempFolder("Sites");
+        DefaultRoot = Root;
+    }
+    ~NewSite() override { DefaultRoot.clear(); }
+    void Open(int Kind) {
+        Site = Setup.Sites.AddSite();
+        Setup.Form.PrepareNewSite(*Site, Kind);
+        testsupport::ShowActive(Setup.Form);
+    }
+    void Type(QLineEdit* Edit, const QString& Text) {
+        Edit->setFocus();
+        Edit->selectAll();
+        QTest::keyClicks(Edit, Text);
+    }
+
+    std::string Root;
+    testsupport::TWizardSetup Setup;
+    TSiteWizardForm& Form = Setup.Form;
+    TSite* Site = nullptr;
+};
+
+TEST_F(NewSite, TheNameFollowsTheAddressAndTheFolderTheNameUntilTypedInto) {
+    std::filesystem::create_directory(Root + "Example");
+    Open(0);
+    EXPECT_EQ(Form.windowTitle(), "New Site");
+    EXPECT_TRUE(Form.URL->hasFocus());
+    Type(Form.URL, QStringLiteral("http://www.example.com/"));
+    EXPECT_EQ(Form.Name->text(), "Example");
+    // The folder of that name exists already.
+    EXPECT_EQ(Form.Folder->text().toStdString(), Root + "Example(2)");
+    Type(Form.Name, QStringLiteral("Mine"));
+    EXPECT_EQ(Form.Folder->text().toStdString(), Root + "Mine");
+    Type(Form.URL, QStringLiteral("http://www.other.com/"));
+    EXPECT_EQ(Form.Name->text(), "Mine");
+    Type(Form.Folder, QStringLiteral("/elsewhere/mine"));
+    Type(Form.Name, QStringLiteral("Yours"));
+    EXPECT_EQ(Form.Folder->text(), "/elsewhere/mine");
+
+    Form.OK->click();
+    std::string Path;
+    EXPECT_TRUE(Form.Finish(Form.result(), Path));
+    EXPECT_EQ(Site->Name(), "Yours");
+    EXPECT_EQ(Site->Folder(), "/elsewhere/mine/");
+    EXPECT_EQ(Site->StartURL(), "http://www.other.com/");
+}
+
+TEST_F(NewSite, EachKindPresetsItsPages) {
+    struct Case {
+        int Kind;
+        bool ListPage, FormPage, Single, NoReParse;
+    };
+    for (const Case& Each :
+         {Case{0, false, false, false, false}, Case{2, false, false, false, true},
+          Case{3, false, false, true, false}, Case{4, true, false, true, false},
+          Case{5, false, true, true, false}}) {
+        SCOPED_TRACE(Each.Kind);
+        testsupport::TWizardSetup Own;
+        TSite* Made = Own.Sites.AddSite();
+        Own.Form.PrepareNewSite(*Made, Each.Kind);
+        QTabWidget* Pages = Own.Form.PageControl1;
+        EXPECT_EQ(Pages->isTabVisible(Pages->indexOf(Own.Form.PageListOfURLs)), Each.ListPage);
+        EXPECT_EQ(Pages->isTabVisible(Pages->indexOf(Own.Form.PageFormFilling)), Each.FormPage);
+        EXPECT_FALSE(Pages->isTabVisible(Pages->indexOf(Own.Form.PageUpdating)));
+        EXPECT_EQ(Own.Form.RangeSingle->isChecked(), Each.Single);
+        EXPECT_EQ(Own.Form.NoReParse->isChecked(), Each.NoReParse);
+        EXPECT_EQ(Own.Form.ChangeExtensions->isChecked(), !Each.NoReParse);
+        EXPECT_EQ(Own.Form.URL->isEnabled(), Each.Kind != 4);
+        if (Each.Kind == 5) {
+            EXPECT_EQ(Own.Form.URLLabel->text(), "Address of page containing the form to fill in");
+        }
+    }
+}
+
+TEST_F(NewSite, LeavingAPageThatFailsItsCheckKeepsItAndFocusesTheField) {
+    struct Case {
+        const char* Title;
+        int Kind;
+        std::function<void(TSiteWizardForm&)> Set;
+        QWidget* TSiteWizardForm::*Page;
+        const char* Message;
+        const char* Focus;
+    };
+    const auto Valid = [](TSiteWizardForm& F) {
+        F.URL->setText(QStringLiteral("http://a.test/"));
+        F.Name->setText(QStringLiteral("A"));
+        F.Folder->setText(QStringLiteral("/sites/a"));
+    };
+    const Case Cases[] = {
+        {"no address", 0, [&](TSiteWizardForm& F) { Valid(F), F.URL->clear(); },
+         &TSiteWizardForm::PageName, "You must enter a web address for the site", "URL"},
+        {"no name", 0, [&](TSiteWizardForm& F) { Valid(F), F.Name->clear(); },
+         &TSiteWizardForm::PageName, "You must enter a name for the site", "Name"},
+        {"bad folder", 0,
+         [&](TSiteWizardForm& F) { Valid(F), F.Folder->setText(QStringLiteral("/a:b")); },
+         &TSiteWizardForm::PageName, "The folder name contains illegal characters", "Folder"},
+        {"no folder", 0, [&](TSiteWizardForm& F) { Valid(F), F.Folder->clear(); },
+         &TSiteWizardForm::PageName, "You must enter a folder for the site", "Folder"},
+        {"relative folder", 0,
+         [&](TSiteWizardForm& F) { Valid(F), F.Folder->setText(QStringLiteral("sites/a")); },
+         &TSiteWizardForm::PageName, "The folder must be a full path, starting with /", "Folder"},
+        {"the root as folder", 0,
+         [&](TSiteWizardForm& F) { Valid(F), F.Folder->setText(QStringLiteral("/")); },
+         &TSiteWizardForm::PageName, "The folder must be a full path, starting with /", "Folder"},
+        {"no list file", 4,
+         [](TSiteWizardForm& F) {
+             F.MultiFile->setChecked(true);
+             F.MultiFileName->clear();
+         },
+         &TSiteWizardForm::PageListOfURLs, "You must enter a filename to read addresses from.",
+         "MultiFileName"},
+        {"an empty list", 4,
+         [](TSiteWizardForm& F) {
+             F.MultiList->setChecked(true);
+             F.MultiURLList->clear();
+         },
+         &TSiteWizardForm::PageListOfURLs, "You must enter at least one URL in the list box.",
+         "MultiURLList"},
+        {"a broken expression", 0,
+         [](TSiteWizardForm& F) {
+             F.Filters->AdvancedFilter()->click();
+             F.Filters->AdvancedExpression()->setText(QStringLiteral("1 and ("));
+         },
+         &TSiteWizardForm::PageFilters, "Error in expression: ", "FilterList"},
+    };
+    for (const Case& Each : Cases) {
+        SCOPED_TRACE(Each.Title);
+        testsupport::TWizardSetup Own;
+        TSite* Made = Own.Sites.AddSite();
+        TSiteWizardForm& F = Own.Form;
+        F.PrepareNewSite(*Made, Each.Kind);
+        testsupport::ShowActive(F);
+        QWidget* Page = F.*Each.Page;
+        Valid(F);
+        F.PageControl1->setCurrentWidget(Page);
+        ASSERT_EQ(F.PageControl1->currentWidget(), Page);
+        Own.Messages.Shown.clear();
+        Each.Set(F);
+        F.PageControl1->setCurrentWidget(F.PageAdvanced);
+        EXPECT_EQ(F.PageControl1->currentWidget(), Page);
+        ASSERT_EQ(Own.Messages.Shown.size(), 1u);
+        EXPECT_EQ(Own.Messages.Shown[0].substr(0, std::string(Each.Message).size()), Each.Message);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), Each.Focus);
+        // OK runs the same check.
+        F.OK->click();
+        EXPECT_TRUE(F.isVisible());
+        Own.Messages.Answers = {TMessageAnswer::Yes};
+        F.reject();
+    }
+}
+
+TEST_F(NewSite, ATimeWithoutADayAsksAndNoStaysOnThePage) {
+    Site = Setup.Sites.AddSite();
+    Form.PrepareImportSite(*Site);
+    testsupport::ShowActive(Form);
+    QTabWidget* Pages = Form.PageControl1;
+    Pages->setCurrentWidget(Form.PageSchedule);
+    Form.SchedNow->setChecked(true);
+    Form.SchedTime->SetValue(600);
+    Setup.Messages.Answers = {TMessageAnswer::No};
+    Pages->setCurrentWidget(Form.PageAdvanced);
+    EXPECT_EQ(Pages->currentWidget(), Form.PageSchedule);
+    EXPECT_EQ(Setup.Messages.Shown.back(),
+              "You have set a time but not a day.  Click Yes to proceed, No to go back");
+    // Asked once per change: leaving again goes.
+    Pages->setCurrentWidget(Form.PageAdvanced);
+    EXPECT_EQ(Pages->currentWidget(), Form.PageAdvanced);
+
+    Pages->setCurrentWidget(Form.PageUpdating);
+    Form.UpdSchedule->setChecked(true);
+    Form.UpdDetails->UpdTime->SetValue(700);
+    Form.UpdDetails->UpdDays->setAutoExclusive(false);
+    Form.UpdDetails->UpdDays->setChecked(false);
+    Setup.Messages.Answers = {TMessageAnswer::Yes};
+    Pages->setCurrentWidget(Form.PageRange);
+    EXPECT_EQ(Pages->currentWidget(), Form.PageRange);
+    EXPECT_EQ(Setup.Messages.Shown.size(), 2u);
+}
+
+TEST_F(NewSite, ImportOpensOnItsNoteAndWritesTheControlsAsCreated) {
+    Site = Setup.Sites.AddSite();
+    std::string Path;
+    testsupport::OnNextDialog([&](QWidget*) {
+        EXPECT_EQ(Form.windowTitle(), "Import Site");
+        EXPECT_EQ(Form.PageControl1->currentWidget(), Form.PageImport);
+        EXPECT_EQ(Form.FileFolder->text(), "Folder containing downloaded site:");
+        EXPECT_EQ(Form.PageHelpTopic(), 1050);
+        Form.PageControl1->setCurrentWidget(Form.PageName);
+        EXPECT_EQ(Form.PageHelpTopic(), 1160);
+        Form.URL->setText(QStringLiteral("http://www.imported.test/"));
+        EXPECT_EQ(Form.Folder->text().toStdString(), Root + "Imported");
+        Form.OK->click();
+    });
+    ASSERT_TRUE(Form.ImportSite(*Site, Path));
+    EXPECT_EQ(Site->Name(), "Imported");
+    EXPECT_EQ(Site->Folder(), Root + "Imported/");
+    EXPECT_EQ(Site->PrimaryDepth(), -1);
+    EXPECT_EQ(Site->MaxFileSize(), -1);
+    EXPECT_EQ(Path, "");
+}
+
+TEST_F(NewSite, EscapeAsksTheQuestionOfTheModeAndNoKeepsTheDialog) {
+    Open(0);
+    Setup.Messages.Answers = {TMessageAnswer::No};
+    QTest::keyClick(&Form, Qt::Key_Escape);
+    EXPECT_TRUE(Form.isVisible());
+    EXPECT_EQ(Setup.Messages.Shown, std::vector<std::string>{"Exit without adding site?"});
+    Setup.Messages.Answers = {TMessageAnswer::Yes};
+    Form.close();
+    EXPECT_FALSE(Form.isVisible());
+    EXPECT_EQ(Form.result(), QDialog::Rejected);
+}
+
+struct CommandCase {
+    const char* Address;
+    bool Added;
+    const char* Name;
+    const char* Folder;
+    const char* Path;
+    std::function<void(const TSite&)> Check;
+};
+
+TEST_F(NewSite, PageCommandsAddSitesWithTheirPresets) {
+    const CommandCase Cases[] = {
+        // The address takes the rest of the command, so it comes last.
+        {"app://addsite?name=HTTPS://x.test&showdialog=false&treepath=%5CSites%5CNews%5C"
+         "&url=http://x.test/",
+         true, "x.test", nullptr, "\\Sites\\News\\",
+         [](const TSite& S) { EXPECT_EQ(S.StartURL(), "http://x.test/"); }},
+        {"app://addsitecopy?showdialog=no&name=Copy", true, "Copy", "Copy", "\\Sites",
+         [](const TSite& S) {
+             EXPECT_TRUE(S.NoReParse());
+             EXPECT_FALSE(S.ChangeExtensions());
+         }},
+        {"app://addsitesinglepage?showdialog=false&url=http://www.single.test/", true, "Single",
+         "Single", "\\Sites", [](const TSite& S) { EXPECT_EQ(S.PrimaryDepth(), 1); }},
+        {"app://addsite?showdialog=false&name=Rel&folder=rel%2Fsite", false, "Rel", nullptr,
+         "\\Sites", nullptr},
+    };
+    for (const CommandCase& Each : Cases) {
+        SCOPED_TRACE(Each.Address);
+        testsupport::TWizardSetup Own;
+        TSite Made(&Own.Sites, 0);
+        TCommand Command;
+        Command.ReadURL(Each.Address, true);
+        std::string Path;
+        EXPECT_EQ(Own.Form.AddSiteByCommand(Made, Command, Path), Each.Added);
+        EXPECT_EQ(Made.Name(), Each.Name);
+        if (Each.Folder != nullptr) {
+            EXPECT_EQ(Made.Folder(), Root + Each.Folder + "/");
+        }
+        EXPECT_EQ(Path, Each.Path);
+        EXPECT_TRUE(Made.FileTypes().Has(TFileTypeGroup::Text));
+        if (Each.Check)
+            Each.Check(Made);
+        EXPECT_FALSE(Own.Form.isVisible());
+    }
+}
+
+TEST_F(NewSite, ACommandWithTheDialogRunsTheNewSiteOperation) {
+    TSite Made(&Setup.Sites, 0);
+    TCommand Command;
+    Command.ReadURL("app://addsite?url=http://www.shown.test/", true);
+    std::string Path;
+    testsupport::OnNextDialog([&](QWidget*) {
+        EXPECT_EQ(Form.Name->text(), "Shown");
+        Form.OK->click();
+    });
+    EXPECT_TRUE(Form.AddSiteByCommand(Made, Command, Path));
+    EXPECT_EQ(Made.Folder(), Root + "Shown/");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NewSite, TheCategoryPickedInTheTreeIsThePathReturned) {
+    TSiteTreeNode* News = Setup.Sites.AddCategoryNode(
+        Setup.Sites.SiteTree(), Setup.Sites.SiteTree().First(), nullptr, "News");
+    Setup.Sites.AddCategoryNode(Setup.Sites.SiteTree(), News, nullptr, "Sports");
+    Site = Setup.Sites.AddSite();
+    Setup.Sites.FillCategoryTree(Form.CategoryTree(), Site, nullptr);
+    Form.PrepareNewSite(*Site, 0);
+    Form.resize(520, 520);
+    testsupport::ShowActive(Form);
+    Type(Form.URL, QStringLiteral("http://www.gardenclub.org/"));
+
+    Form.Category->showPopup();
+    QTreeView* Tree = Form.Category->TreeView();
+    ASSERT_TRUE(Tree->isVisible());
+    // The copy of "Sports" in the wizard's tree, picked in the open tree.
+    const QModelIndexList Found =
+        Tree->model()->match(Tree->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Sports"),
+                             1, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(Found.size(), 1);
+    const QModelIndex Picked = Found.front();
+    Tree->setCurrentIndex(Picked);
+
+    // The screenshot: the Address page with the tree open over it.
+    QPixmap Shot = Form.grab();
+    {
+        QWidget* Popup = Tree->window();
+        QPainter Painter(&Shot);
+        Painter.drawPixmap(Form.mapFromGlobal(Popup->mapToGlobal(QPoint(0, 0))), Popup->grab());
+    }
+    const QString Shots = QString::fromLocal8Bit(qgetenv("TARNWICK_SCREENSHOTS"));
+    if (!Shots.isEmpty()) {
+        QDir().mkpath(Shots);
+        EXPECT_TRUE(Shot.save(Shots + "/site-wizard.png"));
+    }
+
+    Form.Category->hidePopup();
+    EXPECT_EQ(Form.Category->currentText(), "Sports");
+    Form.OK->click();
+    std::string Path;
+    ASSERT_TRUE(Form.Finish(Form.result(), Path));
+    EXPECT_EQ(Path, "\\Sites\\News\\Sports\\");
+    EXPECT_EQ(Site->Name(), "Gardenclub");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NewSite, ALoginThatWorkedComesBackIntoTheForm) {
+    Open(0);
+    Form.URL->setText(QStringLiteral("http://members.test/"));
+    Form.AuthLoginPage->setChecked(true);
+    Form.AuthLoginURL->setText(QStringLiteral("http://members.test/login"));
+    Form.AuthUsername->setText(QStringLiteral("me"));
+    TAuthData Asked;
+    Form.OnTestLogin = [&](TAuthData& Auth) {
+        Asked = Auth;
+        Auth.Success = 1;
+        Auth.LoginKind = TAuthData::LoginHTTP;
+        Auth.Username = "member";
+        Auth.Password = "secret";
+    };
+    Form.AuthTestClick();
+    EXPECT_EQ(Asked.Address, "http://members.test/login");
+    EXPECT_EQ(Asked.SecondAddress, "http://members.test/");
+    EXPECT_EQ(Asked.Username, "me");
+    EXPECT_EQ(Form.AuthUsername->text(), "member");
+    EXPECT_EQ(Form.Authpassword->text(), "secret");
+    EXPECT_TRUE(Form.ForceHTTPAuth->isChecked());
+
+    // A login that failed changes nothing.
+    Form.ForceHTTPAuth->setChecked(false);
+    Form.AuthStartingPage->setChecked(true);
+    Form.OnTestLogin = [&](TAuthData& Auth) {
+        Asked = Auth;
+        Auth.Username = "other";
+    };
+    Form.AuthTestClick();
+    EXPECT_EQ(Asked.Address, "http://members.test/");
+    EXPECT_EQ(Asked.SecondAddress, "");
+    EXPECT_EQ(Form.AuthUsername->text(), "member");
+    EXPECT_FALSE(Form.ForceHTTPAuth->isChecked());
+}
+
+TEST_F(NewSite, TheFormToFillIsKeptUntilOK) {
+    Open(5);
+    Form.URL->setText(QStringLiteral("http://search.test/form"));
+    bool Accept = false;
+    Form.OnFormFilling = [&](const TAuthData& Auth, TWAFormFiller& Filler) {
+        EXPECT_EQ(Auth.Address, "http://search.test/form");
+        Filler.URL = "http://search.test/find";
+        return Accept;
+    };
+    Form.FormDetailsClick();
+    EXPECT_EQ(Form.WorkSite()->WebActionList().Count(), 0);
+    Accept = true;
+    Form.FormDetailsClick();
+    ASSERT_EQ(Form.WorkSite()->WebActionList().Count(), 1);
+    // Not in the site before OK.
+    EXPECT_EQ(Site->WebActionList().Count(), 0);
+    // Details again edits the action the start address names.
+    Form.FormDetailsClick();
+    EXPECT_EQ(Form.WorkSite()->WebActionList().Count(), 1);
+
+    Form.Folder->setText(QStringLiteral("/sites/search"));
+    Form.OK->click();
+    std::string Path;
+    ASSERT_TRUE(Form.Finish(Form.result(), Path));
+    ASSERT_EQ(Site->WebActionList().Count(), 1);
+    const auto* Filler =
+        dynamic_cast<const TWAFormFiller*>(Site->StartURLs().Items(0)->GetWebAction());
+    ASSERT_NE(Filler, nullptr);
+    EXPECT_EQ(Filler->URL, "http://search.test/find");
+    EXPECT_EQ(Site->StartURL(), "http://search.test/form");
+    EXPECT_EQ(Site->SiteType(), TSiteType::FormFilling);
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+class TSite;
+
+// "Test Filters": tells whether a file would be downloaded under the filter
+// rules of a site, from an address, a size and a MIME type typed in, with no
+// connection. Shown without being modal beside the site wizard, which sets
+// the site whose rules are being edited.
+class TFilterTestForm : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TFilterTestForm(QWidget* Parent = nullptr);
+
+    TSite* Site() const { return FSite; }
+    void SetSite(TSite* Value) { FSite = Value; }
+
+    // Prepares the site's filters and evaluates them on the fields; the
+    // answer goes to the result label. Nothing without a site.
+    void Evaluate();
+    QString Output() const;
+
+private:
+    TSite* FSite = nullptr;
+    QLineEdit* FAddress;
+    QSpinBox* FSize;
+    QLineEdit* FMimeType;
+    QLabel* FOutput;
+};

@@ -1,0 +1,158 @@
+// The site wizard: the name and folder defaults and the checks of the pages.
+#include "ui/sites/SiteWizard3.h"
+
+#include "foundation/FileUtil.h"
+#include "foundation/GlobalOptions.h"
+#include "foundation/PathNames.h"
+#include "foundation/UrlAddress.h"
+#include "sites/FilterExpression.h"
+#include "ui/controls/MessageBoxes.h"
+#include "ui/sites/FilterRulesPage.h"
+#include "ui/sites/UpdateDetails.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+
+std::string SiteFolderFor(const std::string& Name, bool Unique) {
+    if (DefaultRoot.empty())
+        return {};
+    std::string Folder = DefaultRoot;
+    if (Folder.back() != '/')
+        Folder += '/';
+    Folder += Name;
+    if (Unique)
+        Folder = UniqueFolderName(Folder);
+    return MakeValidFileName(Folder);
+}
+
+std::string FolderProblem(const std::string& Folder) {
+    if (!IsValidPath(Folder))
+        return "The folder name contains illegal characters";
+    if (Folder.empty())
+        return "You must enter a folder for the site";
+    // A relative folder would be taken relative to wherever the program
+    // happens to run, and "/" would make the whole disk the site's folder.
+    if (Folder.front() != '/' || Folder == "/")
+        return "The folder must be a full path, starting with /";
+    return {};
+}
+
+void TSiteWizardForm::URLChanged() {
+    if (!FNameEdited) {
+        FUpdating = true;
+        Name->setText(QString::fromStdString(MakeSiteName(URL->text().toStdString())));
+        FUpdating = false;
+    }
+    FolderRule();
+}
+
+void TSiteWizardForm::NameChanged() {
+    if (!FUpdating)
+        FNameEdited = true;
+    FolderRule();
+}
+
+void TSiteWizardForm::FolderRule() {
+    if (FMode == ModeEdit || FFolderEdited)
+        return;
+    FUpdating = true;
+    Folder->setText(
+        QString::fromStdString(SiteFolderFor(Name->text().toStdString(), FMode == ModeNew)));
+    FUpdating = false;
+}
+
+void TSiteWizardForm::Refuse(const std::string& Text, QWidget* Focus) {
+    FMessages.Show({TMessageKind::Plain, Text, TMessageButtons::Ok}, {});
+    if (Focus != nullptr)
+        Focus->setFocus();
+}
+
+void TSiteWizardForm::TimeQuestion(bool& Changed, const std::function<void()>& OnYes) {
+    Changed = false;
+    FMessages.Show({TMessageKind::Warning,
+                    "You have set a time but not a day.  Click Yes to proceed, No to go back",
+                    TMessageButtons::YesNo},
+                   [OnYes](TMessageAnswer Answer) {
+                       if (Answer == TMessageAnswer::Yes && OnYes)
+                           OnYes();
+                   });
+}
+
+bool TSiteWizardForm::CheckPage(int Page, const std::function<void()>& OnYes) {
+    const QWidget* Shown = PageControl1->widget(Page);
+    if (Shown == PageListOfURLs) {
+        if (MultiFile->isChecked() && MultiFileName->text().isEmpty()) {
+            Refuse("You must enter a filename to read addresses from.", MultiFileName);
+            return false;
+        }
+        if (MultiList->isChecked() && MultiURLList->toPlainText().trimmed().isEmpty()) {
+            Refuse("You must enter at least one URL in the list box.", MultiURLList);
+            return false;
+        }
+    } else if (Shown == PageName) {
+        if (FSiteType != 1 && URL->text().isEmpty()) {
+            Refuse("You must enter a web address for the site", URL);
+            return false;
+        }
+        if (Name->text().isEmpty()) {
+            Refuse("You must enter a name for the site", Name);
+            return false;
+        }
+        // A site's folder cannot change while it is edited: only a new or
+        // imported one is held to a full path.
+        std::string Problem = FolderProblem(Folder->text().toStdString());
+        if (FMode == ModeEdit && Problem == "The folder must be a full path, starting with /")
+            Problem.clear();
+        if (!Problem.empty()) {
+            Refuse(Problem, Folder);
+            return false;
+        }
+    } else if (Shown == PageFilters) {
+        if (Filters->AdvancedFilter()->isChecked()) {
+            try {
+                FDraft->Work().PrepareFilters();
+            } catch (const EExpressionError& Error) {
+                FMessages.Show({TMessageKind::Error,
+                                std::string("Error in expression: ") + Error.what(),
+                                TMessageButtons::Ok},
+                               {});
+                Filters->FilterList()->setFocus();
+                return false;
+            }
+        }
+    } else if (Shown == PageSchedule) {
+        if (FSchedTimeChanged && !SchedOnDay->isChecked()) {
+            TimeQuestion(FSchedTimeChanged, OnYes);
+            return false;
+        }
+    } else if (Shown == PageUpdating) {
+        if (FUpdTimeChanged && !UpdDetails->UpdDays->isChecked() &&
+            !UpdDetails->UpdOnDate->isChecked()) {
+            TimeQuestion(FUpdTimeChanged, OnYes);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TSiteWizardForm::PageChanged(int Page) {
+    if (FChangingPage) {
+        FLastPage = Page;
+        return;
+    }
+    const int Left = FLastPage;
+    const auto GoTo = [this](int Index) {
+        FChangingPage = true;
+        PageControl1->setCurrentIndex(Index);
+        FChangingPage = false;
+    };
+    // The page change waits for the check of the page left; a question
+    // answered Yes completes it.
+    GoTo(Left);
+    if (CheckPage(Left, [GoTo, Page] { GoTo(Page); }))
+        GoTo(Page);
+}
