@@ -1,6 +1,8 @@
 #include "engine/DLEngine.h"
 
+#include "engine/SiteCompletion.h"
 #include "foundation/GlobalOptions.h"
+#include "foundation/Logging.h"
 #include "sites/Site.h"
 #include "sites/UserAgent.h"
 
@@ -80,7 +82,19 @@ TDLEngine::~TDLEngine() {
     ReleaseViews();
     FDisplayTimer.stop();
     // The job being parsed stops after its current file; the thread has
-    // left it before any file list goes.
+    // left it before any file list goes. A run whose parse was stopped so,
+    // or never began, is recorded as a pause during its parse: its lists
+    // and where the parse stopped are saved, and the next start goes on.
+    for (const TParseThread::TStoppedJob& Stopped : FParseThread->Shutdown()) {
+        TClientData* Run = FRuns.FindRun(Stopped.RunId);
+        if (Run == nullptr)
+            continue;
+        try {
+            RecordStoppedParse(*Run, Stopped.Result);
+        } catch (const std::exception& Error) {
+            GetLog().Add(std::string("Exception: ") + Error.what());
+        }
+    }
     FParseThread.reset();
     FReceiver.reset();
     FPool.OnSlotChange = nullptr;

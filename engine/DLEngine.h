@@ -1,10 +1,22 @@
 #pragma once
 
-#include "engine/run/ClientData.h"
-#include "engine/pool/Downloader.h"
-#include "engine/pool/LifeToken.h"
+// The engine's main names, and what they are:
+//   TDLEngine      the site engine: runs sites, hands them to the parse, shows
+//                  progress (this file)
+//   TClientData    a site run: one site's download, from its preparation to
+//                  its parse (engine/run/)
+//   TSiteData      a parse job: the lists of one run that the parse thread
+//                  rewrites (engine/parse/)
+//   TDownloader    the connection pool: slots shared by every run, each run
+//                  one TDownloadClient of it (engine/pool/)
+//   TThread        a transfer slot of the pool, which runs one TMyHTTP
+//                  transfer at a time (engine/pool/)
+
 #include "engine/EngineViews.h"
 #include "engine/parse/ParseThread.h"
+#include "engine/pool/Downloader.h"
+#include "engine/pool/LifeToken.h"
+#include "engine/run/ClientData.h"
 #include "foundation/Exception.h"
 #include "sites/SiteTypes.h"
 

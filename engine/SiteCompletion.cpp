@@ -1,5 +1,6 @@
 #include "engine/SiteCompletion.h"
 
+#include "engine/parse/SiteData.h"
 #include "engine/run/ClientData.h"
 #include "foundation/DateUtil.h"
 #include "sites/ParseReport.h"
@@ -44,17 +45,6 @@ void WriteReport(TClientData& Run) {
         Report.Execute(Run.Site(), Run.FileList());
     } catch (const std::exception&) {
         Run.Log("Error creating reports");
-    }
-}
-
-// The run reached its end: nothing of it needs recovering.
-void DeleteRecoverLog(TClientData& Run) {
-    try {
-        const std::string Name = Run.DataFolder() + "Recover.log";
-        if (FileExists(Name))
-            std::filesystem::remove(Name);
-    } catch (const std::exception&) {
-        Run.Log("Error deleting recover file");
     }
 }
 
@@ -137,13 +127,33 @@ void ParseDone(TClientData& Run, std::uint8_t ErrorStatus) {
     ChooseIcon(Run);
     Run.Log("AfterDownload - Creating reports " + Stamp());
     WriteReport(Run);
-    DeleteRecoverLog(Run);
+    Run.RemoveRecoverLog();
     SetRootFile(Run);
     Run.Log("ParseDone - Completed " + Stamp());
     ClearContinueMarks(Run);
     SaveFileList(Run);
     SaveLinkList(Run);
     SaveCookies(Run);
+    Run.FlushLogs();
     if (Run.OnParseFinished)
         Run.OnParseFinished(Run);
+}
+
+void RecordStoppedParse(TClientData& Run, const TSiteParseResult& Result) {
+    TSite& Site = Run.Site();
+    Site.SetParseErrorStatus(Result.ParseErrorStatus);
+    Site.SetNextToParse(Result.NextToParse);
+    if (Result.Stopped) {
+        Run.Log("Pause during parse");
+        Site.SetPausedState(3);
+        Run.EndStatus = TEndStatus::Paused;
+    } else {
+        Run.RemoveRecoverLog();
+        SetRootFile(Run);
+        ClearContinueMarks(Run);
+    }
+    SaveFileList(Run);
+    SaveLinkList(Run);
+    SaveCookies(Run);
+    Run.FlushLogs();
 }

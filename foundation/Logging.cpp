@@ -17,7 +17,12 @@ void TLog::Add(std::string_view Msg) noexcept {
             const bool Append =
                 FOpenedThisRun && std::filesystem::exists(FFileName, Error) && !Error;
             FFile.clear();
-            FFile.open(FFileName, std::ios::binary | (Append ? std::ios::app : std::ios::trunc));
+            if (!Append) {
+                // Emptied first, then held in append mode: a file kept open
+                // still writes at its end when someone empties it meanwhile.
+                std::ofstream(FFileName, std::ios::binary | std::ios::trunc).close();
+            }
+            FFile.open(FFileName, std::ios::binary | std::ios::app);
             FIsOpen = FFile.is_open();
             FOpenedThisRun = FOpenedThisRun || FIsOpen;
         }
@@ -75,8 +80,14 @@ void TLog::Close() noexcept {
 
 TLog& GetLog() {
     // Never destroyed: objects torn down at exit, and threads still running
-    // then, may still log. The file is closed after every line, so nothing
-    // is left unwritten.
-    static TLog* const Log = new TLog;
+    // then, may still log. Every line is flushed as it is written, so
+    // nothing is left unwritten.
+    static TLog* const Log = [] {
+        auto* Made = new TLog;
+        // Kept open: many lines come from busy paths, and an open, write and
+        // close per line costs three system calls instead of one.
+        Made->SetCloseAfterWrite(false);
+        return Made;
+    }();
     return *Log;
 }

@@ -45,8 +45,12 @@ bool HasExpired(const TCookie& Cookie, TDateTime Time) {
 } // namespace
 
 std::string TCookieList::GetCookies(std::string_view Address) const {
-    const TCookieAddress Where = SplitCookieAddress(Address);
     std::string Result;
+    // Asked for every request: a jar without cookies has nothing to match.
+    if (FItems.Count() == 0) {
+        return Result;
+    }
+    const TCookieAddress Where = SplitCookieAddress(Address);
     if (Where.Host.empty()) {
         return Result;
     }

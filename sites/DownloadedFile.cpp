@@ -44,13 +44,29 @@ bool IsFileThere(const std::string& Path) {
     return std::filesystem::exists(Status) && !std::filesystem::is_directory(Status);
 }
 
-// Puts the fetched copy in place of the stored one in one step.
-void MoveIntoPlace(const std::string& Destination, const std::string& LocalName) {
-    const std::string Temp = Destination + ".temp";
-    if (std::rename(Temp.c_str(), LocalName.c_str()) != 0)
-        throw EInOutError("Cannot rename \"" + Temp + "\" to \"" + LocalName + "\"", errno);
+// Puts the copy From in place under LocalName in one step; a stored copy
+// under the record's old name (Destination) goes.
+void MoveIntoPlace(const std::string& From, const std::string& Destination,
+                   const std::string& LocalName) {
+    if (std::rename(From.c_str(), LocalName.c_str()) != 0)
+        throw EInOutError("Cannot rename \"" + From + "\" to \"" + LocalName + "\"", errno);
     if (LocalName != Destination && IsFileThere(Destination))
         DeleteFileNotify(Destination);
+}
+
+// The name the record's file has: its own, or with ChangeExtensions the one
+// that fits its type. Empty for a record without a local file in the site.
+std::string FinishedName(TFileList& FileList, PFileData& Item, const std::string& Destination,
+                         bool ChangeExtensions, TTypeLocalNames* TypeNames, TFolderCheck* Folders) {
+    const std::string Own = LocalFileOf(Item);
+    const bool Inside = Folders != nullptr
+                            ? Folders->IsRemovableInside(Destination, FileList.SiteFolder())
+                            : IsRemovableInside(Destination, FileList.SiteFolder());
+    if (Own.empty() || !Inside)
+        return {};
+    if (!ChangeExtensions)
+        return Own;
+    return TypeNames != nullptr ? TypeNames->LocalName(Item) : GetLocalFileNameForType(&Item);
 }
 
 } // namespace
@@ -60,18 +76,12 @@ void FinishDownloadedFile(TFileList& FileList, TAbstractStripParser& Rewriter,
                           int Mode, bool ChangeExtensions, bool NoReParse,
                           TTypeLocalNames* TypeNames, TFolderCheck* Folders) {
     THeldRecord Item(FileList, FileIndex);
-    const std::string Own = LocalFileOf(*Item);
-    const bool Inside = Folders != nullptr
-                            ? Folders->IsRemovableInside(Destination, FileList.SiteFolder())
-                            : IsRemovableInside(Destination, FileList.SiteFolder());
-    if (Own.empty() || !Inside) {
+    const std::string LocalName =
+        FinishedName(FileList, *Item, Destination, ChangeExtensions, TypeNames, Folders);
+    if (LocalName.empty()) {
         GetLog().Add("No local file for: " + PageURL);
         return;
     }
-    std::string LocalName = Own;
-    if (ChangeExtensions)
-        LocalName =
-            TypeNames != nullptr ? TypeNames->LocalName(*Item) : GetLocalFileNameForType(&*Item);
 
     const bool Rewrite = Mode == TAbstractStripParser::ModeRewrite;
     const std::optional<TDocumentKind> Kind = RewriteKind(LocalName);
@@ -89,7 +99,29 @@ void FinishDownloadedFile(TFileList& FileList, TAbstractStripParser& Rewriter,
     }
     if (!Rewrite)
         return;
-    MoveIntoPlace(Destination, LocalName);
+    MoveIntoPlace(Destination + ".temp", Destination, LocalName);
     if (Notify)
         platform::NotifyShellChange(platform::ShellChange::ItemCreated, LocalName);
+}
+
+void RefreshStoredFile(TFileList& FileList, TAbstractStripParser& Rewriter,
+                       const std::string& Destination, const std::string& PageURL, int FileIndex,
+                       bool ChangeExtensions, bool NoReParse, TTypeLocalNames* TypeNames,
+                       TFolderCheck* Folders) {
+    THeldRecord Item(FileList, FileIndex);
+    const std::string LocalName =
+        FinishedName(FileList, *Item, Destination, ChangeExtensions, TypeNames, Folders);
+    if (LocalName.empty() || NoReParse || (Item->FileFlags() & TFileFlag::NoParse) != 0)
+        return;
+    if (const std::optional<TDocumentKind> Kind = RewriteKind(LocalName)) {
+        // The rewriter reads the whole copy before it writes, and replaces
+        // the file in one step only when the text differs.
+        Rewriter.Parse(TAbstractStripParser::ModeRewrite, Destination, LocalName, PageURL,
+                       FileIndex, *Kind);
+        if (LocalName != Destination && IsFileThere(Destination))
+            DeleteFileNotify(Destination);
+        return;
+    }
+    if (LocalName != Destination)
+        MoveIntoPlace(Destination, Destination, LocalName);
 }

@@ -40,3 +40,16 @@ void FinishDownloadedFile(TFileList& FileList, TAbstractStripParser& Rewriter,
                           const std::string& Destination, const std::string& PageURL, int FileIndex,
                           int Mode, bool ChangeExtensions, bool NoReParse,
                           TTypeLocalNames* TypeNames = nullptr, TFolderCheck* Folders = nullptr);
+
+// Brings the stored copy of the record at `FileIndex`, in place under
+// `Destination`, up to date with the file list: a page, script or style
+// sheet is run through `Rewriter` from the stored copy itself, and written
+// only when its text changes (so an unchanged copy keeps its file, date and
+// all). With `ChangeExtensions` a copy whose name no longer fits its type
+// moves to the name that does. `NoReParse` and a record flagged NoParse
+// leave the copy alone. Errors pass to the caller as in
+// FinishDownloadedFile; Folders as there.
+void RefreshStoredFile(TFileList& FileList, TAbstractStripParser& Rewriter,
+                       const std::string& Destination, const std::string& PageURL, int FileIndex,
+                       bool ChangeExtensions, bool NoReParse, TTypeLocalNames* TypeNames = nullptr,
+                       TFolderCheck* Folders = nullptr);

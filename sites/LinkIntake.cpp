@@ -79,25 +79,29 @@ int AddLinkToFileList(TSite& Site, TFileList& FileList, const std::string& Found
     }
 
     URL = EscapeURL(URL);
-    std::string LocalName = WithoutAddressBreaks(FoundLocalName);
-    if (AdjustLocalName(FileList, PostData, LocalName))
-        Flags = static_cast<TFileFlags>(Flags | TFileFlag::NewExtension);
     if (!(URL.size() > 1 && URL[1] == ':') && URL.find("://") == std::string::npos)
         URL = "http://" + URL;
+    // The servers are compared on the address as found, fragment and all.
+    const std::string Found = std::move(URL);
 
-    const TReferrer Referrer = ReadReferrer(FileList, ReferrerIndex);
-    const bool OtherServer = Referrer.Present && HostsDiffer(Referrer.URL, URL);
-
-    URL = CutAt(URL, '#');
+    URL = CutAt(Found, '#');
     if (Site.IgnoreQuery())
         URL = CutAt(URL, '?');
 
+    // Most links of a page are listed already: nothing else is worked out
+    // for them.
     const int Listed = FileList.IndexOfRequest(URL, PostData);
     if (Listed != -1) {
         Reject = TRejectReason::AlreadyListed;
         return Listed;
     }
 
+    const TReferrer Referrer = ReadReferrer(FileList, ReferrerIndex);
+    const bool OtherServer = Referrer.Present && HostsDiffer(Referrer.URL, Found);
+
+    std::string LocalName = WithoutAddressBreaks(FoundLocalName);
+    if (AdjustLocalName(FileList, PostData, LocalName))
+        Flags = static_cast<TFileFlags>(Flags | TFileFlag::NewExtension);
     LocalName = UnusedLocalName(FileList, LocalName);
     if (!IsSiteFileName(LocalName, Site.Folder())) {
         Reject = TRejectReason::OutsideSiteFolder;

@@ -14,6 +14,9 @@ void TLinkList::Add(std::string_view Address, TLinkKinds Kinds) {
 }
 
 void TLinkList::Remove(std::string_view Address) {
+    // Asked for every link taken in: an empty list has nothing to remove.
+    if (FTable.Count() == 0)
+        return;
     const std::string Key = platform::AsciiLowerCase(Address);
     if (FTable.Find(Key)) {
         FTable.Delete(Key);

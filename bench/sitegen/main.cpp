@@ -18,7 +18,8 @@ int Usage() {
     std::cerr << "usage: tarnwick_sitegen serve [--delay MS] [--sections N] [--pages N]\n"
                  "       tarnwick_sitegen write FOLDER [--sections N] [--pages N]\n"
                  "serve prints the start address on its first line and answers until it is\n"
-                 "interrupted (SIGINT or SIGTERM); write stores the files under FOLDER.\n";
+                 "interrupted (SIGINT or SIGTERM; SIGUSR1 prints the counts so far);\n"
+                 "write stores the files under FOLDER.\n";
     return 2;
 }
 
@@ -51,18 +52,24 @@ int Serve(const sitegen::GeneratedSite& Site, int DelayMs) {
     sigemptyset(&Stop);
     sigaddset(&Stop, SIGINT);
     sigaddset(&Stop, SIGTERM);
+    sigaddset(&Stop, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &Stop, nullptr);
     sitegen::SiteServer Server(Site, std::chrono::milliseconds(DelayMs));
     std::cout << Server.Url("/index.html") << std::endl;
     std::cerr << "tarnwick_sitegen: " << Site.Files.size() << " files, " << Site.Pages << " pages, "
               << Site.Bytes << " bytes, " << DelayMs << " ms per answer\n";
-    int Signal = 0;
-    sigwait(&Stop, &Signal);
-    const auto Counts = Server.Answered();
-    std::cerr << "tarnwick_sitegen: answered " << Counts.Full << " full, " << Counts.NotModified
-              << " not modified, " << Counts.Missing << " missing, " << Counts.BodyBytes
-              << " body bytes over " << Server.ConnectionCount() << " connections\n";
-    return 0;
+    // SIGUSR1 reports the counts so far and goes on serving, so that a
+    // script can tell what one client cost (connections opened above all).
+    for (;;) {
+        int Signal = 0;
+        sigwait(&Stop, &Signal);
+        const auto Counts = Server.Answered();
+        std::cerr << "tarnwick_sitegen: answered " << Counts.Full << " full, " << Counts.NotModified
+                  << " not modified, " << Counts.Missing << " missing, " << Counts.BodyBytes
+                  << " body bytes over " << Server.ConnectionCount() << " connections" << std::endl;
+        if (Signal != SIGUSR1)
+            return 0;
+    }
 }
 
 } // namespace

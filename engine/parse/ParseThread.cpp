@@ -29,15 +29,37 @@ TParseThread::TParseThread() : FReceiver(std::make_unique<QObject>()) {
 }
 
 TParseThread::~TParseThread() {
-    {
-        std::lock_guard<std::mutex> Guard(FQueueLock);
-        FTerminated = true;
-        if (!FQueue.empty())
-            FQueue.front()->Abort = true;
+    Shutdown();
+}
+
+std::vector<TParseThread::TStoppedJob> TParseThread::Shutdown() {
+    if (FThread.joinable()) {
+        {
+            std::lock_guard<std::mutex> Guard(FQueueLock);
+            FTerminated = true;
+            if (!FQueue.empty())
+                FQueue.front()->Abort = true;
+        }
+        FWake.notify_all();
+        FThread.join();
     }
-    FWake.notify_all();
-    FThread.join();
+    // Messages on their way are dropped with their target.
     FReceiver.reset();
+    std::vector<TStoppedJob> Stopped;
+    for (const TStoppedJob& Ended : FEnded)
+        if (FLiveRuns.count(Ended.RunId) != 0)
+            Stopped.push_back(Ended);
+    FEnded.clear();
+    for (const std::unique_ptr<TSiteData>& Waiting : FQueue) {
+        TSiteParseResult Untouched;
+        Untouched.NextToParse = Waiting->Settings.NextToParse;
+        Untouched.Stopped = true;
+        if (FLiveRuns.count(Waiting->RunId) != 0)
+            Stopped.push_back({Waiting->Site, Waiting->RunId, Untouched});
+    }
+    FQueue.clear();
+    FLiveRuns.clear();
+    return Stopped;
 }
 
 void TParseThread::Add(std::unique_ptr<TSiteData> Job) {
@@ -118,6 +140,9 @@ void TParseThread::Execute() {
         Lock.lock();
         std::unique_ptr<TSiteData> Done = std::move(FQueue.front());
         FQueue.pop_front();
+        // Kept until its message has been delivered: should the owner shut
+        // the thread down first, the result is handed over there instead.
+        FEnded.push_back({Done->Site, Done->RunId, Result});
         Lock.unlock();
         PostProgress(Done->RunId);
         PostParsed(Done->Site, Done->RunId, Result);
@@ -137,6 +162,7 @@ TSiteParseResult TParseThread::ParseJob(TSiteData& Job) {
         TSiteParseResult Result;
         Result.ParseErrorStatus = 11;
         Result.NextToParse = Job.Settings.NextToParse;
+        Result.Stopped = true;
         return Result;
     }
 }
@@ -167,6 +193,10 @@ void TParseThread::PostParsed(TSite* Site, std::uint64_t RunId, const TSiteParse
     QMetaObject::invokeMethod(
         FReceiver.get(),
         [this, Site, RunId, Result] {
+            {
+                std::lock_guard<std::mutex> Guard(FQueueLock);
+                std::erase_if(FEnded, [RunId](const TStoppedJob& J) { return J.RunId == RunId; });
+            }
             if (FLiveRuns.erase(RunId) == 0)
                 return;
             if (Site != nullptr) {

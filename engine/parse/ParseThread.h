@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 class QObject;
 
@@ -45,11 +46,26 @@ public:
     using TParsedEvent =
         std::function<void(TSite* Site, std::uint64_t RunId, const TSiteParseResult& Result)>;
 
+    // A job whose message will never come: the owner shut the thread down
+    // first. Result says where the site's parse is to go on (a job that never
+    // started keeps its site's NextToParse and counts as stopped).
+    struct TStoppedJob {
+        TSite* Site = nullptr;
+        std::uint64_t RunId = 0;
+        TSiteParseResult Result;
+    };
+
     // Starts the thread, which waits for jobs.
     TParseThread();
-    // Stops the job being parsed after the file in hand, ends the thread and
-    // waits for it. Waiting jobs are freed unparsed.
+    // Shuts down as Shutdown does.
     ~TParseThread();
+
+    // Stops the job being parsed after the file in hand, ends the thread and
+    // waits for it; drops every message still on its way. Gives every job
+    // of a live run whose result has not been delivered: the one parsed (or
+    // just finished) and those still waiting, which are freed unparsed. Later
+    // calls give nothing.
+    std::vector<TStoppedJob> Shutdown();
     TParseThread(const TParseThread&) = delete;
     TParseThread& operator=(const TParseThread&) = delete;
 
@@ -86,6 +102,8 @@ private:
     mutable std::mutex FQueueLock;
     std::condition_variable FWake;
     std::deque<std::unique_ptr<TSiteData>> FQueue;
+    // Jobs that left the queue and whose message is on its way.
+    std::vector<TStoppedJob> FEnded;
     bool FTerminated = false;
 
     mutable std::mutex FProgressLock;

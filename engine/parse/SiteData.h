@@ -58,6 +58,8 @@ struct TSiteParseResult {
     std::uint8_t ParseErrorStatus = 0;
     // Where the next parse of the site starts (0 when this one went through).
     std::int32_t NextToParse = 0;
+    // The parse stopped before the end of the list.
+    bool Stopped = false;
 
     bool operator==(const TSiteParseResult&) const = default;
 };

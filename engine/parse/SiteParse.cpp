@@ -58,6 +58,7 @@ public:
         // they were: the next parse starts there again.
         const bool Stopped = I < Count;
         FResult.NextToParse = Stopped ? std::max(I, Start) : 0;
+        FResult.Stopped = Stopped;
         FProgress.End();
         if (FSettings.ChangeExtensions)
             RenameParsedRecords(Stopped ? I : Count);
@@ -115,10 +116,17 @@ private:
         if (ParsedBefore && !HasTemp)
             return;
         if (OnDisk) {
-            // Without ".temp" copy, a stored copy is in place already (a
-            // parse run again over a finished copy).
-            if (Segmented || (!HasTemp && IsFileThere(Local)))
+            if (Segmented)
                 return;
+            // Without ".temp" copy, a stored copy is in place already: a file
+            // an update or a continue did not fetch again, whose links are
+            // brought up to date with what the run stored or lost, in place;
+            // or a parse run again over a finished copy.
+            if (!HasTemp && IsFileThere(Local)) {
+                if (RefreshesStoredCopy(*Item))
+                    RefreshFile(*Item, Local);
+                return;
+            }
             FinishFile(*Item, Local);
             return;
         }
@@ -141,6 +149,32 @@ private:
             FLog.Add("Parsing error: " + std::string(Error.what()) + " on " + Local + " (" + State +
                      ")");
             Item.SetStatus(TDownloadState::NewWaiting);
+            FKept[static_cast<std::size_t>(Item.Index())] = true;
+        }
+    }
+
+    // The stored copies of an update or a continue that its download did
+    // not replace (untouched, or answered without a new copy), but for a
+    // redirection's record, whose file is its target's.
+    bool RefreshesStoredCopy(PFileData& Item) const {
+        const bool Refreshing = FJob.Action == TSiteAction::Update ||
+                                FJob.Action == TSiteAction::ContinueStrip ||
+                                FJob.Action == TSiteAction::ContinueUpdate;
+        const bool Untouched = (Item.FileOnDisk() && Item.Status() != TDownloadState::Success) ||
+                               !Item.ContinueThisGo();
+        return Refreshing && Untouched && Item.RedirectsTo() == -1 && Item.RedirectsTo2() == -1;
+    }
+
+    void RefreshFile(PFileData& Item, const std::string& Local) {
+        try {
+            RefreshStoredFile(FList, *FRewriter, Local, Item.URL(), Item.Index(),
+                              FSettings.ChangeExtensions, FSettings.NoReParse, &FTypeNames,
+                              &FFolders);
+        } catch (const std::exception& Error) {
+            // The stored copy is as it was: the rewriter replaces a file in
+            // one step.
+            FResult.ParseErrorStatus = 11;
+            FLog.Add("Parsing error: " + std::string(Error.what()) + " on " + Local);
             FKept[static_cast<std::size_t>(Item.Index())] = true;
         }
     }

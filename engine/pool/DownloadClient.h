@@ -36,6 +36,10 @@ public:
     std::string LoginURL;
     std::string UserAgent;
     std::int64_t BytesReceived = 0;
+    // Whether the client takes transfers now. One that does not (a run
+    // paused, or handed to its parse) gets none of any kind: the pool
+    // neither offers it a file nor starts or resumes a range of its files.
+    bool Fetching = true;
 
     // Indexes of the slots the client occupies now, and their count.
     TIntegerList Slots;
@@ -99,7 +103,8 @@ public:
     std::function<void(TDownloadClient& Sender, int SlotIndex, const std::string& NewURL)>
         OnRelocation;
     // Fills Request for the whole file of that number and gives its size in
-    // bytes (0 when unknown).
+    // bytes (0 when unknown). A Request left without an address refuses the
+    // file: its ranges stay where they are.
     std::function<void(TDownloader& Sender, int FileNumber, std::int64_t& FileSize,
                        TURLData& Request)>
         OnUnPauseFile;

@@ -491,6 +491,9 @@ bool TDownloader::OfferTo(TDownloadClient& Client, TURLData& Request, SegmentTar
     const auto gone = [&] { return !pool.Alive() || !client.Alive(); };
     Segment = true;
     Request = TURLData();
+    if (!Client.Fetching) {
+        return false;
+    }
     if (Client.QueuedSegments.Count() > 0) {
         const bool started = StartQueuedSegment(Client, Request, Target);
         if (gone()) {

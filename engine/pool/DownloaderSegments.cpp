@@ -85,7 +85,7 @@ bool TDownloader::StartQueuedSegment(TDownloadClient& Client, TURLData& Request,
     const TLifeToken::TWatch pool = FLife.Watch();
     const TLifeToken::TWatch client = Client.FLife.Watch();
     Client.OnUnPauseFile(*this, segment.FileNumber, fileSize, Request);
-    if (!pool.Alive() || !client.Alive()) {
+    if (!pool.Alive() || !client.Alive() || Request.URL.empty()) {
         return false;
     }
     const std::string baseName = Request.FileName;
@@ -135,7 +135,7 @@ TDownloader::SegmentStart TDownloader::ResumePausedSegment(TDownloadClient& Clie
     const TLifeToken::TWatch pool = FLife.Watch();
     const TLifeToken::TWatch client = Client.FLife.Watch();
     Client.OnUnPauseFile(*this, segment.FileNumber, fileSize, Request);
-    if (!pool.Alive() || !client.Alive()) {
+    if (!pool.Alive() || !client.Alive() || Request.URL.empty()) {
         return SegmentStart::Nothing;
     }
     // The old part file keeps what it holds; the range goes on in a new one.

@@ -172,6 +172,7 @@ void TReProcess::Finish() {
 }
 
 void TReProcess::EndRun() {
+    FStripLog.Flush();
     FParser.reset();
     FSearch.reset();
     FTypeNames.reset();

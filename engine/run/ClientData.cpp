@@ -24,6 +24,11 @@ std::string RecoverLogName(const TSite& Site) {
     return Site.Folder().empty() ? std::string() : Site.Folder() + "Siteloom/Recover.log";
 }
 
+// "Recover.log" holds two lines (address and local name) per stored file
+// and exists for a crash: it waits for the disk every 64 files, so a crash
+// loses at most those.
+constexpr int RecoverSyncLines = 128;
+
 std::unique_ptr<TAbstractStripParser> MakeFinder() {
     if (UseFastStripParser)
         return std::make_unique<TFastStripParser>();
@@ -36,7 +41,9 @@ TClientData::TClientData(TSite& Site, TDownloadClient& Client, TSiteAction Actio
                          bool ParseOnly)
     : FSite(Site), FClient(Client), FAction(Action), FAutomatic(Automatic), FParseOnly(ParseOnly),
       FFileList(Site.OldFolder(), Site.Folder()), FFinder(MakeFinder()),
-      FStripLog(StripLogName(Site), true), FRecoverLog(RecoverLogName(Site), false) {
+      FStripLog(StripLogName(Site), true),
+      FRecoverLog(RecoverLogName(Site), false, RecoverSyncLines) {
+    FClient.Fetching = true;
     // Pages are only read for their links while the site downloads: no
     // target counts as downloaded, so nothing is rewritten.
     FFinder->OnFoundLink = [this](TAbstractStripParser*, const std::string& URL,

@@ -17,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class TSite;
@@ -98,6 +99,7 @@ public:
     std::string DataFolder() const;
 
     std::uint8_t EndStatus = TEndStatus::Running;
+    // Read only: changed through SetPhase, which the pool sees too.
     TRunPhase Phase = TRunPhase::Downloading;
     std::uint8_t ListState = TListState::Idle;
     bool AfterDownloadDone = false;
@@ -158,6 +160,14 @@ public:
     // Appends one message to "Strip.log".
     void Log(const std::string& Message) const { FStripLog.Write(Message); }
     const TRunLog& StripLog() const { return FStripLog; }
+    // Writes the log lines gathered so far: before the parse or the
+    // completion appends to "Strip.log", and whenever someone may read it.
+    void FlushLogs() const {
+        FStripLog.Flush();
+        FRecoverLog.Flush();
+    }
+    // The run reached its end: nothing of it needs recovering.
+    void RemoveRecoverLog() { FRecoverLog.Remove(); }
 
     // The end of the download: hands the run to the parse thread (or, after
     // a disk error or a quick pause, straight to its completion).
@@ -217,6 +227,10 @@ private:
     // A value never written in the clear, neither as typed nor as a form
     // sends it: in the run logs and in the saved file list.
     void AddSecret(const std::string& Value);
+
+    // Moves the run to P and tells the pool whether it takes transfers:
+    // only a downloading run does.
+    void SetPhase(TRunPhase P);
 
     // Offers (ClientDataOffer.cpp).
     // Puts the record at Position among the waiting files when it is one.
@@ -305,9 +319,6 @@ private:
     // came, and at most half of the files it checked answered 404 or 410.
     // Logs why not.
     bool MayDeleteGoneFiles();
-    // Moves every stored file this run did not replace to its ".temp" name,
-    // so that the parse thread writes it into place again.
-    void HandBackStoredFiles();
     // Whether the client lists ranges of the file of that number, whose
     // part files a later run resumes.
     bool HasListedSegments(int FileNumber) const;
@@ -350,6 +361,8 @@ private:
     std::set<int> FHeld;
 
     std::vector<std::string> FTempFiles;
+    // Folders of the site made (or found) for a file this run.
+    std::unordered_set<std::string> FMadeFolders;
     std::chrono::steady_clock::time_point FListsSaved = std::chrono::steady_clock::now();
     int FResultsSinceSave = 0;
     // Carries the calls queued for the next turn of the event loop; they

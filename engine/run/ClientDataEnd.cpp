@@ -105,38 +105,6 @@ bool TClientData::HasListedSegments(int FileNumber) const {
            FClient.CompletedSegments.HasFile(FileNumber);
 }
 
-void TClientData::HandBackStoredFiles() {
-    const int Count = FFileList.Count();
-    for (int Index = 0; Index < Count; ++Index) {
-        std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
-        const bool Untouched = (Item->FileOnDisk() && Item->Status() != TDownloadState::Success) ||
-                               !Item->ContinueThisGo();
-        if (Item->RedirectsTo() == -1 && Item->RedirectsTo2() == -1 && Untouched) {
-            const std::string LocalName = Item->Destination();
-            const std::string Temp = LocalName + ".temp";
-            // Only a stored file is handed back. A ".temp" copy already there
-            // goes to the parse itself: it is a file fetched and not yet
-            // parsed, maybe its only copy, or the first part file of ranges
-            // that "Segments.dat" lists for a later run.
-            if (FileExists(LocalName) && !FileExists(Temp) && !HasListedSegments(Index)) {
-                std::error_code Error;
-                std::filesystem::rename(LocalName, Temp, Error);
-                if (!Error) {
-                    Log("Continue/Update Renamed: " + LocalName);
-                } else if (Error != std::errc::no_such_file_or_directory) {
-                    // A file gone meanwhile has nothing to hand back.
-                    EndStatus = EndStatus == TEndStatus::AbortedWorking
-                                    ? TEndStatus::AbortedNotWorking
-                                    : TEndStatus::CompleteNotWorking;
-                    Log("Exception: " + Error.message() + " on " + Item->URL());
-                    Log("EndStatus = CompleteNOTWorking");
-                }
-            }
-        }
-        FFileList.ReleaseItem(Item);
-    }
-}
-
 void TClientData::AfterDownload() {
     if (AfterDownloadDone)
         return;
@@ -149,12 +117,14 @@ void TClientData::AfterDownload() {
     }
     if (EndStatus == TEndStatus::StreamError) {
         AfterDownloadDone = true;
+        FlushLogs();
         if (OnPostSiteDone)
             OnPostSiteDone(*this);
         return;
     }
     if (Phase == TRunPhase::Paused) {
         AfterDownloadDone = true;
+        FlushLogs();
         if (OnPostSiteDone)
             OnPostSiteDone(*this);
         return;
@@ -172,10 +142,9 @@ void TClientData::AfterDownload() {
     try {
         if (FSite.DeleteOnUpdate())
             DeleteFailedFiles();
-        Log("AfterDownload - renaming files " + Stamp());
-        if (FAction == TSiteAction::Update || FAction == TSiteAction::ContinueStrip ||
-            FAction == TSiteAction::ContinueUpdate)
-            HandBackStoredFiles();
+        // Stored files this run did not fetch again stay where they are (the
+        // copy browses throughout); the parse brings their links up to date
+        // in place and writes only those whose text changes.
         Log("AfterDownload - Replacing links " + Stamp());
         if (EndStatus != TEndStatus::AbortedWorking && EndStatus != TEndStatus::AbortedNotWorking &&
             EndStatus != TEndStatus::Paused) {
@@ -191,7 +160,8 @@ void TClientData::AfterDownload() {
                                                             : TEndStatus::CompleteNotWorking;
         Log("EndStatus = CompleteNotWorking");
     }
-    Phase = TRunPhase::QueuedForParse;
+    SetPhase(TRunPhase::QueuedForParse);
+    FlushLogs();
     if (OnQueueForParse)
         OnQueueForParse(*this);
 }

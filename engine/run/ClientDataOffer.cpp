@@ -144,9 +144,14 @@ void TClientData::FillRequest(PFileData& Item, TURLData& Request) {
     Request.IsPost = !Request.PostData.empty();
     const std::string LocalName = Item.Destination();
     Request.FileName = LocalName + ".temp";
-    std::error_code Error;
-    std::filesystem::create_directories(std::filesystem::path(Request.FileName).parent_path(),
-                                        Error);
+    // Most files share a few folders: each is made (or found) once a run.
+    std::string Folder = std::filesystem::path(Request.FileName).parent_path().string();
+    if (!FMadeFolders.contains(Folder)) {
+        std::error_code Error;
+        std::filesystem::create_directories(Folder, Error);
+        if (!Error)
+            FMadeFolders.insert(std::move(Folder));
+    }
     Request.Referer.clear();
     if (const int Referer = Item.Referer(); Referer >= 0 && Referer < FFileList.Count()) {
         std::unique_ptr<PFileData> From = FFileList.GetItem(Referer);
@@ -171,8 +176,16 @@ void TClientData::FillRequest(PFileData& Item, TURLData& Request) {
     };
 }
 
+void TClientData::SetPhase(TRunPhase P) {
+    Phase = P;
+    FClient.Fetching = P == TRunPhase::Downloading;
+}
+
 void TClientData::UnPauseFile(int FileNumber, std::int64_t& FileSize, TURLData& Request) {
-    if (FileNumber < 0 || FileNumber >= FFileList.Count())
+    // A run that no longer downloads resumes nothing: its list belongs to
+    // the parse now, and the ranges stay listed for the next run.
+    if (Phase != TRunPhase::Downloading || AfterDownloadDone || FileNumber < 0 ||
+        FileNumber >= FFileList.Count())
         return;
     std::unique_ptr<PFileData> Item = FFileList.GetItem(FileNumber);
     FillRequest(*Item, Request);

@@ -39,7 +39,7 @@ void TClientData::QuickPause() {
     case TRunPhase::Downloading:
         FSite.SetPausedState(2);
         if (!AfterDownloadDone) {
-            Phase = TRunPhase::Paused;
+            SetPhase(TRunPhase::Paused);
             StopFetching(TEndStatus::Paused);
         }
         break;
@@ -73,7 +73,7 @@ void TClientData::PauseAndParse() {
     FSite.SetPausedState(1);
     if (AfterDownloadDone)
         return;
-    Phase = TRunPhase::PausedForParse;
+    SetPhase(TRunPhase::PausedForParse);
     StopFetching(TEndStatus::AbortedWorking);
 }
 

@@ -37,10 +37,12 @@ std::string TypeWithoutParameters(const std::string& Type) {
 
 // The folders made for a file that was not stored, removed up to the site
 // folder while they are empty: a failed request leaves no trace in the copy.
-void RemoveEmptyFolders(const std::string& FileName, const std::string& SiteFolder) {
+// True when a folder was removed.
+bool RemoveEmptyFolders(const std::string& FileName, const std::string& SiteFolder) {
     namespace fs = std::filesystem;
     const fs::path Root = fs::path(SiteFolder).lexically_normal();
     std::error_code Error;
+    bool Removed = false;
     for (fs::path Folder = fs::path(FileName).lexically_normal().parent_path();
          Folder.native().size() > Root.native().size() &&
          Folder.native().starts_with(Root.native());
@@ -48,7 +50,9 @@ void RemoveEmptyFolders(const std::string& FileName, const std::string& SiteFold
         if (!fs::is_directory(fs::symlink_status(Folder, Error)) || !fs::is_empty(Folder, Error) ||
             !fs::remove(Folder, Error))
             break;
+        Removed = true;
     }
+    return Removed;
 }
 
 } // namespace
@@ -123,8 +127,9 @@ void TClientData::ProcessResult(const TDownloadResult& Result) {
     Item->SetSocketError(Result.SocketErrorCode);
     const std::string LastError = "LastError: " + std::to_string(Result.SocketErrorCode);
 
-    if (State != TDownloadState::Success)
-        RemoveEmptyFolders(Item->Destination(), FSite.Folder());
+    // A folder removed is made again for the next file that needs it.
+    if (State != TDownloadState::Success && RemoveEmptyFolders(Item->Destination(), FSite.Folder()))
+        FMadeFolders.clear();
     switch (State) {
     case TDownloadState::Success: {
         const std::string LocalName = Item->Destination();

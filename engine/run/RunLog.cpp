@@ -2,14 +2,49 @@
 
 #include "foundation/DateTime.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
 std::string RunLogTime() {
-    const TDateTimeParts Parts = DecodeDateTime(Now());
-    char Text[16];
-    std::snprintf(Text, sizeof Text, "%02d:%02d:%02d", Parts.Hour, Parts.Minute, Parts.Second);
-    return Text;
+    // Decoding the date is the costly part, and a run writes many lines in
+    // one second: the text is kept for the second it was made in.
+    thread_local double CachedSecond = -1;
+    thread_local std::string CachedText;
+    const TDateTime At = Now();
+    const double Second = std::floor(At * 86400.0);
+    if (Second != CachedSecond) {
+        const TDateTimeParts Parts = DecodeDateTime(At);
+        char Text[16];
+        std::snprintf(Text, sizeof Text, "%02d:%02d:%02d", Parts.Hour, Parts.Minute, Parts.Second);
+        CachedText = Text;
+        CachedSecond = Second;
+    }
+    return CachedText;
+}
+
+TRunLog::~TRunLog() {
+    Flush();
+}
+
+TRunLog::TRunLog(TRunLog&& Other) noexcept {
+    *this = std::move(Other);
+}
+
+TRunLog& TRunLog::operator=(TRunLog&& Other) noexcept {
+    if (this != &Other) {
+        Flush();
+        FSecrets = std::move(Other.FSecrets);
+        FFileName = std::move(Other.FFileName);
+        FStamped = Other.FStamped;
+        FSyncEvery = Other.FSyncEvery;
+        FPending = std::move(Other.FPending);
+        FUnsynced = Other.FUnsynced;
+        FLastWrite = Other.FLastWrite;
+        FOut = std::move(Other.FOut);
+        Other.FPending.clear();
+    }
+    return *this;
 }
 
 void TRunLog::AddSecret(std::string Secret) {
@@ -18,7 +53,9 @@ void TRunLog::AddSecret(std::string Secret) {
 }
 
 void TRunLog::Remove() {
-    FOut.close();
+    FOut.Close();
+    FPending.clear();
+    FUnsynced = 0;
     if (FFileName.empty())
         return;
     std::error_code Error;
@@ -29,26 +66,42 @@ void TRunLog::Write(const std::string& Text) const {
     if (FFileName.empty())
         return;
     try {
-        std::string Message = Text;
-        for (const std::string& Secret : FSecrets)
-            for (std::size_t At = Message.find(Secret); At != std::string::npos;
-                 At = Message.find(Secret, At + 3))
-                Message.replace(At, Secret.size(), "***");
-        if (!FOut.is_open()) {
-            std::error_code Error;
-            std::filesystem::create_directories(std::filesystem::path(FFileName).parent_path(),
-                                                Error);
-            FOut.clear();
-            FOut.open(FFileName, std::ios::binary | std::ios::app);
-        }
         if (FStamped)
-            FOut << RunLogTime() << ": ";
-        FOut << Message << "\r\n";
-        FOut.flush();
-        // A file that could not be written is opened again for the next line.
-        if (!FOut)
-            FOut.close();
+            FPending.append(RunLogTime()).append(": ");
+        const std::size_t MessageStart = FPending.size();
+        FPending.append(Text);
+        for (const std::string& Secret : FSecrets)
+            for (std::size_t At = FPending.find(Secret, MessageStart); At != std::string::npos;
+                 At = FPending.find(Secret, At + 3))
+                FPending.replace(At, Secret.size(), "***");
+        FPending.append("\r\n");
+        ++FUnsynced;
+        const bool Sync = FSyncEvery > 0 && FUnsynced >= FSyncEvery;
+        if (Sync || FPending.size() >= BatchBytes ||
+            std::chrono::steady_clock::now() - FLastWrite >= BatchTime)
+            WriteOut(Sync);
     } catch (...) {
         // A run log is a help for the user, never a reason to stop a run.
     }
+}
+
+void TRunLog::Flush() const {
+    if (!FPending.empty() && !FFileName.empty())
+        WriteOut(false);
+}
+
+void TRunLog::WriteOut(bool Sync) const {
+    FLastWrite = std::chrono::steady_clock::now();
+    if (!FOut.IsOpen()) {
+        std::error_code Error;
+        std::filesystem::create_directories(std::filesystem::path(FFileName).parent_path(), Error);
+        FOut.Open(FFileName);
+    }
+    // A file that could not be written loses the batch and is opened again
+    // for the next one.
+    if (FOut.Write(FPending) && Sync)
+        FOut.Sync();
+    if (Sync)
+        FUnsynced = 0;
+    FPending.clear();
 }

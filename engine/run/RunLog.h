@@ -1,6 +1,8 @@
 #pragma once
 
-#include <fstream>
+#include "platform/AppendFile.h"
+
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -9,29 +11,50 @@
 // are). The file and its folder are made when missing. Writing never
 // raises: a log that cannot be written loses the line.
 //
-// The file stays open from the first line on (a run writes a line for
-// every offer and result) and each line is flushed as it is written.
+// A run writes several lines for every file, so lines are gathered and
+// written in batches: one system call once 64 KiB are waiting or 100 ms
+// have passed since the last one, and whenever the owner flushes (before
+// another writer appends to the same file, and at the end). A log kept for
+// crash recovery also waits for the disk every SyncEvery lines, so a crash
+// loses at most that many.
 class TRunLog {
 public:
     TRunLog() = default;
     // An empty FileName writes nothing.
-    TRunLog(std::string FileName, bool Stamped)
-        : FFileName(std::move(FileName)), FStamped(Stamped) {}
+    TRunLog(std::string FileName, bool Stamped, int SyncEvery = 0)
+        : FFileName(std::move(FileName)), FStamped(Stamped), FSyncEvery(SyncEvery) {}
+    ~TRunLog();
+    TRunLog(const TRunLog&) = delete;
+    TRunLog& operator=(const TRunLog&) = delete;
+    TRunLog(TRunLog&& Other) noexcept;
+    TRunLog& operator=(TRunLog&& Other) noexcept;
 
     const std::string& FileName() const { return FFileName; }
     void Write(const std::string& Message) const;
-    // Deletes the file: the next line starts a new one.
+    // Writes the lines gathered so far.
+    void Flush() const;
+    // Deletes the file and the lines not yet written: the next line starts
+    // a new one.
     void Remove();
 
     // A text never written in the clear: each occurrence is written "***"
     // (a login's password, as typed and as a form sends it).
     void AddSecret(std::string Secret);
 
+    static constexpr std::size_t BatchBytes = 64 * 1024;
+    static constexpr std::chrono::milliseconds BatchTime{100};
+
 private:
+    void WriteOut(bool Sync) const;
+
     std::vector<std::string> FSecrets;
     std::string FFileName;
     bool FStamped = false;
-    mutable std::ofstream FOut;
+    int FSyncEvery = 0;
+    mutable std::string FPending;
+    mutable int FUnsynced = 0;
+    mutable std::chrono::steady_clock::time_point FLastWrite{};
+    mutable platform::AppendFile FOut;
 };
 
 // The time of day as the run logs write it: "hh:mm:ss".

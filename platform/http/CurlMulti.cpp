@@ -20,6 +20,10 @@ namespace platform::detail {
 
 namespace {
 
+// Idle connections kept for reuse: more than the transfers a program runs at
+// once (the pool's slots and the odd single transfer beside them).
+constexpr long kKeptConnections = 64;
+
 CurlMulti* gMulti = nullptr;
 
 // Ties the multi handle to the application object's lifetime.
@@ -101,6 +105,12 @@ CurlMulti::CurlMulti() : FImpl(std::make_unique<Impl>()) {
     curl_multi_setopt(impl->Multi, CURLMOPT_TIMERFUNCTION, &Impl::TimerCallback);
     curl_multi_setopt(impl->Multi, CURLMOPT_TIMERDATA, impl);
     curl_multi_setopt(impl->Multi, CURLMOPT_PIPELINING, static_cast<long>(CURLPIPE_NOTHING));
+    // By default the cache of idle connections holds four per transfer
+    // running at the moment a connection comes back, so each lull (the last
+    // transfers of a burst) closes connections that the next burst opens
+    // again. A fixed size keeps every connection of the busiest moment; an
+    // idle one still closes after curl's maximum age.
+    curl_multi_setopt(impl->Multi, CURLMOPT_MAXCONNECTS, kKeptConnections);
     impl->Share = curl_share_init();
     if (impl->Share == nullptr) {
         curl_multi_cleanup(impl->Multi);

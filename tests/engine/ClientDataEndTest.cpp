@@ -18,7 +18,7 @@ bool Exists(const std::string& Path) {
 
 } // namespace
 
-TEST(ClientDataEnd, UpdateDeletesOnlyWhatTheServerSaysIsGoneAndHandsBackTheRest) {
+TEST(ClientDataEnd, UpdateDeletesOnlyWhatTheServerSaysIsGoneAndKeepsTheRestInPlace) {
     int FilesCounted[2] = {0, 0};
     for (const bool DeleteOnUpdate : {true, false}) {
         SCOPED_TRACE(DeleteOnUpdate);
@@ -57,11 +57,11 @@ TEST(ClientDataEnd, UpdateDeletesOnlyWhatTheServerSaysIsGoneAndHandsBackTheRest)
         EXPECT_TRUE(Exists(F.Folder + "same.png.temp"));
         EXPECT_EQ(testsupport::ReadFileText(F.Folder + "same.png.temp"), "same");
         // A 404 deletes the copy only with DeleteOnUpdate; otherwise, and
-        // after a server error, the stored copy goes to the parse again.
-        EXPECT_FALSE(Exists(F.Folder + "gone.png"));
-        EXPECT_EQ(Exists(F.Folder + "gone.png.temp"), !DeleteOnUpdate);
-        EXPECT_FALSE(Exists(F.Folder + "busy.png"));
-        EXPECT_EQ(testsupport::ReadFileText(F.Folder + "busy.png.temp"), "busy");
+        // after a server error, the stored copy stays where it is.
+        EXPECT_EQ(Exists(F.Folder + "gone.png"), !DeleteOnUpdate);
+        EXPECT_FALSE(Exists(F.Folder + "gone.png.temp"));
+        EXPECT_EQ(testsupport::ReadFileText(F.Folder + "busy.png"), "busy");
+        EXPECT_FALSE(Exists(F.Folder + "busy.png.temp"));
         FilesCounted[DeleteOnUpdate] = F.Site.Files();
     }
     // The deleted copy is no longer counted.
@@ -145,20 +145,21 @@ void WriteIfGiven(const std::string& Path, const char* Text) {
 
 } // namespace
 
-TEST(ClientDataEnd, AContinueHandsBackOnlyStoredFilesAndKeepsFetchedCopiesAndPartFiles) {
+TEST(ClientDataEnd, AContinueLeavesStoredFilesInPlaceAndKeepsFetchedCopiesAndPartFiles) {
     SiteRunFixture F;
     F.Site.SetStartURL(F.Server.Url("/"));
     TClientData& First = F.MakeRun(TSiteAction::Strip);
     First.InitialiseDownload();
     const StoredFile Files[] = {
         {"index.html", TDownloadState::Success, "page", nullptr},
-        // Untouched by the continue: handed to the parse again.
+        // Untouched by the continue: stays where it is, so the copy browses
+        // while the run ends and the parse works.
         {"kept.png", TDownloadState::Success, "old", nullptr},
         // Fetched by the interrupted run and never parsed: the ".temp" copy
         // is the newer one and stays.
         {"fetched.png", TDownloadState::Success, "old", "new"},
         {"checked.png", TDownloadState::TooOld, "old", "new"},
-        // Recorded as stored, but gone from the disk: nothing to hand back.
+        // Recorded as stored, but gone from the disk.
         {"lost.png", TDownloadState::Success, nullptr, nullptr},
         // Ranges of it wait in part files for a later run.
         {"ranged.png", TDownloadState::Downloading, "old", "part 0"},
@@ -198,18 +199,15 @@ TEST(ClientDataEnd, AContinueHandsBackOnlyStoredFilesAndKeepsFetchedCopiesAndPar
     EXPECT_EQ(Run.EndStatus, TEndStatus::AbortedWorking);
     EXPECT_EQ(Run.Phase, TRunPhase::QueuedForParse);
     EXPECT_EQ(F.FilesOnDisk(),
-              (std::set<std::string>{"index.html.temp", "kept.png.temp", "fetched.png",
-                                     "fetched.png.temp", "checked.png", "checked.png.temp",
-                                     "ranged.png", "ranged.png.temp", "ranged.png.temp.1"}));
-    EXPECT_EQ(testsupport::ReadFileText(F.Folder + "kept.png.temp"), "old");
+              (std::set<std::string>{"index.html", "kept.png", "fetched.png", "fetched.png.temp",
+                                     "checked.png", "checked.png.temp", "ranged.png",
+                                     "ranged.png.temp", "ranged.png.temp.1"}));
+    EXPECT_EQ(testsupport::ReadFileText(F.Folder + "kept.png"), "old");
     EXPECT_EQ(testsupport::ReadFileText(F.Folder + "fetched.png.temp"), "new");
     EXPECT_EQ(testsupport::ReadFileText(F.Folder + "checked.png.temp"), "new");
     EXPECT_EQ(testsupport::ReadFileText(F.Folder + "ranged.png.temp"), "part 0");
     const std::string Log = F.StripLog();
-    EXPECT_NE(Log.find("Continue/Update Renamed: " + F.Folder + "index.html\r\n"),
-              std::string::npos);
-    EXPECT_NE(Log.find("Continue/Update Renamed: " + F.Folder + "kept.png\r\n"), std::string::npos);
-    EXPECT_EQ(Log.find("Renamed: " + F.Folder + "fetched.png"), std::string::npos);
+    EXPECT_EQ(Log.find("Renamed: "), std::string::npos);
     EXPECT_EQ(Log.find("Exception: "), std::string::npos);
     // The pause wrote the ranges again for the next continue.
     TDownloadClient Next;

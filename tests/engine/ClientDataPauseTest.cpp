@@ -147,3 +147,29 @@ TEST(ClientDataPause, APageFetchedJustBeforeAStopStillGivesItsLinks) {
         EXPECT_FALSE(Run.GetNextFile(Request));
     }
 }
+
+TEST(ClientDataPause, AStoppedRunIsGivenNoTransferOfAnyKind) {
+    for (const TStop How : {TStop::QuickPause, TStop::PauseAndParse}) {
+        SCOPED_TRACE(static_cast<int>(How));
+        SiteRunFixture F;
+        F.Server.Route("/", Stalling());
+        F.Site.SetStartURL(F.Server.Url("/"));
+        TClientData& Run = F.Start(TSiteAction::Strip, 1);
+        ASSERT_TRUE(RunEventLoopUntil([&] { return F.Server.RequestCount() == 1; }));
+        // Ranges of the start page wait, as a continued run reads them from
+        // "Segments.dat": one interrupted, one never begun.
+        F.Client->PausedSegments.Add(0, 100, 0, 1);
+        F.Client->QueuedSegments.Add(0, 200, 0, 2);
+
+        Stop(Run, How);
+        // The slot the stop freed is offered again; so is every later one.
+        F.Pool.Kick();
+        testsupport::RunEventLoopFor(std::chrono::milliseconds(100));
+
+        EXPECT_EQ(F.Server.RequestCount(), 1u);
+        EXPECT_EQ(F.Client->PausedSegments.Count(), 1);
+        EXPECT_EQ(F.Client->QueuedSegments.Count(), 1);
+        EXPECT_EQ(F.Client->ActiveSegments.Count(), 0);
+        F.WithRecord(0, [](PFileData& R) { EXPECT_EQ(R.Status(), TDownloadState::Aborted); });
+    }
+}

@@ -109,18 +109,21 @@ TEST(DLEngineParse, AStaleCompletionNeverCompletesALaterRunOfTheSameSite) {
     EXPECT_EQ(F.Done[1].Site, "Parsing");
 }
 
-TEST(DLEngineParse, TheEngineDestroyedDuringAParseStopsItFirst) {
+TEST(DLEngineParse, TheEngineDestroyedDuringAParseRecordsAPauseThatTheNextStartContinues) {
     EngineFixture F;
     TSite& Site = F.NewSite("Big");
+    TSite& Queued = F.NewSite("Queued");
     TPipePage& Pipe = F.HoldPage(Site, "first.html");
     std::vector<std::string> Pages{"first.html"};
     for (int N = 0; N < 50; ++N)
         Pages.push_back("page" + std::to_string(N) + ".html");
     F.StoreFetchedPages(Site, Pages);
+    F.StoreFetchedPages(Queued, {"index.html"});
     ASSERT_TRUE(Pipe.Made());
     F.Engine->SetThreadCount(1);
     F.ParseOnly(Site);
-    ASSERT_TRUE(F.WaitForQueue(1, Site));
+    F.ParseOnly(Queued);
+    ASSERT_TRUE(F.WaitForQueue(2, Site));
     ASSERT_TRUE(RunEventLoopUntil([] { return TPipePage::ReaderWaiting(); }));
 
     // The parse goes on only once the engine is on its way out, which stops
@@ -130,10 +133,35 @@ TEST(DLEngineParse, TheEngineDestroyedDuringAParseStopsItFirst) {
     F.Engine.reset();
 
     EXPECT_TRUE(F.Done.empty());
-    int Left = 0;
+    int Parsed = 0;
     for (const std::string& Page : Pages)
-        Left += Exists(Site.Folder() + Page + ".temp") ? 1 : 0;
-    EXPECT_GT(Left, 0);
+        Parsed += Exists(Site.Folder() + Page + ".temp") ? 0 : 1;
+    ASSERT_LT(Parsed, static_cast<int>(Pages.size()));
+    // Both stopped runs are recorded as paused in their parse, each with
+    // where its parse goes on.
+    EXPECT_EQ(Site.PausedState(), 3);
+    EXPECT_EQ(Site.NextToParse(), Parsed);
+    EXPECT_EQ(Queued.PausedState(), 3);
+    EXPECT_EQ(Queued.NextToParse(), 0);
+    EXPECT_TRUE(Exists(EngineFixture::DataFolder(Site) + "FileList.dat"));
+    EXPECT_TRUE(Exists(Queued.Folder() + "index.html.temp"));
+
+    // The next start goes on from there and completes both.
+    F.Engine = std::make_unique<TDLEngine>();
+    F.Engine->OnSiteDone = [&F](TDLEngine&, TClientData& Run) {
+        F.Done.push_back({Run.Site().Name(), Run.EndStatus, Run.Site().PausedState(), &Run});
+    };
+    F.Engine->SetThreadCount(1);
+    F.ParseOnly(Site);
+    F.ParseOnly(Queued);
+    ASSERT_TRUE(F.WaitForDone(2));
+    for (const EngineFixture::TDone& Done : F.Done)
+        EXPECT_EQ(Done.EndStatus, TEndStatus::CompleteWorking) << Done.Site;
+    for (const std::string& Page : Pages) {
+        EXPECT_TRUE(Exists(Site.Folder() + Page)) << Page;
+        EXPECT_FALSE(Exists(Site.Folder() + Page + ".temp")) << Page;
+    }
+    EXPECT_TRUE(Exists(Queued.Folder() + "index.html"));
 }
 
 TEST(DLEngineParse, APageThatFailsToParseEndsTheRunWithStatus11) {

@@ -95,11 +95,11 @@ void TRecordedProgress::End() {
 }
 
 TSiteParseResult ParseFolder(const std::string& Folder, const TSiteParseSettings& Settings,
-                             std::function<bool(int Advances)> Stop) {
+                             std::function<bool(int Advances)> Stop, TSiteAction Action) {
     const auto List = LoadFileList(Folder);
     if (List->Count() == 0)
         throw std::runtime_error("no file list in " + Folder);
-    TSiteData Job(nullptr, *List, TSiteAction::ContinueStrip, 1, Settings);
+    TSiteData Job(nullptr, *List, Action, 1, Settings);
     TRecordedProgress Progress(&Job);
     Progress.Stop = std::move(Stop);
     const TSiteParseResult Result = ParseSite(Job, Progress);

@@ -57,9 +57,11 @@ private:
     int FAdvances = 0;
 };
 
-// Parses the site in Folder with Settings (NextToParse as given) and saves
-// its file list as the run's completion does; Stop as in TRecordedProgress.
+// Parses the site in Folder with Settings (NextToParse as given) for a run
+// of Action and saves its file list as the run's completion does; Stop as
+// in TRecordedProgress.
 TSiteParseResult ParseFolder(const std::string& Folder, const TSiteParseSettings& Settings,
-                             std::function<bool(int Advances)> Stop = {});
+                             std::function<bool(int Advances)> Stop = {},
+                             TSiteAction Action = TSiteAction::ContinueStrip);
 
 } // namespace testsupport

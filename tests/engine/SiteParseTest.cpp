@@ -131,9 +131,33 @@ TEST_F(SiteParse, ParsingAgainChangesNothing) {
     const TTree First = Result();
     TSiteParseSettings Again = FixtureSettings(Folder);
     Again.NextToParse = 0;
-    EXPECT_EQ(ParseFolder(Folder, Again), (TSiteParseResult{11, 0}));
+    EXPECT_EQ(ParseFolder(Folder, Again, {}, TSiteAction::Strip), (TSiteParseResult{11, 0}));
     // Only the log tells of the second parse.
     EXPECT_EQ(DifferentFiles(Result(), First), std::vector<std::string>{"Siteloom/Parse.log"});
+}
+
+// An update or a continue brings the links of the stored copies it did not
+// fetch again up to date in place. Done once, the copies are up to date: a
+// second time writes no file at all (each keeps its inode and its date).
+TEST_F(SiteParse, StoredCopiesBroughtUpToDateAreNotWrittenAgain) {
+    ParseFolder(Folder, FixtureSettings(Folder));
+    TSiteParseSettings Again = FixtureSettings(Folder);
+    Again.NextToParse = 0;
+    ParseFolder(Folder, Again);
+    const TTree Refreshed = WithoutLog(Result());
+    std::map<std::string, fs::file_time_type> Written;
+    for (const auto& Entry : fs::recursive_directory_iterator(Folder))
+        if (Entry.is_regular_file())
+            Written[Entry.path().string()] = Entry.last_write_time();
+
+    EXPECT_EQ(ParseFolder(Folder, Again), (TSiteParseResult{11, 0}));
+    EXPECT_EQ(DifferentFiles(WithoutLog(Result()), Refreshed), std::vector<std::string>{});
+    for (const auto& Entry : fs::recursive_directory_iterator(Folder)) {
+        const std::string Name = Entry.path().string();
+        if (Entry.is_regular_file() && Name.find("/Siteloom/") == std::string::npos) {
+            EXPECT_EQ(Entry.last_write_time(), Written.at(Name)) << Name;
+        }
+    }
 }
 
 // An update hands every stored page back as its ".temp" copy: parsing the

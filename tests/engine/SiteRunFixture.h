@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/run/ClientData.h"
 #include "engine/pool/Downloader.h"
+#include "engine/run/ClientData.h"
 #include "sites/Site.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FileText.h"
@@ -141,6 +141,8 @@ struct SiteRunFixture {
     }
 
     std::string StripLog() const {
+        if (Run)
+            Run->FlushLogs();
         return std::filesystem::exists(DataFolder() + "Strip.log")
                    ? ReadFileText(DataFolder() + "Strip.log")
                    : std::string();

@@ -6,8 +6,11 @@
 
 #include <ostream>
 
+#include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 using platform::HttpClient;
 using platform::HttpFailure;
@@ -306,3 +309,32 @@ TEST(HttpClient, GetWhileATransferRunsIsAProgrammingError) {
 }
 
 } // namespace
+
+// However few transfers run at a moment, the connections of a busier moment
+// stay open for the next ones: a copy opens about as many connections as it
+// runs transfers at once, not one more each time the load dips.
+TEST(HttpClient, ConnectionsOfConcurrentTransfersAreKeptForTheNextRound) {
+    constexpr int kAtOnce = 8;
+    HttpTestServer server;
+    HttpTestResponse slow = HttpTestResponse::Text("x");
+    slow.Delay = std::chrono::milliseconds(50);
+    server.Route("/x", slow);
+    std::vector<std::unique_ptr<HttpClient>> clients;
+    for (int i = 0; i < kAtOnce; ++i) {
+        clients.push_back(std::make_unique<HttpClient>());
+    }
+    for (int round = 0; round < 3; ++round) {
+        int done = 0;
+        for (auto& client : clients) {
+            client->OnRequestDone = [&done] { ++done; };
+            client->Settings.Url = server.Url("/x");
+            client->Get();
+        }
+        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return done == kAtOnce; }));
+        // One transfer alone between the rounds.
+        done = 0;
+        clients[0]->Get();
+        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return done == 1; }));
+    }
+    EXPECT_EQ(server.ConnectionCount(), kAtOnce);
+}
