@@ -582,6 +582,10 @@ std::string ExtractURLFolder(std::string_view URL) {
     return slash == npos ? std::string() : std::string(URL.substr(0, slash + 1));
 }
 
+std::string ExtractURLPathFolder(std::string_view URL) {
+    return ExtractURLFolder(URL.substr(0, URL.find_first_of("?#")));
+}
+
 bool IsHTMLPageURL(std::string_view URL) {
     static constexpr std::array<std::string_view, 7> PageExtensions{
         ".html", ".htm", ".asp", ".shtml", ".dhtml", ".shm", ".php"};

@@ -112,6 +112,10 @@ std::string ExtractURLDocument(std::string_view URL);
 // The text up to and including the last "/"; empty when it has none.
 std::string ExtractURLFolder(std::string_view URL);
 
+// The folder of the address's path: ExtractURLFolder of the address without
+// its query and fragment, whose "/" name no folder.
+std::string ExtractURLPathFolder(std::string_view URL);
+
 // True when the address names a page: it has no extension (a folder or a
 // bare name) or one of ".html", ".htm", ".asp", ".shtml", ".dhtml", ".shm",
 // ".php" in any case. A query after the extension makes it no page.

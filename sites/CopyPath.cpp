@@ -5,6 +5,7 @@
 #include "sites/FileData.h"
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -19,7 +20,13 @@ fs::file_type TypeAt(const std::string& Path) {
 
 } // namespace
 
-bool MayChangeInCopy(const std::string& Path, const std::string& Folder) {
+namespace {
+
+// MayChangeInCopy with the type of each folder on the way told by
+// `FolderType` (the path's own final name is always looked at on the disk).
+template <class FolderTypeOf>
+bool MayChangeInCopyWith(const std::string& Path, const std::string& Folder,
+                         FolderTypeOf&& FolderType) {
     const std::string Base = IncludeTrailingSlash(Folder);
     if (Base.size() < 2 || Path.size() <= Base.size() || !IsPathInsideFolder(Path, Base))
         return false;
@@ -31,7 +38,9 @@ bool MayChangeInCopy(const std::string& Path, const std::string& Folder) {
         if (Slash == std::string::npos)
             Slash = Path.size();
         if (Slash > End) {
-            const fs::file_type Type = TypeAt(Path.substr(0, Slash));
+            const std::string_view Name = std::string_view(Path).substr(0, Slash);
+            const fs::file_type Type =
+                Slash < Path.size() ? FolderType(Name) : TypeAt(std::string(Name));
             if (Type == fs::file_type::symlink)
                 return false;
             if (Type == fs::file_type::not_found)
@@ -40,6 +49,45 @@ bool MayChangeInCopy(const std::string& Path, const std::string& Folder) {
         End = Slash + 1;
     }
     return true;
+}
+
+template <class MayChange>
+bool MayStoreRecordFileWith(const PFileData& Item, const std::string& Folder, MayChange&& May) {
+    const std::string& Name = Item.Destination();
+    if (!May(Name + ".temp", Folder))
+        return false;
+    if (!IsInCopyDataFolder(Name, Folder))
+        return May(Name, Folder);
+    const std::string File = Name.substr(Name.rfind('/') + 1);
+    return (Item.FileFlags() & TFileFlag::FavIcon) != 0 &&
+           Name == IncludeTrailingSlash(Folder) + CopyDataFolderName + "/" + File &&
+           File.starts_with("favicon") && File.ends_with(".ico") && May(Name, Folder);
+}
+
+} // namespace
+
+bool MayChangeInCopy(const std::string& Path, const std::string& Folder) {
+    return MayChangeInCopyWith(Path, Folder,
+                               [](std::string_view Name) { return TypeAt(std::string(Name)); });
+}
+
+bool TFolderCheck::MayChangeInCopy(const std::string& Path, const std::string& Folder) {
+    // A folder is remembered only once every folder above it passed, so a
+    // remembered own folder answers for the whole way down.
+    const std::size_t Own = Path.rfind('/');
+    const bool OwnKnown = Own != std::string::npos && FPlainFolders.count(Path.substr(0, Own)) != 0;
+    return MayChangeInCopyWith(Path, Folder, [&](std::string_view Name) {
+        if (OwnKnown)
+            return fs::file_type::directory;
+        std::string Key(Name);
+        if (FPlainFolders.count(Key) != 0)
+            return fs::file_type::directory;
+        ++FDiskLooks;
+        const fs::file_type Type = TypeAt(Key);
+        if (Type == fs::file_type::directory)
+            FPlainFolders.insert(std::move(Key));
+        return Type;
+    });
 }
 
 bool MakeFoldersInCopy(const std::string& Path, const std::string& Folder) {
@@ -64,15 +112,16 @@ bool MayBeSiteFile(const std::string& Path, const std::string& Folder) {
 }
 
 bool MayStoreRecordFile(const PFileData& Item, const std::string& Folder) {
-    const std::string& Name = Item.Destination();
-    if (!MayChangeInCopy(Name + ".temp", Folder))
-        return false;
-    if (!IsInCopyDataFolder(Name, Folder))
-        return MayChangeInCopy(Name, Folder);
-    const std::string File = Name.substr(Name.rfind('/') + 1);
-    return (Item.FileFlags() & TFileFlag::FavIcon) != 0 &&
-           Name == IncludeTrailingSlash(Folder) + CopyDataFolderName + "/" + File &&
-           File.starts_with("favicon") && File.ends_with(".ico") && MayChangeInCopy(Name, Folder);
+    return MayStoreRecordFileWith(Item, Folder, [](const std::string& Path, const std::string& In) {
+        return MayChangeInCopy(Path, In);
+    });
+}
+
+bool TFolderCheck::MayStoreRecordFile(const PFileData& Item, const std::string& Folder) {
+    return MayStoreRecordFileWith(Item, Folder,
+                                  [this](const std::string& Path, const std::string& In) {
+                                      return MayChangeInCopy(Path, In);
+                                  });
 }
 
 bool IsFileThere(const std::string& Path) {

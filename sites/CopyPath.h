@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <unordered_set>
 
 class PFileData;
 
@@ -44,6 +46,25 @@ bool MayBeSiteFile(const std::string& Path, const std::string& Folder);
 // the site outside the data folder, and the site's favourite icons, which
 // the program keeps in the data folder as "favicon" and a number ".ico".
 bool MayStoreRecordFile(const PFileData& Item, const std::string& Folder);
+
+// MayChangeInCopy and MayStoreRecordFile for the many files of one parse or
+// one run: a folder found to be a plain folder is not looked at on the disk
+// again, so each folder is looked at once however many files lie below it (a
+// site nested thousands of folders deep would otherwise cost a look per
+// folder per file). The final name of each path is still looked at every
+// time. A folder that becomes a link afterwards goes unseen: keep one check
+// for one pass over the files only.
+class TFolderCheck {
+public:
+    bool MayChangeInCopy(const std::string& Path, const std::string& Folder);
+    bool MayStoreRecordFile(const PFileData& Item, const std::string& Folder);
+    // Folders looked at on the disk so far.
+    std::int64_t DiskLooks() const { return FDiskLooks; }
+
+private:
+    std::unordered_set<std::string> FPlainFolders;
+    std::int64_t FDiskLooks = 0;
+};
 
 // True when something other than a folder is at `Path`: a file, or a
 // symbolic link (also one that leads nowhere), which is never followed.

@@ -54,9 +54,11 @@ void MoveIntoPlace(const std::string& From, const std::string& Destination,
 // or one the copy may not write (through a symbolic link, in the data
 // folder).
 std::string FinishedName(TFileList& FileList, PFileData& Item, const std::string& Destination,
-                         bool ChangeExtensions, TTypeLocalNames* TypeNames) {
+                         bool ChangeExtensions, TTypeLocalNames* TypeNames, TFolderCheck* Folders) {
     const std::string Own = LocalFileOf(Item);
-    if (Own.empty() || Own != Destination || !MayStoreRecordFile(Item, FileList.SiteFolder()))
+    const bool May = Folders != nullptr ? Folders->MayStoreRecordFile(Item, FileList.SiteFolder())
+                                        : MayStoreRecordFile(Item, FileList.SiteFolder());
+    if (Own.empty() || Own != Destination || !May)
         return {};
     if (!ChangeExtensions)
         return Own;
@@ -70,10 +72,10 @@ std::string FinishedName(TFileList& FileList, PFileData& Item, const std::string
 void FinishDownloadedFile(TFileList& FileList, TAbstractStripParser& Rewriter,
                           const std::string& Destination, const std::string& PageURL, int FileIndex,
                           int Mode, bool ChangeExtensions, bool NoReParse,
-                          TTypeLocalNames* TypeNames) {
+                          TTypeLocalNames* TypeNames, TFolderCheck* Folders) {
     THeldRecord Item(FileList, FileIndex);
     const std::string LocalName =
-        FinishedName(FileList, *Item, Destination, ChangeExtensions, TypeNames);
+        FinishedName(FileList, *Item, Destination, ChangeExtensions, TypeNames, Folders);
     if (LocalName.empty()) {
         GetLog().Add("No local file for: " + PageURL);
         return;
@@ -102,10 +104,11 @@ void FinishDownloadedFile(TFileList& FileList, TAbstractStripParser& Rewriter,
 
 void RefreshStoredFile(TFileList& FileList, TAbstractStripParser& Rewriter,
                        const std::string& Destination, const std::string& PageURL, int FileIndex,
-                       bool ChangeExtensions, bool NoReParse, TTypeLocalNames* TypeNames) {
+                       bool ChangeExtensions, bool NoReParse, TTypeLocalNames* TypeNames,
+                       TFolderCheck* Folders) {
     THeldRecord Item(FileList, FileIndex);
     const std::string LocalName =
-        FinishedName(FileList, *Item, Destination, ChangeExtensions, TypeNames);
+        FinishedName(FileList, *Item, Destination, ChangeExtensions, TypeNames, Folders);
     if (LocalName.empty() || NoReParse || (Item->FileFlags() & TFileFlag::NoParse) != 0)
         return;
     if (const std::optional<TDocumentKind> Kind = RewriteKind(LocalName)) {

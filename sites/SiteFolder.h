@@ -3,8 +3,10 @@
 #include "sites/CopyPath.h"
 #include "sites/DiskFileList.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 
 // What the program stores in a site's folder, and removing it again.
 

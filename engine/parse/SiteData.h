@@ -88,4 +88,7 @@ public:
     const TSiteParseSettings Settings;
     // Set by the owner to stop the job after the file in hand.
     std::atomic<bool> Abort{false};
+    // Folders of the copy the parse looked at on the disk (to see that none
+    // is a symbolic link); each folder once however many files lie below.
+    std::int64_t FolderLooks = 0;
 };

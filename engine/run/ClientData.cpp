@@ -2,6 +2,7 @@
 
 #include "engine/pool/DownloadClient.h"
 #include "foundation/GlobalOptions.h"
+#include "foundation/UrlAddress.h"
 #include "parsing/FastStripParser.h"
 #include "parsing/TagStripParser.h"
 #include "sites/CopyPath.h"
@@ -55,7 +56,11 @@ TClientData::TClientData(TSite& Site, TDownloadClient& Client, TSiteAction Actio
                                   int Level, bool Navigational, uint8_t Flags, const std::string&) {
         // The level the run gives the Finder is the position of the page
         // being read, so it is the referrer of every link found there.
-        AddLink(URL, PostData, FFoundActionName, Flags, Navigational ? 1 : 0, Level, LocalName);
+        // A redirection's target on the same server stands where the link
+        // to the redirected address stood: it takes that link's depth.
+        const bool KeepDepth = !FRelocatedFrom.empty() && !HostsDiffer(FRelocatedFrom, URL);
+        AddLink(URL, PostData, FFoundActionName, Flags, Navigational && !KeepDepth ? 1 : 0, Level,
+                LocalName);
     };
     FFinder->OnTranslateLink = [](TAbstractStripParser*, const std::string&, const std::string&,
                                   std::string&, bool& Downloaded) { Downloaded = false; };

@@ -5,6 +5,7 @@
 #include "sites/DiskFileList.h"
 #include "sites/LinkIntake.h"
 #include "sites/LinkList.h"
+#include "sites/SiteFolder.h"
 #include "sites/SiteTypes.h"
 
 #include <QObject>
@@ -173,6 +174,10 @@ public:
     // a disk error or a quick pause, straight to its completion).
     void AfterDownload();
 
+    // How many relocations a chain may take, from the link that began it to
+    // the record that answers, as within one transfer.
+    static constexpr int MaxRelocations = 20;
+
     // Events to the engine.
     std::function<void(TClientData& Sender)> OnNewFileAdded;
     std::function<void(TClientData& Sender)> OnFileProcessed;
@@ -253,6 +258,9 @@ private:
     // Queues AfterDownload for the next turn of the event loop, once.
     void AfterDownloadSoon();
 
+    // The relocations that led to the record at Index (ClientDataRedirect.cpp).
+    int RelocationsBefore(int Index);
+
     // Results (ClientDataResult.cpp).
     void ProcessResult(const TDownloadResult& Result);
     // Records a result that ends the run before it started.
@@ -264,6 +272,24 @@ private:
     void CountFetched(int Index, const std::string& Type);
     void ReadFetchedFiles();
     void ApplyWebAction(const std::string& Name, int Index);
+
+    // Whether the start address was stored (ClientDataStart.cpp). A run
+    // whose start page is not in the copy ends as not started, whatever
+    // other files answered.
+    // The record that answers for the first start address now: its own, or
+    // the one its redirections lead to; -1 when it was refused.
+    int StartRecordNow();
+    // A continued run whose start page is stored has started.
+    void NoteStartAtPreparation();
+    // A start page that met a failure of the connection ends the run at
+    // once; true when Result did.
+    bool StartFailedAtOnce(const TDownloadResult& Result);
+    // After a processed result: the start page stored, or given up.
+    void NoteStartResult(const TDownloadResult& Result);
+    // At the end of the download: true (with the reason noted) when the
+    // start page never reached the copy.
+    bool StartNeverStored();
+    void EndAsNotStarted(int Code, const std::string& Reason, TDownloadState State);
 
     // The login sequence (ClientDataLogin.cpp).
     // Whether a result or redirection of that file index belongs to a
@@ -295,6 +321,10 @@ private:
     void SaveListsNowAndThen();
     // Deletes the stored copies of files the server says are gone.
     void DeleteFailedFiles();
+    // Whether this run's answers can be trusted to delete: its start page
+    // came, and at most half of the files it checked answered 404 or 410.
+    // Logs why not.
+    bool MayDeleteGoneFiles();
     // Whether the client lists ranges of the file of that number, whose
     // part files a later run resumes.
     bool HasListedSegments(int FileNumber) const;
@@ -313,6 +343,8 @@ private:
     // The first record that may still be fetched: every one before it is
     // finished.
     int FStart = 0;
+    // The record of the first start address; -1 when it was refused.
+    int FStartRecord = -1;
     std::set<int> FPages, FOthers;
     int FPagePos = -1, FOtherPos = -1;
     bool FAfterDownloadQueued = false;
@@ -328,10 +360,14 @@ private:
     bool FLoginIntake = false;
     // The web action a link found now inherits (a redirect's target).
     std::string FFoundActionName;
+    // The address being redirected while its target is taken in.
+    std::string FRelocatedFrom;
     std::deque<int> FToRead;
     // The record of the page being read for links, whose facts every link
     // of the page shares.
     std::optional<TLinkReferrer> FPageReferrer;
+    // The folders of the copy already checked while pages were read.
+    TFolderCheck FFolders;
     // Records kept back until their request is sent again with its secret.
     std::set<int> FHeld;
 

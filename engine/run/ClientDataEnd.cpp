@@ -2,6 +2,8 @@
 
 #include "engine/pool/DownloadClient.h"
 #include "foundation/DateUtil.h"
+#include "foundation/GlobalOptions.h"
+#include "platform/Trash.h"
 #include "sites/CopyPath.h"
 #include "sites/Site.h"
 
@@ -10,6 +12,19 @@
 #include <utility>
 
 namespace {
+
+// The stored copy of a file the server says is gone: to the trash when the
+// user keeps deleted files there, else deleted. Raises what fails.
+void RemoveStoredFile(const std::string& Name) {
+    if (Recycle) {
+        std::error_code Error;
+        platform::MoveToTrash(Name, Error);
+        if (Error)
+            throw std::filesystem::filesystem_error("Cannot move to the trash", Name, Error);
+        return;
+    }
+    std::filesystem::remove(Name);
+}
 
 std::string Stamp() {
     const TDateTime At = Now();
@@ -25,8 +40,36 @@ bool ServerSaysGone(PFileData& Item) {
 
 } // namespace
 
+bool TClientData::MayDeleteGoneFiles() {
+    // A server in trouble may answer 404 to everything (maintenance, a
+    // wrong virtual host): one such update must not wipe the copy.
+    if (FirstPending) {
+        Log("DeleteOnUpdate: nothing deleted: the start page was not fetched");
+        return false;
+    }
+    int Checked = 0, Gone = 0;
+    const int Count = FFileList.Count();
+    for (int Index = 0; Index < Count; ++Index) {
+        std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
+        if (Item->ContinueThisGo() && Item->Retries() == -1) {
+            ++Checked;
+            if (ServerSaysGone(*Item))
+                ++Gone;
+        }
+        FFileList.ReleaseItem(Item);
+    }
+    if (Gone * 2 > Checked) {
+        Log("DeleteOnUpdate: nothing deleted: " + std::to_string(Gone) + " of " +
+            std::to_string(Checked) + " checked files answered 404 or 410");
+        return false;
+    }
+    return true;
+}
+
 void TClientData::DeleteFailedFiles() {
     Log("DeleteOnUpdate: Deleting failed files");
+    if (!MayDeleteGoneFiles())
+        return;
     const int Count = FFileList.Count();
     for (int Index = 0; Index < Count; ++Index) {
         std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
@@ -39,7 +82,7 @@ void TClientData::DeleteFailedFiles() {
                     Log("Refused: " + LocalName);
                 } else {
                     if (IsFileThere(LocalName)) {
-                        std::filesystem::remove(LocalName);
+                        RemoveStoredFile(LocalName);
                         if (Item->FileType() == "text/html")
                             FSite.SetPages(FSite.Pages() - 1);
                         else
@@ -90,8 +133,13 @@ void TClientData::AfterDownload() {
     }
     AfterDownloadDone = true;
     if (EndStatus != TEndStatus::AbortedWorking) {
-        EndStatus = TEndStatus::CompleteWorking;
-        Log("EndStatus = CompleteWorking");
+        // A copy without its start page is no copy, whatever else arrived.
+        if (StartNeverStored()) {
+            EndStatus = TEndStatus::NotStarted;
+        } else {
+            EndStatus = TEndStatus::CompleteWorking;
+            Log("EndStatus = CompleteWorking");
+        }
     }
     try {
         if (FSite.DeleteOnUpdate())

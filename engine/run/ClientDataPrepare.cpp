@@ -64,6 +64,7 @@ void TClientData::InitialiseDownload() {
     InitialiseData();
     InitialiseFileList();
     HoldHiddenRequests();
+    NoteStartAtPreparation();
     FPreparing = false;
     if (FParseOnly) {
         FStart = FFileList.Count();
@@ -178,6 +179,16 @@ void TClientData::PrepareStrip() {
 }
 
 void TClientData::LoadFileList() {
+    // A list cut short would make the run fetch or forget part of the copy
+    // and, at its end, replace the last good list with the short one: the
+    // run does not start, and the damaged file stays as it is.
+    const std::string Name = DataFolder() + "FileList.dat";
+    if (!TDiskFileList::ReadsToEnd(Name)) {
+        Log("Damaged file list: " + Name);
+        throw EFileListError("The file list " + Name +
+                             " is damaged (it ends inside a record) and was left as it is. "
+                             "Use Repair on the site to rebuild its list.");
+    }
     FFileList.LoadFromFile(DataFolder() + "FileList.cfg", {});
 }
 
@@ -306,6 +317,7 @@ void TClientData::AddStartAddresses() {
             return;
         }
         std::string_view Rest = *Text;
+        bool First = true;
         while (!Rest.empty()) {
             const std::size_t End = Rest.find('\n');
             std::string_view Line = Rest.substr(0, End);
@@ -314,8 +326,12 @@ void TClientData::AddStartAddresses() {
             // An empty line names no address.
             if (Line.empty())
                 continue;
-            AddLink(WithScheme(std::string(Line)), std::string(), std::string(),
-                    TFileFlag::RootFile, 0, -1, FSite.Folder());
+            const int Position = AddLink(WithScheme(std::string(Line)), std::string(),
+                                         std::string(), TFileFlag::RootFile, 0, -1, FSite.Folder());
+            if (First) {
+                FStartRecord = Position;
+                First = false;
+            }
         }
         return;
     }
@@ -332,7 +348,10 @@ void TClientData::AddStartAddresses() {
                 FFileList.ReleaseItem(Item);
             }
         }
-        AddLink(URL, Start.PostData(), Start.WebActionName, Flags, 0, -1, FSite.Folder());
+        const int Position =
+            AddLink(URL, Start.PostData(), Start.WebActionName, Flags, 0, -1, FSite.Folder());
+        if (Index == 0)
+            FStartRecord = Position;
     }
 }
 
