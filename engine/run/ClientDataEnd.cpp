@@ -112,6 +112,9 @@ void TClientData::AfterDownload() {
                                                             : TEndStatus::CompleteNotWorking;
         Log("EndStatus = CompleteNotWorking");
     }
+    // What the download ended with is on disk before the parse begins: a
+    // run killed from here on continues with the parse, fetching nothing.
+    SaveLists();
     SetPhase(TRunPhase::QueuedForParse);
     FlushLogs();
     if (OnQueueForParse)
