@@ -87,7 +87,7 @@ void TClientData::AfterDownload() {
         return;
     }
     AfterDownloadDone = true;
-    if (EndStatus != TEndStatus::AbortedWorking) {
+    if (EndStatus != TEndStatus::AbortedWorking && EndStatus != TEndStatus::NotStarted) {
         EndStatus = TEndStatus::CompleteWorking;
         Log("EndStatus = CompleteWorking");
     }
