@@ -7,6 +7,7 @@
 #include "sites/UserAgent.h"
 
 #include <algorithm>
+#include <filesystem>
 
 // ---- TClientList ----
 
@@ -100,6 +101,7 @@ TDLEngine::~TDLEngine() {
     FPool.OnSlotCountChange = nullptr;
     // A transfer cut off now tells no run.
     for (int Index = 0; Index < FRuns.Count(); ++Index) {
+        FRuns.Items(Index).Site().SetRunning(false);
         TDownloadClient& Client = FRuns.Items(Index).Client();
         Client.OnGetNextFile = nullptr;
         Client.OnFileDone = nullptr;
@@ -111,6 +113,7 @@ TDLEngine::~TDLEngine() {
 }
 
 TClientData& TDLEngine::AddSite(TSite& Site, TSiteAction Action, bool Automatic, bool ParseOnly) {
+    CheckNotRunning(Site);
     TDownloadClient* Client = FPool.NewClient();
     const std::uint64_t RunId = ++FLastRunId;
     TClientData* Run = nullptr;
@@ -125,8 +128,10 @@ TClientData& TDLEngine::AddSite(TSite& Site, TSiteAction Action, bool Automatic,
         // Bound before the run prepares itself, so that nothing it raises
         // meanwhile is lost.
         WireRun(*Run, RunId);
+        Site.SetRunning(true);
         Run->InitialiseDownload();
     } catch (...) {
+        Site.SetRunning(false);
         const int Index = FRuns.IndexOfRun(RunId);
         std::unique_ptr<TClientData> Failed = Index >= 0 ? FRuns.Extract(Index) : nullptr;
         if (FParseThread)
@@ -142,6 +147,36 @@ TClientData& TDLEngine::AddSite(TSite& Site, TSiteAction Action, bool Automatic,
     FileProcessed(*Run);
     FillSiteComboIfShown();
     return *Run;
+}
+
+namespace {
+
+// One folder, however it is written: with or without its last "/", through
+// "." or "..", or through a symbolic link.
+std::string SameFolderKey(const std::string& Folder) {
+    std::error_code Error;
+    std::filesystem::path Path = std::filesystem::weakly_canonical(Folder, Error);
+    if (Error)
+        Path = std::filesystem::path(Folder).lexically_normal();
+    std::string Key = Path.string();
+    while (Key.size() > 1 && Key.back() == '/')
+        Key.pop_back();
+    return Key;
+}
+
+} // namespace
+
+void TDLEngine::CheckNotRunning(const TSite& Site) const {
+    if (Site.Running())
+        throw EDLEngineError("The site is running already: " + Site.Name());
+    const std::string Folder = SameFolderKey(Site.Folder());
+    for (int Index = 0; Index < FRuns.Count(); ++Index) {
+        const TSite& Other = FRuns.Items(Index).Site();
+        // A run being completed has let go of its folder.
+        if (Other.Running() && SameFolderKey(Other.Folder()) == Folder)
+            throw EDLEngineError("The folder " + Site.Folder() + " is used by the running site " +
+                                 Other.Name());
+    }
 }
 
 void TDLEngine::WireClient(TDownloadClient& Client) {

@@ -15,6 +15,7 @@
 #include "engine/EngineViews.h"
 #include "engine/parse/ParseThread.h"
 #include "engine/pool/Downloader.h"
+#include "engine/pool/LifeToken.h"
 #include "engine/run/ClientData.h"
 #include "foundation/Exception.h"
 #include "sites/SiteTypes.h"
@@ -108,6 +109,11 @@ public:
     // Starts a run of Site with the action Action. Automatic is kept with
     // the run for its owner. ParseOnly fetches nothing and goes straight to
     // the parse. Any error removes what was made and is raised again.
+    // Refuses (EDLEngineError) a site that is running already (a run or a
+    // re-processing holds its Running flag) and a site whose folder a run
+    // uses: two runs writing one copy would wreck each other's files. Sets
+    // the site's Running flag for the run and clears it at the completion,
+    // before OnSiteDone, so that the owner may start the site again there.
     TClientData& AddSite(TSite& Site, TSiteAction Action, bool Automatic, bool ParseOnly);
 
     // Pauses: every run, or the run selected in the site combo box (nothing
@@ -206,6 +212,8 @@ private:
     void CompleteRunFromEventLoop(std::uint64_t RunId);
     void ShowParseStatus();
     bool AllQueuedForParse() const;
+    // Raises EDLEngineError when Site may not start a run now.
+    void CheckNotRunning(const TSite& Site) const;
 
     // Displays (DLEngineDisplay.cpp).
     void DisplayChanged();
@@ -271,6 +279,9 @@ private:
     // The target of the engine's queued calls; freed first, which drops
     // those still on their way.
     std::unique_ptr<QObject> FReceiver;
+    // The owner may free the engine from any of its events: code that
+    // raised one looks here before it goes on.
+    TLifeToken FLife;
     // Declared last: stopped and joined before the runs and the pool go.
     std::unique_ptr<TParseThread> FParseThread;
 };

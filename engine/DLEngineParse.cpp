@@ -58,12 +58,19 @@ void TDLEngine::CompleteRun(std::uint64_t RunId) {
     TClientData* Run = FRuns.FindRun(RunId);
     if (Run == nullptr)
         return; // a run that was completed already
+    // The site is free again for the owner's OnSiteDone, which may start it
+    // anew (the next step of a queue).
+    Run->Site().SetRunning(false);
+    const TLifeToken::TWatch Engine = FLife.Watch();
     try {
         ParseDone(*Run, Run->Site().ParseErrorStatus());
     } catch (const std::exception& Error) {
         // The owner's OnSiteDone failed; the run is over all the same.
         GetLog().Add(std::string("Exception: ") + Error.what());
     }
+    // The owner may have freed the engine, and the run with it.
+    if (!Engine.Alive())
+        return;
     // The owner's OnSiteDone may have added or ended runs meanwhile.
     const int Index = FRuns.IndexOfRun(RunId);
     if (Index < 0)

@@ -3,7 +3,9 @@
 #include "engine/parse/SiteData.h"
 #include "engine/run/ClientData.h"
 #include "foundation/DateUtil.h"
+#include "sites/CopyPath.h"
 #include "sites/ParseReport.h"
+#include "sites/SecretFilter.h"
 #include "sites/Site.h"
 
 #include <filesystem>
@@ -17,11 +19,6 @@ std::string Stamp() {
     return ShortDateStr(At) + " " + RunLogTime();
 }
 
-bool FileExists(const std::string& Name) {
-    std::error_code Error;
-    return std::filesystem::is_regular_file(Name, Error);
-}
-
 std::string TwoDigits(int N) {
     return std::string(1, static_cast<char>('0' + N / 10)) + static_cast<char>('0' + N % 10);
 }
@@ -32,7 +29,7 @@ void ChooseIcon(TClientData& Run) {
     const std::string Folder = Run.DataFolder();
     for (int N = 1; N <= 99; ++N) {
         const std::string Name = Folder + "favicon" + TwoDigits(N) + ".ico";
-        if (FileExists(Name)) {
+        if (IsFileThere(Name)) {
             Run.Site().SetIconFile(Name);
             return;
         }
@@ -97,7 +94,8 @@ void SaveLinkList(TClientData& Run) {
     const std::string Name = Run.DataFolder() + "LinkList.dat";
     Run.Log("Write link list: " + Name);
     try {
-        Run.LinkList().SaveToFile(Name);
+        const TSecretFilter Secrets = TSecretFilter::Of(Run.Site());
+        Run.LinkList().SaveToFile(Name, &Secrets);
     } catch (const std::exception& Error) {
         Run.Log(std::string("Error writing link list: ") + Error.what());
     }

@@ -3,6 +3,7 @@
 #include "foundation/Logging.h"
 #include "platform/ProtectedData.h"
 
+#include <atomic>
 #include <charconv>
 #include <cstdint>
 
@@ -22,6 +23,13 @@ void AppendByte(const std::string& number, std::string& bytes) {
     }
     bytes += static_cast<char>(value & 0xFF);
 }
+
+std::function<void()>& UnreadableSecretHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+std::atomic<bool> unreadableSecretTold{false};
 
 } // namespace
 
@@ -44,14 +52,31 @@ std::string ScramblePassword(const std::string& Password) {
     }
 }
 
-std::string UnscramblePassword(const std::string& Stored) {
+void SetUnreadableSecretHandler(std::function<void()> Handler) {
+    UnreadableSecretHandler() = std::move(Handler);
+}
+
+std::optional<std::string> TryUnscramblePassword(const std::string& Stored) {
     if (platform::IsProtectedForm(Stored)) {
         if (auto plain = platform::Unprotect(Stored)) {
-            return *plain;
+            return plain;
         }
-        // The line never carries the stored value.
-        GetLog().Add("A stored password could not be decrypted and reads as empty");
-        return {};
+        // Told once, however many values the key leaves unreadable; the
+        // line never carries the stored value.
+        if (!unreadableSecretTold.exchange(true)) {
+            GetLog().Add(UnreadableSecretMessage);
+            if (UnreadableSecretHandler()) {
+                UnreadableSecretHandler()();
+            }
+        }
+        return std::nullopt;
+    }
+    return UnscramblePassword(Stored);
+}
+
+std::string UnscramblePassword(const std::string& Stored) {
+    if (platform::IsProtectedForm(Stored)) {
+        return TryUnscramblePassword(Stored).value_or(std::string());
     }
     std::string bytes;
     std::string number;

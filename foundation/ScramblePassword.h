@@ -2,6 +2,8 @@
 
 #include "foundation/Exception.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 
 // A stored password that cannot be read (an older-form value holding a
@@ -36,3 +38,19 @@ std::string ScramblePassword(const std::string& Password);
 // writes one line to the event log. Throws EPasswordError for an older-form
 // value that holds a character other than a digit or "#".
 std::string UnscramblePassword(const std::string& Stored);
+
+// The same, but nothing for a protected value that cannot be turned back now
+// (the key unreadable, another user's, damaged): the caller keeps the stored
+// text and writes it back unchanged until a new value is entered, so that a
+// key missing for a while does not cost the secret for good.
+std::optional<std::string> TryUnscramblePassword(const std::string& Stored);
+
+// What the user is told when a stored secret cannot be turned back.
+inline constexpr const char* UnreadableSecretMessage =
+    "A stored password could not be decrypted (the protection key could not be read). It is "
+    "kept as it was stored until a new one is entered.";
+
+// Called once in a run of the program, the first time a stored secret cannot
+// be turned back, so that the window can tell the user (the event log gets a
+// line as well). Main thread.
+void SetUnreadableSecretHandler(std::function<void()> Handler);

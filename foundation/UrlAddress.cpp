@@ -2,6 +2,7 @@
 
 #include "foundation/PathContainment.h"
 #include "foundation/TextScan.h"
+#include "foundation/UrlEscape.h"
 #include "platform/ByteText.h"
 
 #include <algorithm>
@@ -545,6 +546,24 @@ bool IsWebAddress(std::string_view URL) {
            AsciiStartsText(URL, "http://") || AsciiStartsText(URL, "https://");
 }
 
+std::string WithoutUserInfo(std::string_view URL, std::string* User, std::string* Password) {
+    if (!IsWebAddress(URL))
+        return std::string(URL);
+    const WebAddressParts parts = SplitWebAddress(URL);
+    if (parts.userInfo.empty())
+        return std::string(URL);
+    const std::string_view info = parts.userInfo.substr(0, parts.userInfo.size() - 1);
+    const size_t colon = info.find(':');
+    if (User != nullptr)
+        *User = UnQuoteChars(info.substr(0, colon));
+    if (Password != nullptr)
+        *Password = colon == npos ? std::string() : UnQuoteChars(info.substr(colon + 1));
+    const size_t at = static_cast<size_t>(parts.userInfo.data() - URL.data());
+    std::string result(URL.substr(0, at));
+    result.append(URL.substr(at + parts.userInfo.size()));
+    return result;
+}
+
 bool URLHasQuery(std::string_view URL) {
     return URL.find('?') != npos;
 }
@@ -561,6 +580,10 @@ std::string ExtractURLDocument(std::string_view URL) {
 std::string ExtractURLFolder(std::string_view URL) {
     const size_t slash = URL.rfind('/');
     return slash == npos ? std::string() : std::string(URL.substr(0, slash + 1));
+}
+
+std::string ExtractURLPathFolder(std::string_view URL) {
+    return ExtractURLFolder(URL.substr(0, URL.find_first_of("?#")));
 }
 
 bool IsHTMLPageURL(std::string_view URL) {

@@ -52,6 +52,12 @@ private:
 // addresses that are ever fetched.
 bool IsWebAddress(std::string_view URL);
 
+// `URL` without the "user:password@" of its authority (browsers never send
+// it on, and it holds a secret); `User` and `Password` receive what was cut,
+// percent-decoded, when given. Any other text comes back unchanged.
+std::string WithoutUserInfo(std::string_view URL, std::string* User = nullptr,
+                            std::string* Password = nullptr);
+
 // `URL`, an http or https address, in the one form under which it is
 // fetched, listed and stored: the scheme and the host in lower case, the
 // default port dropped ("http://h:80/x" is "http://h/x", "https://h:443/" is
@@ -105,6 +111,10 @@ std::string ExtractURLDocument(std::string_view URL);
 
 // The text up to and including the last "/"; empty when it has none.
 std::string ExtractURLFolder(std::string_view URL);
+
+// The folder of the address's path: ExtractURLFolder of the address without
+// its query and fragment, whose "/" name no folder.
+std::string ExtractURLPathFolder(std::string_view URL);
 
 // True when the address names a page: it has no extension (a folder or a
 // bare name) or one of ".html", ".htm", ".asp", ".shtml", ".dhtml", ".shm",

@@ -5,6 +5,7 @@
 #include "parsing/DocumentKind.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -62,6 +63,10 @@ class TAbstractStripParser {
 public:
     static constexpr int ModeFind = 0;
     static constexpr int ModeRewrite = 1;
+    // The longest address taken as a link. Servers refuse far shorter
+    // request lines (8 KiB is common) and browsers stop near 64 KiB; a
+    // longer value stays in the page as it is, neither reported nor logged.
+    static constexpr std::size_t MaxLinkLength = 64 * 1024;
     static constexpr TDocumentKind KindPage = TDocumentKind::Page;
     static constexpr TDocumentKind KindScript = TDocumentKind::Script;
     static constexpr TDocumentKind KindStyleSheet = TDocumentKind::StyleSheet;

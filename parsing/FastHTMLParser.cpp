@@ -192,10 +192,25 @@ bool TFastHTMLParser::IsNamed(const TRecord& Record, int& Ident, std::string_vie
     Param->Length = Q - P;
     // A page's event and style attributes get their lists once their tag
     // is read (ReadHTML).
-    if (Param->ValueLength > 0 &&
+    if (Param->ValueLength > 0 && Param->ValueLength <= MaxListedValue &&
         (IsEventName(P, NameLength) || IsNamed(*Param, FStyleIdent, "style")))
         FListParams.push_back(Param);
     return Q;
+}
+
+// The rest of a tag that has its fill of attributes: up to its ">" (a quoted
+// value may hold one) or the end of the text; nothing of it is recorded.
+const char* TFastHTMLParser::SkipUnreadParams(const char* P, const char* End) {
+    while (P < End && *P != '>') {
+        if (*P == '"' || *P == '\'') {
+            P = raw::FindChar(P + 1, End, *P);
+            if (P < End)
+                ++P;
+        } else {
+            ++P;
+        }
+    }
+    return P;
 }
 
 int64_t TFastHTMLParser::ReadHTMLTag(int64_t P) {
@@ -251,8 +266,10 @@ int64_t TFastHTMLParser::ReadHTMLTag(int64_t P) {
         if (*N == '/') {
             Kind = TTagKind::Closed;
             ++N;
-        } else {
+        } else if (Tag->Params.Count() < MaxTagParams) {
             N = ScanParam(N, Tag);
+        } else {
+            N = SkipUnreadParams(N, End);
         }
     }
     Tag->Kind = Kind;

@@ -53,6 +53,13 @@ public:
     static constexpr TDocumentKind KindScript = TDocumentKind::Script;
     static constexpr TDocumentKind KindStyleSheet = TDocumentKind::StyleSheet;
 
+    // Bounds on what a hostile page can make the reader keep. A tag records
+    // at most MaxTagParams attributes; those beyond stay in the text as they
+    // are, unread. An event or style attribute longer than MaxListedValue is
+    // not searched for addresses. (Real pages stay far below both.)
+    static constexpr int MaxTagParams = 1024;
+    static constexpr int64_t MaxListedValue = 64 * 1024;
+
     TFastHTMLParser();
     virtual ~TFastHTMLParser();
     TFastHTMLParser(const TFastHTMLParser&) = delete;
@@ -123,6 +130,8 @@ private:
 
     int64_t ReadTag(int64_t P);
     const char* ScanParam(const char* P, TTagData* Tag);
+    // Past the last attribute a tag records (MaxTagParams).
+    static const char* SkipUnreadParams(const char* P, const char* End);
     int64_t ScanScript(int64_t Start, int64_t End, TTagData*& List, TScriptEnd Terminator,
                        bool Detached);
     int64_t ScanCSS(int64_t Start, int64_t End, TTagData*& List, TStyleEnd Terminator,

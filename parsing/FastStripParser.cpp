@@ -216,6 +216,8 @@ bool TFastStripParser::ProcessURL(TParseIterator* Iterator, const std::string& R
     std::string Held;
     const std::string_view Value =
         WithoutProtectedPrefix(P != nullptr ? P->ValueView(Held) : std::string_view(RawURL));
+    if (Value.size() > MaxLinkLength)
+        return false;
     // Lent: the owner's events may call back into this rewriter.
     auto Link = FLinkBuffer.Lend();
     const bool IsWeb = ResolveLink(Value, *Link);

@@ -1,8 +1,16 @@
 #include "platform/DialUp.h"
 
 #include "platform/Process.h"
+#include "platform/TempFiles.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QTimer>
 
 #include <array>
+#include <cstdio>
+#include <fstream>
 #include <string_view>
 
 namespace platform {
@@ -23,6 +31,51 @@ std::optional<std::string> RunNmcli(const std::vector<std::string>& arguments) {
         return std::nullopt;
     }
     return result.Output;
+}
+
+// Starts the real nmcli; see NetworkManagerDialUp::Starter.
+std::function<void()> StartNmcli(const std::vector<std::string>& arguments,
+                                 NetworkManagerDialUp::Finished finished) {
+    const std::string nmcli = FindProgram("nmcli");
+    if (nmcli.empty()) {
+        QTimer::singleShot(0, [finished] { finished(std::nullopt, "nmcli was not found"); });
+        return [] {};
+    }
+    QStringList list;
+    for (const std::string& argument : arguments) {
+        list.append(QString::fromStdString(argument));
+    }
+    auto* process = new QProcess;
+    process->setProgram(QString::fromStdString(nmcli));
+    process->setArguments(list);
+    QObject::connect(
+        process, &QProcess::finished, process,
+        [process, finished](int code, QProcess::ExitStatus status) {
+            process->deleteLater();
+            const std::string error =
+                QString::fromLocal8Bit(process->readAllStandardError()).trimmed().toStdString();
+            if (status == QProcess::NormalExit && code == 0) {
+                finished(process->readAllStandardOutput().toStdString(), error);
+            } else {
+                finished(std::nullopt, error.empty() ? "nmcli failed" : error);
+            }
+        });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, finished](QProcess::ProcessError error) {
+                         if (error == QProcess::FailedToStart) {
+                             process->deleteLater();
+                             finished(std::nullopt, process->errorString().toStdString());
+                         }
+                     });
+    process->start();
+    return [guard = QPointer<QProcess>(process)] {
+        if (guard) {
+            guard->disconnect();
+            guard->kill();
+            guard->waitForFinished(2000);
+            guard->deleteLater();
+        }
+    };
 }
 
 // Splits one terse line at its unescaped ":" and removes the escapes.
@@ -71,9 +124,97 @@ std::vector<std::string> ParseNmcliDialUpEntries(const std::string& terseOutput)
     return names;
 }
 
-NetworkManagerDialUp::NetworkManagerDialUp() : FRunner(RunNmcli) {}
+void DialUp::Dial(const std::string&, const std::string&, const std::string&, DialDone done) {
+    QTimer::singleShot(0, [done] { done({false, "Dialling is not available"}); });
+}
 
-NetworkManagerDialUp::NetworkManagerDialUp(Runner runner) : FRunner(std::move(runner)) {}
+std::string NmcliPasswordFileText(const std::string& password) {
+    // A line break would start a line of nmcli's own; the password ends
+    // before it.
+    const std::string value = password.substr(0, password.find_first_of("\r\n"));
+    std::string text;
+    for (const std::string_view type : kDialUpTypes) {
+        text += std::string(type) + ".password:" + value + "\n";
+    }
+    return text;
+}
+
+NetworkManagerDialUp::NetworkManagerDialUp() : FRunner(RunNmcli), FStarter(StartNmcli) {}
+
+NetworkManagerDialUp::NetworkManagerDialUp(Runner runner, Starter starter)
+    : FRunner(std::move(runner)), FStarter(starter ? std::move(starter) : StartNmcli) {}
+
+NetworkManagerDialUp::~NetworkManagerDialUp() {
+    if (FStop) {
+        FStop();
+    }
+    EndDial();
+}
+
+void NetworkManagerDialUp::EndDial() {
+    FActive = false;
+    FStop = nullptr;
+    FDialling.clear();
+    if (!FPasswordFile.empty()) {
+        std::remove(FPasswordFile.c_str());
+        FPasswordFile.clear();
+    }
+}
+
+void NetworkManagerDialUp::Dial(const std::string& entry, const std::string& /*user*/,
+                                const std::string& password, DialDone done) {
+    if (FActive) {
+        QTimer::singleShot(0, [done] { done({false, "A dial is in progress"}); });
+        return;
+    }
+    std::vector<std::string> arguments = {"connection", "up", entry};
+    if (!password.empty()) {
+        std::error_code error;
+        FPasswordFile = CreateTempFile("tarnwick-dial-", error);
+        if (FPasswordFile.empty()) {
+            QTimer::singleShot(0, [done, message = error.message()] { done({false, message}); });
+            return;
+        }
+        std::ofstream file(FPasswordFile, std::ios::binary | std::ios::trunc);
+        file << NmcliPasswordFileText(password);
+        file.close();
+        arguments.emplace_back("passwd-file");
+        arguments.push_back(FPasswordFile);
+    }
+    FDialling = entry;
+    FActive = true;
+    const int id = ++FDialId;
+    // The starter may finish at once: the stop function counts only while
+    // this dial still runs.
+    std::function<void()> stop =
+        FStarter(arguments, [this, done, id](std::optional<std::string> output, std::string error) {
+            if (!FActive || id != FDialId) {
+                return;
+            }
+            EndDial();
+            done({output.has_value(), output ? std::string() : error});
+        });
+    if (FActive && id == FDialId) {
+        FStop = std::move(stop);
+    }
+}
+
+void NetworkManagerDialUp::CancelDial() {
+    if (!FActive) {
+        return;
+    }
+    const std::string entry = FDialling;
+    if (FStop) {
+        FStop();
+    }
+    EndDial();
+    // nmcli may have brought the link up just before it was stopped.
+    HangUp(entry);
+}
+
+bool NetworkManagerDialUp::HangUp(const std::string& entry) {
+    return FRunner({"connection", "down", entry}).has_value();
+}
 
 std::vector<std::string> NetworkManagerDialUp::List(bool activeOnly) {
     std::vector<std::string> arguments = {"-t", "-f", "NAME,TYPE", "connection", "show"};

@@ -50,6 +50,11 @@ public:
     // returning. Raises EFileListError "Error in file: " for a bad line of
     // the older file.
     void LoadFromFile(const std::string& FileName, TFileListEvent OnLoaded) override;
+    // Whether the ".dat" file of that name ends where a record ends (or
+    // holds none): a file cut short by a crash or a full disk does not, and
+    // reading it would give a shorter list without a word. A missing file
+    // reads to its end.
+    static bool ReadsToEnd(const std::string& FileName);
     // Waits for a background load and raises its OnLoaded at once.
     void WaitForLoad() override;
     // Writes the ".dat" file of that name, replaced safely, then deletes the

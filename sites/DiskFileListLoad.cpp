@@ -202,6 +202,28 @@ void TDiskFileList::LoadFromFile(const std::string& FileName, TFileListEvent OnL
     FReader->Start();
 }
 
+bool TDiskFileList::ReadsToEnd(const std::string& FileName) {
+    const std::string DataFile = platform::WithExtension(FileName, ".dat");
+    std::ifstream File(DataFile, std::ios::binary);
+    if (!File)
+        return !IsFile(DataFile);
+    constexpr std::string_view RecordEnd = "</file>";
+    constexpr std::streamoff TailSize = 256;
+    File.seekg(0, std::ios::end);
+    const std::streamoff Size = File.tellg();
+    const std::streamoff From = std::max<std::streamoff>(0, Size - TailSize);
+    File.seekg(From);
+    std::string Tail(static_cast<std::size_t>(Size - From), '\0');
+    File.read(Tail.data(), static_cast<std::streamsize>(Tail.size()));
+    if (!File)
+        return false;
+    const std::size_t Last = Tail.find_last_not_of(" \t\r\n");
+    // A list without records is written empty.
+    if (Last == std::string::npos)
+        return From == 0;
+    return std::string_view(Tail).substr(0, Last + 1).ends_with(RecordEnd);
+}
+
 void TDiskFileList::StopReader() {
     if (FReader) {
         FReader->Terminate();

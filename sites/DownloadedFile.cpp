@@ -7,6 +7,7 @@
 #include "parsing/AbstractStripParser.h"
 #include "platform/ByteText.h"
 #include "platform/ShellNotify.h"
+#include "sites/CopyPath.h"
 #include "sites/HeldRecord.h"
 #include "sites/LocalName.h"
 #include "sites/SiteFolder.h"
@@ -38,12 +39,6 @@ std::optional<TDocumentKind> RewriteKind(const std::string& LocalName) {
     return std::nullopt;
 }
 
-bool IsFileThere(const std::string& Path) {
-    std::error_code Error;
-    const auto Status = std::filesystem::symlink_status(Path, Error);
-    return std::filesystem::exists(Status) && !std::filesystem::is_directory(Status);
-}
-
 // Puts the copy From in place under LocalName in one step; a stored copy
 // under the record's old name (Destination) goes.
 void MoveIntoPlace(const std::string& From, const std::string& Destination,
@@ -55,15 +50,21 @@ void MoveIntoPlace(const std::string& From, const std::string& Destination,
 }
 
 // The name the record's file has: its own, or with ChangeExtensions the one
-// that fits its type. Empty for a record without a local file in the site.
+// that fits its type. Empty for a record without a local file in the site,
+// or one the copy may not write (through a symbolic link, in the data
+// folder).
 std::string FinishedName(TFileList& FileList, PFileData& Item, const std::string& Destination,
-                         bool ChangeExtensions, TTypeLocalNames* TypeNames) {
+                         bool ChangeExtensions, TTypeLocalNames* TypeNames, TFolderCheck* Folders) {
     const std::string Own = LocalFileOf(Item);
-    if (Own.empty() || !IsRemovableInside(Destination, FileList.SiteFolder()))
+    const bool May = Folders != nullptr ? Folders->MayStoreRecordFile(Item, FileList.SiteFolder())
+                                        : MayStoreRecordFile(Item, FileList.SiteFolder());
+    if (Own.empty() || Own != Destination || !May)
         return {};
     if (!ChangeExtensions)
         return Own;
-    return TypeNames != nullptr ? TypeNames->LocalName(Item) : GetLocalFileNameForType(&Item);
+    std::string Name =
+        TypeNames != nullptr ? TypeNames->LocalName(Item) : GetLocalFileNameForType(&Item);
+    return Name == Own || MayBeSiteFile(Name, FileList.SiteFolder()) ? Name : std::string();
 }
 
 } // namespace
@@ -71,10 +72,10 @@ std::string FinishedName(TFileList& FileList, PFileData& Item, const std::string
 void FinishDownloadedFile(TFileList& FileList, TAbstractStripParser& Rewriter,
                           const std::string& Destination, const std::string& PageURL, int FileIndex,
                           int Mode, bool ChangeExtensions, bool NoReParse,
-                          TTypeLocalNames* TypeNames) {
+                          TTypeLocalNames* TypeNames, TFolderCheck* Folders) {
     THeldRecord Item(FileList, FileIndex);
     const std::string LocalName =
-        FinishedName(FileList, *Item, Destination, ChangeExtensions, TypeNames);
+        FinishedName(FileList, *Item, Destination, ChangeExtensions, TypeNames, Folders);
     if (LocalName.empty()) {
         GetLog().Add("No local file for: " + PageURL);
         return;
@@ -103,10 +104,11 @@ void FinishDownloadedFile(TFileList& FileList, TAbstractStripParser& Rewriter,
 
 void RefreshStoredFile(TFileList& FileList, TAbstractStripParser& Rewriter,
                        const std::string& Destination, const std::string& PageURL, int FileIndex,
-                       bool ChangeExtensions, bool NoReParse, TTypeLocalNames* TypeNames) {
+                       bool ChangeExtensions, bool NoReParse, TTypeLocalNames* TypeNames,
+                       TFolderCheck* Folders) {
     THeldRecord Item(FileList, FileIndex);
     const std::string LocalName =
-        FinishedName(FileList, *Item, Destination, ChangeExtensions, TypeNames);
+        FinishedName(FileList, *Item, Destination, ChangeExtensions, TypeNames, Folders);
     if (LocalName.empty() || NoReParse || (Item->FileFlags() & TFileFlag::NoParse) != 0)
         return;
     if (const std::optional<TDocumentKind> Kind = RewriteKind(LocalName)) {

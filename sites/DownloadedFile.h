@@ -7,6 +7,7 @@
 
 class TAbstractStripParser;
 class TTypeLocalNames;
+class TFolderCheck;
 
 // The developer option "Don't delete temp files": while it is on, a finished
 // file keeps its ".temp" copy. Set on the main thread, read by the parse
@@ -33,11 +34,12 @@ extern std::atomic<bool> DontDeleteTempFiles;
 //
 // A record without a local file, or a destination outside the site folder,
 // is left alone. Errors of the rewriter and of the disk (EInOutError) pass to
-// the caller.
+// the caller. Folders, when given, remembers the folders already checked over
+// the files of one pass.
 void FinishDownloadedFile(TFileList& FileList, TAbstractStripParser& Rewriter,
                           const std::string& Destination, const std::string& PageURL, int FileIndex,
                           int Mode, bool ChangeExtensions, bool NoReParse,
-                          TTypeLocalNames* TypeNames = nullptr);
+                          TTypeLocalNames* TypeNames = nullptr, TFolderCheck* Folders = nullptr);
 
 // Brings the stored copy of the record at `FileIndex`, in place under
 // `Destination`, up to date with the file list: a page, script or style
@@ -46,7 +48,8 @@ void FinishDownloadedFile(TFileList& FileList, TAbstractStripParser& Rewriter,
 // all). With `ChangeExtensions` a copy whose name no longer fits its type
 // moves to the name that does. `NoReParse` and a record flagged NoParse
 // leave the copy alone. Errors pass to the caller as in
-// FinishDownloadedFile.
+// FinishDownloadedFile; Folders as there.
 void RefreshStoredFile(TFileList& FileList, TAbstractStripParser& Rewriter,
                        const std::string& Destination, const std::string& PageURL, int FileIndex,
-                       bool ChangeExtensions, bool NoReParse, TTypeLocalNames* TypeNames = nullptr);
+                       bool ChangeExtensions, bool NoReParse, TTypeLocalNames* TypeNames = nullptr,
+                       TFolderCheck* Folders = nullptr);

@@ -14,9 +14,25 @@ bool StartsWith(const std::string& Text, const std::string& Prefix) {
     return Text.compare(0, Prefix.size(), Prefix) == 0;
 }
 
-bool HoldsStoredFile(TDownloadState Status) {
-    return Status == TDownloadState::Success || Status == TDownloadState::TooOld ||
-           Status == TDownloadState::OldWaiting || Status == TDownloadState::Downloadingupdate;
+// A record that leads to a stored file: fetched or found unchanged, waiting
+// for its check, or one whose check failed while the copy of an earlier run
+// stays (an update that reaches no server must not send the copy's links
+// online). Only a server that says the file is gone (404, 410) takes the link
+// away from a copy.
+bool HoldsStoredFile(const PFileData& Item) {
+    switch (Item.Status()) {
+    case TDownloadState::Success:
+    case TDownloadState::TooOld:
+    case TDownloadState::OldWaiting:
+    case TDownloadState::Downloadingupdate:
+        return true;
+    case TDownloadState::Failed:
+        if (Item.StatusCode() == 404 || Item.StatusCode() == 410)
+            return false;
+        return Item.FileOnDisk();
+    default:
+        return Item.FileOnDisk();
+    }
 }
 
 } // namespace
@@ -185,7 +201,7 @@ public:
                 }
             }
         }
-        if (HoldsStoredFile(Item->Status())) {
+        if (HoldsStoredFile(*Item)) {
             return Item;
         }
         FFruitlessFrom[Position] = Depth;

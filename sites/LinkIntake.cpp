@@ -1,8 +1,10 @@
 #include "sites/LinkIntake.h"
 
 #include "foundation/PathContainment.h"
+#include "foundation/PathNames.h"
 #include "foundation/UrlAddress.h"
 #include "platform/ByteText.h"
+#include "sites/CopyPath.h"
 #include "sites/LinkAddress.h"
 #include "sites/LocalName.h"
 #include "sites/Site.h"
@@ -56,6 +58,18 @@ std::string UnusedLocalName(TFileList& FileList, std::string Name) {
     return Numbered;
 }
 
+// The program's data folder takes no file of the site: a name in it (or the
+// name of the folder itself) is moved aside as any clash is, by numbering the
+// folder's name ("Siteloom/x.dat" becomes "Siteloom.7/x.dat").
+std::string OutsideDataFolder(TFileList& FileList, const std::string& Name,
+                              const std::string& SiteFolder) {
+    if (SiteFolder.empty() || !IsInCopyDataFolder(Name, SiteFolder))
+        return Name;
+    const std::string Base = IncludeTrailingSlash(SiteFolder);
+    const std::size_t End = Base.size() + std::string_view(CopyDataFolderName).size();
+    return Base + NumberedLocalName(CopyDataFolderName, FileList.Count()) + Name.substr(End);
+}
+
 // True when the name can be a file of the site: inside its folder, and
 // neither the folder itself nor a folder name.
 bool IsSiteFileName(const std::string& Name, const std::string& SiteFolder) {
@@ -102,7 +116,7 @@ int AddLinkToFileList(TSite& Site, TFileList& FileList, const std::string& Found
     std::string LocalName = WithoutAddressBreaks(FoundLocalName);
     if (AdjustLocalName(FileList, PostData, LocalName))
         Flags = static_cast<TFileFlags>(Flags | TFileFlag::NewExtension);
-    LocalName = UnusedLocalName(FileList, LocalName);
+    LocalName = UnusedLocalName(FileList, OutsideDataFolder(FileList, LocalName, Site.Folder()));
     if (!IsSiteFileName(LocalName, Site.Folder())) {
         Reject = TRejectReason::OutsideSiteFolder;
         return -1;

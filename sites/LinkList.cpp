@@ -3,6 +3,7 @@
 #include "platform/ByteText.h"
 #include "platform/SafeFile.h"
 #include "sites/FileListHash.h"
+#include "sites/SecretFilter.h"
 
 TLinkList::TLinkList() : FTable(1000, FileListHash) {}
 
@@ -28,9 +29,10 @@ TLinkKinds TLinkList::GetKinds(std::string_view Address) {
     return Link ? Link->Kinds : TLinkKinds{0};
 }
 
-void TLinkList::SaveToFile(const std::string& FileName) const {
+void TLinkList::SaveToFile(const std::string& FileName, const TSecretFilter* Secrets) const {
     std::string Text;
-    FTable.WalkTable([&Text](const std::string& Key, const TLink& Link) {
+    FTable.WalkTable([&Text, Secrets](const std::string& Address, const TLink& Link) {
+        const std::string Key = Secrets != nullptr ? Secrets->Apply(Address) : Address;
         for (std::size_t Kind = 0; Kind < LinkKindCodes.size(); ++Kind) {
             if ((Link.Kinds & (1u << Kind)) != 0) {
                 Text += LinkKindCodes[Kind];

@@ -9,6 +9,8 @@
 #include <string_view>
 
 // Raised when the link list cannot be written.
+class TSecretFilter;
+
 class ELinkListError : public Exception {
 public:
     using Exception::Exception;
@@ -50,8 +52,9 @@ public:
     // "%0D" or "%0A": addresses are lower-cased, so these upper-case escapes
     // never stand for themselves and a reader turns them back into the
     // bytes. Other addresses are written as they are. The file is replaced
-    // safely; raises ELinkListError when it cannot be.
-    void SaveToFile(const std::string& FileName) const;
+    // safely; raises ELinkListError when it cannot be. With Secrets, every
+    // secret in an address is masked.
+    void SaveToFile(const std::string& FileName, const TSecretFilter* Secrets = nullptr) const;
 
 private:
     ThtHashTableLinear<TLink> FTable;

@@ -8,6 +8,7 @@
 #include "platform/ByteText.h"
 #include "platform/SafeFile.h"
 #include "sites/ReportTables.h"
+#include "sites/SecretFilter.h"
 #include "sites/Site.h"
 
 #include <cerrno>
@@ -64,7 +65,8 @@ std::string TReportParser::FieldText(std::string_view Name, TSite& Site, TFileLi
     if (Field == "striptable")
         return RunTable(Site.Folder() + "StripList.dat", RunCount(Site.Folder()));
     if (Field == "whatsnewtable")
-        return FetchedFilesTable(FileList, DataFolder + ReportName + ReportExtension);
+        return FetchedFilesTable(FileList, DataFolder + ReportName + ReportExtension,
+                                 TSecretFilter::Of(Site));
     return {};
 }
 

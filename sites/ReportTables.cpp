@@ -10,6 +10,7 @@
 #include "sites/FileList.h"
 #include "sites/LocalName.h"
 #include "sites/ParseReport.h"
+#include "sites/SecretFilter.h"
 
 #include <charconv>
 #include <optional>
@@ -102,7 +103,8 @@ std::string RunTable(const std::string& RunListFile, int RunCount) {
     return Table;
 }
 
-std::string FetchedFilesTable(TFileList& FileList, const std::string& ReportFile) {
+std::string FetchedFilesTable(TFileList& FileList, const std::string& ReportFile,
+                              const TSecretFilter& Secrets) {
     std::string Table = "<tr><th>File Name</th><th>Folder</th><th>Web address</th></tr>\n";
     const int Count = FileList.Count();
     for (int I = 0; I < Count; ++I) {
@@ -115,7 +117,7 @@ std::string FetchedFilesTable(TFileList& FileList, const std::string& ReportFile
         if (File.empty())
             continue;
         const std::string Folder = ExtractURLPath(File);
-        const std::string URL = Item->URL();
+        const std::string URL = Secrets.Apply(Item->URL());
         Table += "<tr>";
         Table +=
             Cell(LocalHref(ExtractRelativeFilePath(File, ReportFile)), ExtractURLFileName(File));

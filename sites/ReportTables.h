@@ -2,6 +2,8 @@
 
 #include <string>
 
+class TSecretFilter;
+
 class TFileList;
 
 // The texts of the report page's fields (sites/ParseReport.h).
@@ -19,5 +21,6 @@ std::string RunTable(const std::string& RunListFile, int RunCount);
 // The table of the fetched files: a heading row, then one row for every
 // record in the state Success that has a local file, in list order, linking
 // to the file and its folder (relative to the page `ReportFile`) and to its
-// web address.
-std::string FetchedFilesTable(TFileList& FileList, const std::string& ReportFile);
+// web address, its secrets masked by `Secrets`.
+std::string FetchedFilesTable(TFileList& FileList, const std::string& ReportFile,
+                              const TSecretFilter& Secrets);

@@ -28,6 +28,17 @@ void TSite::Changed() {
         FOnChange(this);
 }
 
+void TSite::TakeAddressLogin(const std::string& User, const std::string& Password) {
+    if (!User.empty())
+        SetUserName(User);
+    if (!Password.empty())
+        SetPassword(Password);
+    if (!Login()) {
+        SetLogin(true);
+        SetHTTPLogin(true);
+    }
+}
+
 std::string TSite::StartURL() const {
     return FStartURLs->Count() == 0 ? std::string() : FStartURLs->Items(0)->URL();
 }

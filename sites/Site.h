@@ -96,7 +96,13 @@ public:
     const std::string& UserName() const { return F.UserName; }
     void SetUserName(std::string Value) { Set(&TSiteSettings::UserName, std::move(Value)); }
     const std::string& Password() const { return F.Password; }
-    void SetPassword(std::string Value) { Set(&TSiteSettings::Password, std::move(Value)); }
+    // A new value replaces one kept as stored; setting the same (empty) value
+    // again, as a dialog does on OK, keeps it.
+    void SetPassword(std::string Value) {
+        if (Value != F.Password)
+            F.KeptPassword.clear();
+        Set(&TSiteSettings::Password, std::move(Value));
+    }
     TSiteAction Action() const { return F.Action; }
     void SetAction(TSiteAction Value) { Set(&TSiteSettings::Action, Value); }
     TSiteAction LastAction() const { return F.LastAction; }
@@ -151,6 +157,9 @@ public:
     void SetLoginURL(std::string Value) { Set(&TSiteSettings::LoginURL, std::move(Value)); }
     bool Login() const { return F.Login; }
     void SetLogin(bool Value) { Set(&TSiteSettings::Login, Value); }
+    // The login given in a start address: it becomes the site's user name and
+    // password, sent as an HTTP login when the site had no login of its own.
+    void TakeAddressLogin(const std::string& User, const std::string& Password);
     bool UseLoginURL() const { return F.UseLoginURL; }
     void SetUseLoginURL(bool Value) { Set(&TSiteSettings::UseLoginURL, Value); }
 

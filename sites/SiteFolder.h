@@ -1,9 +1,12 @@
 #pragma once
 
+#include "sites/CopyPath.h"
 #include "sites/DiskFileList.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 
 // What the program stores in a site's folder, and removing it again.
 
@@ -11,13 +14,6 @@
 // did not write.
 inline constexpr const char* FolderNotDeletedMessage =
     "Folder could not be deleted fully.  Some non-Quillfen files are also in the directory";
-
-// True when removing `Path` can only remove something inside `Folder`: the
-// path lies below the folder (never the folder itself; judged from the text,
-// foundation/PathContainment.h), and no folder between them is a symbolic
-// link, which could lead anywhere on the disk. Nothing is inside an empty
-// folder or the root folder.
-bool IsRemovableInside(const std::string& Path, const std::string& Folder);
 
 // Removes the files of a site's file list: each record's local file and its
 // ".temp" copy (to the trash when the Recycle option is on), and beside an

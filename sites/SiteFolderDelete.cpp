@@ -23,17 +23,10 @@ bool IsSymlink(const std::string& Path) {
     return fs::is_symlink(fs::symlink_status(Path, Error));
 }
 
-// Whether something other than a folder is there (a dangling link counts).
-bool IsFileThere(const std::string& Path) {
-    std::error_code Error;
-    const fs::file_status Status = fs::symlink_status(Path, Error);
-    return fs::exists(Status) && !fs::is_directory(Status);
-}
-
 // Removes the file when it is there and may be removed; to the trash when
 // asked, else deleted. Failures are silent.
 void RemoveFile(const std::string& Path, const std::string& Folder, bool ToTrash) {
-    if (!IsRemovableInside(Path, Folder) || !IsFileThere(Path))
+    if (!MayChangeInCopy(Path, Folder) || !IsFileThere(Path))
         return;
     if (ToTrash) {
         std::error_code Error;
@@ -78,19 +71,6 @@ std::vector<std::string> SubFolders(const std::string& Folder) {
 
 } // namespace
 
-bool IsRemovableInside(const std::string& Path, const std::string& Folder) {
-    const std::string Base = IncludeTrailingSlash(Folder);
-    if (Base.size() < 2 || !IsPathInsideFolder(Path, Base) || Path.size() <= Base.size())
-        return false;
-    // Every folder from the site folder down to the item's own folder.
-    for (std::size_t Slash = Path.find('/', Base.size()); Slash != std::string::npos;
-         Slash = Path.find('/', Slash + 1)) {
-        if (IsSymlink(Path.substr(0, Slash)))
-            return false;
-    }
-    return true;
-}
-
 TDeleteSite::TDeleteSite(const std::string& SiteFolder)
     : FSiteFolder(SiteFolder), FFileList(std::string(), SiteFolder) {
     try {
@@ -131,7 +111,7 @@ bool DeleteSiteData(const std::string& SiteFolder,
     DataFiles.insert(DataFiles.end(), {"StripList.dat", "Siteloom.dat", "StripList.$$$"});
     for (const std::string& Name : DataFiles)
         RemoveFile(DataFolder + Name, Folder, false);
-    if (IsRemovableInside(DataFolder + "whatsnew.html", Folder))
+    if (MayChangeInCopy(DataFolder + "whatsnew.html", Folder))
         TReportParser::DeleteReport(Folder);
 
     if (!IsSymlink(Folder + "Siteloom"))

@@ -6,6 +6,7 @@
 #include "foundation/GlobalNames.h"
 #include "foundation/Logging.h"
 #include "platform/SafeFile.h"
+#include "sites/CopyPath.h"
 #include "sites/SiteListReader.h"
 #include "sites/StoredValue.h"
 
@@ -209,6 +210,8 @@ void TSiteList::WriteOwnFile(TSite& Site) {
     if (Site.Folder().empty())
         return;
     const std::string DataFolder = Site.Folder() + "Siteloom/";
+    if (!IsCopyDataFolderUsable(Site.Folder()))
+        throw ESiteListError("The data folder is not a folder of the copy: " + DataFolder);
     if (!ForceDirectoriesNotify(DataFolder))
         throw ESiteListError("Unable to create the folder " + DataFolder);
     std::string Tag;

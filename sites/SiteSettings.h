@@ -24,6 +24,9 @@ struct TSiteSettings {
     std::string UserName;
     // Plain in memory; stored only in the protected form.
     std::string Password;
+    // The stored text of a password that could not be turned back when it
+    // was read: written back as it was until a new password is set.
+    std::string KeptPassword;
     // Action of the next run, and of the last one.
     TSiteAction Action = TSiteAction::Strip;
     TSiteAction LastAction = TSiteAction::None;

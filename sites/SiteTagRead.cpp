@@ -168,6 +168,8 @@ void TSite::ReadAttributes(const TTag& Tag) {
     FBadNumbers = &BadNumbers;
     for (const auto& Attr : Tag.List())
         ReadAttribute(Attr->Name(), StoredValue(*Attr));
+    for (int Index = 0; Index < FStartURLs->Count(); ++Index)
+        FStartURLs->Items(Index)->SetURL(FStartURLs->Items(Index)->URL());
     if (!BadNumbers.empty())
         ReportBadNumbers(F.Name, JoinNames(BadNumbers));
 }
@@ -225,7 +227,10 @@ void TSite::ReadAttribute(std::string_view Name, const std::string& Value) {
         if (const std::optional<TSiteType> Type = SiteTypeByName(Value))
             SetSiteType(*Type);
     } else if (Name == "key") {
-        SetPassword(UnscramblePassword(Value));
+        const std::optional<std::string> Plain = TryUnscramblePassword(Value);
+        SetPassword(Plain.value_or(std::string()));
+        if (!Plain)
+            F.KeptPassword = Value;
     } else if (Name == "action" || Name == "lastaction") {
         const std::optional<TSiteAction> Action = SiteActionByName(Value);
         if (Action && Name == "action")

@@ -64,7 +64,8 @@ void TSite::WriteTag(std::string& Text) const {
     AppendQuotedValue(Text, "folder", F.Folder);
     AppendQuotedValue(Text, "remoteroot", F.RemoteRoot);
     AppendQuotedValue(Text, "username", F.UserName);
-    AppendQuotedValue(Text, "key", ScramblePassword(F.Password));
+    AppendQuotedValue(Text, "key",
+                      F.KeptPassword.empty() ? ScramblePassword(F.Password) : F.KeptPassword);
     AppendBoolean(Text, "login", F.Login);
     AppendBoolean(Text, "authprompt", F.AuthPrompt);
     AppendBoolean(Text, "httplogin", F.HTTPLogin);

@@ -59,6 +59,9 @@ private:
     TStartURLList* FOwner;
     std::string FURL;
     std::string FPostData;
+    // The stored text of post data that could not be turned back when read:
+    // written back as it was until new post data is set.
+    std::string FKeptPostData;
     bool FIsLoginURL = false;
 };
 

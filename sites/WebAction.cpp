@@ -58,9 +58,12 @@ bool TWAFormFiller::ReadAttribute(std::string_view AttrName, const std::string& 
         Post = ReadBoolean(Value);
     else if (AttrName == "actionfield")
         Fields.push_back(XMLDecode(Value));
-    else if (AttrName == "actionkey")
-        Values.push_back(UnscramblePassword(Value));
-    else if (AttrName == "actionvalue")
+    else if (AttrName == "actionkey") {
+        const std::optional<std::string> Plain = TryUnscramblePassword(Value);
+        if (!Plain)
+            FKeptValues[Values.size()] = Value;
+        Values.push_back(Plain.value_or(std::string()));
+    } else if (AttrName == "actionvalue")
         Values.push_back(XMLDecode(Value));
     else
         return false;
@@ -74,8 +77,13 @@ void TWAFormFiller::WriteAttributes(std::string& Text) const {
         Text += " actionpost=yes";
     for (size_t I = 0; I < Fields.size(); ++I) {
         AppendQuotedValue(Text, "actionfield", XMLEncode(Fields[I]));
+        const std::string Value = I < Values.size() ? Values[I] : std::string();
+        // A value that could not be read is written back as it was stored,
+        // until a new one is entered.
+        const auto Kept = FKeptValues.find(I);
         AppendQuotedValue(Text, "actionkey",
-                          ScramblePassword(I < Values.size() ? Values[I] : std::string()));
+                          Kept != FKeptValues.end() && Value.empty() ? Kept->second
+                                                                     : ScramblePassword(Value));
     }
 }
 
@@ -89,6 +97,7 @@ void TWAFormFiller::Add(const std::string& Field, const std::string& Value) {
 void TWAFormFiller::Clear() {
     Fields.clear();
     Values.clear();
+    FKeptValues.clear();
     URL.clear();
     Post = false;
 }

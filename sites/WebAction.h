@@ -3,6 +3,7 @@
 #include "foundation/Exception.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -96,6 +97,11 @@ public:
     // is logged and left. The forms of the page are collected for this call
     // only; later pages of the parser are not walked for forms.
     void Apply(TFileList& FileList, int Position, TFastStripParser& Rewriter) override;
+
+private:
+    // The stored text of each value (by position) that could not be turned
+    // back when read: written back as it was while the value stays empty.
+    std::map<std::size_t, std::string> FKeptValues;
 };
 
 // A new action of the type named TypeName; raises EWebActionError "Unknown

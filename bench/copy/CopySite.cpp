@@ -126,22 +126,6 @@ std::string EndStatusText(const TClientData& Run) {
     }
 }
 
-// A start page the server refused (404, 500, ...): the run itself ends
-// complete with nothing to copy. The start address is the list's first
-// record.
-std::string StartPageFailure(TClientData& Run) {
-    TDiskFileList& List = Run.FileList();
-    if (List.Count() == 0)
-        return "the site has no start address";
-    std::unique_ptr<PFileData> Item = List.GetItem(0);
-    std::string Text;
-    if (Item->Status() == TDownloadState::Failed)
-        Text = "the start address could not be fetched: " + std::to_string(Item->StatusCode()) +
-               " " + Item->ReasonPhrase();
-    List.ReleaseItem(Item);
-    return Text;
-}
-
 TCopyProgress Snapshot(TDLEngine& Engine, Clock::time_point Start) {
     TCopyProgress Progress;
     Progress.Seconds = SecondsSince(Start);
@@ -202,9 +186,7 @@ TCopyResult CopySite(const TCopyOptions& Options,
         Engine.OnSiteDone = [&](TDLEngine& Sender, TClientData& Run) {
             Result.EndStatus = Run.EndStatus;
             Result.Failure = EndStatusText(Run);
-            if (Result.Failure.empty())
-                Result.Failure = StartPageFailure(Run);
-            else if (Pausing)
+            if (!Result.Failure.empty() && Pausing && Run.EndStatus != TEndStatus::NotStarted)
                 Result.Failure =
                     "the copy was interrupted; --continue goes on from where it stopped";
             Result.Copied = Result.Failure.empty();

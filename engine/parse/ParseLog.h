@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Logging.h"
+#include "sites/SecretFilter.h"
 
 #include <string>
 #include <string_view>
@@ -11,11 +12,11 @@
 // whose folder is an absolute path gets one; its data folder is created when
 // needed. Writing never fails the parse.
 //
-// No secret reaches the file: every line goes through `WithoutSecrets`.
+// No secret reaches the file: every line goes through the site's filter of
+// secrets.
 class TParseLog {
 public:
-    // FormFields: the fields whose values are kept out of the log.
-    TParseLog(const std::string& SiteFolder, std::vector<std::string> FormFields);
+    TParseLog(const std::string& SiteFolder, TSecretFilter Secrets);
     TParseLog(const TParseLog&) = delete;
     TParseLog& operator=(const TParseLog&) = delete;
 
@@ -34,12 +35,6 @@ private:
     static std::string Stamp();
 
     std::string FFileName;
-    std::vector<std::string> FFormFields;
+    TSecretFilter FSecrets;
     TLog FLog;
 };
-
-// Text with its secrets masked as "*****": the password of every address
-// that carries one ("http://user:password@host/"), and the value of every
-// query field named in FormFields ("login?user=a&pass=b" with the field
-// "pass"); field names are compared as the form sends them, decoded.
-std::string WithoutSecrets(std::string_view Text, const std::vector<std::string>& FormFields);

@@ -19,16 +19,7 @@ TSiteParseSettings TSiteParseSettings::Of(const TSite& Site) {
     S.ChangeExtensions = Site.ChangeExtensions();
     S.NoReParse = Site.NoReParse();
     S.NextToParse = Site.NextToParse();
-    const TWebActionList& Actions = Site.WebActionList();
-    for (int I = 0; I < Actions.Count(); ++I) {
-        if (const auto* Filler = dynamic_cast<const TWAFormFiller*>(Actions.Items(I))) {
-            for (const std::string& Field : Filler->Fields) {
-                if (!Field.empty() && std::find(S.FormFields.begin(), S.FormFields.end(), Field) ==
-                                          S.FormFields.end())
-                    S.FormFields.push_back(Field);
-            }
-        }
-    }
+    S.Secrets = TSecretFilter::Of(Site);
     S.UseFastStripParser = ::UseFastStripParser.load();
     S.Notify = ::Notify.load();
     S.DontDeleteTempFiles = ::DontDeleteTempFiles.load();

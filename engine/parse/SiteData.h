@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sites/SecretFilter.h"
 #include "sites/SiteTypes.h"
 
 #include <atomic>
@@ -27,9 +28,8 @@ struct TSiteParseSettings {
     bool NoReParse = false;
     // Where an interrupted parse of the site stopped.
     std::int32_t NextToParse = 0;
-    // The form fields the site's web actions fill in: their values stand in
-    // the addresses of forms sent by GET and never reach the parse log.
-    std::vector<std::string> FormFields;
+    // The site's secrets, which never reach the parse log.
+    TSecretFilter Secrets;
 
     // The program's options that the parse reads.
     bool UseFastStripParser = true;
@@ -88,4 +88,7 @@ public:
     const TSiteParseSettings Settings;
     // Set by the owner to stop the job after the file in hand.
     std::atomic<bool> Abort{false};
+    // Folders of the copy the parse looked at on the disk (to see that none
+    // is a symbolic link); each folder once however many files lie below.
+    std::int64_t FolderLooks = 0;
 };

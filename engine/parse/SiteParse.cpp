@@ -10,6 +10,7 @@
 #include "platform/ReadFile.h"
 #include "platform/SafeFile.h"
 #include "platform/ShellNotify.h"
+#include "sites/CopyPath.h"
 #include "sites/DownloadedFile.h"
 #include "sites/FileList.h"
 #include "sites/HeldRecord.h"
@@ -27,17 +28,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool IsFileThere(const std::string& Path) {
-    std::error_code Error;
-    const fs::file_status Status = fs::symlink_status(Path, Error);
-    return fs::exists(Status) && !fs::is_directory(Status);
-}
-
 class TSiteParse {
 public:
     TSiteParse(TSiteData& Job, TParseProgress& Progress)
         : FJob(Job), FSettings(Job.Settings), FList(Job.FileList), FProgress(Progress),
-          FLog(FSettings.Folder, FSettings.FormFields), FTypeNames(FList) {}
+          FLog(FSettings.Folder, FSettings.Secrets), FTypeNames(FList) {}
 
     TSiteParseResult Execute() {
         FProgress.Begin();
@@ -63,6 +58,7 @@ public:
         if (FSettings.ChangeExtensions)
             RenameParsedRecords(Stopped ? I : Count);
         FLog.Close();
+        FJob.FolderLooks = FFolders.DiskLooks();
         return FResult;
     }
 
@@ -97,7 +93,7 @@ private:
         THeldRecord Item(FList, Index);
         const std::string Local = LocalFileOf(*Item);
         // A record whose local name was refused has no file in the site.
-        if (Local.empty() || !IsRemovableInside(Local, FSettings.Folder)) {
+        if (Local.empty() || !FFolders.MayStoreRecordFile(*Item, FSettings.Folder)) {
             if (!ParsedBefore && !Item->FileOnDisk())
                 FLog.Add("Not Success: " + Item->URL());
             return;
@@ -140,7 +136,7 @@ private:
         try {
             FinishDownloadedFile(FList, *FRewriter, Local, Item.URL(), Item.Index(),
                                  TAbstractStripParser::ModeRewrite, FSettings.ChangeExtensions,
-                                 FSettings.NoReParse, &FTypeNames);
+                                 FSettings.NoReParse, &FTypeNames, &FFolders);
         } catch (const std::exception& Error) {
             // The rewriter writes through a temporary name and a move is one
             // step, so the stored copy and the ".temp" copy are as they were.
@@ -167,7 +163,8 @@ private:
     void RefreshFile(PFileData& Item, const std::string& Local) {
         try {
             RefreshStoredFile(FList, *FRewriter, Local, Item.URL(), Item.Index(),
-                              FSettings.ChangeExtensions, FSettings.NoReParse, &FTypeNames);
+                              FSettings.ChangeExtensions, FSettings.NoReParse, &FTypeNames,
+                              &FFolders);
         } catch (const std::exception& Error) {
             // The stored copy is as it was: the rewriter replaces a file in
             // one step.
@@ -208,6 +205,7 @@ private:
     TParseProgress& FProgress;
     TParseLog FLog;
     TTypeLocalNames FTypeNames;
+    TFolderCheck FFolders;
     TLinkTranslation FTranslation;
     std::unique_ptr<TAbstractStripParser> FRewriter;
     std::optional<std::set<int>> FSegmented;

@@ -39,6 +39,13 @@ public:
     // transfer; empty when there was none.
     const std::string& ErrorMessage() const { return Http.ErrorMessage(); }
 
+    // The free space a download leaves on the file system of its files, in
+    // bytes; below it the write fails and the transfer ends with a disk
+    // error. Negative: the smaller of 1 GiB and 1% of the file system.
+    static inline std::int64_t DiskReserve = -1;
+    // The reserve of a file system of that many bytes.
+    static std::int64_t ReserveFor(std::int64_t FileSystemBytes);
+
 protected:
     // Opens the receive target of fileName: a new temporary file beside it
     // ("<fileName>.part"), which takes fileName's place only when the
@@ -46,7 +53,8 @@ protected:
     // truncated. False with the reason in error when it cannot be opened.
     bool OpenReceiveFile(const std::string& fileName, bool direct, std::string& error);
     // Appends data to the receive file; throws std::runtime_error with the
-    // system's message when the write fails.
+    // system's message when the write fails, or when it would leave less
+    // free space than the reserve.
     void StoreData(std::string_view data);
     // Closes the receive file. A temporary file then replaces the target
     // when keep is set and is removed otherwise, so that a failed transfer
@@ -56,7 +64,12 @@ protected:
     bool FinishReceiveFile(bool keep, std::string& error);
 
 private:
+    // Throws when the file system is about to fall below the reserve.
+    void CheckFreeSpace(std::size_t Coming);
+
     int FFile = -1;
+    // Bytes written since the free space was last looked at.
+    std::int64_t FUnchecked = 0;
     std::string FFileName; // the target
     std::string FTempName; // what is written now, when not the target itself
 };

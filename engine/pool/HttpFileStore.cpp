@@ -1,10 +1,13 @@
 #include "engine/pool/HttpFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <system_error>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -13,7 +16,38 @@ std::string SystemMessage(int code) {
     return std::system_category().message(code);
 }
 
+// The free space is looked at again after this much was written: often
+// enough that no file overshoots the reserve by more, seldom enough to cost
+// nothing beside the writes.
+constexpr std::int64_t CheckEvery = 1 << 20;
+
+constexpr std::int64_t OneGiB = std::int64_t(1) << 30;
+
 } // namespace
+
+std::int64_t THTTPCli2::ReserveFor(std::int64_t FileSystemBytes) {
+    if (DiskReserve >= 0)
+        return DiskReserve;
+    return std::min(OneGiB, FileSystemBytes / 100);
+}
+
+void THTTPCli2::CheckFreeSpace(std::size_t Coming) {
+    if (FUnchecked > 0 && FUnchecked + static_cast<std::int64_t>(Coming) < CheckEvery) {
+        FUnchecked += static_cast<std::int64_t>(Coming);
+        return;
+    }
+    FUnchecked = static_cast<std::int64_t>(Coming) + 1;
+    struct statvfs Info {};
+    if (::fstatvfs(FFile, &Info) != 0)
+        return; // a file system that cannot tell is not guessed at
+    const auto Unit = static_cast<std::int64_t>(Info.f_frsize);
+    const std::int64_t Free = static_cast<std::int64_t>(Info.f_bavail) * Unit;
+    const std::int64_t Reserve = ReserveFor(static_cast<std::int64_t>(Info.f_blocks) * Unit);
+    if (Free - static_cast<std::int64_t>(Coming) < Reserve)
+        throw std::runtime_error("Not enough free disk space: " + std::to_string(Free) +
+                                 " bytes free, " + std::to_string(Reserve) +
+                                 " bytes are kept free");
+}
 
 THTTPCli2::~THTTPCli2() {
     std::string ignored;
@@ -24,8 +58,28 @@ bool THTTPCli2::OpenReceiveFile(const std::string& fileName, bool direct, std::s
     std::string ignored;
     FinishReceiveFile(false, ignored);
     FFileName = fileName;
+    FUnchecked = 0;
     const std::string name = direct ? fileName : fileName + ".part";
-    FFile = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A symbolic link is never written through. The part file is made anew
+    // (a stale one of ours is replaced) and takes the mode of the file it
+    // replaces: a private file, such as a login's answer, stays private from
+    // its first byte.
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
+    mode_t mode = 0666;
+    if (direct) {
+        flags |= O_TRUNC;
+    } else {
+        flags |= O_EXCL;
+        struct stat target {};
+        if (::lstat(fileName.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
+            mode = target.st_mode & 0777;
+        }
+        struct stat stale {};
+        if (::lstat(name.c_str(), &stale) == 0 && S_ISREG(stale.st_mode)) {
+            ::unlink(name.c_str());
+        }
+    }
+    FFile = ::open(name.c_str(), flags, mode);
     if (FFile < 0) {
         error = "Cannot create file \"" + fileName + "\". " + SystemMessage(errno);
         return false;
@@ -37,6 +91,7 @@ bool THTTPCli2::OpenReceiveFile(const std::string& fileName, bool direct, std::s
 }
 
 void THTTPCli2::StoreData(std::string_view data) {
+    CheckFreeSpace(data.size());
     while (!data.empty()) {
         const ssize_t written = ::write(FFile, data.data(), data.size());
         if (written < 0) {

@@ -1,6 +1,7 @@
 #include "engine/pool/Thread.h"
 
 #include "engine/pool/DownloadClient.h"
+#include "foundation/UrlAddress.h"
 
 #include <charconv>
 
@@ -72,7 +73,8 @@ void TThread::StartRequest(const TURLData& Request, TDownloadClient* NewClient) 
     Transfer = ++gTransfers;
     platform::HttpRequestSettings& settings = HTTP.Http.Settings;
     settings.Url = Request.URL;
-    settings.Referer = Request.Referer;
+    // Browsers never send the login of an address on to another page.
+    settings.Referer = WithoutUserInfo(Request.Referer);
     settings.Cookie = Request.Cookie;
     settings.RangeBegin = RangeOffset(Request.RangeBegin);
     settings.RangeEnd = RangeOffset(Request.RangeEnd);

@@ -229,5 +229,5 @@ std::string TReProcess::OperationText(std::uint8_t Operation) {
 }
 
 void TReProcess::Log(const std::string& Line) const {
-    FStripLog.Write(WithoutSecrets(Line, FSettings.FormFields));
+    FStripLog.Write(FSettings.Secrets.Apply(Line));
 }

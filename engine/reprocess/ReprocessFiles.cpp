@@ -4,6 +4,7 @@
 #include "foundation/GlobalLocations.h"
 #include "foundation/PathContainment.h"
 #include "foundation/PathNames.h"
+#include "sites/CopyPath.h"
 #include "sites/DiskFileList.h"
 #include "sites/FileTypes.h"
 #include "sites/HeldRecord.h"
@@ -47,7 +48,7 @@ bool ReadFileFacts(const std::string& Path, TDateTime& Date, std::int64_t& Size)
 } // namespace
 
 bool TReProcess::IsSiteFile(const std::string& Path, bool MayBeMissing) const {
-    if (!IsRemovableInside(Path, FFolder) || IsPathInsideFolder(Path, FSettings.DataFolder()))
+    if (!MayBeSiteFile(Path, FFolder))
         return false;
     // The program's own data folder may lie in a site folder that holds a
     // whole home folder: its files are never files of the site.

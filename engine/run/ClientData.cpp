@@ -2,8 +2,10 @@
 
 #include "engine/pool/DownloadClient.h"
 #include "foundation/GlobalOptions.h"
+#include "foundation/UrlAddress.h"
 #include "parsing/FastStripParser.h"
 #include "parsing/TagStripParser.h"
+#include "sites/CopyPath.h"
 #include "sites/Site.h"
 
 #include <filesystem>
@@ -13,14 +15,18 @@ namespace {
 
 // The run logs are written only for a site in an absolute folder, never one
 // given relative to wherever the program happens to run.
+// Nor into a data folder that is a symbolic link.
 std::string StripLogName(const TSite& Site) {
-    if (Site.Folder().empty() || Site.Folder().front() != '/')
+    if (Site.Folder().empty() || Site.Folder().front() != '/' ||
+        !IsCopyDataFolderUsable(Site.Folder()))
         return {};
     return Site.Folder() + "Siteloom/Strip.log";
 }
 
 std::string RecoverLogName(const TSite& Site) {
-    return Site.Folder().empty() ? std::string() : Site.Folder() + "Siteloom/Recover.log";
+    return Site.Folder().empty() || !IsCopyDataFolderUsable(Site.Folder())
+               ? std::string()
+               : Site.Folder() + "Siteloom/Recover.log";
 }
 
 // "Recover.log" holds two lines (address and local name) per stored file
@@ -50,7 +56,11 @@ TClientData::TClientData(TSite& Site, TDownloadClient& Client, TSiteAction Actio
                                   int Level, bool Navigational, uint8_t Flags, const std::string&) {
         // The level the run gives the Finder is the position of the page
         // being read, so it is the referrer of every link found there.
-        AddLink(URL, PostData, FFoundActionName, Flags, Navigational ? 1 : 0, Level, LocalName);
+        // A redirection's target on the same server stands where the link
+        // to the redirected address stood: it takes that link's depth.
+        const bool KeepDepth = !FRelocatedFrom.empty() && !HostsDiffer(FRelocatedFrom, URL);
+        AddLink(URL, PostData, FFoundActionName, Flags, Navigational && !KeepDepth ? 1 : 0, Level,
+                LocalName);
     };
     FFinder->OnTranslateLink = [](TAbstractStripParser*, const std::string&, const std::string&,
                                   std::string&, bool& Downloaded) { Downloaded = false; };

@@ -5,6 +5,7 @@
 #include "sites/DiskFileList.h"
 #include "sites/LinkIntake.h"
 #include "sites/LinkList.h"
+#include "sites/SiteFolder.h"
 #include "sites/SiteTypes.h"
 
 #include <QObject>
@@ -176,6 +177,10 @@ public:
     // a disk error or a quick pause, straight to its completion).
     void AfterDownload();
 
+    // How many relocations a chain may take, from the link that began it to
+    // the record that answers, as within one transfer.
+    static constexpr int MaxRelocations = 20;
+
     // Events to the engine.
     std::function<void(TClientData& Sender)> OnNewFileAdded;
     std::function<void(TClientData& Sender)> OnFileProcessed;
@@ -246,6 +251,9 @@ private:
     // -1 when none.
     int TakeCandidate(std::set<int>& Candidates, int& Pos);
     void FillRequest(PFileData& Item, TURLData& Request);
+    // Fails the record whose local name the copy may not write (through a
+    // symbolic link, or in the data folder); true when it did.
+    bool RefuseUnsafeName(PFileData& Item);
     // The pool resumes ranges of the file of that number: the request for
     // the whole file, its stored size, and the record marked as fetched.
     void UnPauseFile(int FileNumber, std::int64_t& FileSize, TURLData& Request);
@@ -254,6 +262,9 @@ private:
     std::string RecordDestination(int Position);
     // Queues AfterDownload for the next turn of the event loop, once.
     void AfterDownloadSoon();
+
+    // The relocations that led to the record at Index (ClientDataRedirect.cpp).
+    int RelocationsBefore(int Index);
 
     // Results (ClientDataResult.cpp).
     void ProcessResult(const TDownloadResult& Result);
@@ -267,10 +278,30 @@ private:
     void ReadFetchedFiles();
     void ApplyWebAction(const std::string& Name, int Index);
 
+    // Whether the start address was stored (ClientDataStart.cpp). A run
+    // whose start page is not in the copy ends as not started, whatever
+    // other files answered.
+    // The record that answers for the first start address now: its own, or
+    // the one its redirections lead to; -1 when it was refused.
+    int StartRecordNow();
+    // A continued run whose start page is stored has started.
+    void NoteStartAtPreparation();
+    // A start page that met a failure of the connection ends the run at
+    // once; true when Result did.
+    bool StartFailedAtOnce(const TDownloadResult& Result);
+    // After a processed result: the start page stored, or given up.
+    void NoteStartResult(const TDownloadResult& Result);
+    // At the end of the download: true (with the reason noted) when the
+    // start page never reached the copy.
+    bool StartNeverStored();
+    void EndAsNotStarted(int Code, const std::string& Reason, TDownloadState State);
+
     // The login sequence (ClientDataLogin.cpp).
     // Whether a result or redirection of that file index belongs to a
     // request of the login sequence.
     bool IsLoginIndex(int Index) const { return Index == LoginFileIndex; }
+    // The address the user gave the login for: its origin owns the login.
+    std::string LoginAddress() const;
     // Enters the sequence before the first file of the site.
     void StartLogin();
     // The offer in the sequence's own states.
@@ -295,6 +326,10 @@ private:
     void SaveListsNowAndThen();
     // Deletes the stored copies of files the server says are gone.
     void DeleteFailedFiles();
+    // Whether this run's answers can be trusted to delete: its start page
+    // came, and at most half of the files it checked answered 404 or 410.
+    // Logs why not.
+    bool MayDeleteGoneFiles();
     // Whether the client lists ranges of the file of that number, whose
     // part files a later run resumes.
     bool HasListedSegments(int FileNumber) const;
@@ -313,6 +348,8 @@ private:
     // The first record that may still be fetched: every one before it is
     // finished.
     int FStart = 0;
+    // The record of the first start address; -1 when it was refused.
+    int FStartRecord = -1;
     std::set<int> FPages, FOthers;
     int FPagePos = -1, FOtherPos = -1;
     bool FAfterDownloadQueued = false;
@@ -324,9 +361,15 @@ private:
     // form's target while it is fetched.
     std::string FLoginRequestURL;
     int FLoginRecord = -1;
+    // The login form's target is being taken in.
+    bool FLoginIntake = false;
     // The web action a link found now inherits (a redirect's target).
     std::string FFoundActionName;
+    // The address being redirected while its target is taken in.
+    std::string FRelocatedFrom;
     std::deque<int> FToRead;
+    // The folders of the copy already checked while pages were read.
+    TFolderCheck FFolders;
     // Records kept back until their request is sent again with its secret.
     std::set<int> FHeld;
 

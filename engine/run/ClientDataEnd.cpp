@@ -2,6 +2,9 @@
 
 #include "engine/pool/DownloadClient.h"
 #include "foundation/DateUtil.h"
+#include "foundation/GlobalOptions.h"
+#include "platform/Trash.h"
+#include "sites/CopyPath.h"
 #include "sites/Site.h"
 
 #include <filesystem>
@@ -10,9 +13,17 @@
 
 namespace {
 
-bool FileExists(const std::string& Name) {
-    std::error_code Error;
-    return std::filesystem::is_regular_file(Name, Error);
+// The stored copy of a file the server says is gone: to the trash when the
+// user keeps deleted files there, else deleted. Raises what fails.
+void RemoveStoredFile(const std::string& Name) {
+    if (Recycle) {
+        std::error_code Error;
+        platform::MoveToTrash(Name, Error);
+        if (Error)
+            throw std::filesystem::filesystem_error("Cannot move to the trash", Name, Error);
+        return;
+    }
+    std::filesystem::remove(Name);
 }
 
 std::string Stamp() {
@@ -29,24 +40,58 @@ bool ServerSaysGone(PFileData& Item) {
 
 } // namespace
 
+bool TClientData::MayDeleteGoneFiles() {
+    // A server in trouble may answer 404 to everything (maintenance, a
+    // wrong virtual host): one such update must not wipe the copy.
+    if (FirstPending) {
+        Log("DeleteOnUpdate: nothing deleted: the start page was not fetched");
+        return false;
+    }
+    int Checked = 0, Gone = 0;
+    const int Count = FFileList.Count();
+    for (int Index = 0; Index < Count; ++Index) {
+        std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
+        if (Item->ContinueThisGo() && Item->Retries() == -1) {
+            ++Checked;
+            if (ServerSaysGone(*Item))
+                ++Gone;
+        }
+        FFileList.ReleaseItem(Item);
+    }
+    if (Gone * 2 > Checked) {
+        Log("DeleteOnUpdate: nothing deleted: " + std::to_string(Gone) + " of " +
+            std::to_string(Checked) + " checked files answered 404 or 410");
+        return false;
+    }
+    return true;
+}
+
 void TClientData::DeleteFailedFiles() {
     Log("DeleteOnUpdate: Deleting failed files");
+    if (!MayDeleteGoneFiles())
+        return;
     const int Count = FFileList.Count();
     for (int Index = 0; Index < Count; ++Index) {
         std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
         if (ServerSaysGone(*Item)) {
             const std::string LocalName = Item->Destination();
             try {
-                if (FileExists(LocalName)) {
-                    std::filesystem::remove(LocalName);
-                    if (Item->FileType() == "text/html")
-                        FSite.SetPages(FSite.Pages() - 1);
-                    else
-                        FSite.SetFiles(FSite.Files() - 1);
+                // A name through a link, or in the data folder, is no file
+                // of the site's to delete.
+                if (!MayStoreRecordFile(*Item, FSite.Folder())) {
+                    Log("Refused: " + LocalName);
+                } else {
+                    if (IsFileThere(LocalName)) {
+                        RemoveStoredFile(LocalName);
+                        if (Item->FileType() == "text/html")
+                            FSite.SetPages(FSite.Pages() - 1);
+                        else
+                            FSite.SetFiles(FSite.Files() - 1);
+                    }
+                    if (IsFileThere(LocalName + ".temp") && !HasListedSegments(Index))
+                        std::filesystem::remove(LocalName + ".temp");
+                    Item->SetFileOnDisk(false);
                 }
-                if (FileExists(LocalName + ".temp") && !HasListedSegments(Index))
-                    std::filesystem::remove(LocalName + ".temp");
-                Item->SetFileOnDisk(false);
             } catch (const std::exception&) {
                 Log("Failed: " + LocalName);
             }
@@ -88,8 +133,13 @@ void TClientData::AfterDownload() {
     }
     AfterDownloadDone = true;
     if (EndStatus != TEndStatus::AbortedWorking && EndStatus != TEndStatus::NotStarted) {
-        EndStatus = TEndStatus::CompleteWorking;
-        Log("EndStatus = CompleteWorking");
+        // A copy without its start page is no copy, whatever else arrived.
+        if (StartNeverStored()) {
+            EndStatus = TEndStatus::NotStarted;
+        } else {
+            EndStatus = TEndStatus::CompleteWorking;
+            Log("EndStatus = CompleteWorking");
+        }
     }
     try {
         if (FSite.DeleteOnUpdate())

@@ -6,10 +6,23 @@
 #include "sites/LinkAddress.h"
 #include "sites/Site.h"
 
+#include <algorithm>
+
 namespace {
 
 bool EndsWithSeparator(const std::string& Name) {
     return !Name.empty() && (Name.back() == '/' || Name.back() == '\\');
+}
+
+// The last part of an address as a file name: the name in its path and its
+// query, whose "/" make no folder (as in the local names of links).
+std::string LastPartOf(const std::string& URL) {
+    const std::size_t End = std::min(URL.find('#'), URL.size());
+    const std::size_t Query = std::min(URL.find('?'), End);
+    std::string Name = ExtractURLFileName(std::string_view(URL).substr(0, Query));
+    for (std::size_t At = Query; At < End; ++At)
+        Name += URL[At] == '/' ? std::string("%2F") : std::string(1, URL[At]);
+    return Name;
 }
 
 } // namespace
@@ -17,7 +30,8 @@ bool EndsWithSeparator(const std::string& Name) {
 void TClientData::TakeRootFrom(const std::string& URL) {
     switch (GetURLFolderKind(URL)) {
     case 0:
-        FSite.SetRemoteRoot(ExtractURLFolder(URL));
+        // The root is a folder of the path: a query may hold "/" too.
+        FSite.SetRemoteRoot(ExtractURLPathFolder(URL));
         break;
     case 1:
         FSite.SetRemoteRoot(URL.empty() || URL.back() != '/' ? URL + '/' : URL);
@@ -35,7 +49,7 @@ int TClientData::AddLink(std::string URL, const std::string& PostData,
                          std::string LocalName) {
     const int Before = FFileList.Count();
     const bool First = Before == 0;
-    if (FSite.RewriteHTTPS() &&
+    if (FSite.RewriteHTTPS() && !FLoginIntake &&
         platform::AsciiSameText(std::string_view(URL).substr(0, 8), "https://")) {
         Log("https from " + URL);
         URL = "http://" + URL.substr(8);
@@ -44,7 +58,7 @@ int TClientData::AddLink(std::string URL, const std::string& PostData,
     switch (GetURLFolderKind(URL)) {
     case 0:
         if (EndsWithSeparator(LocalName))
-            LocalName += ExtractURLFileName(URL);
+            LocalName += LastPartOf(URL);
         break;
     case 1:
         if (!EndsWithSeparator(LocalName))

@@ -39,6 +39,14 @@ bool TClientData::FillLoginRequest(const std::string& URL, const std::string& Po
     return true;
 }
 
+std::string TClientData::LoginAddress() const {
+    std::string URL =
+        FSite.UseLoginURL() && !FSite.LoginURL().empty() ? FSite.LoginURL() : FSite.StartURL();
+    if (URL.find("://") == std::string::npos)
+        URL = "http://" + URL;
+    return URL;
+}
+
 bool TClientData::NextLoginFile(TURLData& Request) {
     if (LoginRequested)
         return false;
@@ -48,13 +56,9 @@ bool TClientData::NextLoginFile(TURLData& Request) {
             URL = LoginLocation;
             LoginLocation.clear();
             Log("Login location change");
-        } else if (FSite.UseLoginURL() && !FSite.LoginURL().empty()) {
-            URL = FSite.LoginURL();
         } else {
-            URL = FSite.StartURL();
+            URL = LoginAddress();
         }
-        if (URL.find("://") == std::string::npos)
-            URL = "http://" + URL;
         Log("Login fetch: " + URL);
         return FillLoginRequest(URL, std::string(), Request);
     }
@@ -83,10 +87,11 @@ void TClientData::LoginResult(const TDownloadResult& Result) {
     if (Result.State == TDownloadState::LocationChange && !LoginLocation.empty())
         return;
     if (Result.StatusCode == 401 || FSite.HTTPLogin()) {
-        // The login is sent only to the server it was given for.
+        // The login is sent only to the server it was given for: the
+        // address the user gave, never one a redirect led to.
         FClient.Username = FSite.UserName();
         FClient.Password = FSite.Password();
-        FClient.LoginURL = FLoginRequestURL;
+        FClient.LoginURL = LoginAddress();
         Log("Login: Using HTTP Login protocol");
         ListState = TListState::Fetching;
     } else {
@@ -123,9 +128,21 @@ void TClientData::ReadLoginForm() {
         return;
     }
     // The form's target is fetched as a file of the site, before any other.
+    // It is the login's own request: taken in as a start address is, whatever
+    // the site's scope, and never moved from https to http.
     ListState = TListState::LoginFetch;
-    FLoginRecord = AddLink(FormURL, FormIsPost ? FormData : std::string(), std::string(), 0, 0, -1,
-                           FSite.Folder());
-    if (FLoginRecord < 0)
+    const int Before = FFileList.Count();
+    FLoginIntake = true;
+    FLoginRecord = AddLink(FormURL, FormIsPost ? FormData : std::string(), std::string(),
+                           TFileFlag::RootFile, 0, -1, FSite.Folder());
+    FLoginIntake = false;
+    if (FLoginRecord >= Before) {
+        std::unique_ptr<PFileData> Item = FFileList.GetItem(FLoginRecord);
+        Item->SetFileFlags(static_cast<TFileFlags>(Item->FileFlags() & ~TFileFlag::RootFile));
+        FFileList.ReleaseItem(Item);
+    }
+    if (FLoginRecord < 0) {
+        Log("Login: form target refused: " + FormURL);
         ListState = TListState::Fetching;
+    }
 }

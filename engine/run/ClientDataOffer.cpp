@@ -1,6 +1,7 @@
 #include "engine/run/ClientData.h"
 
 #include "engine/pool/DownloadClient.h"
+#include "sites/CopyPath.h"
 #include "sites/Site.h"
 
 #include <filesystem>
@@ -101,7 +102,7 @@ bool TClientData::GetNextFile(TURLData& Request) {
         std::unique_ptr<PFileData> Item = FFileList.GetItem(Candidate);
         // A set may still hold a record whose state changed since it was
         // noted; it is simply dropped.
-        if (IsWaitingState(Item->Status()) && Item->Retries() != -1) {
+        if (IsWaitingState(Item->Status()) && Item->Retries() != -1 && !RefuseUnsafeName(*Item)) {
             Position = Candidate;
             Item->SetStatus(Item->Status() == TDownloadState::OldWaiting
                                 ? TDownloadState::Downloadingupdate
@@ -112,8 +113,13 @@ bool TClientData::GetNextFile(TURLData& Request) {
         }
         FFileList.ReleaseItem(Item);
     }
-    if (Position < 0)
+    if (Position < 0) {
+        // The last waiting records may all have been refused: with nothing
+        // in flight, no later offer would end the download.
+        if (AdvanceStart())
+            AfterDownloadSoon();
         return false;
+    }
     const int Count = FFileList.Count();
     Log("Count: " + std::to_string(Count) + "  ToDo: " + std::to_string(Count - FetchedCount));
     return true;
@@ -122,6 +128,11 @@ bool TClientData::GetNextFile(TURLData& Request) {
 bool TClientData::TakeLoginRecord(TURLData& Request) {
     (IsPageName(RecordDestination(FLoginRecord)) ? FPages : FOthers).erase(FLoginRecord);
     std::unique_ptr<PFileData> Item = FFileList.GetItem(FLoginRecord);
+    if (RefuseUnsafeName(*Item)) {
+        FFileList.ReleaseItem(Item);
+        ListState = TListState::Fetching;
+        return GetNextFile(Request);
+    }
     Item->SetStatus(TDownloadState::Downloading);
     Item->SetContinueThisGo(true);
     FillRequest(*Item, Request);
@@ -138,20 +149,30 @@ std::string TClientData::RecordDestination(int Position) {
     return Destination;
 }
 
+bool TClientData::RefuseUnsafeName(PFileData& Item) {
+    const std::string& LocalName = Item.Destination();
+    if (MayStoreRecordFile(Item, FSite.Folder()))
+        return false;
+    // A name through a symbolic link, or in the data folder, would write
+    // where the copy does not own: the record fails and nothing is fetched.
+    Log("Refused local name: " + LocalName);
+    Item.SetStatus(TDownloadState::CreateError);
+    Item.SetRetries(-1);
+    ++FetchedCount;
+    return true;
+}
+
 void TClientData::FillRequest(PFileData& Item, TURLData& Request) {
     Request.URL = Item.URL();
     Request.PostData = Item.PostData();
     Request.IsPost = !Request.PostData.empty();
     const std::string LocalName = Item.Destination();
     Request.FileName = LocalName + ".temp";
-    // Most files share a few folders: each is made (or found) once a run.
+    // Most files share a few folders: each is made (or found) once a run,
+    // never through a symbolic link.
     std::string Folder = std::filesystem::path(Request.FileName).parent_path().string();
-    if (!FMadeFolders.contains(Folder)) {
-        std::error_code Error;
-        std::filesystem::create_directories(Folder, Error);
-        if (!Error)
-            FMadeFolders.insert(std::move(Folder));
-    }
+    if (!FMadeFolders.contains(Folder) && MakeFoldersInCopy(Folder, FSite.Folder()))
+        FMadeFolders.insert(std::move(Folder));
     Request.Referer.clear();
     if (const int Referer = Item.Referer(); Referer >= 0 && Referer < FFileList.Count()) {
         std::unique_ptr<PFileData> From = FFileList.GetItem(Referer);

@@ -1,12 +1,15 @@
 #include "engine/run/ClientData.h"
 
+#include "engine/DLEngine.h"
 #include "engine/pool/DownloadClient.h"
 #include "foundation/DateUtil.h"
 #include "foundation/GlobalLocations.h"
 #include "foundation/GlobalNames.h"
+#include "foundation/Logging.h"
 #include "foundation/UrlAddress.h"
 #include "platform/ByteText.h"
 #include "platform/ReadFile.h"
+#include "sites/CopyPath.h"
 #include "sites/Site.h"
 #include "sites/WebAction.h"
 
@@ -16,11 +19,6 @@
 #include <system_error>
 
 namespace {
-
-bool FileExists(const std::string& Name) {
-    std::error_code Error;
-    return std::filesystem::is_regular_file(Name, Error);
-}
 
 void RemoveFile(const std::string& Name) {
     std::error_code Error;
@@ -46,6 +44,13 @@ bool IsHTMLType(const std::string& Type) {
 } // namespace
 
 void TClientData::InitialiseDownload() {
+    // Every data file of the run goes there: a link would carry them, and
+    // the renames of the old ones, to wherever it leads.
+    if (!IsCopyDataFolderUsable(FSite.Folder())) {
+        const std::string Text = "The data folder is not a folder of the copy: " + DataFolder();
+        GetLog().Add(Text);
+        throw EDLEngineError(Text);
+    }
     Log("InitialiseDownload");
     FirstPending = true;
     std::error_code Error;
@@ -59,6 +64,7 @@ void TClientData::InitialiseDownload() {
     InitialiseData();
     InitialiseFileList();
     HoldHiddenRequests();
+    NoteStartAtPreparation();
     FPreparing = false;
     if (FParseOnly) {
         FStart = FFileList.Count();
@@ -173,6 +179,16 @@ void TClientData::PrepareStrip() {
 }
 
 void TClientData::LoadFileList() {
+    // A list cut short would make the run fetch or forget part of the copy
+    // and, at its end, replace the last good list with the short one: the
+    // run does not start, and the damaged file stays as it is.
+    const std::string Name = DataFolder() + "FileList.dat";
+    if (!TDiskFileList::ReadsToEnd(Name)) {
+        Log("Damaged file list: " + Name);
+        throw EFileListError("The file list " + Name +
+                             " is damaged (it ends inside a record) and was left as it is. "
+                             "Use Repair on the site to rebuild its list.");
+    }
     FFileList.LoadFromFile(DataFolder() + "FileList.cfg", {});
 }
 
@@ -202,7 +218,7 @@ void TClientData::PrepareUpdate() {
     const int Count = FFileList.Count();
     for (int Index = 0; Index < Count; ++Index) {
         std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
-        const bool Stored = FileExists(Item->Destination());
+        const bool Stored = IsFileThere(Item->Destination());
         const bool Page = IsHTMLType(Item->FileType());
         if (Stored)
             ++(Page ? Pages : Files);
@@ -317,6 +333,7 @@ void TClientData::AddStartAddresses() {
             return;
         }
         std::string_view Rest = *Text;
+        bool First = true;
         while (!Rest.empty()) {
             const std::size_t End = Rest.find('\n');
             std::string_view Line = Rest.substr(0, End);
@@ -325,8 +342,12 @@ void TClientData::AddStartAddresses() {
             // An empty line names no address.
             if (Line.empty())
                 continue;
-            AddLink(WithScheme(std::string(Line)), std::string(), std::string(),
-                    TFileFlag::RootFile, 0, -1, FSite.Folder());
+            const int Position = AddLink(WithScheme(std::string(Line)), std::string(),
+                                         std::string(), TFileFlag::RootFile, 0, -1, FSite.Folder());
+            if (First) {
+                FStartRecord = Position;
+                First = false;
+            }
         }
         return;
     }
@@ -343,7 +364,10 @@ void TClientData::AddStartAddresses() {
                 FFileList.ReleaseItem(Item);
             }
         }
-        AddLink(URL, Start.PostData(), Start.WebActionName, Flags, 0, -1, FSite.Folder());
+        const int Position =
+            AddLink(URL, Start.PostData(), Start.WebActionName, Flags, 0, -1, FSite.Folder());
+        if (Index == 0)
+            FStartRecord = Position;
     }
 }
 

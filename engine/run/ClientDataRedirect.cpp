@@ -6,9 +6,32 @@
 #include "sites/Site.h"
 
 void TClientData::MoveRootTo(const std::string& Target) {
-    FSite.SetRemoteRoot(ExtractURLFolder(Target));
+    // The root is a folder of the path: a query may hold "/" too.
+    FSite.SetRemoteRoot(ExtractURLPathFolder(Target));
     FirstIsBareName = false;
     SetFinderRoots();
+}
+
+int TClientData::RelocationsBefore(int Index) {
+    // Each hop of a chain is a record whose referrer redirects to it; the
+    // walk stops past the limit, so a list that loops costs no more.
+    int Count = 0;
+    int Position = Index;
+    while (Count <= MaxRelocations) {
+        std::unique_ptr<PFileData> Item = FFileList.GetItem(Position);
+        const int Referrer = Item->Referer();
+        FFileList.ReleaseItem(Item);
+        if (Referrer < 0 || Referrer >= FFileList.Count() || Referrer == Position)
+            break;
+        Item = FFileList.GetItem(Referrer);
+        const bool Redirected = Item->RedirectsTo() == Position;
+        FFileList.ReleaseItem(Item);
+        if (!Redirected)
+            break;
+        ++Count;
+        Position = Referrer;
+    }
+    return Count;
 }
 
 void TClientData::Relocation(int Index, const std::string& NewURL) {
@@ -19,6 +42,12 @@ void TClientData::Relocation(int Index, const std::string& NewURL) {
     }
     if (!IsWebAddress(NewURL) || Index < 0 || Index >= FFileList.Count())
         return;
+    // Each hop of a chain is a record of its own, so the limit of one
+    // transfer counts across the records from the link that began it.
+    if (RelocationsBefore(Index) >= MaxRelocations) {
+        Log("Too many relocations: " + NewURL);
+        return;
+    }
     LastLinkIndex = -1;
     LastLinkIndex2 = -1;
     std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
@@ -37,8 +66,10 @@ void TClientData::Relocation(int Index, const std::string& NewURL) {
     FFinder->Level = Index;
     std::string Resolved;
     bool Downloaded = false;
+    FRelocatedFrom = From;
     FFinder->TranslateURL(NewURL, std::string(), TAbstractStripParser::KindScript, Flags, Resolved,
                           Downloaded);
+    FRelocatedFrom.clear();
     FFoundActionName.clear();
 
     Item = FFileList.GetItem(Index);

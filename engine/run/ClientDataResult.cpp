@@ -13,23 +13,6 @@
 
 namespace {
 
-// The failures that mean the run never reached its server: as the first
-// result of a run they end it as not started.
-bool IsStartFailure(TDownloadState State) {
-    switch (State) {
-    case TDownloadState::Aborted:
-    case TDownloadState::CantConnect:
-    case TDownloadState::SocketError:
-    case TDownloadState::CantResolve:
-    case TDownloadState::NetworkError:
-    case TDownloadState::ConnectError:
-    case TDownloadState::CreateError:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The link-list reason of a file that was refused by its answer.
 TLinkKinds RefusalKind(TDownloadState State) {
     switch (State) {
@@ -92,23 +75,11 @@ void TClientData::FileDone(const TDownloadResult& Result) {
     }
     // The results an abort of the run delivers belong to the abort: they
     // never decide that the run did not start.
-    if (FirstPending && !FAborting) {
-        FirstPending = IsStartFailure(Result.State);
-        if (FirstPending) {
-            Log("EndStatus = NotStarted: " + std::to_string(Result.StatusCode) + "  " +
-                Result.ReasonPhrase);
-            NotStartedCode = Result.StatusCode;
-            NotStartedText = Result.ReasonPhrase;
-            RecordResult(Result);
-            AbortRun();
-            EndStatus = TEndStatus::NotStarted;
-            if (OnFileProcessed)
-                OnFileProcessed(*this);
-            return;
-        }
-    }
+    if (StartFailedAtOnce(Result))
+        return;
     SaveListsNowAndThen();
     ProcessResult(Result);
+    NoteStartResult(Result);
 }
 
 void TClientData::RecordResult(const TDownloadResult& Result) {
@@ -178,7 +149,7 @@ void TClientData::ProcessResult(const TDownloadResult& Result) {
         Item->SetStatusCode(Result.StatusCode);
         Item->SetReasonPhrase(Result.ReasonPhrase);
         if (FSite.RemoteRoot().empty())
-            FSite.SetRemoteRoot(ExtractURLFolder(URL));
+            FSite.SetRemoteRoot(ExtractURLPathFolder(URL));
         Item->SetFileOnDisk(true);
         Item->SetNewFile(true);
         FirstIsBareName = false;
@@ -218,6 +189,7 @@ void TClientData::ProcessResult(const TDownloadResult& Result) {
     case TDownloadState::StreamError:
         EndStatus = TEndStatus::StreamError;
         Log("***Stream Error");
+        Log(Result.ReasonPhrase + ": " + URL);
         Log("EndStatus = StreamError");
         break;
     case TDownloadState::CantConnect:
@@ -248,6 +220,10 @@ void TClientData::ProcessResult(const TDownloadResult& Result) {
     // back here at once: the record above is released first.
     if (State == TDownloadState::StreamError) {
         AbortTransfers();
+        // A disk that takes no more (full, or down to its reserve) stops the
+        // run as a pause does, so that it continues when there is room.
+        FSite.SetPausedState(2);
+        WriteSegments();
     } else if (State == TDownloadState::CantConnect) {
         CheckConnection("Cant connect(" + std::to_string(Result.StatusCode) + "," +
                             Result.ReasonPhrase + "): " + URL,
@@ -320,7 +296,7 @@ void TClientData::ReadFetchedFiles() {
         try {
             FinishDownloadedFile(FFileList, *FFinder, LocalName, URL, Index,
                                  TAbstractStripParser::ModeFind, FSite.ChangeExtensions(),
-                                 FSite.NoReParse());
+                                 FSite.NoReParse(), nullptr, &FFolders);
             // The page's web action works on the page just read.
             if (!ActionName.empty())
                 ApplyWebAction(ActionName, Index);

@@ -47,11 +47,6 @@ TRunLog& TRunLog::operator=(TRunLog&& Other) noexcept {
     return *this;
 }
 
-void TRunLog::AddSecret(std::string Secret) {
-    if (!Secret.empty())
-        FSecrets.push_back(std::move(Secret));
-}
-
 void TRunLog::Remove() {
     FOut.Close();
     FPending.clear();
@@ -68,12 +63,7 @@ void TRunLog::Write(const std::string& Text) const {
     try {
         if (FStamped)
             FPending.append(RunLogTime()).append(": ");
-        const std::size_t MessageStart = FPending.size();
-        FPending.append(Text);
-        for (const std::string& Secret : FSecrets)
-            for (std::size_t At = FPending.find(Secret, MessageStart); At != std::string::npos;
-                 At = FPending.find(Secret, At + 3))
-                FPending.replace(At, Secret.size(), "***");
+        FPending.append(FSecrets.Apply(Text));
         FPending.append("\r\n");
         ++FUnsynced;
         const bool Sync = FSyncEvery > 0 && FUnsynced >= FSyncEvery;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AppendFile.h"
+#include "sites/SecretFilter.h"
 
 #include <chrono>
 #include <string>
@@ -37,9 +38,9 @@ public:
     // a new one.
     void Remove();
 
-    // A text never written in the clear: each occurrence is written "***"
-    // (a login's password, as typed and as a form sends it).
-    void AddSecret(std::string Secret);
+    // A text never written in the clear (a login's password): masked as
+    // typed and as a form sends it.
+    void AddSecret(const std::string& Secret) { FSecrets.AddValue(Secret); }
 
     static constexpr std::size_t BatchBytes = 64 * 1024;
     static constexpr std::chrono::milliseconds BatchTime{100};
@@ -47,7 +48,7 @@ public:
 private:
     void WriteOut(bool Sync) const;
 
-    std::vector<std::string> FSecrets;
+    TSecretFilter FSecrets;
     std::string FFileName;
     bool FStamped = false;
     int FSyncEvery = 0;

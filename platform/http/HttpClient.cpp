@@ -29,6 +29,7 @@ constexpr int kMaxRelocations = 20;
 // redirection, and an endless or huge body cannot hold the transfer.
 constexpr std::int64_t kMaxDiscardedBody = 64 * 1024;
 const char* const kAbortText = "Request aborted";
+const char* const kHeaderCutText = "The connection closed inside the answer's header";
 const char* const kTimeOutText = "Operation timed out";
 
 bool IsFollowedStatus(int status) {
@@ -97,6 +98,8 @@ struct HttpClient::Impl final : detail::CurlTransferOwner {
     std::string StatusLine;
     std::vector<std::string> Lines;
     bool HeaderDone = false;
+    // The empty line that ends the final response's header arrived.
+    bool HeaderTerminated = false;
     std::int64_t ContentLength = -1;
     std::string RedirectTarget; // set when this response is a redirection to follow
     std::int64_t Discarded = 0; // body bytes of a redirection thrown away
@@ -163,6 +166,7 @@ void HttpClient::Impl::ResetResponse() {
     StatusLine.clear();
     Lines.clear();
     HeaderDone = false;
+    HeaderTerminated = false;
     ContentLength = -1;
     RedirectTarget.clear();
     Discarded = 0;
@@ -317,6 +321,7 @@ bool HttpClient::Impl::Header(CurlTransfer& transfer, std::string_view line) {
         if (StatusCode < 200 || HeaderDone) {
             return true;
         }
+        HeaderTerminated = true;
         // A challenge may be answered by libcurl with a new request on the
         // spot; its header end waits until it is known to be the final one
         // (its body begins or the request ends).
@@ -407,6 +412,12 @@ bool HttpClient::Impl::Write(CurlTransfer&, std::string_view data) {
 
 void HttpClient::Impl::Done(CurlTransfer& transfer, CURLcode result) {
     if (result == CURLE_OK) {
+        // libcurl takes a connection closed inside the header for the end
+        // of an answer without body: that is an answer cut short.
+        if (!HeaderDone && !HeaderTerminated) {
+            Finish(HttpFailure::Aborted, kHeaderCutText);
+            return;
+        }
         if (!HeaderDone && StatusCode >= 200 && !HeaderEnd()) {
             return;
         }
@@ -417,8 +428,11 @@ void HttpClient::Impl::Done(CurlTransfer& transfer, CURLcode result) {
         }
         return;
     }
-    const HttpFailure failure =
-        DataRefused ? HttpFailure::WriteError : FailureFromCurlCode(result, HeaderDone);
+    // A status line means the server answered: a break after it cuts the
+    // answer short, whether or not its header was complete.
+    const HttpFailure failure = DataRefused
+                                    ? HttpFailure::WriteError
+                                    : FailureFromCurlCode(result, HeaderDone || StatusCode > 0);
     std::string text = DataRefused ? ErrorMessage : transfer.ErrorText();
     if (text.empty()) {
         text = curl_easy_strerror(result);

@@ -8,7 +8,7 @@ namespace platform {
 // apart: each becomes a different result state of the file.
 enum class HttpFailure {
     None,         // the server answered; the status code says how
-    Aborted,      // stopped by the owner, or the connection broke after a response header
+    Aborted,      // stopped by the owner, or the connection broke inside or after a response header
     CantResolve,  // the host name could not be resolved
     CantConnect,  // no connection could be made, or it closed before any response header
     ConnectError, // any other connection-level error (TLS, proxy, malformed address, ...)

@@ -62,6 +62,11 @@ struct HttpRequestSettings {
     // A transfer that shows no progress for this long ends as TimedOut; 0
     // means no time-out.
     std::chrono::milliseconds TimeOut{0};
+    // A transfer slower than this many bytes a second over a whole TimeOut
+    // (in whole seconds, at least one) ends as TimedOut too: a server that
+    // trickles a byte now and then is never idle, yet never done. 0 means no
+    // floor.
+    std::int64_t LowSpeedLimit = 256;
 };
 
 // Whether two absolute http or https addresses share scheme, host and port:

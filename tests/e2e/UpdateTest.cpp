@@ -1,9 +1,12 @@
+#include "foundation/GlobalOptions.h"
 #include "tests/e2e/HarbourSite.h"
+#include "tests/support/FileText.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -151,4 +154,114 @@ TEST(EndToEnd, UpdateFetchesAChangedPageAgainAndStoresWhatItLinksBesideTheOthers
          {"img/lamp.png", "lamp bytes"}},
         true);
     EXPECT_EQ(e2e::DanglingLocalLinks(C.F.Folder()), std::vector<std::string>{});
+}
+
+namespace {
+
+// Every request of both servers gets Answer.
+void AnswerEverything(CopiedSite& C, const testsupport::HttpTestResponse& Answer) {
+    C.F.Main.Route("/*", Answer);
+    C.F.Other.Route("/*", Answer);
+}
+
+testsupport::HttpTestResponse Failing(int Status) {
+    testsupport::HttpTestResponse Answer = testsupport::HttpTestResponse::Text("down", "text/html");
+    Answer.Status = Status;
+    return Answer;
+}
+
+// A newer version of every file, cut off after a few bytes.
+testsupport::HttpTestResponse CutShort() {
+    testsupport::HttpTestResponse Answer =
+        testsupport::HttpTestResponse::Text("<html><body>a newer page</body></html>", "text/html");
+    Answer.Headers.emplace_back("Last-Modified", "Tue, 02 Jan 2024 08:00:00 GMT");
+    Answer.CloseAfterBody = 10;
+    return Answer;
+}
+
+void UpdateAgain(CopiedSite& C) {
+    C.Runner.Start(C.F.Site, TSiteAction::Update);
+    ASSERT_TRUE(C.Runner.WaitForSites(2));
+}
+
+} // namespace
+
+// An update that gets nothing (the server fails, or cuts every answer short)
+// leaves the copy browsable as it was: no link goes online.
+TEST(EndToEnd, AnUpdateThatGetsNothingKeepsTheCopyAsItWas) {
+    struct Case {
+        const char* Name;
+        testsupport::HttpTestResponse Answer;
+    };
+    testsupport::HttpTestResponse Closed;
+    Closed.Hangup = true;
+    const Case Cases[] = {{"500", Failing(500)}, {"closed", Closed}, {"cut short", CutShort()}};
+    for (const Case& Each : Cases) {
+        SCOPED_TRACE(Each.Name);
+        CopiedSite C;
+        AnswerEverything(C, Each.Answer);
+        UpdateAgain(C);
+        EXPECT_EQ(C.Runner.SitesDone.at(1).EndStatus, TEndStatus::NotStarted);
+        // The copy as recorded (the stop leaves its "Segments.dat" beside).
+        EXPECT_EQ(e2e::NormalisedCopy(C.F), e2e::ReadTree(e2e::FixtureFolder() + "expected/copy"));
+        EXPECT_EQ(e2e::DanglingLocalLinks(C.F.Folder()), std::vector<std::string>{});
+    }
+}
+
+// One page of the update arrives cut short: the copy keeps its stored page
+// and the links to it.
+TEST(EndToEnd, AnUpdateWithOnePageCutShortKeepsTheStoredPage) {
+    CopiedSite C;
+    testsupport::HttpTestResponse Cut = CutShort();
+    C.F.Main.Route("/about.html", Cut);
+    UpdateAgain(C);
+    EXPECT_EQ(C.Runner.SitesDone.at(1).EndStatus, TEndStatus::CompleteWorking);
+    e2e::ExpectCopyAsRecorded(C.F, true);
+    EXPECT_EQ(e2e::DanglingLocalLinks(C.F.Folder()), std::vector<std::string>{});
+}
+
+// "Delete files no longer on server" trusts no server that seems to have
+// lost everything: not when the start page failed, not when most of the
+// files it checked answered 404 or 410.
+TEST(EndToEnd, AnUpdateWhereMostFilesAreGoneDeletesNothing) {
+    struct Case {
+        const char* Name;
+        bool StartPageServed;
+        const char* Reason;
+    };
+    const Case Cases[] = {{"start page failed", false, "the start page was not fetched"},
+                          {"most files gone", true, "checked files answered 404 or 410"}};
+    for (const Case& Each : Cases) {
+        SCOPED_TRACE(Each.Name);
+        CopiedSite C;
+        C.F.Site.SetDeleteOnUpdate(true);
+        AnswerEverything(C, Failing(404));
+        if (Each.StartPageServed) {
+            const std::string Home =
+                testsupport::ReadFileText(e2e::FixtureFolder() + "site/index.html");
+            C.F.Main.Route("/", testsupport::HttpTestResponse::Text(Home, "text/html"));
+            C.F.Main.Route("/index.html", testsupport::HttpTestResponse::Text(Home, "text/html"));
+        }
+        UpdateAgain(C);
+        EXPECT_EQ(e2e::ReadTree(C.F.Folder()).size(),
+                  e2e::ReadTree(e2e::FixtureFolder() + "expected/copy").size());
+        const std::string Log = testsupport::ReadFileText(C.F.Folder() + "Siteloom/Strip.log");
+        EXPECT_NE(Log.find(Each.Reason), std::string::npos);
+    }
+}
+
+// A file the server says is gone leaves the copy, into the trash when the
+// Recycle option is on.
+TEST(EndToEnd, AnUpdateMovesAFileThatIsGoneToTheTrashWhenAsked) {
+    CopiedSite C;
+    C.F.Site.SetDeleteOnUpdate(true);
+    C.F.MainFiles.Remove("/img/diagram.gif");
+    const bool Saved = Recycle;
+    Recycle = true;
+    UpdateAgain(C);
+    Recycle = Saved;
+    EXPECT_FALSE(std::filesystem::exists(C.F.Folder() + "img/diagram.gif"));
+    const char* Data = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(Data, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(std::string(Data) + "/Trash/files/diagram.gif"));
 }

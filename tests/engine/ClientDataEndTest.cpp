@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <sys/resource.h>
 
 using testsupport::HttpTestRequest;
 using testsupport::HttpTestResponse;
@@ -100,6 +102,24 @@ TEST(ClientDataEnd, CookiesOfASiteThatStoresNoneAreNeitherReadNorSent) {
     }
 }
 
+namespace {
+
+// Writes that would make a file larger than the limit fail (EFBIG) while it
+// lasts, instead of raising SIGXFSZ.
+struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t Bytes) {
+        getrlimit(RLIMIT_FSIZE, &Saved);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit Limit = Saved;
+        Limit.rlim_cur = Bytes;
+        setrlimit(RLIMIT_FSIZE, &Limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &Saved); }
+    rlimit Saved{};
+};
+
+} // namespace
+
 TEST(ClientDataEnd, ADiskErrorStopsTheRunAndCompletesItOnceWithoutParsing) {
     SiteRunFixture F;
     F.Server.Route("/", HttpTestResponse::Text("<img src=\"pic.png\"><img src=\"slow.png\">"
@@ -109,8 +129,8 @@ TEST(ClientDataEnd, ADiskErrorStopsTheRunAndCompletesItOnceWithoutParsing) {
     HttpTestResponse Slow;
     Slow.Stall = true;
     F.Server.Route("/slow.png", Slow);
-    // The file's part file leads to a device that is always full.
-    std::filesystem::create_symlink("/dev/full", F.Folder + "pic.png.temp.part");
+    // No file may grow beyond 50000 bytes, as on a disk that fills up.
+    const FileSizeLimit Full(50000);
     F.Site.SetStartURL(F.Server.Url("/"));
     F.Site.SetPrimaryDepth(0);
     TClientData& Run = F.Start(TSiteAction::Strip, 1);

@@ -1,8 +1,10 @@
+#include "platform/http/HttpSettings.h"
 #include "sites/WebAction.h"
 #include "tests/engine/SiteRunFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 using testsupport::HttpTestRequest;
@@ -253,5 +255,154 @@ TEST(ClientDataLogin, ARunStoppedBeforeItsLoginSendsNoneOfIt) {
         TURLData Request;
         EXPECT_FALSE(Run.GetNextFile(Request));
         EXPECT_EQ(Request.URL, "");
+    }
+}
+
+TEST(ClientDataLogin, ALoginRedirectedToAnotherOriginGivesItNoCredentials) {
+    for (const bool HTTPLogin : {false, true}) {
+        SCOPED_TRACE(HTTPLogin ? "httplogin" : "login");
+        HttpTestServer Other;
+        HttpTestResponse Asks = Page("elsewhere");
+        Asks.User = "angler";
+        Asks.Password = "s3cret";
+        Other.Route("/auth", Asks);
+        HttpTestResponse Picture = HttpTestResponse::Text("PNG", "image/png");
+        Picture.User = "angler";
+        Picture.Password = "s3cret";
+        Other.Route("/pic.png", Picture);
+
+        SiteRunFixture F;
+        F.Server.Route("/login.html", HttpTestResponse::Redirect(302, Other.Url("/auth")));
+        HttpTestResponse Home = Page("<img src=\"" + Other.Url("/pic.png") + "\">");
+        Home.User = "angler";
+        Home.Password = "s3cret";
+        F.Server.Route("/", Home);
+        F.Site.SetStartURL(F.Server.Url("/"));
+        F.Site.SetLogin(true);
+        F.Site.SetHTTPLogin(HTTPLogin);
+        F.Site.SetUseLoginURL(true);
+        F.Site.SetLoginURL(F.Server.Url("/login.html"));
+        F.Site.SetUserName("angler");
+        F.Site.SetPassword("s3cret");
+        F.Start(TSiteAction::Strip);
+        ASSERT_TRUE(F.WaitForEnd());
+
+        // The redirect reached the other server, which asked for a login and
+        // got none, then or later.
+        ASSERT_GE(Other.RequestCount(), 1u);
+        for (const HttpTestRequest& R : Other.Requests())
+            EXPECT_FALSE(R.HasHeader("Authorization")) << R.Path;
+        // The server the login was given for got it.
+        EXPECT_EQ(StateOf(F, F.Server.Url("/")), TDownloadState::Success);
+    }
+}
+
+TEST(ClientDataLogin, ALoginInTheStartAddressBecomesTheSitesLoginAndIsWrittenNowhere) {
+    HttpTestServer Other;
+    Other.Route("/pic.png", HttpTestResponse::Text("PNG", "image/png"));
+    SiteRunFixture F;
+    const auto Locked = [](const std::string& Body) {
+        HttpTestResponse Answer = Page(Body);
+        Answer.User = "angler";
+        Answer.Password = "s3cret";
+        return Answer;
+    };
+    F.Server.Route("/",
+                   Locked("<img src=\"" + Other.Url("/pic.png") + "\"><a href=\"a.html\">a</a>"));
+    F.Server.Route("/a.html", Locked("<img src=\"" + Other.Url("/pic.png") + "\">"));
+    const std::string Bare = F.Server.Url("/");
+    F.Site.SetStartURL("http://angler:s3cret@" + Bare.substr(7));
+    EXPECT_EQ(F.Site.StartURL(), Bare);
+    EXPECT_EQ(F.Site.UserName(), "angler");
+    EXPECT_EQ(F.Site.Password(), "s3cret");
+
+    F.Start(TSiteAction::Strip);
+    ASSERT_TRUE(F.WaitForEnd());
+    EXPECT_EQ(StateOf(F, Bare), TDownloadState::Success);
+    EXPECT_EQ(StateOf(F, F.Server.Url("/a.html")), TDownloadState::Success);
+    ASSERT_GE(Other.RequestCount(), 1u);
+    for (const HttpTestRequest& R : Other.Requests()) {
+        EXPECT_EQ(R.Header("Referer").find("s3cret"), std::string::npos) << R.Header("Referer");
+        EXPECT_FALSE(R.HasHeader("Authorization"));
+    }
+    F.SaveList(false);
+    for (const std::string Name : {"Strip.log", "Recover.log", "FileList.dat"}) {
+        const std::string Text = testsupport::ReadFileText(F.DataFolder() + Name);
+        EXPECT_EQ(Text.find("s3cret"), std::string::npos) << Name;
+    }
+    // The stored site keeps the password only in its protected form, and a
+    // site read from an older file with the login in its address takes it
+    // over the empty login values stored after it.
+    std::string Tag;
+    F.Site.WriteTag(Tag);
+    EXPECT_EQ(Tag.find("s3cret"), std::string::npos);
+    TSite Read(nullptr, 2);
+    Read.ReadFromTagText("<site name=\"old\" url=\"http://angler:s3cret@" + Bare.substr(7) +
+                         "\" username=\"\" key=\"\" login=no>");
+    EXPECT_EQ(Read.StartURL(), Bare);
+    EXPECT_EQ(Read.UserName(), "angler");
+    EXPECT_EQ(Read.Password(), "s3cret");
+}
+
+TEST(ClientDataLogin, TheLoginFormsTargetIsFetchedWhateverTheScopeAndOverTheSchemeItNames) {
+    struct Case {
+        std::string Method;
+        // The site is served over https, with RewriteHTTPS on: its links
+        // are read as http, but never the login's own requests.
+        bool Secure;
+    };
+    for (const Case& C : {Case{"get", false}, Case{"post", false}, Case{"post", true}}) {
+        SCOPED_TRACE(C.Method + (C.Secure ? " to https" : " outside the start folder"));
+        HttpTestServer::Options Tls;
+        Tls.Tls = true;
+        HttpTestServer Secure(Tls);
+        platform::SetHttpExtraCaFile(Secure.CaFile());
+        SiteRunFixture F;
+        HttpTestServer& Server = C.Secure ? Secure : F.Server;
+        std::string Sent;
+        Server.Route("/login/check", [&](const HttpTestRequest& R) {
+            Sent = R.Method + " " + (R.Method == "POST" ? R.Body : R.Target.substr(R.Path.size()));
+            HttpTestResponse Answer = Page("welcome");
+            Answer.Headers.push_back({"Set-Cookie", "session=ok; Path=/"});
+            return Answer;
+        });
+        const std::string Form = "<form method=\"" + C.Method + "\" action=\"" +
+                                 Server.Url("/login/check") +
+                                 "\"><input name=\"user\"><input type=\"password\" name=\"pass\">"
+                                 "<input type=\"submit\"></form>";
+        const auto Members = [&](const HttpTestRequest& R) {
+            return Page(R.Header("Cookie").find("session=ok") != std::string::npos
+                            ? "<a href=\"a.html\">a</a>"
+                            : Form);
+        };
+        Server.Route("/members/", Members);
+        Server.Route("/members/a.html", Members);
+        F.Site.SetStartURL(Server.Url("/members/"));
+        F.Site.SetRewriteHTTPS(C.Secure);
+        F.Site.SetLogin(true);
+        F.Site.SetUserName("angler");
+        F.Site.SetPassword("s3cret word");
+        F.Start(TSiteAction::Strip);
+        const bool Ended = F.WaitForEnd();
+        platform::SetHttpExtraCaFile("");
+        ASSERT_TRUE(Ended);
+
+        EXPECT_EQ(Sent, (C.Method == "post" ? "POST " : "GET ?") +
+                            std::string("user=angler&pass=s3cret+word"))
+            << F.StripLog();
+        if (!C.Secure) {
+            EXPECT_EQ(StateOf(F, Server.Url("/members/a.html")), TDownloadState::Success);
+        }
+        // The login page's answer is the user's alone.
+        ASSERT_FALSE(F.Run->LoginFile.empty());
+        EXPECT_EQ(std::filesystem::status(F.Run->LoginFile).permissions() &
+                      (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+                  std::filesystem::perms::none);
+        F.SaveList(false);
+        F.Run->LinkList().SaveToFile(F.DataFolder() + "LinkList.dat");
+        for (const std::string Name : {"Strip.log", "FileList.dat", "LinkList.dat"})
+            EXPECT_EQ(testsupport::ReadFileText(F.DataFolder() + Name).find("s3cret"),
+                      std::string::npos)
+                << Name;
     }
 }

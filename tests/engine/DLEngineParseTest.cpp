@@ -83,17 +83,26 @@ TEST(DLEngineParse, AStaleCompletionNeverCompletesALaterRunOfTheSameSite) {
     F.Second->QuickPause();
     F.Second->QuickPause();
     const TClientData* First = F.Second;
-    // Before they arrive the site starts again.
+    // The owner starts the site again as soon as it hears that the site is
+    // done (not before: the engine runs one run of a site at a time), while
+    // the second completion is still on its way.
     F.Server.Route("/", Stalling());
-    TClientData& Later = F.Engine->AddSite(F.Waiting, TSiteAction::Strip, false, false);
+    TClientData* Later = nullptr;
+    const auto Record = F.Engine->OnSiteDone;
+    F.Engine->OnSiteDone = [&](TDLEngine& Sender, TClientData& Run) {
+        Record(Sender, Run);
+        if (Later == nullptr && &Run.Site() == &F.Waiting)
+            Later = &Sender.AddSite(F.Waiting, TSiteAction::Strip, false, false);
+    };
     ASSERT_TRUE(F.WaitForDone(1));
     RunEventLoopFor(std::chrono::milliseconds(200));
 
     ASSERT_EQ(F.Done.size(), 1u);
     EXPECT_EQ(F.Done[0].Run, First);
+    ASSERT_NE(Later, nullptr);
     EXPECT_EQ(F.Engine->GetSiteCount(), 2);
-    EXPECT_EQ(Later.Phase, TRunPhase::Downloading);
-    EXPECT_EQ(Later.EndStatus, TEndStatus::Running);
+    EXPECT_EQ(Later->Phase, TRunPhase::Downloading);
+    EXPECT_EQ(Later->EndStatus, TEndStatus::Running);
 
     F.Pipe.Release();
     ASSERT_TRUE(F.WaitForDone(2));

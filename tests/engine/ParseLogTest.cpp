@@ -44,7 +44,9 @@ TEST(ParseLog, ReplacesTheEarlierLog) {
     std::filesystem::create_directories(Folder + "Siteloom");
     testsupport::WriteFileText(Folder + "Siteloom/Parse.log", "an earlier parse\r\n");
     {
-        TParseLog Log(Folder, {"pass"});
+        TSecretFilter Secrets;
+        Secrets.AddField("pass");
+        TParseLog Log(Folder, Secrets);
         EXPECT_EQ(Log.FileName(), Folder + "Siteloom/Parse.log");
         Log.Open();
         Log.Add("Not Success: http://h/a?pass=x");

@@ -68,7 +68,8 @@ TSiteParseSettings FixtureSettings(const std::string& Folder) {
     Settings.RemoteRoot = "http://site.test/";
     Settings.StartURL = "http://site.test/";
     Settings.NextToParse = 6;
-    Settings.FormFields = {"user", "pass"};
+    Settings.Secrets.AddField("user");
+    Settings.Secrets.AddField("pass");
     Settings.ProgramPages = FromEnvironment("TARNWICK_RESOURCES", "resources") + "/html/";
     return Settings;
 }

@@ -284,7 +284,9 @@ TEST(SiteParseSettings, CopiesTheSiteAndTheOptions) {
     EXPECT_FALSE(Settings.ChangeExtensions);
     EXPECT_TRUE(Settings.NoReParse);
     EXPECT_EQ(Settings.NextToParse, 12);
-    EXPECT_EQ(Settings.FormFields, (std::vector<std::string>{"user", "pass"}));
+    // The web action's fields and values are the parse's secrets.
+    EXPECT_EQ(Settings.Secrets.Apply("http://news.test/a?user=x&pass=y hunter2"),
+              "http://news.test/a?user=*****&pass=***** *****");
     EXPECT_FALSE(Settings.UseFastStripParser);
     EXPECT_TRUE(Settings.DontDeleteTempFiles);
     // The site changes afterwards; the copy does not.

@@ -29,7 +29,7 @@ TEST(RunLog, GatheredLinesReachTheFileInOrderWithTheirSecretsHidden) {
             Log.AddSecret("hunter2");
             for (int N = 0; N < 1000; ++N) {
                 Log.Write("line " + std::to_string(N) + " pw=hunter2");
-                Expected += "line " + std::to_string(N) + " pw=***\r\n";
+                Expected += "line " + std::to_string(N) + " pw=*****\r\n";
             }
             switch (End) {
             case TEnd::Flush:

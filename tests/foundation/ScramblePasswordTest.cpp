@@ -75,9 +75,8 @@ TEST(ScramblePassword, AProtectedValueThatCannotBeTurnedBackReadsAsEmptyWithOneL
     EXPECT_EQ(UnscramblePassword(stored + "tampered"), "");
     EXPECT_EQ(UnscramblePassword(stored), "site login");
     GetLog().SetFileName("");
-    EXPECT_EQ(platform::ReadFileBytes(logFile),
-              "A stored password could not be decrypted and reads as empty\r\n"
-              "A stored password could not be decrypted and reads as empty\r\n");
+    // The user is told once, however many values cannot be read.
+    EXPECT_EQ(platform::ReadFileBytes(logFile), std::string(UnreadableSecretMessage) + "\r\n");
 }
 
 TEST(ScramblePassword, APasswordIsNeverStoredInTheClearWhenProtectionFails) {

@@ -127,19 +127,20 @@ TEST_F(SiteFolder, RefusesFoldersThatAreNoSiteFolder) {
     EXPECT_TRUE(Shown.empty());
 }
 
-TEST(SiteFolderPaths, IsRemovableInside) {
+TEST(SiteFolderPaths, MayChangeInCopy) {
     const std::string Folder = testsupport::MakeTempFolder("site");
     fs::create_directories(Folder + "real/deep");
     fs::create_directory_symlink("/tmp", Folder + "real/link");
-    EXPECT_TRUE(IsRemovableInside(Folder + "a.html", Folder));
-    EXPECT_TRUE(IsRemovableInside(Folder + "real/deep/a.html", Folder));
-    EXPECT_TRUE(IsRemovableInside(Folder + "real/link", Folder)); // the link itself
-    EXPECT_FALSE(IsRemovableInside(Folder + "real/link/a.html", Folder));
-    EXPECT_FALSE(IsRemovableInside(Folder, Folder));
-    EXPECT_FALSE(IsRemovableInside(Folder + "../a.html", Folder));
-    EXPECT_FALSE(IsRemovableInside("/etc/passwd", Folder));
-    EXPECT_FALSE(IsRemovableInside(Folder + "a.html", ""));
-    EXPECT_FALSE(IsRemovableInside(Folder + "a.html", "/"));
+    EXPECT_TRUE(MayChangeInCopy(Folder + "a.html", Folder));
+    EXPECT_TRUE(MayChangeInCopy(Folder + "real/deep/a.html", Folder));
+    EXPECT_FALSE(MayChangeInCopy(Folder + "real/link", Folder)); // nor the link itself
+    EXPECT_TRUE(MayChangeInCopy(Folder + "new/deeper/a.html", Folder));
+    EXPECT_FALSE(MayChangeInCopy(Folder + "real/link/a.html", Folder));
+    EXPECT_FALSE(MayChangeInCopy(Folder, Folder));
+    EXPECT_FALSE(MayChangeInCopy(Folder + "../a.html", Folder));
+    EXPECT_FALSE(MayChangeInCopy("/etc/passwd", Folder));
+    EXPECT_FALSE(MayChangeInCopy(Folder + "a.html", ""));
+    EXPECT_FALSE(MayChangeInCopy(Folder + "a.html", "/"));
 }
 
 } // namespace

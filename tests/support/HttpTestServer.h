@@ -56,6 +56,7 @@ struct HttpTestResponse {
     bool Hangup = false;                // close the connection without answering
     std::int64_t StallAfterBody = -1;   // send the header and this many body bytes, then nothing
     std::int64_t CloseAfterBody = -1;   // send the header and this many body bytes, then close
+    std::int64_t CloseInHeader = -1;    // send this many bytes of the header, then close
     std::string User, Password;         // Basic login the route requires
 
     static HttpTestResponse Redirect(int status, const std::string& location);

@@ -327,6 +327,13 @@ std::vector<Step> BuildSteps(const HttpTestRequest& request, const HttpTestRespo
     if (response.Delay.count() > 0) {
         steps.push_back({Step::Wait, {}, response.Delay});
     }
+    if (response.CloseInHeader >= 0) {
+        steps.push_back(
+            {Step::Send, head.substr(0, static_cast<std::size_t>(response.CloseInHeader)), {}});
+        steps.push_back({Step::Close, {}, {}});
+        keepAlive = false;
+        return steps;
+    }
     steps.push_back({Step::Send, head, {}});
     auto sendBody = [&](const std::string& part) {
         if (part.empty()) {

@@ -14,7 +14,10 @@ extern "C" const char* __asan_default_options() {
 }
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libQt6WebEngineCore.so\n"
-           "leak:libfontconfig.so\n";
+           "leak:libfontconfig.so\n"
+           // On a real X server Qt talks to the session bus, whose library
+           // keeps a few blocks until the process ends.
+           "leak:libdbus-1.so\n";
 }
 
 // Test main for code on Qt WebEngine. The application object is not created

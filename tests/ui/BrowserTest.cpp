@@ -55,7 +55,7 @@ protected:
     // A browser on the fake control, or without any control.
     std::unique_ptr<TBrowser> Make(bool WithControl = true) {
         auto Made = std::make_unique<TBrowser>(
-            &Parent, TBrowserKind::Sites,
+            &Parent, TBrowserControlKind::Sites,
             [this, WithControl](QWidget* On) -> std::unique_ptr<TBrowserControl> {
                 if (!WithControl) {
                     return nullptr;

@@ -1,8 +1,11 @@
 #include "ui/controls/MessageBoxes.h"
 
+#include "ui/controls/HelpTopic.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -62,6 +65,36 @@ TEST(ScreenMessageBoxes, BoxesGoWithTheirOwner) {
     }
     EXPECT_TRUE(OpenBoxes().empty());
     EXPECT_FALSE(Answered);
+}
+
+// A box with a help topic has a Help button only while help is installed;
+// the button shows the topic and the box stays until answered.
+TEST(ScreenMessageBoxes, HelpButtonShowsTheTopic) {
+    QWidget Window;
+    Window.show();
+    TScreenMessageBoxes Messages(&Window);
+    TMessage Message{TMessageKind::Error, "Error running browser", TMessageButtons::Ok};
+    Message.HelpContext = 10000;
+    SetHelpHandler({});
+    Messages.Show(Message, {});
+    ASSERT_EQ(OpenBoxes().size(), 1u);
+    EXPECT_EQ(OpenBoxes()[0]->findChild<QPushButton*>(QStringLiteral("HelpButton")), nullptr);
+    OpenBoxes()[0]->button(QMessageBox::Ok)->click();
+
+    std::vector<int> Topics;
+    SetHelpHandler([&](int Topic) { Topics.push_back(Topic); });
+    bool Answered = false;
+    Messages.Show(Message, [&](TMessageAnswer) { Answered = true; });
+    ASSERT_EQ(OpenBoxes().size(), 1u);
+    auto* Help = OpenBoxes()[0]->findChild<QPushButton*>(QStringLiteral("HelpButton"));
+    ASSERT_NE(Help, nullptr);
+    Help->click();
+    EXPECT_EQ(Topics, std::vector<int>{10000});
+    EXPECT_FALSE(Answered);
+    ASSERT_EQ(OpenBoxes().size(), 1u);
+    OpenBoxes()[0]->button(QMessageBox::Ok)->click();
+    EXPECT_TRUE(Answered);
+    SetHelpHandler({});
 }
 
 } // namespace

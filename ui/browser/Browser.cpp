@@ -26,7 +26,7 @@ bool IsLocalAddress(const std::string& Address) {
 
 } // namespace
 
-TBrowser::TBrowser(QWidget* Parent, TBrowserKind Kind, TBrowserControlFactory Factory)
+TBrowser::TBrowser(QWidget* Parent, TBrowserControlKind Kind, TBrowserControlFactory Factory)
     : QObject(Parent), FParent(Parent) {
     if (Factory) {
         FControl = Factory(Parent);

@@ -31,7 +31,7 @@ class TBrowser : public QObject {
 public:
     // Makes the control on Parent, filling it. Kind chooses the pages the
     // browser may show; Factory replaces the web engine's control.
-    explicit TBrowser(QWidget* Parent, TBrowserKind Kind = TBrowserKind::Sites,
+    explicit TBrowser(QWidget* Parent, TBrowserControlKind Kind = TBrowserControlKind::Sites,
                       TBrowserControlFactory Factory = nullptr);
     ~TBrowser() override;
 

@@ -25,15 +25,15 @@ QUrl ToUrl(const std::string& Address) {
 
 } // namespace
 
-TWebEngineControl::TWebEngineControl(QWidget* Parent, TBrowserKind Kind)
+TWebEngineControl::TWebEngineControl(QWidget* Parent, TBrowserControlKind Kind)
     : FKind(Kind), FView(new QWebEngineView(Parent)) {
     connect(FView, &QWebEngineView::printFinished, this, [this] {
         FPrinting = false;
         FPrinter.reset();
     });
-    Show(PageOf(Kind == TBrowserKind::Sites      ? TBrowserProfile::Copies
-                : Kind == TBrowserKind::Commands ? TBrowserProfile::Commands
-                                                 : TBrowserProfile::Wizard));
+    Show(PageOf(Kind == TBrowserControlKind::Sites      ? TBrowserProfile::Copies
+                : Kind == TBrowserControlKind::Commands ? TBrowserProfile::Commands
+                                                        : TBrowserProfile::Wizard));
 }
 
 TWebEngineControl::~TWebEngineControl() {
@@ -108,7 +108,7 @@ bool TWebEngineControl::IsActive(const QObject* Page) const {
 
 std::optional<TBrowserProfile> TWebEngineControl::ProfileFor(const QUrl& Url) const {
     const QString Scheme = Url.scheme().toLower();
-    if (FKind == TBrowserKind::Wizard) {
+    if (FKind == TBrowserControlKind::Wizard) {
         if (Scheme == QLatin1String("http") || Scheme == QLatin1String("https") ||
             Scheme == QLatin1String("file")) {
             return TBrowserProfile::Wizard;
@@ -118,7 +118,7 @@ std::optional<TBrowserProfile> TWebEngineControl::ProfileFor(const QUrl& Url) co
     if (Scheme == QLatin1String("http") || Scheme == QLatin1String("https")) {
         return TBrowserProfile::Web;
     }
-    const bool Commands = FKind == TBrowserKind::Commands;
+    const bool Commands = FKind == TBrowserControlKind::Commands;
     if (Scheme == QLatin1String("file")) {
         return Commands ? TBrowserProfile::Commands : TBrowserProfile::Copies;
     }

@@ -20,7 +20,7 @@ class TBrowserPage;
 
 // Which local pages a browser shows; remote pages are shown by both, in the
 // profile of the web.
-enum class TBrowserKind {
+enum class TBrowserControlKind {
     // The copies: local files in a profile of their own, where no page
     // command ever works.
     Sites,
@@ -45,7 +45,7 @@ class TWebEngineControl : public QObject, public TBrowserControl {
     Q_OBJECT
 
 public:
-    TWebEngineControl(QWidget* Parent, TBrowserKind Kind);
+    TWebEngineControl(QWidget* Parent, TBrowserControlKind Kind);
     ~TWebEngineControl() override;
 
     QWidget* Widget() override;
@@ -74,7 +74,7 @@ private:
     void UpdateCommandState();
     bool IsActive(const QObject* Page) const;
 
-    const TBrowserKind FKind;
+    const TBrowserControlKind FKind;
     // Owned by the parent widget, which may go first.
     QPointer<QWebEngineView> FView;
     std::vector<std::pair<TBrowserProfile, TBrowserPage*>> FPages;

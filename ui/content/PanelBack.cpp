@@ -62,7 +62,7 @@ void TPanelBack::SetNewSpecial(QWidget* Value) {
     if (Value == nullptr) {
         return;
     }
-    FStatusBrowser = new TBrowser(Value, TBrowserKind::Sites, BrowserFactory);
+    FStatusBrowser = new TBrowser(Value, TBrowserControlKind::Sites, BrowserFactory);
     SetTabVisible(Value, false);
 }
 
@@ -247,7 +247,7 @@ void TPanelBack::MakeMainBrowser() {
     }
     BrowserAvailable = false;
     QWidget* Host = FNewBrowserView ? FNewBrowserView.data() : FNewBrowser.data();
-    FMainBrowser = new TBrowser(Host, TBrowserKind::Sites, BrowserFactory);
+    FMainBrowser = new TBrowser(Host, TBrowserControlKind::Sites, BrowserFactory);
     FMainBrowser->SetMessageBoxes(FMessages);
     FMainBrowser->SetPrintAction(FacPrint);
     FMainBrowser->SetStopAction(FacStop);

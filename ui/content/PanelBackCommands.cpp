@@ -120,7 +120,7 @@ void TPanelBack::ShowWelcomePage(const TCommand& Command) {
 
 void TPanelBack::ShowWelcome() {
     if (!FCommandBrowser && FNewWelcome) {
-        FCommandBrowser = new TBrowser(FNewWelcome, TBrowserKind::Commands, BrowserFactory);
+        FCommandBrowser = new TBrowser(FNewWelcome, TBrowserControlKind::Commands, BrowserFactory);
         FCommandBrowser->SetMessageBoxes(FMessages);
         FCommandBrowser->OnBeforeNavigate2 = [this](TBrowser*, TBeforeNavigate2Args& Args) {
             CommandHook(Args);
@@ -135,7 +135,7 @@ void TPanelBack::ShowCommandPage(const std::string& Name, const TTag* Attributes
     if (!FCommandBrowser && FNewWelcome) {
         // The window makes it through ShowWelcome first, with the command
         // hook; without that hook no link of the page can run a command.
-        FCommandBrowser = new TBrowser(FNewWelcome, TBrowserKind::Commands, BrowserFactory);
+        FCommandBrowser = new TBrowser(FNewWelcome, TBrowserControlKind::Commands, BrowserFactory);
     }
     BrowserAvailable = FCommandBrowser && FCommandBrowser->HasBrowser();
     if (Name != PageName) {

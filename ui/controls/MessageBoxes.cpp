@@ -1,7 +1,10 @@
 #include "ui/controls/MessageBoxes.h"
 
+#include "ui/controls/HelpTopic.h"
+
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -95,6 +98,16 @@ void TScreenMessageBoxes::ShowNext() {
                                 ButtonsOf(Next.Message.Buttons), FParent.data());
     Box->setTextFormat(Qt::PlainText);
     Box->setAttribute(Qt::WA_DeleteOnClose);
+    if (Next.Message.HelpContext != 0 && HelpAvailable()) {
+        auto* Help = new QPushButton(QMessageBox::tr("Help"), Box);
+        Help->setObjectName(QStringLiteral("HelpButton"));
+        Box->addButton(Help, QMessageBox::HelpRole);
+        // The box would close on any of its buttons: this one only shows
+        // the topic.
+        QObject::disconnect(Help, &QAbstractButton::clicked, nullptr, nullptr);
+        QObject::connect(Help, &QPushButton::clicked, Box,
+                         [Topic = Next.Message.HelpContext] { ShowHelpTopic(Topic); });
+    }
     FOpen = Box;
     const TMessageButtons Buttons = Next.Message.Buttons;
     std::weak_ptr<int> Alive = FAlive;

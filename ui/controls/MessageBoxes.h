@@ -20,6 +20,9 @@ struct TMessage {
     TMessageKind Kind = TMessageKind::Plain;
     std::string Text;
     TMessageButtons Buttons = TMessageButtons::Ok;
+    // The help topic of the box; 0 for none. While help is installed such a
+    // box has a Help button, which shows the topic and leaves the box open.
+    int HelpContext = 0;
 };
 
 // Called with the button that closed the box.

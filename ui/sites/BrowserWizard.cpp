@@ -151,7 +151,7 @@ void TBrowserWizardForm::BuildForm(TBrowserControlFactory Factory) {
     auto* BrowserLayout = new QVBoxLayout(FPanel2);
     BrowserLayout->setContentsMargins(0, 0, 0, 0);
     Layout->addWidget(FPanel2, 1);
-    FBrowser = std::make_unique<TBrowser>(FPanel2, TBrowserKind::Wizard, std::move(Factory));
+    FBrowser = std::make_unique<TBrowser>(FPanel2, TBrowserControlKind::Wizard, std::move(Factory));
     if (FBrowser->HasBrowser()) {
         BrowserLayout->addWidget(FBrowser->Control()->Widget());
     }

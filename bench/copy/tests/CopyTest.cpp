@@ -4,6 +4,7 @@
 #include "bench/sitegen/SiteServer.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/support/FileText.h"
+#include "tests/support/HttpTestServer.h"
 #include "tests/support/TempHome.h"
 
 #include <QProcess>
@@ -201,6 +202,68 @@ TEST(CopyProgram, ExitsZeroWithItsFiguresOrNonZeroWithTheReason) {
 }
 
 } // namespace
+
+namespace {
+
+using testsupport::HttpTestResponse;
+
+HttpTestResponse StartPage() {
+    return HttpTestResponse::Text("<html><body><a href=\"a.html\">a</a></body></html>",
+                                  "text/html");
+}
+
+} // namespace
+
+// Whatever else answers (the favourite icons come first here), a copy whose
+// start page did not arrive is no copy: the program says why and exits 1.
+TEST(CopyProgram, ExitsOneForEveryStartPageThatFails) {
+    struct Case {
+        const char* Name;
+        HttpTestResponse Answer;
+    };
+    HttpTestResponse Cut = StartPage();
+    Cut.Chunked = true;
+    Cut.ChunkSize = 10;
+    Cut.CloseAfterBody = 20;
+    HttpTestResponse Short = StartPage();
+    Short.NoContentLength = true;
+    Short.KeepAlive = false;
+    Short.Headers.emplace_back("Content-Length", "100000");
+    HttpTestResponse HeaderCut = StartPage();
+    HeaderCut.CloseInHeader = 17;
+    HttpTestResponse Cookies = StartPage();
+    for (int I = 0; I < 10000; ++I)
+        Cookies.Headers.emplace_back("Set-Cookie",
+                                     "c" + std::to_string(I) + "=" + std::string(60, 'v'));
+    HttpTestResponse Missing = StartPage();
+    Missing.Status = 404;
+    HttpTestResponse Broken = StartPage();
+    Broken.Status = 500;
+    const Case Cases[] = {{"cut in a chunk", Cut},
+                          {"shorter than its length", Short},
+                          {"cut in its header", HeaderCut},
+                          {"10000 cookies", Cookies},
+                          {"redirected to itself", HttpTestResponse::Redirect(302, "/start.html")},
+                          {"missing", Missing},
+                          {"server error", Broken}};
+    for (const Case& Each : Cases) {
+        SCOPED_TRACE(Each.Name);
+        testsupport::HttpTestServer Server;
+        HttpTestResponse Late = Each.Answer;
+        Late.Delay = std::chrono::milliseconds(300);
+        Server.Route("/start.html", Late);
+        Server.Route("/favicon.ico", HttpTestResponse::Text("icon", "image/x-icon"));
+        Server.Route("/a.html", StartPage());
+        const std::string Folder = MakeTempFolder("c");
+        const ProgramRun Run =
+            RunProgram({"--quiet", QString::fromStdString(Server.Url("/start.html")),
+                        QString::fromStdString(Folder)});
+        EXPECT_EQ(Run.ExitCode, 1) << Run.Out;
+        EXPECT_NE(Run.Err.find("the start address could not be fetched"), std::string::npos)
+            << Run.Err;
+        EXPECT_FALSE(std::filesystem::exists(Folder + "a.html"));
+    }
+}
 
 namespace {
 

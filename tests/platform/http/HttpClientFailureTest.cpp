@@ -52,6 +52,13 @@ HttpTestResponse ClosingMidBody() {
     return r;
 }
 
+// The connection closes after Bytes of the header, before its empty line.
+HttpTestResponse ClosingInHeader(std::int64_t Bytes) {
+    HttpTestResponse r = HttpTestResponse::Text("0123456789");
+    r.CloseInHeader = Bytes;
+    return r;
+}
+
 HttpTestResponse HangingUp() {
     HttpTestResponse r;
     r.Hangup = true;
@@ -125,8 +132,33 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ClosedInBody", "/cut", "", ClosingMidBody(), HttpFailure::Aborted, "0123",
                     true},
         FailureCase{"ClosedBeforeHeader", "/hangup", "", HangingUp(), HttpFailure::CantConnect, "",
-                    false}),
+                    false},
+        FailureCase{"ClosedAfterStatusLine", "/cut-status", "",
+                    ClosingInHeader(std::string_view("HTTP/1.1 200 OK\r\n").size()),
+                    HttpFailure::Aborted, "", false},
+        FailureCase{"ClosedAmongHeaderLines", "/cut-lines", "", ClosingInHeader(45),
+                    HttpFailure::Aborted, "", false}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A server that sends a byte now and then is never idle: the transfer ends
+// because it stays below the speed floor for a whole time-out.
+TEST(HttpClient, TransferBelowTheSpeedFloorForATimeOutEndsTimedOut) {
+    HttpTestServer server;
+    HttpTestResponse trickle = HttpTestResponse::Text(std::string(200, 't'));
+    trickle.Chunked = true;
+    trickle.ChunkSize = 1;
+    trickle.ChunkDelay = 100ms;
+    server.Route("/trickle", trickle);
+    HttpClient client;
+    HttpRecorder rec(client);
+    client.Settings.Url = server.Url("/trickle");
+    client.Settings.TimeOut = 300ms;
+    client.Get();
+    ASSERT_TRUE(rec.Wait());
+    EXPECT_EQ(client.Failure(), HttpFailure::TimedOut)
+        << platform::HttpFailureName(client.Failure()) << ": " << client.ErrorText();
+    EXPECT_LT(rec.Body.size(), 200u);
+}
 
 TEST(HttpClient, RefusedConnectionCarriesTheSocketError) {
     HttpClient client;

@@ -80,7 +80,7 @@ protected:
         platform::SetOpenUrlRunner(nullptr);
     }
 
-    void Make(TBrowserKind Kind = TBrowserKind::Sites) {
+    void Make(TBrowserControlKind Kind = TBrowserControlKind::Sites) {
         Pane = std::make_unique<TBrowser>(&Parent, Kind);
         Pane->SetMessageBoxes(&Boxes);
         Pane->OnBeforeNavigate = [this](TBrowser*, const std::string& Address, bool& Cancel) {
@@ -178,7 +178,7 @@ TEST_F(BrowserPane, PagesOfTheWebNeverReachPageCommands) {
     QWebEngineSettings* Commands = BrowserProfile(TBrowserProfile::Commands)->settings();
     EXPECT_FALSE(Commands->testAttribute(QWebEngineSettings::JavascriptEnabled));
     Commands->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
-    Make(TBrowserKind::Commands);
+    Make(TBrowserControlKind::Commands);
     const std::string Folder = testsupport::MakeTempFolder();
     testsupport::WriteFileText(Folder + "welcome.html",
                                Page("<a id=\"app\" href=\"app://addsite?url=x\">add</a>"

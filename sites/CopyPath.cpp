@@ -1,0 +1,131 @@
+#include "sites/CopyPath.h"
+
+#include "foundation/PathContainment.h"
+#include "foundation/PathNames.h"
+#include "sites/FileData.h"
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What is at the path, without following a link; "not found" when nothing.
+fs::file_type TypeAt(const std::string& Path) {
+    std::error_code Error;
+    return fs::symlink_status(Path, Error).type();
+}
+
+} // namespace
+
+namespace {
+
+// MayChangeInCopy with the type of each folder on the way told by
+// `FolderType` (the path's own final name is always looked at on the disk).
+template <class FolderTypeOf>
+bool MayChangeInCopyWith(const std::string& Path, const std::string& Folder,
+                         FolderTypeOf&& FolderType) {
+    const std::string Base = IncludeTrailingSlash(Folder);
+    if (Base.size() < 2 || Path.size() <= Base.size() || !IsPathInsideFolder(Path, Base))
+        return false;
+    // Every name from the site folder down to the path itself; past the
+    // first one missing, the rest is made by the program.
+    std::size_t End = Base.size();
+    while (End < Path.size()) {
+        std::size_t Slash = Path.find('/', End);
+        if (Slash == std::string::npos)
+            Slash = Path.size();
+        if (Slash > End) {
+            const std::string_view Name = std::string_view(Path).substr(0, Slash);
+            const fs::file_type Type =
+                Slash < Path.size() ? FolderType(Name) : TypeAt(std::string(Name));
+            if (Type == fs::file_type::symlink)
+                return false;
+            if (Type == fs::file_type::not_found)
+                return true;
+        }
+        End = Slash + 1;
+    }
+    return true;
+}
+
+template <class MayChange>
+bool MayStoreRecordFileWith(const PFileData& Item, const std::string& Folder, MayChange&& May) {
+    const std::string& Name = Item.Destination();
+    if (!May(Name + ".temp", Folder))
+        return false;
+    if (!IsInCopyDataFolder(Name, Folder))
+        return May(Name, Folder);
+    const std::string File = Name.substr(Name.rfind('/') + 1);
+    return (Item.FileFlags() & TFileFlag::FavIcon) != 0 &&
+           Name == IncludeTrailingSlash(Folder) + CopyDataFolderName + "/" + File &&
+           File.starts_with("favicon") && File.ends_with(".ico") && May(Name, Folder);
+}
+
+} // namespace
+
+bool MayChangeInCopy(const std::string& Path, const std::string& Folder) {
+    return MayChangeInCopyWith(Path, Folder,
+                               [](std::string_view Name) { return TypeAt(std::string(Name)); });
+}
+
+bool TFolderCheck::MayChangeInCopy(const std::string& Path, const std::string& Folder) {
+    // A folder is remembered only once every folder above it passed, so a
+    // remembered own folder answers for the whole way down.
+    const std::size_t Own = Path.rfind('/');
+    const bool OwnKnown = Own != std::string::npos && FPlainFolders.count(Path.substr(0, Own)) != 0;
+    return MayChangeInCopyWith(Path, Folder, [&](std::string_view Name) {
+        if (OwnKnown)
+            return fs::file_type::directory;
+        std::string Key(Name);
+        if (FPlainFolders.count(Key) != 0)
+            return fs::file_type::directory;
+        ++FDiskLooks;
+        const fs::file_type Type = TypeAt(Key);
+        if (Type == fs::file_type::directory)
+            FPlainFolders.insert(std::move(Key));
+        return Type;
+    });
+}
+
+bool MakeFoldersInCopy(const std::string& Path, const std::string& Folder) {
+    if (!MayChangeInCopy(Path, Folder))
+        return false;
+    std::error_code Error;
+    fs::create_directories(Path, Error);
+    return !Error && TypeAt(Path) == fs::file_type::directory;
+}
+
+bool IsInCopyDataFolder(const std::string& Path, const std::string& Folder) {
+    const std::string Base = IncludeTrailingSlash(Folder);
+    return Base.size() > 1 && IsPathInsideFolder(Path, Base + CopyDataFolderName);
+}
+
+bool IsCopyDataFolderUsable(const std::string& Folder) {
+    return MayChangeInCopy(IncludeTrailingSlash(Folder) + CopyDataFolderName, Folder);
+}
+
+bool MayBeSiteFile(const std::string& Path, const std::string& Folder) {
+    return MayChangeInCopy(Path, Folder) && !IsInCopyDataFolder(Path, Folder);
+}
+
+bool MayStoreRecordFile(const PFileData& Item, const std::string& Folder) {
+    return MayStoreRecordFileWith(Item, Folder, [](const std::string& Path, const std::string& In) {
+        return MayChangeInCopy(Path, In);
+    });
+}
+
+bool TFolderCheck::MayStoreRecordFile(const PFileData& Item, const std::string& Folder) {
+    return MayStoreRecordFileWith(Item, Folder,
+                                  [this](const std::string& Path, const std::string& In) {
+                                      return MayChangeInCopy(Path, In);
+                                  });
+}
+
+bool IsFileThere(const std::string& Path) {
+    const fs::file_type Type = TypeAt(Path);
+    return Type != fs::file_type::not_found && Type != fs::file_type::none &&
+           Type != fs::file_type::directory;
+}

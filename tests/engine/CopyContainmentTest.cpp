@@ -1,0 +1,192 @@
+#include "engine/DLEngine.h"
+#include "foundation/GlobalNames.h"
+#include "tests/engine/SiteRunFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+using testsupport::HttpTestRequest;
+using testsupport::HttpTestResponse;
+using testsupport::SiteRunFixture;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every entry below Folder, never entering a link: a file by its bytes, a
+// link by its target, a folder by its name.
+std::map<std::string, std::string> Snapshot(const std::string& Folder) {
+    std::map<std::string, std::string> Entries;
+    for (const auto& Entry : fs::recursive_directory_iterator(Folder)) {
+        const std::string Name = Entry.path().string().substr(Folder.size());
+        if (Entry.is_symlink())
+            Entries[Name] = "link to " + fs::read_symlink(Entry.path()).string();
+        else if (Entry.is_directory())
+            Entries[Name] = "folder";
+        else
+            Entries[Name] = testsupport::ReadFileText(Entry.path().string());
+    }
+    return Entries;
+}
+
+void WriteText(const std::string& Name, const std::string& Text) {
+    fs::create_directories(fs::path(Name).parent_path());
+    std::ofstream(Name, std::ios::binary) << Text;
+}
+
+} // namespace
+
+// An update of a copy in which the user (or anyone) put symbolic links that
+// lead out of it: nothing outside is written, renamed or deleted, and the
+// links themselves stay.
+TEST(CopyContainment, AnUpdateNeverChangesAnythingThroughASymbolicLink) {
+    struct Case {
+        std::string Name;
+        int Status; // what the server answers the update for every file
+        // Puts the links in place in the copy, with their sentinels outside.
+        std::function<void(const std::string& Folder, const std::string& Outside)> Plant;
+        bool Refused = false; // the run does not start at all
+    };
+    const std::vector<Case> Cases = {
+        {"a folder, gone from the server", 404,
+         [](const std::string& Folder, const std::string& Outside) {
+             fs::remove_all(Folder + "sub");
+             WriteText(Outside + "sub/a.html", "theirs a");
+             WriteText(Outside + "sub/b.png", "theirs b");
+             fs::create_directory_symlink(Outside + "sub", Folder + "sub");
+         }},
+        {"a folder, changed on the server", 200,
+         [](const std::string& Folder, const std::string& Outside) {
+             fs::remove_all(Folder + "sub");
+             WriteText(Outside + "sub/a.html", "theirs a");
+             fs::create_directory_symlink(Outside + "sub", Folder + "sub");
+         }},
+        {"a file, gone from the server", 404,
+         [](const std::string& Folder, const std::string& Outside) {
+             fs::remove(Folder + "file.png");
+             WriteText(Outside + "file.txt", "theirs");
+             fs::create_symlink(Outside + "file.txt", Folder + "file.png");
+         }},
+        {"a file, the server failing", 503,
+         [](const std::string& Folder, const std::string& Outside) {
+             fs::remove(Folder + "file.png");
+             WriteText(Outside + "file.txt", "theirs");
+             fs::create_symlink(Outside + "file.txt", Folder + "file.png");
+         }},
+        {"a part file", 200,
+         [](const std::string& Folder, const std::string& Outside) {
+             WriteText(Outside + "part.txt", "theirs");
+             fs::create_symlink(Outside + "part.txt", Folder + "file.png.temp.part");
+         }},
+        {"the data folder", 200,
+         [](const std::string& Folder, const std::string& Outside) {
+             fs::rename(Folder + "Siteloom", Outside + "data");
+             fs::create_directory_symlink(Outside + "data", Folder + "Siteloom");
+         },
+         true},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        SiteRunFixture F;
+        int Status = 200;
+        const auto Serve = [&](const std::string& Body, const std::string& Type) {
+            return [&, Body, Type](const HttpTestRequest&) {
+                HttpTestResponse R = HttpTestResponse::Text(Body, Type);
+                R.Status = Status;
+                return R;
+            };
+        };
+        F.Server.Route("/", HttpTestResponse::Text(
+                                "<a href=\"sub/a.html\">a</a><img src=\"file.png\">", "text/html"));
+        F.Server.Route("/sub/a.html", Serve("<img src=\"b.png\">", "text/html"));
+        F.Server.Route("/sub/b.png", Serve("b", "image/png"));
+        F.Server.Route("/file.png", Serve("file", "image/png"));
+        F.Site.SetStartURL(F.Server.Url("/"));
+        F.Site.SetQuickUpdate(false);
+        F.Site.SetDeleteOnUpdate(true);
+        F.Start(TSiteAction::Strip);
+        ASSERT_TRUE(F.WaitForEnd());
+        F.ParseFetched();
+        F.SaveList(false);
+        ASSERT_TRUE(fs::exists(F.Folder + "sub/b.png"));
+
+        const std::string Outside = testsupport::MakeTempFolder("outside");
+        C.Plant(F.Folder, Outside);
+        const std::map<std::string, std::string> Before = Snapshot(Outside);
+        const std::map<std::string, std::string> LinksBefore = Snapshot(F.Folder);
+
+        Status = C.Status;
+        F.Queued = 0;
+        if (C.Refused) {
+            EXPECT_THROW(F.Start(TSiteAction::Update), EDLEngineError);
+        } else {
+            F.Start(TSiteAction::Update);
+            ASSERT_TRUE(F.WaitForEnd());
+        }
+        EXPECT_EQ(Snapshot(Outside), Before);
+        for (const auto& [Name, What] : LinksBefore) {
+            if (What.starts_with("link to ")) {
+                EXPECT_EQ(Snapshot(F.Folder)[Name], What) << Name;
+            }
+        }
+    }
+}
+
+// Pages that link to the program's own data files: the copy stores them
+// aside, and the data files stay the program's.
+TEST(CopyContainment, ASiteCannotWriteIntoTheDataFolder) {
+    SiteRunFixture F;
+    std::set<std::string> Names(SiteDataFileNames.begin(), SiteDataFileNames.end());
+    Names.insert("StripList.dat");
+    std::string Links = "<a href=\"Siteloom\">bare</a>";
+    for (const std::string& Name : Names)
+        Links += "<a href=\"Siteloom/" + Name + "\">" + Name + "</a>";
+    F.Server.Route("/", HttpTestResponse::Text(Links, "text/html"));
+    F.Server.Route("/Siteloom", HttpTestResponse::Text("hostile", "text/plain"));
+    F.Server.Route("/Siteloom/*", HttpTestResponse::Text("hostile", "text/plain"));
+    F.Site.SetStartURL(F.Server.Url("/"));
+    TClientData& Run = F.Start(TSiteAction::Strip);
+    ASSERT_TRUE(F.WaitForEnd());
+    EXPECT_EQ(Run.EndStatus, TEndStatus::CompleteWorking);
+
+    // Every link was fetched, each into a name outside the data folder (where
+    // only the site's own icons go).
+    int Stored = 0;
+    for (int Index = 0; Index < Run.FileList().Count(); ++Index)
+        F.WithRecord(Index, [&](PFileData& R) {
+            if ((R.FileFlags() & TFileFlag::FavIcon) != 0)
+                return;
+            EXPECT_FALSE(R.Destination().starts_with(F.DataFolder()) ||
+                         R.Destination() == F.Folder + "Siteloom")
+                << R.Destination();
+            Stored += R.Status() == TDownloadState::Success;
+        });
+    EXPECT_EQ(Stored, static_cast<int>(Names.size()) + 2);
+    for (const auto& [Name, What] : Snapshot(F.DataFolder()))
+        EXPECT_EQ(What.find("hostile"), std::string::npos) << Name;
+    EXPECT_NE(F.StripLog().find("Action=Strip"), std::string::npos);
+
+    // A stored list that names a file in the data folder (an older run, a
+    // damaged list) gets nothing fetched into it, and nothing there is
+    // treated as a file of the site at the end of the update.
+    F.ParseFetched();
+    Run.FileList().AddFile(F.Server.Url("/Siteloom/x"), "", F.DataFolder() + "Segments.dat", 0, 0,
+                           0, 0, "", 0);
+    F.SaveList(false);
+    WriteText(F.DataFolder() + "Segments.dat", "");
+    F.Queued = 0;
+    F.Start(TSiteAction::Update);
+    ASSERT_TRUE(F.WaitForEnd());
+    const int Index = F.Run->FileList().IndexOfRequest(F.Server.Url("/Siteloom/x"), "");
+    ASSERT_GE(Index, 0);
+    F.WithRecord(Index, [](PFileData& R) { EXPECT_EQ(R.Status(), TDownloadState::CreateError); });
+    for (const auto& [Name, What] : Snapshot(F.DataFolder()))
+        EXPECT_EQ(What.find("hostile"), std::string::npos) << Name;
+    EXPECT_FALSE(fs::exists(F.DataFolder() + "Segments.dat.temp"));
+}

@@ -1,0 +1,36 @@
+// Tarnwick's entry: the options, the main window and the event loop.
+
+#include "foundation/Globals.h"
+#include "ui/browser/BrowserProfiles.h"
+#include "ui/controls/MessageBoxes.h"
+#include "ui/main/MainForm.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    // The program's own page scheme must be known before the application
+    // object exists.
+    RegisterAppScheme();
+    // The embedded browser shares its OpenGL contexts with the windows.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication Application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarnwick"));
+
+    TScreenMessageBoxes Boxes;
+    OnGlobalsMessage = [&Boxes](const std::string& Text, TGlobalsMessageKind Kind) {
+        Boxes.Show(
+            {Kind == TGlobalsMessageKind::Error ? TMessageKind::Error : TMessageKind::Plain, Text},
+            {});
+    };
+    InitializeGlobals();
+    int Result = 0;
+    {
+        TScreenMessageBoxes WindowBoxes;
+        TMainForm MainForm(WindowBoxes);
+        MainForm.show();
+        Result = QApplication::exec();
+    }
+    FinalizeGlobals();
+    OnGlobalsMessage = nullptr;
+    return Result;
+}

@@ -1,0 +1,193 @@
+#pragma once
+
+#include "sites/SiteList.h"
+#include "ui/main/ActionStates.h"
+#include "ui/main/TreeImages.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QAction;
+class QMenu;
+class QSplitter;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+class QVBoxLayout;
+class TActiveList;
+class TCBListener;
+class TConnecting;
+class TContentArea;
+class TInAppRSS;
+class TPanelBack;
+class TDLEngine;
+class TGrabberManager;
+class TMessageBoxes;
+class TMetaManager;
+class TScheduleList;
+class TSecret;
+class TSiteHistory;
+class TSiteHistoryAdapter;
+class TSiteListAdapter;
+class TSiteTreeModel;
+class TTimerComm;
+
+// The widths the window keeps in "AppData" of the options file: the
+// columns of the site and file lists and the tree pages.
+struct TMainSettings {
+    int NameWidth = 112;
+    int URLWIdth = 211;
+    int FolderWidth = 0;
+    int ActionWidth = 56;
+    int LastUpdateWidth = 72;
+    int FileNameWidth = 112;
+    int FileAddresssWidth = 352;
+    int FileFolderWidth = 0;
+    int SiteTreeWidth = 150;
+};
+
+// The program's main window: the site tree and the tree of update groups on
+// the left, the tool bar and the content area on the right. It owns the
+// site list, the engine and the objects around them for the whole run.
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // The window's help topic.
+    static constexpr int HelpContext = 15;
+
+    // Boxes shows every message box of the window; it must outlive it.
+    explicit TMainForm(TMessageBoxes& Boxes, QWidget* Parent = nullptr);
+    ~TMainForm() override;
+
+    // ---- what the other windows and flows use ----
+    // The current node of the visible tree page; null on any other page.
+    TSiteTreeNode* CurrentTreeNode() const;
+    // The current node's site; null when the node is no site.
+    TSite* CurrentSite() const;
+    void UpdateActions();
+    void LoadSettings();
+    void SaveSettings();
+    // Writes the sites file; false when that failed: a box says so, and
+    // Answered runs once it is closed.
+    bool SaveSiteList(std::function<void()> Answered = {});
+
+    TSiteList& SiteList() { return *FSiteList; }
+    TDLEngine& Engine() { return *FEngine; }
+    const std::string& SitesFileName() const { return FSitesFile; }
+    bool FirstRun() const { return FFirstRun; }
+    const TMainSettings& Settings() const { return FSettings; }
+    QAction* Action(const QString& Name) const;
+    QTreeView* SiteTreeView() const { return FSiteTree; }
+    QTreeView* GroupTreeView() const { return FGroupTree; }
+    TSiteTreeModel* SiteTreeModel() const { return FSiteModel; }
+    QTabWidget* TreePages() const { return FTreePages; }
+    // The large download button of the tool bar.
+    QToolButton* GoButton() const;
+    // The area to the right of the trees under the tool bar, where the
+    // content panel puts its pages.
+    QWidget* ContentArea() const { return FContentArea; }
+    TTreeImages& TreeImages() { return FTreeImages; }
+    // The content panel; null until the window is first shown.
+    TPanelBack* Panel() const { return FPanel.get(); }
+    TContentArea* Content() const { return FContent; }
+    TInAppRSS& News() const { return *FNews; }
+    // The developer form (its "Show all buttons" counts in UpdateActions).
+    TSecret& Secret();
+    TCBListener& ClipboardListener();
+    // The dial-up progress dialog, made with the window and reused.
+    TConnecting& Connecting() const { return *FConnecting; }
+    bool DisconnectWhenDone() const { return FDisconnectWhenDone; }
+    void SetDisconnectWhenDone(bool Value);
+
+    // ---- tree interaction ----
+    // New category under the current node (the first node without one).
+    void AddCategory(const std::string& Name);
+    // The move of Source onto Target by drag and drop in Tree.
+    void DropNode(TSiteTree& Tree, TSiteTreeNode* Source, TSiteTreeNode* Target);
+    // A finished label edit: categories keep "\" out of their names, a
+    // renamed site renames its group-tree node too.
+    bool RenameNode(TSiteTreeNode* Node, const std::string& Text);
+    // Selects Node in its tree view and makes it the current node.
+    void SelectNode(TSiteTreeNode* Node);
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateTrees();
+    void CreateLayout();
+    void LoadSitesFile();
+    void CreateContentArea();
+    void CreatePanel();
+    // The site selected in the content panel's list of sites while that
+    // list is shown; null otherwise.
+    TSite* ListSite() const;
+    void FirstShow();
+    void ShowSitesFileBoxes();
+    void TreeChanged(QTreeView* View);
+    void TreeContextMenu(QTreeView* View, const QPoint& At);
+    bool TreeKey(QTreeView* View, QKeyEvent* Key);
+    void AddCategoryClick();
+    void ShowAbout();
+    void SetActionEnabled(const QString& Name, bool Enabled);
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    TActionInputs ActionInputs() const;
+    QIcon NodeIcon(const TSiteTree& Tree, const TSiteTreeNode* Node, bool GroupTree);
+
+    TMessageBoxes& FBoxes;
+    std::string FSitesFile;
+    std::string FBackupFile;
+    std::string FProgramFolder;
+    bool FFirstRun = false;
+    bool FShownOnce = false;
+    bool FFirstIdle = true;
+    bool FDisconnectWhenDone = false;
+    bool FDestroying = false;
+    // A selection that the content panel does not follow.
+    bool FQuietSelection = false;
+    // The close was accepted and the final save done.
+    bool FFinalSaved = false;
+    TMainSettings FSettings;
+    std::optional<TSitesFileLoad> FSitesLoad;
+
+    std::unique_ptr<TDLEngine> FEngine;
+    std::unique_ptr<TTimerComm> FTimerComm;
+    std::unique_ptr<TScheduleList> FSchedules;
+    std::unique_ptr<TSiteList> FSiteList;
+    std::unique_ptr<TSiteListAdapter> FSiteAdapter;
+    std::unique_ptr<TSiteHistory> FHistory;
+    std::unique_ptr<TSiteHistoryAdapter> FHistoryAdapter;
+    std::unique_ptr<TActiveList> FActiveList;
+    std::unique_ptr<TMetaManager> FMetaManager;
+    std::unique_ptr<TInAppRSS> FNews;
+    std::unique_ptr<TPanelBack> FPanel;
+    TContentArea* FContent = nullptr;
+
+    TTreeImages FTreeImages;
+    QTabWidget* FTreePages = nullptr;
+    QTreeView* FSiteTree = nullptr;
+    QTreeView* FGroupTree = nullptr;
+    TSiteTreeModel* FSiteModel = nullptr;
+    TSiteTreeModel* FGroupModel = nullptr;
+    QSplitter* FSplitter = nullptr;
+    QToolBar* FToolBar = nullptr;
+    QWidget* FContentArea = nullptr;
+    std::map<QString, QAction*> FActions;
+    QMenu* FPopupMenu1 = nullptr;
+    QMenu* FSiteTreeMenu = nullptr;
+    QMenu* FGroupTreeMenu = nullptr;
+    TConnecting* FConnecting = nullptr;
+    QPointer<TSecret> FSecret;
+    QPointer<TCBListener> FClipboardListener;
+};
