@@ -123,10 +123,14 @@ void ParseDone(TClientData& Run, std::uint8_t ErrorStatus) {
         Run.Log("EndStatus error from Parser");
     }
     ChooseIcon(Run);
-    Run.Log("AfterDownload - Creating reports " + Stamp());
-    WriteReport(Run);
-    Run.RemoveRecoverLog();
-    SetRootFile(Run);
+    // A run that found no list to work on (a continue that could not read
+    // it) leaves the site's report, recovery log and root file as they are.
+    if (Run.FileList().Count() > 0) {
+        Run.Log("AfterDownload - Creating reports " + Stamp());
+        WriteReport(Run);
+        Run.RemoveRecoverLog();
+        SetRootFile(Run);
+    }
     Run.Log("ParseDone - Completed " + Stamp());
     ClearContinueMarks(Run);
     SaveFileList(Run);

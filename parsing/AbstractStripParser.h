@@ -16,6 +16,9 @@
 struct TLinkFlag {
     static constexpr uint8_t RootFile = 8;
     static constexpr uint8_t NoParse = 16;
+    // Found in a script string: read for links after all when its answer
+    // is a page.
+    static constexpr uint8_t ReadIfPage = 32;
 };
 
 // A buffer that an object keeps between calls, lent to one call at a time so

@@ -259,8 +259,13 @@ bool TFastStripParser::ProcessURL(TParseIterator* Iterator, const std::string& R
                                 PageOfAScript ||
                                 (InTag && P->GetIdent() == FId.Src &&
                                  (Tag->Ident == FId.Frame || Tag->Ident == FId.Script));
-            if (!Parsed)
+            if (!Parsed) {
                 Reported |= TLinkFlag::NoParse;
+                // A script names a page by any name ("search.php", "find"):
+                // its answer decides.
+                if (Listed && Tag->Kind == TTagKind::Script)
+                    Reported |= TLinkFlag::ReadIfPage;
+            }
         }
         ReportResolved(*Link, PostData, Navigational, Reported, Extra);
     }

@@ -19,6 +19,9 @@ struct TFileFlag {
     static constexpr TFileFlags RootFile = 1 << 3;
     // The page is not to be parsed.
     static constexpr TFileFlags NoParse = 1 << 4;
+    // Found in a script string, where only the answer tells a page: read for
+    // links (NoParse dropped) when its answer is "text/html".
+    static constexpr TFileFlags ReadIfPage = 1 << 5;
 };
 
 // What a site run knows of one file. The initial values are those a record

@@ -109,6 +109,8 @@ std::string EndStatusText(const TClientData& Run) {
     case TEndStatus::Paused:
         return "the copy was paused";
     case TEndStatus::NotStarted:
+        if (!Run.ListsNotRead.empty())
+            return Run.ListsNotRead;
         return "the start address could not be fetched: " +
                (Run.NotStartedCode != 0 ? std::to_string(Run.NotStartedCode) + " " : "") +
                Run.NotStartedText;

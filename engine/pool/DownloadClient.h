@@ -83,12 +83,12 @@ public:
     void DropSegments(int FileNumber);
 
     // Writes the paused and queued ranges to FileName (six lines each),
-    // replacing the file safely. Ranges already fetched into part files of a
-    // file not yet joined are written as paused ranges, so that a later run
+    // replacing the file safely; ranges being fetched are written as paused. Ranges already fetched
+    // into part files of a file not yet joined are written as paused ranges, so that a later run
     // finds their bytes again. Raises ESegmentFileError when it cannot be
     // written.
     void WriteSegments(const std::string& FileName) const;
-    // Whether any segment waits to be fetched or joined.
+    // Whether any segment is being fetched, waits to be fetched or joined.
     bool HasSegments() const;
     // Reads the ranges of a segments file into the paused and queued lists; a
     // missing file reads as none. Raises ESegmentFileError "Error in Segment

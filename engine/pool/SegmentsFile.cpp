@@ -60,12 +60,18 @@ std::int64_t StrToInt64(std::string_view text) {
 } // namespace
 
 bool TDownloadClient::HasSegments() const {
-    return PausedSegments.Count() > 0 || SplitSegments.Count() > 0 ||
+    return ActiveSegments.Count() > 0 || PausedSegments.Count() > 0 || SplitSegments.Count() > 0 ||
            CompletedSegments.Count() > 0 || QueuedSegments.Count() > 0;
 }
 
 void TDownloadClient::WriteSegments(const std::string& FileName) const {
     std::string text;
+    // A range on its way is written as the interrupted range it becomes if
+    // the run ends now: a later run resumes it from its part file. (A pause
+    // has moved these to the paused list before it writes.)
+    for (const auto& segment : ActiveSegments.List()) {
+        AddRecord(text, *segment, "paused");
+    }
     for (const auto& segment : PausedSegments.List()) {
         AddRecord(text, *segment, "paused");
     }

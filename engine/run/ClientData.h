@@ -125,6 +125,10 @@ public:
     std::string NotStartedText;
     // What the preparation tells the user the run does ("Downloading").
     std::string InitialiseMessage;
+    // What a continue found where it looked for the stored file list, when
+    // it found none it could read; the run then ends as not started and
+    // leaves the stored files as they are. Empty otherwise.
+    std::string ListsNotRead;
 
     // Prepares the run for its action: the logs, the run's values, the file
     // list, and (for ParseOnly) nothing to fetch.
@@ -205,6 +209,8 @@ private:
     void AddStartAddresses();
     void AddFavIcons();
     void LoadFileList();
+    // A continue that found no list it could read ends as not started.
+    void NoteListsNotRead();
     void SetFinderRoots();
     // The site's first address decides which remote folder the site folder
     // mirrors: the folder of a file, the folder itself, or the path of a

@@ -132,7 +132,7 @@ void TClientData::AfterDownload() {
         return;
     }
     AfterDownloadDone = true;
-    if (EndStatus != TEndStatus::AbortedWorking) {
+    if (EndStatus != TEndStatus::AbortedWorking && EndStatus != TEndStatus::NotStarted) {
         // A copy without its start page is no copy, whatever else arrived.
         if (StartNeverStored()) {
             EndStatus = TEndStatus::NotStarted;
@@ -162,6 +162,11 @@ void TClientData::AfterDownload() {
                                                             : TEndStatus::CompleteNotWorking;
         Log("EndStatus = CompleteNotWorking");
     }
+    // What the download ended with is on disk before the parse begins: a
+    // run killed from here on continues with the parse, fetching nothing.
+    // (A pause or an abort saved them as it stopped.)
+    if (EndStatus != TEndStatus::AbortedWorking)
+        SaveLists();
     SetPhase(TRunPhase::QueuedForParse);
     FlushLogs();
     if (OnQueueForParse)
@@ -183,8 +188,14 @@ void TClientData::WriteSegments() {
 }
 
 void TClientData::SaveLists(bool Pausing) {
-    if (Pausing || FClient.HasSegments())
+    if (Pausing || FClient.HasSegments()) {
         WriteSegments();
+    } else {
+        // Ranges saved earlier and joined since: a continue must not fetch
+        // them again into a file already whole.
+        std::error_code Error;
+        std::filesystem::remove(DataFolder() + "Segments.dat", Error);
+    }
     FListsSaved = std::chrono::steady_clock::now();
     FResultsSinceSave = 0;
     if (FFileList.Count() == 0)

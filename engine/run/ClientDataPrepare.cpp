@@ -292,8 +292,10 @@ void TClientData::PrepareContinue() {
             Log(std::to_string(Index));
         FFileList.ReleaseItem(Item);
     }
-    if (Count == 0)
+    if (Count == 0) {
         Log("***FileList has no entries");
+        NoteListsNotRead();
+    }
     Log("Reading fle segments");
     try {
         FClient.ReadSegments(DataFolder() + "Segments.dat");
@@ -303,6 +305,20 @@ void TClientData::PrepareContinue() {
     InitialiseMessage =
         FAction == TSiteAction::ContinueStrip ? "Continuing to download" : "Continuing to update";
     Log("Finished updating file information");
+}
+
+void TClientData::NoteListsNotRead() {
+    const std::string Name = DataFolder() + "FileList.dat";
+    std::error_code Error;
+    if (!std::filesystem::exists(Name, Error))
+        ListsNotRead = "nothing to continue from: there is no " + Name;
+    else if (std::filesystem::file_size(Name, Error) == 0 || Error)
+        ListsNotRead = "nothing to continue from: " + Name + " is empty";
+    else
+        ListsNotRead = "nothing to continue from: " + Name + " holds no file that could be read";
+    Log(ListsNotRead);
+    EndStatus = TEndStatus::NotStarted;
+    NotStartedText = ListsNotRead;
 }
 
 void TClientData::AddStartAddresses() {

@@ -153,6 +153,9 @@ void TClientData::ProcessResult(const TDownloadResult& Result) {
         Item->SetFileOnDisk(true);
         Item->SetNewFile(true);
         FirstIsBareName = false;
+        if (Type == "text/html" && (Item->FileFlags() & TFileFlag::ReadIfPage) != 0)
+            Item->SetFileFlags(static_cast<TFileFlags>(
+                Item->FileFlags() & ~(TFileFlag::NoParse | TFileFlag::ReadIfPage)));
         if (Type == "text/html")
             FSite.SetPages(FSite.Pages() + 1);
         else

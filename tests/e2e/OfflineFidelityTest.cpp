@@ -117,17 +117,22 @@ TEST(OfflineFidelity, PagesNamedByAScriptMenuAreReadForLinks) {
                              "<body><div id=main-nav></div></body></html>\n");
     Files.Set("/menudata.js", "var menudata={children:[\n"
                               "{text:\"Main Page\",url:\"index.html\"},\n"
-                              "{text:\"Files\",url:\"files.html\"}]}\n");
+                              "{text:\"Files\",url:\"files.html\"},\n"
+                              "{text:\"Search\",url:\"search.php\"}]}\n");
     Files.Set("/files.html", "<html><body><a href=\"file_a.html\">a.c</a>"
                              "<img src=\"doxygen.png\"></body></html>\n");
     Files.Set("/file_a.html", "<html><body><a href=\"files.html\">Files</a></body></html>\n");
     Files.Set("/doxygen.png", "png");
+    // A page known as a page only by its answer's type (stored as ".html").
+    Files.Set("/search.php", "<html><body><img src=\"search.png\"></body></html>\n",
+              testsupport::HttpTestSite::DefaultDate, "text/html");
+    Files.Set("/search.png", "png");
     TSite Site(nullptr, 1);
     const std::string Folder = Copy(Server.Url("/index.html"), Site);
 
     EXPECT_EQ(Paths(e2e::ReadTree(Folder)),
               (std::set<std::string>{"index.html", "menudata.js", "files.html", "file_a.html",
-                                     "doxygen.png"}));
+                                     "doxygen.png", "search.html", "search.png"}));
     EXPECT_EQ(e2e::DanglingLocalLinks(Folder), std::vector<std::string>{});
     EXPECT_EQ(EmptyFolders(Folder), std::vector<std::string>{});
 }

@@ -1,5 +1,6 @@
 #include "tests/e2e/HarbourSite.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using e2e::HarbourSite;
@@ -139,3 +141,127 @@ TEST(EndToEnd, TwoSitesShareThePoolByPriority) {
         EXPECT_EQ(e2e::DanglingLocalLinks(F->Folder()), std::vector<std::string>{});
     }
 }
+
+namespace {
+
+// Where the run is when the program is killed.
+enum class TStopPoint { Fetching, Parsing, BeforeCompletion };
+
+// Files that only a transfer or a rewrite on its way would leave.
+std::vector<std::string> LeftOvers(const std::string& Folder) {
+    std::vector<std::string> Found;
+    for (const auto& [Path, Bytes] : e2e::ReadTree(Folder, true))
+        if (EndsWith(Path, ".temp") || EndsWith(Path, ".part") || EndsWith(Path, ".tmp") ||
+            Path.find(".temp.") != std::string::npos)
+            Found.push_back(Path);
+    return Found;
+}
+
+// What a kill leaves on the disk: the folder as it stands, while the main
+// thread takes no message.
+std::string Snapshot(const std::string& Folder) {
+    namespace fs = std::filesystem;
+    const std::string Copy = testsupport::MakeTempFolder("killed");
+    // The parse thread goes on meanwhile: a file it removes is gone.
+    for (const auto& Entry : fs::recursive_directory_iterator(Folder)) {
+        const fs::path To = Copy / fs::relative(Entry.path(), Folder);
+        std::error_code Error;
+        if (Entry.is_directory(Error))
+            fs::create_directories(To, Error);
+        else
+            fs::copy_file(Entry.path(), To, Error);
+    }
+    return Copy;
+}
+
+void Restore(const std::string& From, const std::string& Folder) {
+    std::filesystem::remove_all(Folder);
+    std::filesystem::copy(From, Folder, std::filesystem::copy_options::recursive);
+}
+
+// The lists as they stood at the snapshot, the rest as it is now.
+void RestoreLists(const std::string& From, const std::string& Folder) {
+    namespace fs = std::filesystem;
+    for (const char* Name : {"FileList.dat", "FileList.dat.bak", "LinkList.dat", "LinkList.dat.bak",
+                             "Cookies.dat", "Cookies.dat.bak", "Segments.dat"}) {
+        const std::string Saved = From + "Siteloom/" + Name;
+        const std::string Now = Folder + "Siteloom/" + Name;
+        std::error_code Error;
+        fs::remove(Now, Error);
+        if (fs::exists(Saved))
+            fs::copy_file(Saved, Now);
+    }
+}
+
+} // namespace
+
+// A copy killed (no pause, no completion, nothing saved at the end) at
+// several points of its run, and continued from what was on the disk and
+// the site record stored as the run began, gives the uninterrupted copy.
+class EndToEndKilled : public ::testing::TestWithParam<TStopPoint> {};
+
+TEST_P(EndToEndKilled, ContinuesIntoTheUninterruptedCopy) {
+    HarbourSite F;
+    F.MainFiles.SetDelay(10ms);
+    std::string AtStart;
+    F.Site.WriteTag(AtStart);
+    auto Engine = std::make_unique<TDLEngine>();
+    Engine->SetThreadCount(2);
+    SiteRunner Runner(*Engine);
+    bool Fetched = false;
+    Engine->OnAllDownloadsDone = [&](TDLEngine&) { Fetched = true; };
+    Runner.Start(F.Site, TSiteAction::Strip);
+    if (GetParam() == TStopPoint::Fetching) {
+        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return Runner.FilesDone >= 10; }, 30s));
+    } else {
+        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return Fetched; }, 30s));
+    }
+    if (GetParam() == TStopPoint::BeforeCompletion) {
+        // The parse ends while the main thread takes no message: the
+        // completion has not begun.
+        for (int Wait = 0; Wait < 3000 && Engine->GetParseStatus().QueueLength > 0; ++Wait)
+            std::this_thread::sleep_for(10ms);
+    }
+    const std::string Killed = Snapshot(F.Folder());
+    ASSERT_TRUE(Runner.SitesDone.empty());
+    // The parse stops between two files; the lists are those a kill there
+    // leaves.
+    Engine.reset();
+    if (GetParam() == TStopPoint::Parsing)
+        RestoreLists(Killed, F.Folder());
+    else
+        Restore(Killed, F.Folder());
+    F.Site.ReadFromTagText(AtStart);
+
+    F.MainFiles.SetDelay(0ms);
+    const std::size_t Served = F.MainFiles.BodiesServed().size();
+    TDLEngine Again;
+    SiteRunner Continue(Again);
+    Continue.Start(F.Site, TSiteAction::ContinueStrip);
+    ASSERT_TRUE(Continue.WaitForSites(1));
+    EXPECT_EQ(Continue.SitesDone.at(0).EndStatus, TEndStatus::CompleteWorking);
+    e2e::ExpectCopyAsRecorded(F, true);
+    EXPECT_EQ(LeftOvers(F.Folder()), std::vector<std::string>{});
+    EXPECT_EQ(e2e::DanglingLocalLinks(F.Folder()), std::vector<std::string>{});
+    // A run killed after its download fetches nothing again.
+    if (GetParam() != TStopPoint::Fetching) {
+        const std::vector<std::string> Bodies = F.MainFiles.BodiesServed();
+        EXPECT_EQ(
+            std::vector<std::string>(Bodies.begin() + static_cast<long>(Served), Bodies.end()),
+            std::vector<std::string>{});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, EndToEndKilled,
+                         ::testing::Values(TStopPoint::Fetching, TStopPoint::Parsing,
+                                           TStopPoint::BeforeCompletion),
+                         [](const ::testing::TestParamInfo<TStopPoint>& Info) {
+                             switch (Info.param) {
+                             case TStopPoint::Fetching:
+                                 return "Fetching";
+                             case TStopPoint::Parsing:
+                                 return "Parsing";
+                             default:
+                                 return "BeforeCompletion";
+                             }
+                         });

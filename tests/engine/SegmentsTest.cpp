@@ -514,17 +514,26 @@ TEST(SegmentsFile, WritesPausedThenQueuedAndReadsBack) {
     EXPECT_EQ(platform::ReadFileBytes(name), "");
 }
 
-TEST(SegmentsFile, PartsNotYetJoinedAreWrittenAsPausedRanges) {
+// Saved while the run goes, a range being fetched is written as an
+// interrupted one: a run killed now resumes it from its part file.
+TEST(SegmentsFile, PartsNotYetJoinedAndRangesOnTheirWayAreWrittenAsPausedRanges) {
     const std::string name = testsupport::MakeTempFolder() + "Segments.dat";
     TDownloadClient client;
     client.PausedSegments.Add(7, 2000, 0, 3);
     client.SplitSegments.Add(7, 0, 0, 1);
     client.CompletedSegments.Add(7, 4000, 0, 2);
+    client.ActiveSegments.Add(7, 6000, 0, 4);
+    EXPECT_TRUE(client.HasSegments());
     client.WriteSegments(name);
     TDownloadClient again;
     again.ReadSegments(name);
     EXPECT_EQ(Copies(again.PausedSegments),
-              (std::vector<TFileSegment>{{7, 2000, 3, 0}, {7, 0, 1, 0}, {7, 4000, 2, 0}}));
+              (std::vector<TFileSegment>{
+                  {7, 6000, 4, 0}, {7, 2000, 3, 0}, {7, 0, 1, 0}, {7, 4000, 2, 0}}));
+
+    TDownloadClient fetching;
+    fetching.ActiveSegments.Add(2, 0, 0, 1);
+    EXPECT_TRUE(fetching.HasSegments());
 }
 
 TEST(SegmentsFile, UnwritableFileRaises) {

@@ -13,6 +13,8 @@ using testsupport::TFoundLink;
 using testsupport::TStripSite;
 
 constexpr uint8_t NoParse = TLinkFlag::NoParse;
+// A script's other names are read only when their answer is a page.
+constexpr uint8_t ScriptNoParse = NoParse | TLinkFlag::ReadIfPage;
 
 struct TFindCase {
     std::string Input;
@@ -28,11 +30,11 @@ TEST(FastStripFindTest, NavigationAndFlags) {
         {R"(<img src="i.gif">)", {{"http://site.test/i.gif", "i.gif", false, NoParse}}},
         {R"(<td background="b.gif">)", {{"http://site.test/b.gif", "b.gif", false, NoParse}}},
         // A page a script names is read for links; other files it names are
-        // not.
+        // read only when they answer with a page.
         {R"(<script>x = "s.html"; y = "t.HTM"; z = "i.png";</script>)",
          {{"http://site.test/s.html", "s.html", false, 0},
           {"http://site.test/t.HTM", "t.HTM", false, 0},
-          {"http://site.test/i.png", "i.png", false, NoParse}}},
+          {"http://site.test/i.png", "i.png", false, ScriptNoParse}}},
         {R"~(<p style="background:url(u.png)">)~",
          {{"http://site.test/u.png", "u.png", false, NoParse}}},
         {R"~(<style>@import "i.CSS"; p { background: url(u.png) }</style>)~",
@@ -113,8 +115,8 @@ TEST(FastStripFindTest, ProtectedLinksOfAnEarlierRunAreReadAsTheirAddresses) {
             Expected.push_back({"http://site.test/" + File, Site.Root + File, false, NoParse});
         EXPECT_EQ(Site.Find("<img src=\"" + Value + "\">"), Expected) << Value;
         // A page a script names is read for links.
-        if (File.ends_with(".html"))
-            Expected.back().Flags = 0;
+        if (!Expected.empty())
+            Expected.back().Flags = File.ends_with(".html") ? 0 : ScriptNoParse;
         EXPECT_EQ(Site.Find("<script>x = \"" + Value + "\";</script>"), Expected) << Value;
     }
 }

@@ -356,3 +356,30 @@ TEST(CopyProgram, ACopyKilledAtAnyMomentContinuesIntoTheUninterruptedCopy) {
 }
 
 } // namespace
+
+namespace {
+
+// A continue that finds no file list it can read fetches nothing, keeps the
+// stored files as they are, and says what it found.
+TEST(CopyProgram, AContinueWithoutAReadableFileListSaysSoAndKeepsTheStoredFiles) {
+    sitegen::SiteServer Server(SmallSite(), std::chrono::milliseconds(0));
+    const QString Start = QString::fromStdString(Server.Url("/index.html"));
+    const std::string Folder = MakeTempFolder("copy");
+    ASSERT_EQ(RunProgram({Start, QString::fromStdString(Folder)}).ExitCode, 0);
+    const std::string List = Folder + "Siteloom/FileList.dat";
+    const std::string Report = testsupport::ReadFileText(Folder + "Siteloom/whatsnew.html");
+    for (const std::string Damaged : {"", "not a file list\n"}) {
+        testsupport::WriteFileText(List, Damaged);
+        const std::set<std::string> Stored = StoredFiles(Folder);
+        const ProgramRun Continued =
+            RunProgram({"--continue", Start, QString::fromStdString(Folder)});
+        EXPECT_EQ(Continued.ExitCode, 1);
+        // What it found, naming the list.
+        EXPECT_NE(Continued.Err.find(List), std::string::npos) << Continued.Err;
+        EXPECT_EQ(testsupport::ReadFileText(List), Damaged);
+        EXPECT_EQ(testsupport::ReadFileText(Folder + "Siteloom/whatsnew.html"), Report);
+        EXPECT_EQ(StoredFiles(Folder), Stored);
+    }
+}
+
+} // namespace
