@@ -1,4 +1,5 @@
 #include "ui/sites/FilterRulesPage.h"
+#include "ui/controls/DialogButton.h"
 
 #include "sites/Site.h"
 #include "ui/sites/FilterEditor.h"
@@ -16,17 +17,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QPushButton* Button(QWidget* Parent, const char* Name, const char* Caption) {
-    auto* Result = new QPushButton(QString::fromUtf8(Caption), Parent);
-    Result->setObjectName(QString::fromLatin1(Name));
-    Result->setAutoDefault(false);
-    return Result;
-}
-
-} // namespace
-
 TFilterRulesPage::TFilterRulesPage(TMessageBoxes& Messages, TFilterTestForm& TestForm,
                                    QWidget* Parent)
     : QWidget(Parent), FMessages(Messages), FTestForm(TestForm) {
@@ -34,12 +24,12 @@ TFilterRulesPage::TFilterRulesPage(TMessageBoxes& Messages, TFilterTestForm& Tes
     FFilterList = new QListWidget(this);
     FFilterList->setObjectName(QStringLiteral("FilterList"));
     RulesLabel->setBuddy(FFilterList);
-    QPushButton* AddFilter = Button(this, "AddFilter", "Ne&w");
-    FEditFilter = Button(this, "EditFilter", "&Edit");
-    FDeleteFilter = Button(this, "DeleteFilter", "&Delete");
-    FMoveUp = Button(this, "MoveUp", "Move &Up");
-    FMoveDown = Button(this, "MoveDown", "Move &Down");
-    QPushButton* Test = Button(this, "Test", "&Test");
+    QPushButton* AddFilter = DialogButton(this, "AddFilter", "Ne&w");
+    FEditFilter = DialogButton(this, "EditFilter", "&Edit");
+    FDeleteFilter = DialogButton(this, "DeleteFilter", "&Delete");
+    FMoveUp = DialogButton(this, "MoveUp", "Move &Up");
+    FMoveDown = DialogButton(this, "MoveDown", "Move &Down");
+    QPushButton* Test = DialogButton(this, "Test", "&Test");
 
     auto* Advanced = new QGroupBox(QStringLiteral("Advanced"), this);
     FAdvancedFilter = new QCheckBox(QStringLiteral("Use advanced &filter expression"), Advanced);

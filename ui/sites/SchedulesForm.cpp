@@ -1,4 +1,5 @@
 #include "ui/sites/SchedulesForm.h"
+#include "ui/controls/DialogButton.h"
 
 #include "platform/ByteText.h"
 #include "ui/controls/MessageBoxes.h"
@@ -12,17 +13,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QPushButton* Button(QWidget* Parent, const char* Name, const char* Caption) {
-    auto* Result = new QPushButton(QString::fromUtf8(Caption), Parent);
-    Result->setObjectName(QString::fromLatin1(Name));
-    Result->setAutoDefault(false);
-    return Result;
-}
-
-} // namespace
-
 TEditSchedules::TEditSchedules(TMessageBoxes& Messages, QWidget* Parent)
     : QDialog(Parent), FMessages(Messages) {
     setWindowTitle(QStringLiteral("Edit Update Groups"));
@@ -32,8 +22,8 @@ TEditSchedules::TEditSchedules(TMessageBoxes& Messages, QWidget* Parent)
     FScheduleList = new QListWidget(this);
     FScheduleList->setObjectName(QStringLiteral("ScheduleList"));
     Left->addWidget(FScheduleList);
-    QPushButton* New = Button(this, "New", "New");
-    FDelete = Button(this, "Delete", "Delete");
+    QPushButton* New = DialogButton(this, "New", "New");
+    FDelete = DialogButton(this, "Delete", "Delete");
     auto* LeftButtons = new QHBoxLayout;
     LeftButtons->addWidget(New);
     LeftButtons->addWidget(FDelete);
@@ -52,7 +42,7 @@ TEditSchedules::TEditSchedules(TMessageBoxes& Messages, QWidget* Parent)
     auto* IconRow = new QHBoxLayout;
     for (QWidget* Hidden : {static_cast<QWidget*>(new QLabel(QStringLiteral("Icon:"), this)),
                             static_cast<QWidget*>(new QLabel(this)),
-                            static_cast<QWidget*>(Button(this, "Button2", "Choose"))}) {
+                            static_cast<QWidget*>(DialogButton(this, "Button2", "Choose"))}) {
         Hidden->hide();
         IconRow->addWidget(Hidden);
     }
@@ -69,10 +59,10 @@ TEditSchedules::TEditSchedules(TMessageBoxes& Messages, QWidget* Parent)
     Right->addStretch();
 
     auto* Bottom = new QHBoxLayout;
-    QPushButton* Apply = Button(this, "Apply", "Apply");
-    QPushButton* OK = Button(this, "Button3", "OK");
+    QPushButton* Apply = DialogButton(this, "Apply", "Apply");
+    QPushButton* OK = DialogButton(this, "Button3", "OK");
     OK->setDefault(true);
-    QPushButton* Cancel = Button(this, "Button4", "Cancel");
+    QPushButton* Cancel = DialogButton(this, "Button4", "Cancel");
     Bottom->addStretch();
     Bottom->addWidget(Apply);
     Bottom->addWidget(OK);

@@ -1,4 +1,5 @@
 // The pages and controls of the site wizard.
+#include "ui/controls/DialogButton.h"
 #include "ui/sites/SiteWizard3.h"
 
 #include "ui/controls/SpinTime.h"
@@ -35,12 +36,6 @@ QCheckBox* Check(QWidget* Parent, const char* Name, const char* Caption) {
 
 QRadioButton* Radio(QWidget* Parent, const char* Name, const char* Caption) {
     return Named(new QRadioButton(QString::fromUtf8(Caption), Parent), Name);
-}
-
-QPushButton* Button(QWidget* Parent, const char* Name, const char* Caption) {
-    auto* Result = Named(new QPushButton(QString::fromUtf8(Caption), Parent), Name);
-    Result->setAutoDefault(false);
-    return Result;
 }
 
 QSpinBox* Spin(QWidget* Parent, const char* Name, int Max) {
@@ -118,11 +113,11 @@ void TSiteWizardForm::BuildPages() {
         ++Index;
     }
 
-    OK = Button(this, "OK", "OK");
+    OK = DialogButton(this, "OK", "OK");
     OK->setDefault(true);
     OK->setAutoDefault(true);
-    Cancel = Button(this, "Cancel", "Cancel");
-    Help = Button(this, "Help", "&Help");
+    Cancel = DialogButton(this, "Cancel", "Cancel");
+    Help = DialogButton(this, "Help", "&Help");
     auto* Bottom = new QHBoxLayout;
     Bottom->addStretch();
     Bottom->addWidget(OK);
@@ -166,7 +161,7 @@ QWidget* TSiteWizardForm::BuildNamePage() {
     QLabel* NameLabel = Label(Page, "&Name of the site:", Name);
     Folder = Edit(Page, "Folder");
     FileFolder = Named(Label(Page, "&Folder to download the site into:", Folder), "FileFolder");
-    Select = Button(Page, "Select", "Se&lect");
+    Select = DialogButton(Page, "Select", "Se&lect");
     Category = Named(new TCategoryChooser(FCategoryTree, Page), "Category");
     QLabel* CategoryLabel = Label(Page, "Category (in site tree)", Category);
     auto* Layout = new QVBoxLayout(Page);
@@ -190,11 +185,11 @@ QWidget* TSiteWizardForm::BuildListOfURLsPage() {
     MultiFile = Radio(Page, "MultiFile", "Read URLs from a file");
     MultiFile->setChecked(true);
     MultiFileName = Edit(Page, "MultiFileName");
-    MultiBrowse = Button(Page, "MultiBrowse", "Browse");
+    MultiBrowse = DialogButton(Page, "MultiBrowse", "Browse");
     MultiList = Radio(Page, "MultiList", "Specify a list of URLs");
     MultiURLList = Named(new QPlainTextEdit(Page), "MultiURLList");
     MultiURLList->setLineWrapMode(QPlainTextEdit::NoWrap);
-    GenerateURLs = Button(Page, "GenerateURLs", "Generate");
+    GenerateURLs = DialogButton(Page, "GenerateURLs", "Generate");
     Exclusive(Page, {MultiFile, MultiList});
     auto* Layout = new QVBoxLayout(Page);
     Layout->addWidget(MultiFile);
@@ -220,9 +215,9 @@ QWidget* TSiteWizardForm::BuildAuthenticationPage() {
     AuthStartingPage = Radio(AuthPanel, "AuthStartingPage", "Log me in at the starting page");
     AuthLoginPage = Radio(AuthPanel, "AuthLoginPage", "Log me in at this page:");
     AuthLoginURL = Edit(AuthPanel, "AuthLoginURL");
-    AuthTest = Button(AuthPanel, "AuthTest", "Test login");
+    AuthTest = DialogButton(AuthPanel, "AuthTest", "Test login");
     ForceHTTPAuth = Check(AuthPanel, "ForceHTTPAuth", "Force HTTP authentication (advanced)");
-    AuthExtraFields = Button(AuthPanel, "AuthExtraFields", "Extra fields");
+    AuthExtraFields = DialogButton(AuthPanel, "AuthExtraFields", "Extra fields");
     AuthExtraFields->hide();
     Exclusive(AuthPanel, {AuthPrompt, AuthAuto});
     Exclusive(AuthPanel, {AuthStartingPage, AuthLoginPage});
@@ -246,7 +241,7 @@ QWidget* TSiteWizardForm::BuildAuthenticationPage() {
 
 QWidget* TSiteWizardForm::BuildFormFillingPage() {
     auto* Page = new QWidget(PageControl1);
-    FormDetails = Button(Page, "FormDetails", "Details");
+    FormDetails = DialogButton(Page, "FormDetails", "Details");
     auto* Layout = new QVBoxLayout(Page);
     Layout->addWidget(FormDetails, 0, Qt::AlignLeft);
     Layout->addStretch();
@@ -351,7 +346,7 @@ QWidget* TSiteWizardForm::BuildUpdatingPage() {
     UpdGo = Radio(Page, "UpdGo", "Don't set an Update - download manually");
     UpdScheduleGroup = Radio(Page, "UpdScheduleGroup", "Use this Update Group:");
     ScheduleList = Named(new QComboBox(Page), "ScheduleList");
-    EditSchedulesBtn = Button(Page, "EditSchedulesBtn", "Edit");
+    EditSchedulesBtn = DialogButton(Page, "EditSchedulesBtn", "Edit");
     UpdSchedule = Radio(Page, "UpdSchedule", "Update at the following date(s)/time(s):");
     UpdDetails = new TUpdateDetails(QStringLiteral("&Date"), QStringLiteral("&Time"),
                                     QStringLiteral("(minutes)"), Page);

@@ -19,23 +19,6 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-// Message boxes answered by a script (Ok when it runs out).
-class TScriptedMessages : public TMessageBoxes {
-public:
-    void Show(const TMessage& Message, TMessageAnswered Answered) override {
-        Shown.push_back(Message.Text);
-        TMessageAnswer Answer = TMessageAnswer::Ok;
-        if (!Answers.empty()) {
-            Answer = Answers.front();
-            Answers.pop_front();
-        }
-        if (Answered)
-            Answered(Answer);
-    }
-    std::vector<std::string> Shown;
-    std::deque<TMessageAnswer> Answers;
-};
-
 // nmcli as a script: the connections that are up, and how each
 // "connection up" ends. Every argument list is recorded.
 struct TScriptedNmcli {
@@ -110,7 +93,7 @@ TEST(DialUp, OpenConnectionsAndQuestions) {
         Nmcli.Connections = {{"Home", "gsm"}, {"Other", "pppoe"}};
         Nmcli.Up = {"Home"};
         Nmcli.Install();
-        TScriptedMessages Boxes;
+        testsupport::TRecordedMessages Boxes;
         TConnecting Dialog(Boxes);
         EXPECT_EQ(DialAndWait(Dialog, "Home", true), TConnecting::Connected);
         EXPECT_EQ(Nmcli.UpCalls(), 0);
@@ -128,7 +111,7 @@ TEST(DialUp, OpenConnectionsAndQuestions) {
         Nmcli.Up = {"Other"};
         Nmcli.Outcomes = {true};
         Nmcli.Install();
-        TScriptedMessages Boxes;
+        testsupport::TRecordedMessages Boxes;
         Boxes.Answers = {Answer};
         TConnecting Dialog(Boxes);
         const int Result = DialAndWait(Dialog, "Home", true);
@@ -153,7 +136,7 @@ TEST(DialUp, OpenConnectionsAndQuestions) {
         Nmcli.Connections = {{"Home", "gsm"}, {"Other", "pppoe"}};
         Nmcli.Up = {"Other"};
         Nmcli.Install();
-        TScriptedMessages Boxes;
+        testsupport::TRecordedMessages Boxes;
         TConnecting Dialog(Boxes);
         Dialog.NoQuestion = true;
         EXPECT_EQ(DialAndWait(Dialog, "Home", true), TConnecting::Connected);
@@ -170,7 +153,7 @@ TEST(DialUp, AttemptsCancelAndSecondCaller) {
         Nmcli.Connections = {{"Home", "gsm"}};
         Nmcli.Outcomes = std::deque<bool>(10, false);
         Nmcli.Install();
-        TScriptedMessages Boxes;
+        testsupport::TRecordedMessages Boxes;
         TConnecting Dialog(Boxes);
         std::vector<QString> Attempts;
         int First = -9;
@@ -204,7 +187,7 @@ TEST(DialUp, AttemptsCancelAndSecondCaller) {
         TScriptedNmcli Nmcli;
         Nmcli.Connections = {{"Home", "gsm"}};
         Nmcli.Install();
-        TScriptedMessages Boxes;
+        testsupport::TRecordedMessages Boxes;
         TConnecting Dialog(Boxes);
         int Result = -9;
         Dialog.Dial("Home", false, [&](int R) { Result = R; });
@@ -225,7 +208,7 @@ TEST(DialUp, PasswordFileLines) {
 TEST(DialUp, ConnectDialogWithoutEntriesIsGreyed) {
     TScriptedNmcli Nmcli;
     Nmcli.Install();
-    TScriptedMessages Boxes;
+    testsupport::TRecordedMessages Boxes;
     TConnecting Connecting(Boxes);
     TConnect Connect(Connecting);
     int Result = -9;
