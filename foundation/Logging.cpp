@@ -8,9 +8,19 @@ TLog::~TLog() {
     Close();
 }
 
+void TLog::SetFilter(std::function<std::string(std::string_view)> Filter) {
+    const std::lock_guard<std::mutex> Guard(FLock);
+    FFilter = std::move(Filter);
+}
+
 void TLog::Add(std::string_view Msg) noexcept {
     const std::lock_guard<std::mutex> Guard(FLock);
     try {
+        std::string Filtered;
+        if (FFilter) {
+            Filtered = FFilter(Msg);
+            Msg = Filtered;
+        }
         FLastMessage.assign(Msg);
         if (!FIsOpen && !FFileName.empty()) {
             std::error_code Error;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -31,6 +32,10 @@ public:
     // while the program runs is created again on the next line.
     void SetCloseAfterWrite(bool Value);
 
+    // What every line passes through before it is kept or written, so that
+    // secrets stay out of the log; empty (the default) keeps lines as given.
+    void SetFilter(std::function<std::string(std::string_view)> Filter);
+
     // The text of the last call to Add.
     std::string LastMessage() const;
 
@@ -40,6 +45,7 @@ private:
     mutable std::mutex FLock;
     std::string FFileName;
     std::string FLastMessage;
+    std::function<std::string(std::string_view)> FFilter;
     std::ofstream FFile;
     bool FCloseAfterWrite = true;
     bool FIsOpen = false;

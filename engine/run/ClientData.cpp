@@ -47,7 +47,8 @@ TClientData::TClientData(TSite& Site, TDownloadClient& Client, TSiteAction Actio
     : FSite(Site), FClient(Client), FAction(Action), FAutomatic(Automatic), FParseOnly(ParseOnly),
       FFileList(Site.OldFolder(), Site.Folder()), FFinder(MakeFinder()),
       FStripLog(StripLogName(Site), true),
-      FRecoverLog(RecoverLogName(Site), false, RecoverSyncLines) {
+      FRecoverLog(RecoverLogName(Site), false, RecoverSyncLines),
+      FLogSecrets(TSecretFilter::Of(Site)) {
     FClient.Fetching = true;
     // Pages are only read for their links while the site downloads: no
     // target counts as downloaded, so nothing is rewritten.

@@ -5,6 +5,7 @@
 #include "sites/DiskFileList.h"
 #include "sites/LinkIntake.h"
 #include "sites/LinkList.h"
+#include "sites/LogSecrets.h"
 #include "sites/SiteFolder.h"
 #include "sites/SiteTypes.h"
 
@@ -345,6 +346,8 @@ private:
     std::unique_ptr<TAbstractStripParser> FFinder;
     TRunLog FStripLog;
     TRunLog FRecoverLog;
+    // The site's secrets kept out of the event log while the run lives.
+    TLogSecrets FLogSecrets;
 
     // The first record that may still be fetched: every one before it is
     // finished.
