@@ -5,6 +5,7 @@
 
 #include "sites/Site.h"
 #include "tests/ui/RecordedMessages.h"
+#include "tests/ui/sites/WizardSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -84,20 +85,8 @@ TEST(FilterRuleText, NumbersInTheExpressionAfterADeleteOrAMove) {
     EXPECT_EQ(SwapRuleNumbers("01 or 2", 1, 2), "01 or 1");
 }
 
-// Runs Act on the modal dialog that opens next, once it is open.
-void OnNextDialog(std::function<void(QWidget*)> Act) {
-    QTimer::singleShot(0, [Act = std::move(Act)] {
-        QWidget* Dialog = QApplication::activeModalWidget();
-        ASSERT_NE(Dialog, nullptr);
-        Act(Dialog);
-    });
-}
-
-template <class T> T* Child(QWidget* Parent, const char* Name) {
-    auto* Found = Parent->findChild<T*>(QString::fromLatin1(Name));
-    EXPECT_NE(Found, nullptr) << Name;
-    return Found;
-}
+using testsupport::Child;
+using testsupport::OnNextDialog;
 
 TEST(FilterEditor, CancelClosesWithAQuoteInTheValueAndOKRefuses) {
     TRecordedMessages Messages;
