@@ -315,8 +315,9 @@ private:
     // End of the download (ClientDataEnd.cpp).
     // Aborts every transfer of the run; their results come back at once.
     void AbortTransfers();
-    // Aborts the transfers of a pause and ends the download with Status.
-    void StopFetching(std::uint8_t Status);
+    // Aborts the transfers of a pause or an abort and ends the download with
+    // Status; Why is the run log's line for it.
+    void StopFetching(std::uint8_t Status, const char* Why = "Pause (No parsing)");
     // Writes the interrupted ranges to "Segments.dat".
     void WriteSegments();
     // Saves the file list and the segments as they stand, so that a run

@@ -220,19 +220,5 @@ void TClientData::SaveListsNowAndThen() {
 void TClientData::AbortRun() {
     if (AfterDownloadDone)
         return;
-    Log("Download aborting");
-    AbortTransfers();
-    SaveLists(true);
-    if (EndStatus == TEndStatus::StreamError) {
-        Log("EndStatus = StreamError");
-        return;
-    }
-    EndStatus = TEndStatus::AbortedWorking;
-    Log("Endstatus = Aborted And Working");
-    try {
-        AfterDownload();
-    } catch (const std::exception& Error) {
-        EndStatus = TEndStatus::AbortedNotWorking;
-        Log(std::string("EndStatus = Aborted NOT Working: ") + Error.what());
-    }
+    StopFetching(TEndStatus::AbortedWorking, "Download aborting");
 }

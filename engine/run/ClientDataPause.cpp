@@ -3,11 +3,11 @@
 #include "foundation/Exception.h"
 #include "sites/Site.h"
 
-void TClientData::StopFetching(std::uint8_t Status) {
+void TClientData::StopFetching(std::uint8_t Status, const char* Why) {
     // The phase is set before the transfers are aborted: their results come
     // back at once, and what they set off (a limit that pauses again) finds
     // the run no longer downloading.
-    Log("Pause (No parsing)");
+    Log(Why);
     AbortTransfers();
     // Saved before the parse, so that a kill from here on leaves lists to
     // continue from.
