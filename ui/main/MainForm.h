@@ -142,7 +142,9 @@ public:
     void SetCloseReally(bool Value) { FCloseReally = Value; }
     // The requests carried out at the next turn of the event loop.
     void RequestClose();
+    // Powers off after a notice of this many seconds, the lists saved.
     void RequestShutDown();
+    static constexpr int PowerOffNoticeSeconds = 60;
     // The tray icon; null when there is none.
     QSystemTrayIcon* TrayIcon() const { return FTrayIcon; }
     QMenu* TrayMenu() const { return FTrayMenu; }
@@ -207,6 +209,7 @@ private:
     // ---- start-up, command line, deferred work, tray, closing, site flows ----
     void ArmIdle();
     void IdleHandler();
+    void PowerOffNow();
     void CreateTray();
     bool TrayInUse() const;
     void ConnectSiteFlows();

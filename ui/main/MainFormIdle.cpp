@@ -9,6 +9,7 @@
 #include "ui/controls/MessageBoxes.h"
 #include "ui/controls/SiteTreeModel.h"
 #include "ui/main/AddressText.h"
+#include "ui/main/PowerOffNotice.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -36,16 +37,13 @@ void TMainForm::IdleHandler() {
         FShutDownRequest = false;
         FCloseRequest = false;
         GetLog().Add("Shutting down");
-        // The lists are closed and saved before the system is asked to
-        // power off; a close that did not happen (the save failed) keeps
-        // the machine on.
-        FCloseReally = true;
-        if (!close()) {
-            GetLog().Add("Shutdown error: the program could not close and save its lists");
-            return;
-        }
-        if (!platform::PowerOff())
-            GetLog().Add("Shutdown error: the system refused to power off");
+        // Whoever is at the machine gets a minute to keep it on.
+        auto* Notice = new TPowerOffNotice(PowerOffNoticeSeconds, this);
+        Notice->setAttribute(Qt::WA_DeleteOnClose);
+        connect(Notice, &QDialog::accepted, this, &TMainForm::PowerOffNow);
+        connect(Notice, &QDialog::rejected, this,
+                [] { GetLog().Add("Shutdown cancelled by the user"); });
+        Notice->show();
         return;
     }
     if (FCloseRequest) {
@@ -85,6 +83,20 @@ void TMainForm::IdleHandler() {
                             ArmIdle();
                     });
     }
+}
+
+void TMainForm::PowerOffNow() {
+    // The lists are closed and saved before the system is asked to power
+    // off; a close that did not happen (the save failed) keeps the machine
+    // on.
+    FCloseReally = true;
+    FUnattendedClose = true;
+    if (!close()) {
+        GetLog().Add("Shutdown error: the program could not close and save its lists");
+        return;
+    }
+    if (!platform::PowerOff())
+        GetLog().Add("Shutdown error: the system refused to power off");
 }
 
 void TMainForm::ClipboardText(const std::string& Text) {

@@ -6,6 +6,7 @@
 #include "foundation/DataStreamer.h"
 #include "foundation/GlobalOptions.h"
 #include "foundation/Logging.h"
+#include "platform/QuitSignals.h"
 #include "ui/controls/MessageBoxes.h"
 
 #include <QAction>
@@ -63,6 +64,12 @@ void TMainForm::CreateTray() {
     // A log-out ends the program without questions, its lists saved.
     if (auto* App = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(App, &QGuiApplication::commitDataRequest, this, [this] { ShutDownMessage(); });
+    // So does a request to end from the system (SIGTERM, SIGHUP); the
+    // newest window takes it.
+    platform::SetQuitSignalHandler([Form = QPointer<TMainForm>(this)] {
+        if (Form)
+            Form->ShutDownMessage();
+    });
     if (::ShowInTray) {
         try {
             FTimerComm->SetAutoStart();

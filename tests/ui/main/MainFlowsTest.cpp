@@ -11,6 +11,7 @@
 #include "tests/support/FileText.h"
 #include "tests/support/TempHome.h"
 #include "tests/ui/RecordedMessages.h"
+#include "ui/main/PowerOffNotice.h"
 #include "ui/sites/SiteWizard3.h"
 
 #include <QAction>
@@ -22,9 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -120,8 +123,24 @@ TEST_F(MainFlows, CommandLineClosingAndShutDown) {
     EXPECT_TRUE(RunEventLoopUntil([&] { return !Form->isVisible(); }));
     EXPECT_TRUE(Contains(LogText(), "Closing Quillfen"));
 
-    for (const bool Accepted : {true, false}) {
-        SCOPED_TRACE(Accepted ? "power-off accepted" : "power-off refused");
+    // SIGTERM closes for real and saves, as a log-out does.
+    Form = FreshForm("sigterm");
+    Form->HandleParameters({});
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    EXPECT_TRUE(RunEventLoopUntil([&] { return !Form->isVisible(); }));
+    EXPECT_TRUE(Form->CloseReally());
+    EXPECT_TRUE(fs::exists(DataFolder + "Sites.dat"));
+
+    // An unattended power-off: a notice that counts down a minute (Cancel
+    // keeps the machine on), then the lists are saved, then the system is
+    // asked.
+    const struct {
+        const char* Name;
+        bool Cancel;
+        bool Accepted;
+    } PowerOffs[] = {{"accepted", false, true}, {"refused", false, false}, {"cancel", true, true}};
+    for (const auto& Case : PowerOffs) {
+        SCOPED_TRACE(Case.Name);
         Form = FreshForm("shutdown");
         bool SavedFirst = false;
         int Calls = 0;
@@ -132,15 +151,29 @@ TEST_F(MainFlows, CommandLineClosingAndShutDown) {
                 EXPECT_EQ(Program, "systemctl");
                 EXPECT_EQ(Arguments, std::vector<std::string>{"poweroff"});
                 SavedFirst = fs::exists(Sites);
-                return Accepted;
+                return Case.Accepted;
             });
         Form->HandleParameters({"-hidden"});
         Form->SetStarted();
         Form->RequestShutDown();
+        TPowerOffNotice* Notice = nullptr;
+        ASSERT_TRUE(RunEventLoopUntil(
+            [&] { return (Notice = Form->findChild<TPowerOffNotice*>()) != nullptr; }));
+        EXPECT_TRUE(Notice->Text().contains(QStringLiteral("in 60 seconds")));
+        EXPECT_FALSE(fs::exists(Sites));
+        if (Case.Cancel) {
+            Notice->reject();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(Calls, 0);
+            EXPECT_FALSE(fs::exists(Sites));
+            continue;
+        }
+        for (int Second = 0; Second < TMainForm::PowerOffNoticeSeconds; ++Second)
+            Notice->Tick();
         EXPECT_TRUE(RunEventLoopUntil([&] { return Calls > 0; }));
         EXPECT_EQ(Calls, 1);
         EXPECT_TRUE(SavedFirst);
-        EXPECT_EQ(Contains(LogText(), "Shutdown error: "), !Accepted);
+        EXPECT_EQ(Contains(LogText(), "Shutdown error: "), !Case.Accepted);
     }
 }
 
