@@ -363,6 +363,16 @@ TEST_F(DownloadsTest, PausedSites) {
     // Each once: the first resumed site is not started again.
     EXPECT_EQ(Form->Engine().GetSiteCount(), 3);
     EXPECT_TRUE(WaitUntilIdle());
+
+    // Resume paused sites starts what is listed; a number no site has
+    // leaves the list in memory only.
+    Form->ActiveList().AddRefNo(999);
+    Form->ActiveList().AddSite(*Sites[1]);
+    Form->Action(QStringLiteral("acResumePaused"))->trigger();
+    EXPECT_TRUE(Sites[1]->Running());
+    EXPECT_EQ(Form->ActiveList().IndexOf(999), -1);
+    EXPECT_NE(ActiveFile().find("999\r\n"), std::string::npos);
+    EXPECT_TRUE(WaitUntilIdle());
 }
 
 // A lost connection is answered at once; the question and the dial follow
