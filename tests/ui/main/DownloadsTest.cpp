@@ -378,7 +378,10 @@ TEST_F(DownloadsTest, PausedSites) {
 // A lost connection is answered at once; the question and the dial follow
 // on the event loop and end in the engine's ReconnectDone.
 TEST_F(DownloadsTest, ConnectionLost) {
-    Web.SetDelay(std::chrono::milliseconds(300));
+    // The start page never comes: the run waits for it until it ends.
+    HttpTestResponse Stalled;
+    Stalled.Stall = true;
+    Server.Route("/index.html", Stalled);
     MakeForm();
     UseDialup = true;
     Dialer->Open = {"Modem"};
