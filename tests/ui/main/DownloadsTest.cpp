@@ -1,6 +1,7 @@
 #include "tests/ui/main/DownloadsFixture.h"
 
 #include "engine/pool/Downloader.h"
+#include "ui/content/PanelBack.h"
 #include "ui/controls/SiteTreeModel.h"
 #include "ui/dialogs/PausedSites.h"
 
@@ -132,7 +133,11 @@ TEST_F(DownloadsTest, DoGoRefusesOrStarts) {
 
     UseDialup = false;
     Plain.SetLastAttempt(0);
+    // From a page of the site, the content panel turns to the status page.
+    Form->SelectNode(TSiteList::FindSiteNode(Form->SiteList().SiteTree(), &Plain));
+    ASSERT_LT(Form->Panel()->CurrentPage(), ppSites);
     ASSERT_TRUE(Form->DoGo(&Plain, false, false));
+    EXPECT_EQ(Form->Panel()->CurrentPage(), ppSpecial);
     EXPECT_TRUE(Plain.Running());
     EXPECT_EQ(Plain.LastAttempt(), Morning);
     EXPECT_EQ(Plain.SchWhen(), 1);
