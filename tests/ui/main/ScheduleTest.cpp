@@ -1,5 +1,6 @@
 #include "tests/ui/main/DownloadsFixture.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 
 #include <filesystem>
@@ -21,6 +22,15 @@ void PlanToday(TSite& Site, int Hour) {
     Site.SetSchDay(0);
     Site.SetSchTime(Hour * 60);
     Site.SetSchWhen(2);
+}
+
+// The class names of the top-level windows on screen.
+std::vector<std::string> VisibleWindows() {
+    std::vector<std::string> Names;
+    for (const QWidget* Window : QApplication::topLevelWidgets())
+        if (Window->isVisible())
+            Names.emplace_back(Window->metaObject()->className());
+    return Names;
 }
 
 // What the one-minute timer does on a tick.
@@ -111,10 +121,14 @@ TEST_F(DownloadsTest, ConnectQuestionAndWaitingPass) {
     EXPECT_EQ(Boxes.Shown.size(), 2u);
     EXPECT_TRUE(LogHas("StartScheduledSites: waiting for the last pass"));
 
-    // The pass goes on from the answer and starts the site once.
-    Dialer->Outcomes = {true};
+    // The pass goes on from the answer and starts the site once; the window
+    // is hidden, so neither the dial nor the start shows anything.
     Boxes.Answer(TMessageAnswer::Yes);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Dialer->Dialling(); }));
+    EXPECT_EQ(VisibleWindows(), std::vector<std::string>{});
+    Dialer->Finish(true);
     ASSERT_TRUE(RunEventLoopUntil([&] { return Due.Running(); }));
+    EXPECT_EQ(VisibleWindows(), std::vector<std::string>{});
     EXPECT_FALSE(Form->SchedulePassWaiting());
     EXPECT_EQ(Dialer->Dials, 1);
     EXPECT_EQ(Form->Engine().GetSiteCount(), 1);
