@@ -207,6 +207,10 @@ private:
     void PrepareStrip();
     void PrepareUpdate();
     void PrepareContinue();
+    // A record of a stored list that waits for nothing is finished,
+    // whatever attempt count it was stored with; true when it was stored
+    // as not finished.
+    bool SettleStoredRecord(PFileData& Item);
     void AddStartAddresses();
     void AddFavIcons();
     void LoadFileList();
@@ -325,6 +329,9 @@ private:
     // never written over a stored one. A pause writes the segments even
     // when there are none.
     void SaveLists(bool Pausing = false);
+    // Sets the records at those positions finished (no further attempt),
+    // or not.
+    void MarkFinished(const std::deque<int>& Records, bool Finished);
     // SaveLists every few seconds or files while the run fetches.
     void SaveListsNowAndThen();
     // Deletes the stored copies of files the server says are gone.

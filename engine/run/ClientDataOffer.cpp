@@ -9,11 +9,6 @@
 
 namespace {
 
-bool IsWaitingState(TDownloadState State) {
-    return State == TDownloadState::NewWaiting || State == TDownloadState::OldWaiting ||
-           IsRetryState(State);
-}
-
 // Pages go before other files; a page is known by its local name's
 // extension, exactly ".html" or ".htm".
 bool IsPageName(const std::string& LocalName) {
