@@ -258,8 +258,11 @@ private:
     int TakeCandidate(std::set<int>& Candidates, int& Pos);
     void FillRequest(PFileData& Item, TURLData& Request);
     // Fails the record whose local name the copy may not write (through a
-    // symbolic link, or in the data folder); true when it did.
-    bool RefuseUnsafeName(PFileData& Item);
+    // symbolic link, or in the data folder); true when it did. WithParts
+    // judges the part files of its listed ranges too, and drops the ranges
+    // of a record it fails.
+    bool RefuseUnsafeName(PFileData& Item, bool WithParts = false);
+    bool MayWriteParts(const PFileData& Item);
     // The pool resumes ranges of the file of that number: the request for
     // the whole file, its stored size, and the record marked as fetched.
     void UnPauseFile(int FileNumber, std::int64_t& FileSize, TURLData& Request);
