@@ -4,8 +4,10 @@
 #include "ui/main/ActionStates.h"
 #include "ui/main/TreeImages.h"
 
+#include <QDialog>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -15,6 +17,11 @@
 
 class QAction;
 class QMenu;
+class QMimeData;
+class QSystemTrayIcon;
+class TCommand;
+class TCommandManager;
+class TSiteWizardForm;
 class QSplitter;
 class QTabWidget;
 class QToolBar;
@@ -23,10 +30,14 @@ class QTreeView;
 class QVBoxLayout;
 class TActiveList;
 class TCBListener;
+class TConnect;
+class TClientData;
 class TConnecting;
 class TContentArea;
 class TInAppRSS;
 class TPanelBack;
+class TPausedSites;
+class TQueued;
 class TDLEngine;
 class TGrabberManager;
 class TMessageBoxes;
@@ -38,6 +49,9 @@ class TSiteHistoryAdapter;
 class TSiteListAdapter;
 class TSiteTreeModel;
 class TTimerComm;
+class TV2Status;
+class QTimer;
+class TSite;
 
 // The widths the window keeps in "AppData" of the options file: the
 // columns of the site and file lists and the tree pages.
@@ -117,9 +131,149 @@ public:
     // Selects Node in its tree view and makes it the current node.
     void SelectNode(TSiteTreeNode* Node);
 
+    // ---- start-up, command line, deferred work, tray, closing and the
+    // flows that add, edit, delete, open and import sites ----
+    // Applies command-line parameters (the program's own, or a second
+    // start's): every one is scanned; "-hidden" first keeps the window
+    // hidden, "-forceclose" makes the next close end the program.
+    void HandleParameters(const QStringList& Params);
+    // Shows the window (from the tray, a second start, the parameters).
+    void DoShowApp();
+    // Another program asks this one to end: close for real and save.
+    void ShutDownMessage();
+    // Start-up has finished: deferred requests may now be carried out.
+    void SetStarted();
+    bool Started() const { return FStarted; }
+    // A later close ends the program instead of hiding it in the tray.
+    bool CloseReally() const { return FCloseReally; }
+    void SetCloseReally(bool Value) { FCloseReally = Value; }
+    // The requests carried out at the next turn of the event loop.
+    void RequestClose();
+    // Powers off after a notice of this many seconds, the lists saved.
+    void RequestShutDown();
+    static constexpr int PowerOffNoticeSeconds = 60;
+    // The tray icon; null when there is none.
+    QSystemTrayIcon* TrayIcon() const { return FTrayIcon; }
+    QMenu* TrayMenu() const { return FTrayMenu; }
+    // Text copied to the clipboard: an address becomes a site offer.
+    void ClipboardText(const std::string& Text);
+    // An address dropped on the window, over Node of a tree (or none).
+    // An address dropped on the window, over Node of the site tree (or none).
+    void DropAddress(const std::string& Address, TSiteTreeNode* Node);
+    // The flows: a new site (Mode 0 to 5, see the wizard), or one made by a
+    // page command (then Mode is ignored). The wizard runs without blocking
+    // the caller; the site joins the list only when it is confirmed.
+    void AddSiteFlow(TSiteTreeNode* Category, const std::string& Address, int Mode,
+                     const TCommand* Command = nullptr);
+    void EditSite(TSite* Site);
+    void DeleteNode(TSiteTreeNode* Node);
+    // The delete dialog's answer for Site: its files, its entry, or both.
+    void DeleteSiteParts(TSite* Site, bool DeleteEntry, bool DeleteFiles);
+    void OpenSiteFolderFlow(const std::string& Folder);
+    void OpenSitesFolderFlow(const std::string& Folder);
+    void ImportSite();
+    // Answers the window's page commands.
+    void CommandRequest(TCommandManager& Sender, TCommand& Command, bool& Handled,
+                        std::string& Result);
+    // The wizard of the add, edit or import flow while it is open.
+    TSiteWizardForm* OpenWizard() const { return FWizardGuard ? FWizardForm : nullptr; }
+    // The error of an event handler that nothing else caught.
+    void ShowException(const std::string& Message);
+    // ---- end of start-up, command line, tray, closing and site flows ----
+
 protected:
     void showEvent(QShowEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dragMoveEvent(QDragMoveEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
+
+    // ==== Downloads, schedules and the status windows ====
+    // (MainFormDownloads.cpp, MainFormEngineEvents.cpp, MainFormSchedule.cpp)
+public:
+    // Done gets whether the run started: at once, or once a question or a
+    // dial it waited for has been answered.
+    using TGoDone = std::function<void(bool Started)>;
+    // The one road into the engine for a site: refuses read-only and running
+    // sites, dials when needed, records the start and hands the site to the
+    // engine and the active list. True when the run started at once; false
+    // when it was refused or waits for a question or a dial (Done tells).
+    bool DoGo(TSite* Site, bool Automatic, bool ParseOnly, TGoDone Done = {});
+    // Starts every due site, one pass at a time, and keeps the autostart
+    // entry in step with the schedules.
+    void StartScheduledSites(bool Automatic);
+    // Starts the one-minute timer and runs the first scheduled pass; called
+    // once start-up has ended, whether the window is shown or not.
+    void StartScheduling();
+    bool Automatic() const { return FAutomatic; }
+    void SetAutomatic(bool Value);
+    // Hangs up a link that this program dialled or that automatic runs use.
+    void Disconnect();
+    // True while a scheduled pass waits for a question or a dial.
+    bool SchedulePassWaiting() const { return FPassWaiting; }
+    QTimer* OneMinTimer() const { return FOneMinTimer; }
+    TV2Status& StatusWindow() const { return *FStatus; }
+    TPausedSites& PausedSites() const { return *FPausedSites; }
+    TQueued& Queued() const { return *FQueued; }
+    TActiveList& ActiveList() const { return *FActiveList; }
+    // Opens the paused-sites dialog.
+    void ShowPausedSites();
+    // The program closes: a pass waiting for its question ends as if the
+    // answer were No.
+    void EndWaitingPass();
+
+    // Set when an add or edit flow ends with a site planned for later.
+    bool FPlannedDownload = false;
+    // Requests of the unattended finish, carried out by the idle processing:
+    // shut-down first, then close.
+    bool FCloseRequest = false;
+    bool FShutDownRequest = false;
+
+private:
+    void CreateDownloadParts();
+    void ConnectDownloadActions();
+    // Every showing: the engine, the callbacks and the status check mark.
+    void ShowDownloadParts();
+    void FirstShowDownloadParts();
+    void GoNodes(TSiteTreeNode* Node);
+    void GoAction();
+    void SetNextAction(TSiteAction Action);
+    void ResumePaused();
+    // The steps of DoGo after the dial.
+    bool HandToEngine(TSite& Site, bool Automatic, bool ParseOnly);
+    void DialForGo(int32_t RefNo, bool Automatic, bool ParseOnly, TGoDone Done);
+    void GoDialled(int32_t RefNo, bool Automatic, bool ParseOnly, bool Ok, const TGoDone& Done);
+    void SchedulePass(bool Automatic, TDateTime Limit, TDateTime Next);
+    void EndSchedulePass(TDateTime Time, TDateTime Limit, TDateTime Next);
+    void UnattendedFinish();
+    void OneMinTimerTimer();
+    void SiteDone(TDLEngine& Sender, TClientData& Run);
+    void AllDownloadsDone(TDLEngine& Sender);
+    void FileDone(TDLEngine& Sender);
+    void CheckFileLimits();
+    void ConnectionLost(TClientData& Sender, int& Answer);
+    void Reconnect();
+    void ReconnectFinished(int Result);
+    void AutoLog(const std::string& Text);
+    void ErrorLine(const std::string& Text);
+
+    bool FAutomatic = false;
+    bool FDialledByUs = false;
+    TDateTime FDialTime = 0;
+    TDateTime FLastCancelledConnection = 0;
+    std::int64_t FFilesAtDialUp = 0;
+    bool FReconnecting = false;
+    bool FFileCheckQueued = false;
+    bool FPassWaiting = false;
+    // Changes when a waiting question no longer counts.
+    std::uint64_t FGoQuestionToken = 0;
+    TConnect* FConnect = nullptr;
+    QTimer* FOneMinTimer = nullptr;
+    TV2Status* FStatus = nullptr;
+    TPausedSites* FPausedSites = nullptr;
+    TQueued* FQueued = nullptr;
+    // ==== end of downloads, schedules and the status windows ====
 
 private:
     void CreateActions();
@@ -144,6 +298,61 @@ private:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     TActionInputs ActionInputs() const;
     QIcon NodeIcon(const TSiteTree& Tree, const TSiteTreeNode* Node, bool GroupTree);
+
+    // ---- start-up, command line, deferred work, tray, closing, site flows ----
+    void ArmIdle();
+    void IdleHandler();
+    void PowerOffNow();
+    void CreateTray();
+    bool TrayInUse() const;
+    void ConnectSiteFlows();
+    void UpdateTray();
+    void ExitClick(bool FromTray);
+    void ClipboardChanged();
+    TSiteTreeNode* NodeAtDrop(const QPoint& At) const;
+    // The wizard set up for a flow, with its categories and Category chosen.
+    TSiteWizardForm* MakeWizard(const TSiteTreeNode* Category, const TSite* Site);
+    // The flow's wizard is done with: it goes at the next turn of the loop.
+    void DropWizard(TSiteWizardForm* Wizard);
+    // Puts a confirmed new site into the list and the trees.
+    TSite* FinishAddSite(std::unique_ptr<TSite> Site, const std::string& CategoryPath,
+                         const std::string& ReturnedPath);
+    void FinishImport(const std::shared_ptr<std::unique_ptr<TSite>>& Site,
+                      const std::string& ReturnedPath, bool FromFolder);
+    void SaveAll();
+    void BrowseSite();
+    // Opens a site's file or folder with the desktop's opener.
+    void OpenInDesktop(const std::string& Path, bool Exists);
+    void ExploreSite();
+    void WhatsNewSite();
+    void ReParseSite(bool Repair);
+    void OpenSiteClick();
+    void OpenSitesClick();
+    void TellUnreadableSecret();
+    bool FSecretTold = false;
+    // A folder chosen by the user, starting at the download folder.
+    void ChooseFolder(std::function<void(const std::string&)> Chosen);
+    // Shows the delete dialog for Site and carries out its answer.
+    void AskDeleteSite(TSite* Site);
+    bool FStarted = false;
+    bool FCloseReally = false;
+    bool FIdleArmed = false;
+    bool FShowingFromTray = false;
+    bool FClipboardAsking = false;
+    // A close nobody is there to answer (automatic, log-out, signal,
+    // another program's request); and the one question before closing.
+    bool FUnattendedClose = false;
+    bool FCloseConfirmed = false;
+    bool FClosingAsked = false;
+    std::string FDroppedURL;
+    // The category path of the node the address was dropped on.
+    std::string FDropPath;
+    std::string FClipboardURL;
+    QSystemTrayIcon* FTrayIcon = nullptr;
+    QMenu* FTrayMenu = nullptr;
+    QPointer<QDialog> FWizardGuard;
+    TSiteWizardForm* FWizardForm = nullptr;
+    // ---- end ----
 
     TMessageBoxes& FBoxes;
     std::string FSitesFile;
