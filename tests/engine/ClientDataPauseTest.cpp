@@ -46,6 +46,18 @@ struct PauseCase {
     std::uint8_t EndStatus;
 };
 
+// The page the run was given in Request arrives with Body; it waits to be
+// read for links on the next turn of the event loop.
+void FetchPage(TClientData& Run, const TURLData& Request, const std::string& Body) {
+    testsupport::WriteFileText(Request.FileName, Body);
+    TDownloadResult Result;
+    Result.State = TDownloadState::Success;
+    Result.StatusCode = 200;
+    Result.ContentType = "text/html";
+    Result.FileIndex = Request.FileIndex;
+    Run.FileDone(Result);
+}
+
 } // namespace
 
 TEST(ClientDataPause, PausesAndAbortsLeaveTheRunInTheirEndStatusExactlyOnce) {
@@ -133,13 +145,7 @@ TEST(ClientDataPause, APageFetchedJustBeforeAStopStillGivesItsLinks) {
         Run.InitialiseDownload();
         TURLData Request;
         ASSERT_TRUE(Run.GetNextFile(Request));
-        testsupport::WriteFileText(Request.FileName, "<a href=\"next.html\">next</a>");
-        TDownloadResult Result;
-        Result.State = TDownloadState::Success;
-        Result.StatusCode = 200;
-        Result.ContentType = "text/html";
-        Result.FileIndex = Request.FileIndex;
-        Run.FileDone(Result);
+        FetchPage(Run, Request, "<a href=\"next.html\">next</a>");
         // Stopped before the page was read on the next turn of the loop.
         Stop(Run, How);
         EXPECT_GE(Run.FileList().IndexOfRequest(F.Server.Url("/next.html"), ""), 0);
@@ -191,13 +197,7 @@ TEST(ClientDataPause, AContinueReadsWhatTheSavedListHadNotReadAndEnds) {
         Run.InitialiseDownload();
         TURLData Request;
         ASSERT_TRUE(Run.GetNextFile(Request));
-        testsupport::WriteFileText(Request.FileName, "<a href=\"next.html\">next</a>");
-        TDownloadResult Result;
-        Result.State = TDownloadState::Success;
-        Result.StatusCode = 200;
-        Result.ContentType = "text/html";
-        Result.FileIndex = Request.FileIndex;
-        Run.FileDone(Result);
+        FetchPage(Run, Request, "<a href=\"next.html\">next</a>");
         // The pause saves the lists before the page is read; the program
         // is killed right after.
         Run.QuickPause();
