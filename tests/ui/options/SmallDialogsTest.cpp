@@ -3,10 +3,6 @@
 #include "ui/dialogs/DeleteConfirm.h"
 #include "ui/dialogs/SelfTestWindow.h"
 #include "ui/dialogs/Splash.h"
-#include <QPlainTextEdit>
-#include <QSignalSpy>
-#include <cstdlib>
-#include <string>
 
 #include <QCheckBox>
 #include <QGuiApplication>
