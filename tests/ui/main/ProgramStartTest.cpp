@@ -1,0 +1,165 @@
+#include "ui/main/MainForm.h"
+
+#include "engine/DLEngine.h"
+#include "engine/TnwTimerComm.h"
+#include "foundation/Globals.h"
+#include "foundation/Logging.h"
+#include "platform/AutoStart.h"
+#include "platform/IniFile.h"
+#include "sites/SiteList.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/TempHome.h"
+#include "tests/ui/RecordedMessages.h"
+#include "ui/dialogs/CBListener.h"
+#include "ui/dialogs/About.h"
+#include "ui/dialogs/DeleteConfirm.h"
+#include "ui/dialogs/Options.h"
+#include "ui/dialogs/SelfTestWindow.h"
+#include "ui/dialogs/Splash.h"
+#include "ui/dialogs/Welcome.h"
+#include "ui/main/ProgramStart.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+void FreshData() {
+    InitializeGlobals();
+    if (const char* Resources = std::getenv("TARNWICK_RESOURCES"))
+        ::ProgramFolder = std::string(Resources) + "/";
+    ::DataFolder = testsupport::MakeTempFolder("data");
+    ::DefaultRoot = testsupport::MakeTempFolder("sites");
+    ::GlobalsFileName = ::DataFolder + "Globals.dat";
+}
+
+// From the parameters to the end of start-up: the splash, the self-test,
+// the first-run dialog, the window.
+TEST(ProgramStart, FromTheParametersToTheEndOfStartUp) {
+    struct Case {
+        QStringList Parameters;
+        bool SitesFile;
+        bool Splash;
+        bool SelfTest;
+        bool Welcome;
+    };
+    const Case Cases[] = {
+        {{}, false, true, false, true},
+        {{QStringLiteral("-HIDDEN")}, true, false, false, false},
+        {{QStringLiteral("x"), QStringLiteral("-hidden")}, true, true, false, false},
+        {{QStringLiteral("-hidden"), QStringLiteral("Test")}, true, false, true, false},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Parameters.join(QLatin1Char(' ')).toStdString());
+        FreshData();
+        if (C.SitesFile) {
+            TSiteList List;
+            List.AddDefaultCategories();
+            List.SaveToFile(::DataFolder + "Sites.dat");
+        }
+        TStartOptions Options;
+        Options.Parameters = C.Parameters;
+        Options.SelfTestProgram = QStringLiteral("/bin/sh");
+        Options.SelfTestArguments = {QStringLiteral("-c"), QStringLiteral("echo stand-in ran")};
+        Options.SplashPicture = TSplash2::DefaultPicture();
+        if (const char* Resources = std::getenv("TARNWICK_RESOURCES"))
+            Options.SplashPicture = std::string(Resources) + "/pictures/Splash.png";
+        Options.SplashTime = 10;
+        testsupport::TRecordedMessages Boxes;
+        TProgramStart Start(Boxes, Options);
+
+        // The self-test window is closed by the user once the run ended.
+        bool SelfTestShown = false;
+        QTimer Closer;
+        QObject::connect(&Closer, &QTimer::timeout, [&] {
+            for (QWidget* Window : QApplication::topLevelWidgets())
+                if (auto* SelfTest = qobject_cast<TSelfTestWindow*>(Window);
+                    SelfTest != nullptr && SelfTest->isVisible() && SelfTest->Finished()) {
+                    SelfTestShown = true;
+                    EXPECT_EQ(SelfTest->Outcome()->text(),
+                              QStringLiteral("All self-tests passed."));
+                    SelfTest->reject();
+                }
+        });
+        Closer.start(0);
+        Start.RunSelfTest();
+        Closer.stop();
+        EXPECT_EQ(SelfTestShown, C.SelfTest);
+
+        Start.Begin(nullptr);
+        ASSERT_NE(Start.MainForm(), nullptr);
+        EXPECT_EQ(Start.Splash() != nullptr, C.Splash);
+        if (C.Splash) {
+            EXPECT_TRUE(Start.Splash()->isVisible());
+        }
+        EXPECT_FALSE(Start.Started());
+        // The splash goes by itself; the first-run dialog waits for its answer.
+        ASSERT_TRUE(testsupport::RunEventLoopUntil(
+            [&] { return Start.Started() || Start.Welcome() != nullptr; }));
+        EXPECT_EQ(Start.Splash(), nullptr);
+        EXPECT_EQ(Start.MainForm()->FirstRun(), C.Welcome);
+        if (C.Welcome) {
+            ASSERT_NE(Start.Welcome(), nullptr);
+            EXPECT_TRUE(Start.Welcome()->isVisible());
+            EXPECT_FALSE(Start.Started());
+            Start.Welcome()->reject();
+        }
+        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return Start.Started(); }));
+        EXPECT_EQ(Start.MainForm()->isVisible(), !TProgramStart::Hidden(C.Parameters));
+        EXPECT_EQ(GetLog().LastMessage(), "Starting");
+        // The dialogs are made when first used, not at start-up.
+        EXPECT_TRUE(Start.MainForm()->findChildren<TOptions*>().isEmpty());
+        EXPECT_TRUE(Start.MainForm()->findChildren<TDeleteConfirm*>().isEmpty());
+        EXPECT_TRUE(Start.MainForm()->findChildren<TAbout*>().isEmpty());
+    }
+}
+
+// Confirmed or cancelled, the options dialog is followed by the save of the
+// options file and by the options reaching the engine and the windows.
+TEST(MainFormOptions, CancelStillSavesAndAppliesTheOptions) {
+    FreshData();
+    testsupport::TRecordedMessages Boxes;
+    TMainForm Form(Boxes);
+    TTimerComm().SetAutoStart();
+    const std::string Entry = platform::AutoStartEntryPath(TTimerComm::EntryName);
+    ASSERT_TRUE(std::filesystem::exists(Entry));
+
+    struct Case {
+        bool Confirm;
+        int Paralel;
+    };
+    for (const Case C : {Case{false, 9}, Case{true, 4}}) {
+        ::Paralel = C.Paralel;
+        ::Clipboard = !C.Confirm;
+        ::ShowInTray = C.Confirm;
+        QTimer::singleShot(0, &Form, [&Form, C] {
+            TOptions& Options = Form.Options();
+            ASSERT_TRUE(Options.isVisible());
+            Options.Parallel()->setValue(C.Paralel + 1);
+            if (C.Confirm)
+                Options.accept();
+            else
+                Options.reject();
+        });
+        Form.Action(QStringLiteral("acOptions"))->trigger();
+        const int Expected = C.Confirm ? C.Paralel + 1 : C.Paralel;
+        EXPECT_EQ(::Paralel, Expected);
+        EXPECT_EQ(platform::IniFile(::GlobalsFileName).ReadString("Settings", "Paralel", ""),
+                  std::to_string(Expected));
+        EXPECT_EQ(Form.Engine().GetThreadCount(), Expected);
+        EXPECT_EQ(Form.ClipboardListener().Active(), !C.Confirm);
+        // The tray option off removes the autostart entry.
+        EXPECT_FALSE(std::filesystem::exists(Entry));
+    }
+    EXPECT_TRUE(Boxes.Shown.empty());
+}
+
+} // namespace
