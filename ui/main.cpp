@@ -7,9 +7,9 @@
 #include "platform/SingleInstance.h"
 #include "ui/browser/BrowserProfiles.h"
 #include "ui/controls/MessageBoxes.h"
+#include "ui/main/Application.h"
 #include "ui/main/ProgramStart.h"
 
-#include <QApplication>
 #include <QIcon>
 
 #include <cstdio>
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     RegisterAppScheme();
     // The embedded browser shares its OpenGL contexts with the windows.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication Application(argc, argv);
+    TApplication Application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationDisplayName(QString::fromLatin1(ProductName));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(ProductName));
