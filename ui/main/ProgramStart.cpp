@@ -80,5 +80,6 @@ void TProgramStart::Finish() {
     FStarted = true;
     if (!FHidden)
         FMainForm->show();
+    FMainForm->StartScheduling();
     emit StartUpEnded();
 }
