@@ -8,6 +8,7 @@
 #include "platform/IniFile.h"
 #include "sites/SiteList.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/FileText.h"
 #include "tests/support/TempHome.h"
 #include "tests/ui/RecordedMessages.h"
 #include "ui/dialogs/CBListener.h"
@@ -94,6 +95,8 @@ TEST(ProgramStart, FromTheParametersToTheEndOfStartUp) {
         Closer.stop();
         EXPECT_EQ(SelfTestShown, C.SelfTest);
 
+        const std::string Log = GetLog().FileName();
+        const auto LogSize = std::filesystem::exists(Log) ? std::filesystem::file_size(Log) : 0;
         Start.Begin(nullptr);
         ASSERT_NE(Start.MainForm(), nullptr);
         EXPECT_EQ(Start.Splash() != nullptr, C.Splash);
@@ -114,7 +117,10 @@ TEST(ProgramStart, FromTheParametersToTheEndOfStartUp) {
         }
         ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return Start.Started(); }));
         EXPECT_EQ(Start.MainForm()->isVisible(), !TProgramStart::Hidden(C.Parameters));
-        EXPECT_EQ(GetLog().LastMessage(), "Starting");
+        // "Starting" comes before the first scheduled pass.
+        const std::string Logged = testsupport::ReadFileText(Log).substr(LogSize);
+        EXPECT_NE(Logged.find("Starting\r\n"), std::string::npos) << Logged;
+        EXPECT_LT(Logged.find("Starting\r\n"), Logged.find("Setting Time to Next")) << Logged;
         // The dialogs are made when first used, not at start-up.
         EXPECT_TRUE(Start.MainForm()->findChildren<TOptions*>().isEmpty());
         EXPECT_TRUE(Start.MainForm()->findChildren<TDeleteConfirm*>().isEmpty());
