@@ -6,13 +6,14 @@
 #include "foundation/Logging.h"
 #include "platform/AutoStart.h"
 #include "platform/IniFile.h"
+#include "platform/SingleInstance.h"
 #include "sites/SiteList.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FileText.h"
 #include "tests/support/TempHome.h"
 #include "tests/ui/RecordedMessages.h"
-#include "ui/dialogs/CBListener.h"
 #include "ui/dialogs/About.h"
+#include "ui/dialogs/CBListener.h"
 #include "ui/dialogs/DeleteConfirm.h"
 #include "ui/dialogs/Options.h"
 #include "ui/dialogs/SelfTestWindow.h"
@@ -23,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -126,6 +128,43 @@ TEST(ProgramStart, FromTheParametersToTheEndOfStartUp) {
         EXPECT_TRUE(Start.MainForm()->findChildren<TDeleteConfirm*>().isEmpty());
         EXPECT_TRUE(Start.MainForm()->findChildren<TAbout*>().isEmpty());
     }
+}
+
+// The program itself, started twice in a home of its own: the second start
+// hands over and ends; the shut-down request ends the first, which saves.
+TEST(ProgramStart, ASecondStartHandsOverAndTheShutDownRequestEndsTheFirst) {
+    InitializeGlobals();
+    const std::string Data = ::DataFolder;
+    {
+        TSiteList List;
+        List.AddDefaultCategories();
+        List.SaveToFile(Data + "Sites.dat");
+    }
+    const std::string Folder = platform::SingleInstance::RuntimeFolder("Quillfen");
+    QProcess First;
+    First.setProcessChannelMode(QProcess::ForwardedChannels);
+    First.start(QStringLiteral(TARNWICK_PROGRAM), {QStringLiteral("-hidden")});
+    ASSERT_TRUE(First.waitForStarted(-1));
+    ASSERT_TRUE(testsupport::RunEventLoopUntil(
+        [&] { return std::filesystem::exists(Folder + "/Quillfen.socket"); },
+        std::chrono::minutes(2)));
+
+    QProcess Second;
+    Second.setProcessChannelMode(QProcess::ForwardedChannels);
+    Second.start(QStringLiteral(TARNWICK_PROGRAM), {QStringLiteral("-forceclose")});
+    ASSERT_TRUE(Second.waitForFinished(-1));
+    EXPECT_EQ(Second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Second.exitCode(), 0);
+    EXPECT_EQ(First.state(), QProcess::Running);
+
+    EXPECT_TRUE(platform::SingleInstance::Send("Quillfen", Folder,
+                                               platform::SingleInstance::MessageKind::ShutDown));
+    ASSERT_TRUE(First.waitForFinished(-1));
+    EXPECT_EQ(First.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(First.exitCode(), 0);
+    EXPECT_TRUE(std::filesystem::exists(Data + "Globals.dat"));
+    const std::string Log = testsupport::ReadFileText(Data + "Log.log");
+    EXPECT_NE(Log.find("Starting\r\n"), std::string::npos) << Log;
 }
 
 // Confirmed or cancelled, the options dialog is followed by the save of the
