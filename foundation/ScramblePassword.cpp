@@ -56,6 +56,10 @@ void SetUnreadableSecretHandler(std::function<void()> Handler) {
     UnreadableSecretHandler() = std::move(Handler);
 }
 
+bool UnreadableSecretTold() {
+    return unreadableSecretTold.load();
+}
+
 std::optional<std::string> TryUnscramblePassword(const std::string& Stored) {
     if (platform::IsProtectedForm(Stored)) {
         if (auto plain = platform::Unprotect(Stored)) {

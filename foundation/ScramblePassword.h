@@ -54,3 +54,6 @@ inline constexpr const char* UnreadableSecretMessage =
 // be turned back, so that the window can tell the user (the event log gets a
 // line as well). Main thread.
 void SetUnreadableSecretHandler(std::function<void()> Handler);
+// True once a stored secret could not be turned back in this run (so that
+// a window made after the first one can still tell the user).
+bool UnreadableSecretTold();

@@ -30,6 +30,10 @@ TSite* TSiteList::AddSite() {
     return Adopt(std::make_unique<TSite>(this, -1));
 }
 
+TSite* TSiteList::AddSite(std::unique_ptr<TSite> Site) {
+    return Adopt(std::move(Site));
+}
+
 TSite* TSiteList::Adopt(std::unique_ptr<TSite> Site) {
     Site->SetRefNo(FNextRefNo);
     if (FNextRefNo < std::numeric_limits<std::int32_t>::max())

@@ -79,6 +79,9 @@ public:
     // A new site of default values numbered NextRefNo, appended; its change
     // event raises OnSiteChange.
     TSite* AddSite();
+    // Appends Site, made for this list but kept out of it until now (a site
+    // being set up), numbered and hooked like AddSite.
+    TSite* AddSite(std::unique_ptr<TSite> Site);
     // Frees the site at Index after removing its nodes from both trees.
     void DeleteSite(int Index);
     // The last site of that number; null when none.

@@ -12,6 +12,7 @@
 #include "foundation/GlobalLocations.h"
 #include "foundation/GlobalOptions.h"
 #include "foundation/Logging.h"
+#include "foundation/ScramblePassword.h"
 #include "sites/ScheduleList.h"
 #include "sites/SiteHistory.h"
 #include "ui/content/ContentArea.h"
@@ -25,7 +26,6 @@
 #include "ui/dialogs/V2Status.h"
 #include "ui/main/HelpPages.h"
 
-#include <QCloseEvent>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QSplitter>
@@ -41,6 +41,13 @@ TMainForm::TMainForm(TMessageBoxes& Boxes, QWidget* Parent) : QMainWindow(Parent
     resize(742, 846);
     FShownOnce = false;
     FFirstIdle = true;
+
+    // A stored password that cannot be decrypted is told once, without
+    // blocking whatever was reading it (the sites file, the options).
+    SetUnreadableSecretHandler(
+        [this] { QTimer::singleShot(0, this, &TMainForm::TellUnreadableSecret); });
+    if (UnreadableSecretTold())
+        QTimer::singleShot(0, this, &TMainForm::TellUnreadableSecret);
 
     FEngine = std::make_unique<TDLEngine>();
     ApplyEngineOptions();
@@ -91,6 +98,9 @@ TMainForm::TMainForm(TMessageBoxes& Boxes, QWidget* Parent) : QMainWindow(Parent
     CommandManager().OnShowMessage = [this](const std::string& Text) {
         FBoxes.Show({TMessageKind::Plain, Text}, {});
     };
+    CreateTray();
+    setAcceptDrops(true);
+    ConnectSiteFlows();
 }
 
 TMainForm::~TMainForm() {
@@ -100,6 +110,8 @@ TMainForm::~TMainForm() {
     FOneMinTimer->stop();
     FStatus->SetEngine(nullptr);
     CommandManager().OnShowMessage = nullptr;
+    SetUnreadableSecretHandler({});
+    CommandManager().RemoveHandler(TCommandRequestEvent::Of<&TMainForm::CommandRequest>(this));
     SetHelpHandler({});
     // Only a link this program brought up is taken down.
     if (FDisconnectWhenDone)
@@ -162,6 +174,7 @@ void TMainForm::showEvent(QShowEvent* Event) {
 }
 
 void TMainForm::FirstShow() {
+    CommandManager().AddHandler(TCommandRequestEvent::Of<&TMainForm::CommandRequest>(this));
     FTreePages->setCurrentIndex(0);
     FTreePages->setTabVisible(1, false);
     for (const char* Name :
@@ -200,25 +213,11 @@ void TMainForm::FirstShow() {
     QTimer::singleShot(0, this, &TMainForm::ShowSitesFileBoxes);
 }
 
-void TMainForm::closeEvent(QCloseEvent* Event) {
-    if (FFinalSaved) {
-        Event->accept();
+void TMainForm::TellUnreadableSecret() {
+    if (FSecretTold)
         return;
-    }
-    // The lists are saved once the close is accepted, while every window
-    // still exists; a failure is answered before the program goes on.
-    FFinalSaved = true;
-    SaveSettings();
-    const bool Saved = SaveSiteList([this] { QTimer::singleShot(0, this, [this] { close(); }); });
-    try {
-        DataStreamer().Save();
-    } catch (const std::exception& Error) {
-        GetLog().Add(std::string("Unable to save the program data: ") + Error.what());
-    }
-    if (Saved)
-        Event->accept();
-    else
-        Event->ignore();
+    FSecretTold = true;
+    FBoxes.Show({TMessageKind::Warning, UnreadableSecretMessage}, {});
 }
 
 void TMainForm::SetDisconnectWhenDone(bool Value) {

@@ -4,8 +4,10 @@
 #include "ui/main/ActionStates.h"
 #include "ui/main/TreeImages.h"
 
+#include <QDialog>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -15,6 +17,11 @@
 
 class QAction;
 class QMenu;
+class QMimeData;
+class QSystemTrayIcon;
+class TCommand;
+class TCommandManager;
+class TSiteWizardForm;
 class QSplitter;
 class QTabWidget;
 class QToolBar;
@@ -125,9 +132,63 @@ public:
     // Selects Node in its tree view and makes it the current node.
     void SelectNode(TSiteTreeNode* Node);
 
+    // ---- start-up, command line, deferred work, tray, closing and the
+    // flows that add, edit, delete, open and import sites ----
+    // Applies command-line parameters (the program's own, or a second
+    // start's): every one is scanned; "-hidden" first keeps the window
+    // hidden, "-forceclose" makes the next close end the program.
+    void HandleParameters(const QStringList& Params);
+    // Shows the window (from the tray, a second start, the parameters).
+    void DoShowApp();
+    // Another program asks this one to end: close for real and save.
+    void ShutDownMessage();
+    // Start-up has finished: deferred requests may now be carried out.
+    void SetStarted();
+    bool Started() const { return FStarted; }
+    // A later close ends the program instead of hiding it in the tray.
+    bool CloseReally() const { return FCloseReally; }
+    void SetCloseReally(bool Value) { FCloseReally = Value; }
+    // The requests carried out at the next turn of the event loop.
+    void RequestClose();
+    // Powers off after a notice of this many seconds, the lists saved.
+    void RequestShutDown();
+    static constexpr int PowerOffNoticeSeconds = 60;
+    // The tray icon; null when there is none.
+    QSystemTrayIcon* TrayIcon() const { return FTrayIcon; }
+    QMenu* TrayMenu() const { return FTrayMenu; }
+    // Text copied to the clipboard: an address becomes a site offer.
+    void ClipboardText(const std::string& Text);
+    // An address dropped on the window, over Node of a tree (or none).
+    // An address dropped on the window, over Node of the site tree (or none).
+    void DropAddress(const std::string& Address, TSiteTreeNode* Node);
+    // The flows: a new site (Mode 0 to 5, see the wizard), or one made by a
+    // page command (then Mode is ignored). The wizard runs without blocking
+    // the caller; the site joins the list only when it is confirmed.
+    void AddSiteFlow(TSiteTreeNode* Category, const std::string& Address, int Mode,
+                     const TCommand* Command = nullptr);
+    void EditSite(TSite* Site);
+    void DeleteNode(TSiteTreeNode* Node);
+    // The delete dialog's answer for Site: its files, its entry, or both.
+    void DeleteSiteParts(TSite* Site, bool DeleteEntry, bool DeleteFiles);
+    void OpenSiteFolderFlow(const std::string& Folder);
+    void OpenSitesFolderFlow(const std::string& Folder);
+    void ImportSite();
+    // Answers the window's page commands.
+    void CommandRequest(TCommandManager& Sender, TCommand& Command, bool& Handled,
+                        std::string& Result);
+    // The wizard of the add, edit or import flow while it is open.
+    TSiteWizardForm* OpenWizard() const { return FWizardGuard ? FWizardForm : nullptr; }
+    // The error of an event handler that nothing else caught.
+    void ShowException(const std::string& Message);
+    // ---- end of start-up, command line, tray, closing and site flows ----
+
 protected:
     void showEvent(QShowEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dragMoveEvent(QDragMoveEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
 
     // ==== Downloads, schedules and the status windows ====
     // (MainFormDownloads.cpp, MainFormEngineEvents.cpp, MainFormSchedule.cpp)
@@ -238,6 +299,61 @@ private:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     TActionInputs ActionInputs() const;
     QIcon NodeIcon(const TSiteTree& Tree, const TSiteTreeNode* Node, bool GroupTree);
+
+    // ---- start-up, command line, deferred work, tray, closing, site flows ----
+    void ArmIdle();
+    void IdleHandler();
+    void PowerOffNow();
+    void CreateTray();
+    bool TrayInUse() const;
+    void ConnectSiteFlows();
+    void UpdateTray();
+    void ExitClick(bool FromTray);
+    void ClipboardChanged();
+    TSiteTreeNode* NodeAtDrop(const QPoint& At) const;
+    // The wizard set up for a flow, with its categories and Category chosen.
+    TSiteWizardForm* MakeWizard(const TSiteTreeNode* Category, const TSite* Site);
+    // The flow's wizard is done with: it goes at the next turn of the loop.
+    void DropWizard(TSiteWizardForm* Wizard);
+    // Puts a confirmed new site into the list and the trees.
+    TSite* FinishAddSite(std::unique_ptr<TSite> Site, const std::string& CategoryPath,
+                         const std::string& ReturnedPath);
+    void FinishImport(const std::shared_ptr<std::unique_ptr<TSite>>& Site,
+                      const std::string& ReturnedPath, bool FromFolder);
+    void SaveAll();
+    void BrowseSite();
+    // Opens a site's file or folder with the desktop's opener.
+    void OpenInDesktop(const std::string& Path, bool Exists);
+    void ExploreSite();
+    void WhatsNewSite();
+    void ReParseSite(bool Repair);
+    void OpenSiteClick();
+    void OpenSitesClick();
+    void TellUnreadableSecret();
+    bool FSecretTold = false;
+    // A folder chosen by the user, starting at the download folder.
+    void ChooseFolder(std::function<void(const std::string&)> Chosen);
+    // Shows the delete dialog for Site and carries out its answer.
+    void AskDeleteSite(TSite* Site);
+    bool FStarted = false;
+    bool FCloseReally = false;
+    bool FIdleArmed = false;
+    bool FShowingFromTray = false;
+    bool FClipboardAsking = false;
+    // A close nobody is there to answer (automatic, log-out, signal,
+    // another program's request); and the one question before closing.
+    bool FUnattendedClose = false;
+    bool FCloseConfirmed = false;
+    bool FClosingAsked = false;
+    std::string FDroppedURL;
+    // The category path of the node the address was dropped on.
+    std::string FDropPath;
+    std::string FClipboardURL;
+    QSystemTrayIcon* FTrayIcon = nullptr;
+    QMenu* FTrayMenu = nullptr;
+    QPointer<QDialog> FWizardGuard;
+    TSiteWizardForm* FWizardForm = nullptr;
+    // ---- end ----
 
     TMessageBoxes& FBoxes;
     std::string FSitesFile;

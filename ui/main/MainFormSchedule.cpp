@@ -186,9 +186,9 @@ void TMainForm::UnattendedFinish() {
     if (!FPlannedDownload)
         return;
     if (::SchClose)
-        FCloseRequest = true;
+        RequestClose();
     if (::schShutDown)
-        FShutDownRequest = true;
+        RequestShutDown();
 }
 
 void TMainForm::AutoLog(const std::string& Text) {

@@ -191,7 +191,10 @@ bool TMainForm::TreeKey(QTreeView* View, QKeyEvent* Key) {
                 {Qt::CTRL | Qt::Key_F, "acFwd"},
                 {QKeyCombination(Qt::Key_F5), "acRefresh"},
                 {Qt::ALT | Qt::Key_Return, "acPreferences"},
-                {Qt::ALT | Qt::Key_Enter, "acPreferences"}};
+                {Qt::ALT | Qt::Key_Enter, "acPreferences"},
+                // Enter opens the site's copy.
+                {QKeyCombination(Qt::Key_Return), "acBrowse"},
+                {QKeyCombination(Qt::Key_Enter), "acBrowse"}};
     for (const auto& Entry : Keys)
         if (Entry.Keys == Combo) {
             QAction* Act = Action(QString::fromLatin1(Entry.Action));
@@ -273,5 +276,6 @@ void TMainForm::ShowAbout() {
         FBoxes, [this] { Secret().exec(); }, this);
     setWindowOpacity(180.0 / 255.0);
     About.exec();
+    UpdateActions();
     setWindowOpacity(1.0);
 }

@@ -1,0 +1,426 @@
+#include "ui/main/MainForm.h"
+
+#include "foundation/CmdMgr.h"
+#include "foundation/Globals.h"
+#include "foundation/Logging.h"
+#include "foundation/ScramblePassword.h"
+#include "platform/ProtectedData.h"
+#include "platform/Shutdown.h"
+#include "sites/Site.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/FileText.h"
+#include "tests/support/TempHome.h"
+#include "tests/ui/RecordedMessages.h"
+#include "ui/main/PowerOffNotice.h"
+#include "ui/sites/SiteWizard3.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testsupport::ReadFileText;
+using testsupport::RunEventLoopUntil;
+using testsupport::WriteFileText;
+
+bool Contains(const std::string& Text, const std::string& Part) {
+    return Text.find(Part) != std::string::npos;
+}
+
+// A window on a data folder of its own, with the options of a fresh
+// installation and no tray host (the offscreen platform has none).
+class MainFlows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitializeGlobals();
+        if (const char* Resources = std::getenv("TARNWICK_RESOURCES"))
+            ProgramFolder = std::string(Resources) + "/";
+    }
+    void TearDown() override { platform::SetPowerOffRunner({}); }
+
+    std::unique_ptr<TMainForm> FreshForm(const std::string& Name) {
+        DataFolder = testsupport::MakeTempFolder(Name);
+        DefaultRoot = testsupport::MakeTempFolder(Name + "-sites");
+        GlobalsFileName = DataFolder + "Globals.dat";
+        GetLog().SetFileName(DataFolder + "Log.log");
+        Boxes.Shown.clear();
+        Boxes.Answers.clear();
+        return std::make_unique<TMainForm>(Boxes);
+    }
+
+    std::string SitesFile() const { return ReadFileText(DataFolder + "Sites.dat"); }
+    std::string LogText() const { return ReadFileText(DataFolder + "Log.log"); }
+
+    // The wizard the last flow opened, once it is on the screen.
+    static TSiteWizardForm* Wizard(TMainForm& Form) {
+        EXPECT_TRUE(RunEventLoopUntil([&] { return Form.OpenWizard() != nullptr; }));
+        return Form.OpenWizard();
+    }
+
+    testsupport::TRecordedMessages Boxes;
+};
+
+// Every parameter is scanned, the first included; the program closes for
+// real on another program's request and when no tray can bring it back,
+// and it powers off only after its lists were saved.
+TEST_F(MainFlows, CommandLineClosingAndShutDown) {
+    const struct {
+        QStringList Params;
+        bool Shown;
+        bool CloseReally;
+    } Cases[] = {
+        {{"-hidden", "-forceclose"}, false, true},
+        {{"-forceclose"}, true, true},
+        {{"-HIDDEN"}, false, false},
+        {{"-FORCECLOSE", "-hidden"}, true, true},
+        {{}, true, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Params.join(QLatin1Char(' ')).toStdString());
+        auto Form = FreshForm("params");
+        Form->HandleParameters(Case.Params);
+        EXPECT_EQ(Form->isVisible(), Case.Shown);
+        EXPECT_EQ(Form->CloseReally(), Case.CloseReally);
+    }
+
+    // The tray option without a tray host: the close ends the program.
+    ShowInTray = true;
+    auto Form = FreshForm("notray");
+    Form->HandleParameters({});
+    EXPECT_TRUE(Form->close());
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_TRUE(fs::exists(DataFolder + "Sites.dat"));
+    ShowInTray = false;
+
+    Form = FreshForm("message");
+    Form->HandleParameters({});
+    Form->ShutDownMessage();
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_TRUE(Form->CloseReally());
+    EXPECT_TRUE(fs::exists(DataFolder + "Sites.dat"));
+
+    // A close request waits for the end of start-up.
+    Form = FreshForm("close");
+    Form->HandleParameters({});
+    Form->RequestClose();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Form->isVisible());
+    Form->SetStarted();
+    EXPECT_TRUE(RunEventLoopUntil([&] { return !Form->isVisible(); }));
+    EXPECT_TRUE(Contains(LogText(), "Closing Quillfen"));
+
+    // SIGTERM closes for real and saves, as a log-out does.
+    Form = FreshForm("sigterm");
+    Form->HandleParameters({});
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    EXPECT_TRUE(RunEventLoopUntil([&] { return !Form->isVisible(); }));
+    EXPECT_TRUE(Form->CloseReally());
+    EXPECT_TRUE(fs::exists(DataFolder + "Sites.dat"));
+
+    // An unattended power-off: a notice that counts down a minute (Cancel
+    // keeps the machine on), then the lists are saved, then the system is
+    // asked.
+    const struct {
+        const char* Name;
+        bool Cancel;
+        bool Accepted;
+    } PowerOffs[] = {{"accepted", false, true}, {"refused", false, false}, {"cancel", true, true}};
+    for (const auto& Case : PowerOffs) {
+        SCOPED_TRACE(Case.Name);
+        Form = FreshForm("shutdown");
+        bool SavedFirst = false;
+        int Calls = 0;
+        const std::string Sites = DataFolder + "Sites.dat";
+        platform::SetPowerOffRunner(
+            [&](const std::string& Program, const std::vector<std::string>& Arguments) {
+                ++Calls;
+                EXPECT_EQ(Program, "systemctl");
+                EXPECT_EQ(Arguments, std::vector<std::string>{"poweroff"});
+                SavedFirst = fs::exists(Sites);
+                return Case.Accepted;
+            });
+        Form->HandleParameters({"-hidden"});
+        Form->SetStarted();
+        Form->RequestShutDown();
+        TPowerOffNotice* Notice = nullptr;
+        ASSERT_TRUE(RunEventLoopUntil(
+            [&] { return (Notice = Form->findChild<TPowerOffNotice*>()) != nullptr; }));
+        EXPECT_TRUE(Notice->Text().contains(QStringLiteral("in 60 seconds")));
+        EXPECT_FALSE(fs::exists(Sites));
+        if (Case.Cancel) {
+            Notice->reject();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(Calls, 0);
+            EXPECT_FALSE(fs::exists(Sites));
+            continue;
+        }
+        for (int Second = 0; Second < TMainForm::PowerOffNoticeSeconds; ++Second)
+            Notice->Tick();
+        EXPECT_TRUE(RunEventLoopUntil([&] { return Calls > 0; }));
+        EXPECT_EQ(Calls, 1);
+        EXPECT_TRUE(SavedFirst);
+        EXPECT_EQ(Contains(LogText(), "Shutdown error: "), !Case.Accepted);
+    }
+}
+
+// Copied and dropped addresses become site offers only when they are one
+// address of the web; the question is a box that does not block, and the
+// wizard gets the address whole.
+TEST_F(MainFlows, CopiedAndDroppedAddresses) {
+    auto Form = FreshForm("clipboard");
+    Form->HandleParameters({});
+    Form->activateWindow();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Form->isActiveWindow(); }));
+    Form->SetStarted();
+
+    Form->ClipboardText("ftp://files.test/");
+    Form->ClipboardText("javascript:alert(1)");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Boxes.Shown.empty());
+
+    Boxes.Answers = {TMessageAnswer::No};
+    Form->ClipboardText("https://secure.test/start");
+    EXPECT_TRUE(RunEventLoopUntil([&] { return !Boxes.Shown.empty(); }));
+    EXPECT_EQ(Boxes.Shown, std::vector<std::string>{"Would you like to add the site "
+                                                    "'https://secure.test/start' to Quillfens "
+                                                    "site list?"});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Form->OpenWizard(), nullptr);
+
+    Boxes.Shown.clear();
+    Boxes.Answers = {TMessageAnswer::Yes};
+    Form->ClipboardText("HTTPS://Secure.test/");
+    TSiteWizardForm* Offered = Wizard(*Form);
+    ASSERT_NE(Offered, nullptr);
+    EXPECT_EQ(Offered->URL->text(), "HTTPS://Secure.test/");
+    Offered->done(QDialog::Rejected);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Form->OpenWizard() == nullptr; }));
+
+    // A drop goes straight to the wizard, in the category it fell on.
+    Boxes.Shown.clear();
+    TSiteTree& Tree = Form->SiteList().SiteTree();
+    TSiteTreeNode* Category =
+        Form->SiteList().AddCategoryNode(Tree, Tree.First(), nullptr, "Dropped here");
+    Form->DropAddress("https://dropped.test/a?b=c\r\n", Category);
+    Offered = Wizard(*Form);
+    ASSERT_NE(Offered, nullptr);
+    EXPECT_TRUE(Boxes.Shown.empty());
+    EXPECT_EQ(Offered->URL->text(), "https://dropped.test/a?b=c");
+    Offered->Name->setText(QStringLiteral("Dropped"));
+    Offered->OK->click();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Form->OpenWizard() == nullptr; }));
+    ASSERT_EQ(Form->SiteList().Count(), 1);
+    const TSiteTreeNode* Node = TSiteList::FindSiteNode(Tree, Form->SiteList().Sites(0));
+    ASSERT_NE(Node, nullptr);
+    EXPECT_EQ(Node->Parent(), Category);
+    EXPECT_EQ(Form->SiteList().Sites(0)->StartURL(), "https://dropped.test/a?b=c");
+}
+
+// The page commands the window answers: a command built from attributes
+// keeps quotes inside values; an added site's log line keeps its login out.
+TEST_F(MainFlows, PageCommands) {
+    auto Form = FreshForm("commands");
+    Form->HandleParameters({});
+    QCoreApplication::processEvents();
+
+    struct TProbe {
+        std::vector<std::pair<std::string, std::string>> Seen;
+        void Request(TCommandManager&, TCommand& Command, bool& Handled, std::string& Result) {
+            if (Command.Name() != "probe")
+                return;
+            Handled = true;
+            Result = "T";
+            for (int I = 0; I < Command.Count(); ++I)
+                Seen.emplace_back(Command.Attrs(I)->Name(), Command.Attrs(I)->Value().AsString());
+        }
+    } Probe;
+    const auto Handler = TCommandRequestEvent::Of<&TProbe::Request>(&Probe);
+    CommandManager().AddHandler(Handler);
+    CommandManager().ExecuteURL(
+        "app://docommand?command=probe&title=%22a%22%20b%3D%22x%22&other=1");
+    CommandManager().RemoveHandler(Handler);
+    EXPECT_EQ(Probe.Seen, (std::vector<std::pair<std::string, std::string>>{
+                              {"title", "\"a\" b=\"x\""}, {"other", "1"}}));
+    CommandManager().ExecuteURL("app://docommand?title=x");
+    EXPECT_EQ(Boxes.Shown, std::vector<std::string>{"Error handling command: docommand: Command "
+                                                    "DoCommand must have a command attribute."});
+
+    ShowDeals = true;
+    CommandManager().ExecuteURL("app://noshowdeals");
+    EXPECT_FALSE(ShowDeals);
+
+    const std::string Key =
+        QUrl::toPercentEncoding(QString::fromStdString(ScramblePassword("s3cret"))).toStdString();
+    CommandManager().ExecuteURL("app://addsite?showdialog=no&name=Cmd&login=yes&username=me&key=" +
+                                Key + "&url=http://a.test/login?user=me&pw=s3cret");
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Form->SiteList().Count() == 1; }));
+    const std::string Log = LogText();
+    EXPECT_TRUE(Contains(Log, "Command: addsite. URL: http://a.test/login?user=me&pw=*****. "
+                              "Name: Cmd. RefNo: "))
+        << Log;
+    EXPECT_FALSE(Contains(Log, "s3cret"));
+    EXPECT_TRUE(Contains(SitesFile(), "name=\"Cmd\""));
+}
+
+// The site flows on fixture folders: the new site joins the list only on
+// OK, an edit moves and renames, the delete rules, opening and importing.
+TEST_F(MainFlows, AddEditDeleteOpenAndImport) {
+    auto Form = FreshForm("flows");
+    Form->HandleParameters({});
+    QCoreApplication::processEvents();
+    TSiteList& List = Form->SiteList();
+    TSiteTree& Tree = List.SiteTree();
+    TSiteTreeNode* Root = Tree.First();
+
+    // Cancel: a save while the wizard is open writes no site, nor after.
+    Form->AddSiteFlow(Root, "http://cancelled.test/", 0);
+    TSiteWizardForm* New = Wizard(*Form);
+    ASSERT_NE(New, nullptr);
+    New->Name->setText(QStringLiteral("Cancelled"));
+    EXPECT_EQ(List.Count(), 0);
+    ASSERT_TRUE(Form->SaveSiteList());
+    EXPECT_FALSE(Contains(SitesFile(), "Cancelled"));
+    New->done(QDialog::Rejected);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Form->OpenWizard() == nullptr; }));
+    EXPECT_EQ(List.Count(), 0);
+    EXPECT_FALSE(Contains(SitesFile(), "Cancelled"));
+
+    Form->AddSiteFlow(Root, "http://kept.test/", 0);
+    New = Wizard(*Form);
+    ASSERT_NE(New, nullptr);
+    New->Name->setText(QStringLiteral("Kept"));
+    New->OK->click();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Form->OpenWizard() == nullptr; }));
+    ASSERT_EQ(List.Count(), 1);
+    TSite* Kept = List.Sites(0);
+    EXPECT_TRUE(Contains(SitesFile(), "name=\"Kept\""));
+    EXPECT_EQ(Kept->Folder().back(), '/');
+    EXPECT_EQ(Kept->Action(), TSiteAction::Strip);
+    EXPECT_EQ(Form->CurrentSite(), Kept);
+
+    // Edit: a new name and another category.
+    TSiteTreeNode* Other = List.AddCategoryNode(Tree, Root, nullptr, "Other");
+    Form->EditSite(Kept);
+    TSiteWizardForm* Edit = Wizard(*Form);
+    ASSERT_NE(Edit, nullptr);
+    Edit->Name->setText(QStringLiteral("Renamed"));
+    int OtherIndex = 0;
+    for (const TSiteTreeNode* Node = Edit->CategoryTree().First();
+         Node != nullptr && Node->Text() != "Other"; Node = Edit->CategoryTree().Next(Node))
+        ++OtherIndex;
+    Edit->SelectCategory(OtherIndex);
+    Edit->OK->click();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Form->OpenWizard() == nullptr; }));
+    const TSiteTreeNode* KeptNode = TSiteList::FindSiteNode(Tree, Kept);
+    ASSERT_NE(KeptNode, nullptr);
+    EXPECT_EQ(KeptNode->Parent(), Other);
+    EXPECT_EQ(KeptNode->Text(), "Renamed");
+    EXPECT_TRUE(Contains(SitesFile(), "name=\"Renamed\""));
+
+    // Delete: the root never, a category only when empty, a site's files
+    // without its entry.
+    Boxes.Shown.clear();
+    Form->DeleteNode(Root);
+    Form->DeleteNode(Other);
+    EXPECT_EQ(Boxes.Shown, (std::vector<std::string>{"You cannot delete the root node",
+                                                     "You cannot delete a category unless it "
+                                                     "is empty."}));
+    TSiteTreeNode* Empty = List.AddCategoryNode(Tree, Root, nullptr, "Empty");
+    Boxes.Shown.clear();
+    Boxes.Answers = {TMessageAnswer::Yes};
+    Form->DeleteNode(Empty);
+    EXPECT_EQ(Boxes.Shown, std::vector<std::string>{"Delete the category 'Empty'?"});
+    EXPECT_EQ(List.FindCategoryNode("\\Sites\\Empty\\"), nullptr);
+    fs::create_directories(Kept->Folder() + "Siteloom");
+    WriteFileText(Kept->Folder() + "page.html", "x");
+    Kept->SetAction(TSiteAction::Update);
+    Form->DeleteSiteParts(Kept, false, true);
+    EXPECT_EQ(List.Count(), 1);
+    EXPECT_EQ(Kept->Action(), TSiteAction::Strip);
+    Form->DeleteSiteParts(Kept, true, false);
+    EXPECT_EQ(List.Count(), 0);
+    for (const TSiteTreeNode* Node = Tree.First(); Node != nullptr; Node = Tree.Next(Node))
+        EXPECT_NE(Node->Kind(), TNodeKind::Site) << Node->Text();
+
+    // Opening stored sites.
+    const std::string Stored = testsupport::MakeTempFolder("stored");
+    fs::create_directories(Stored + "Siteloom");
+    WriteFileText(Stored + "Siteloom/Siteloom.dat", "<site name=\"One\"></site>");
+    Boxes.Shown.clear();
+    Form->OpenSiteFolderFlow(testsupport::MakeTempFolder("nothing"));
+    Form->OpenSiteFolderFlow(Stored);
+    Form->OpenSiteFolderFlow(Stored);
+    ASSERT_EQ(Boxes.Shown.size(), 3U);
+    EXPECT_TRUE(Boxes.Shown[0].starts_with("The site was either not found or could not be "));
+    EXPECT_EQ(Boxes.Shown[1], "The Site \"One\" was added into the site tree at \"\\Sites\\\".");
+    EXPECT_EQ(Boxes.Shown[2],
+              "That site is already loaded in the site tree at \"\\Sites\\\" as \"One\".");
+    EXPECT_TRUE(Contains(SitesFile(), "name=\"One\""));
+
+    // Import: the folder's files are listed; "Index.HTM" is the root file,
+    // and the site is saved at once.
+    const std::string Copy = testsupport::MakeTempFolder("copy");
+    WriteFileText(Copy + "a.gif", "GIF89a");
+    WriteFileText(Copy + "Index.HTM", "<html><body><img src=\"a.gif\"></body></html>");
+    Boxes.Shown.clear();
+    Form->ImportSite();
+    TSiteWizardForm* Import = Wizard(*Form);
+    ASSERT_NE(Import, nullptr);
+    Import->PageControl1->setCurrentWidget(Import->PageName);
+    Import->URL->setText(QStringLiteral("http://imported.test/"));
+    Import->Name->setText(QStringLiteral("Imported"));
+    Import->Folder->setText(QString::fromStdString(Copy));
+    Import->OK->click();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return List.Count() == 2; }))
+        << ::testing::PrintToString(Boxes.Shown);
+    TSite* Imported = List.Sites(1);
+    EXPECT_EQ(Imported->Name(), "Imported");
+    EXPECT_TRUE(Imported->RootFile().ends_with("Index.HTM")) << Imported->RootFile();
+    EXPECT_EQ(Imported->Action(), TSiteAction::Update);
+    EXPECT_TRUE(Contains(SitesFile(), "name=\"Imported\""));
+}
+
+// A stored password the key cannot open is told once, in a box that does
+// not block the load.
+TEST_F(MainFlows, UnreadableSecretIsToldOnce) {
+    TSiteList List;
+    List.AddDefaultCategories();
+    TSite* Site = List.AddSite();
+    Site->SetName("Locked");
+    Site->SetPassword("s3cret");
+    List.AddSiteNode(List.SiteTree(), List.SiteTree().First(), Site);
+    TSite* Second = List.AddSite();
+    Second->SetName("Locked too");
+    Second->SetPassword("other");
+    List.AddSiteNode(List.SiteTree(), List.SiteTree().First(), Second);
+    DataFolder = testsupport::MakeTempFolder("secret");
+    List.SaveToFile(DataFolder + "Sites.dat");
+    const std::string Key = platform::ProtectionKeyFileName();
+    fs::rename(Key, Key + ".away");
+    Boxes.Shown.clear();
+    GlobalsFileName = DataFolder + "Globals.dat";
+    auto Form = std::make_unique<TMainForm>(Boxes);
+    EXPECT_TRUE(Boxes.Shown.empty());
+    Form->HandleParameters({});
+    EXPECT_TRUE(RunEventLoopUntil([&] { return !Boxes.Shown.empty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Boxes.Shown, std::vector<std::string>{UnreadableSecretMessage});
+    fs::rename(Key + ".away", Key);
+}
+
+} // namespace

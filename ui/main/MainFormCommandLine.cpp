@@ -1,0 +1,62 @@
+// The main window: the command line, a second start, showing the window and
+// the requests to end the program.
+#include "ui/main/MainForm.h"
+
+#include "ui/controls/MessageBoxes.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace {
+
+bool SameText(const QString& Param, const char* Word) {
+    return Param.compare(QLatin1String(Word), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+void TMainForm::HandleParameters(const QStringList& Params) {
+    const bool Hidden = !Params.isEmpty() && SameText(Params.first(), "-hidden");
+    if (!Hidden)
+        DoShowApp();
+    // Every parameter counts, the first included: "-forceclose" given alone
+    // must not be lost.
+    for (const QString& Param : Params)
+        if (SameText(Param, "-forceclose"))
+            FCloseReally = true;
+}
+
+void TMainForm::DoShowApp() {
+    FShowingFromTray = true;
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+    FShowingFromTray = false;
+}
+
+void TMainForm::SetStarted() {
+    FStarted = true;
+    if (FCloseRequest || FShutDownRequest || !FDroppedURL.empty() || !FClipboardURL.empty())
+        ArmIdle();
+}
+
+void TMainForm::RequestClose() {
+    FCloseRequest = true;
+    FUnattendedClose = true;
+    ArmIdle();
+}
+
+void TMainForm::RequestShutDown() {
+    FShutDownRequest = true;
+    FUnattendedClose = true;
+    ArmIdle();
+}
+
+void TMainForm::ShowException(const std::string& Message) {
+    if (QCoreApplication::closingDown())
+        return;
+    FBoxes.Show({TMessageKind::Error, Message}, {});
+}

@@ -1,0 +1,67 @@
+#include "ui/main/SiteFlowRules.h"
+
+#include "foundation/TextScan.h"
+
+#include <filesystem>
+
+TDeleteRule DeleteRuleOf(const TSiteTree& Tree, const TSiteTreeNode* Node) {
+    if (Node == nullptr)
+        return TDeleteRule::Nothing;
+    switch (Node->Kind()) {
+    case TNodeKind::Category:
+        if (Node == Tree.First())
+            return TDeleteRule::Root;
+        return Node->Count() > 0 ? TDeleteRule::CategoryNotEmpty : TDeleteRule::Category;
+    case TNodeKind::Site:
+        return Node->Site() != nullptr ? TDeleteRule::Site : TDeleteRule::Nothing;
+    default:
+        return TDeleteRule::Other;
+    }
+}
+
+std::string WithFolderSlash(std::string Folder) {
+    if (!Folder.empty() && Folder.back() != '/')
+        Folder += '/';
+    return Folder;
+}
+
+namespace {
+
+std::string LastSegment(const std::string& Path) {
+    const std::size_t Slash = Path.find_last_of('/');
+    return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
+}
+
+bool EqualsText(std::string_view A, std::string_view B) {
+    return A.size() == B.size() && AsciiStartsText(A, B);
+}
+
+bool EndsText(std::string_view Text, std::string_view Suffix) {
+    return Text.size() >= Suffix.size() &&
+           EqualsText(Text.substr(Text.size() - Suffix.size()), Suffix);
+}
+
+} // namespace
+
+std::string ImportedStartURL(const std::string& URL, const std::string& Folder) {
+    if (URL.empty() || URL.back() == '/')
+        return URL;
+    const std::string Name = LastSegment(URL);
+    std::error_code Ignored;
+    if (!Name.empty() && !Folder.empty() &&
+        std::filesystem::is_regular_file(WithFolderSlash(Folder) + Name, Ignored))
+        return URL;
+    return URL + "/";
+}
+
+std::string ImportedRootFile(const std::vector<std::string>& Files, const std::string& ListRoot) {
+    for (const std::string& File : Files) {
+        const std::string Name = LastSegment(File);
+        if (EqualsText(Name, "index.html") || EqualsText(Name, "index.htm"))
+            return File;
+    }
+    for (const std::string& File : Files)
+        if (EndsText(LastSegment(File), ".htm") || EndsText(LastSegment(File), ".html"))
+            return File;
+    return ListRoot;
+}
