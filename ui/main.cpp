@@ -8,6 +8,7 @@
 #include "ui/browser/BrowserProfiles.h"
 #include "ui/controls/MessageBoxes.h"
 #include "ui/main/Application.h"
+#include "ui/main/MainForm.h"
 #include "ui/main/ProgramStart.h"
 
 #include <QIcon>
@@ -70,8 +71,13 @@ int main(int argc, char** argv) {
     InitializeGlobals();
     platform::InstallCrashReport(::DataFolder + "MadBugs.log");
     Program->Begin(Instance.get());
+    Application.OnException = [&Program](const std::string& Message) {
+        if (Program && Program->MainForm())
+            Program->MainForm()->ShowException(Message);
+    };
     const int Result = QApplication::exec();
     // The main window saves the settings and the site list as it goes.
+    Application.OnException = nullptr;
     Program.reset();
     Instance.reset();
     FinalizeGlobals();

@@ -45,6 +45,7 @@ void TMainForm::OptionsExecute() {
     ClipboardListener().SetActive(::Clipboard);
     if (FPanel)
         FPanel->SetNavigateBrowserOnly(::NavigateBrowserOnly);
+    UpdateTray();
     if (!::ShowInTray) {
         try {
             FTimerComm->RemoveAutoStart();

@@ -57,7 +57,21 @@ void TProgramStart::Begin(platform::SingleInstance* Instance) {
         FSplash->ShowSplash();
     }
     FMainForm = std::make_unique<TMainForm>(FBoxes);
-    FInstance = Instance;
+    if (Instance != nullptr) {
+        // Later starts are answered from now on; what came meanwhile waited.
+        TMainForm* Form = FMainForm.get();
+        Instance->SetHandler([Form](platform::SingleInstance::MessageKind Kind,
+                                    const std::vector<std::string>& Parameters) {
+            if (Kind == platform::SingleInstance::MessageKind::ShutDown) {
+                Form->ShutDownMessage();
+                return;
+            }
+            QStringList List;
+            for (const std::string& Parameter : Parameters)
+                List.append(QString::fromStdString(Parameter));
+            Form->HandleParameters(List);
+        });
+    }
     // The splash stays a moment, also when hidden; the event loop runs on.
     QTimer::singleShot(FOptions.SplashTime, this, &TProgramStart::SplashTimeUp);
 }
@@ -78,8 +92,10 @@ void TProgramStart::SplashTimeUp() {
 void TProgramStart::Finish() {
     GetLog().Add("Starting");
     FStarted = true;
-    if (!FHidden)
-        FMainForm->show();
+    FMainForm->SetStarted();
+    // The program's own parameters: the window shows unless "-hidden" came
+    // first.
+    FMainForm->HandleParameters(FOptions.Parameters);
     FMainForm->StartScheduling();
     emit StartUpEnded();
 }

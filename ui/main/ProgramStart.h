@@ -75,5 +75,4 @@ private:
     QPointer<TSplash2> FSplash;
     QPointer<TWelcome> FWelcome;
     std::unique_ptr<TMainForm> FMainForm;
-    platform::SingleInstance* FInstance = nullptr;
 };

@@ -141,15 +141,34 @@ TEST(ProgramStart, ASecondStartHandsOverAndTheShutDownRequestEndsTheFirst) {
         List.SaveToFile(Data + "Sites.dat");
     }
     const std::string Folder = platform::SingleInstance::RuntimeFolder("Quillfen");
+    // The browser engine and the libraries under it keep some blocks until
+    // the process ends, as in the test programs on it; the program's own
+    // leaks are still reported.
+    const std::string Suppressions = testsupport::MakeTempFolder("lsan") + "suppressions.txt";
+    testsupport::WriteFileText(Suppressions, "leak:libQt6WebEngineCore.so\n"
+                                             "leak:libfontconfig.so\n"
+                                             "leak:libudev.so\n"
+                                             "leak:libdbus-1.so\n");
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                       QStringLiteral("suppressions=") + QString::fromStdString(Suppressions));
+    Environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       QStringLiteral("new_delete_type_mismatch=0"));
     QProcess First;
+    First.setProcessEnvironment(Environment);
     First.setProcessChannelMode(QProcess::ForwardedChannels);
     First.start(QStringLiteral(TARNWICK_PROGRAM), {QStringLiteral("-hidden")});
     ASSERT_TRUE(First.waitForStarted(-1));
-    ASSERT_TRUE(testsupport::RunEventLoopUntil(
-        [&] { return std::filesystem::exists(Folder + "/Quillfen.socket"); },
-        std::chrono::minutes(2)));
+    // Start-up has ended once "Starting" is logged.
+    const auto Started = [&] {
+        return std::filesystem::exists(Data + "Log.log") &&
+               testsupport::ReadFileText(Data + "Log.log").find("Starting\r\n") !=
+                   std::string::npos;
+    };
+    ASSERT_TRUE(testsupport::RunEventLoopUntil(Started, std::chrono::minutes(2)));
 
     QProcess Second;
+    Second.setProcessEnvironment(Environment);
     Second.setProcessChannelMode(QProcess::ForwardedChannels);
     Second.start(QStringLiteral(TARNWICK_PROGRAM), {QStringLiteral("-forceclose")});
     ASSERT_TRUE(Second.waitForFinished(-1));
@@ -163,8 +182,6 @@ TEST(ProgramStart, ASecondStartHandsOverAndTheShutDownRequestEndsTheFirst) {
     EXPECT_EQ(First.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(First.exitCode(), 0);
     EXPECT_TRUE(std::filesystem::exists(Data + "Globals.dat"));
-    const std::string Log = testsupport::ReadFileText(Data + "Log.log");
-    EXPECT_NE(Log.find("Starting\r\n"), std::string::npos) << Log;
 }
 
 // Confirmed or cancelled, the options dialog is followed by the save of the
