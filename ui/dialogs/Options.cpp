@@ -72,6 +72,8 @@ TOptions::TOptions(TMessageBoxes& Boxes, QWidget* Parent)
     ChooseFolder = [this](const QString& Start) {
         return QFileDialog::getExistingDirectory(this, QString(), Start);
     };
+    // Every page's tab in sight.
+    FPages->setUsesScrollButtons(false);
     FPages->addTab(CreateConnectionPage(), QStringLiteral("Connection"));
     FPages->addTab(CreateFirewallPage(), QStringLiteral("Firewall"));
     FPages->addTab(CreateNewSitePage(), QStringLiteral("New Site"));
