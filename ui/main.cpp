@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
     InitializeGlobals();
     platform::InstallCrashReport(::DataFolder + "MadBugs.log");
     Program->Begin(Instance.get());
+    Application.SetMainWindow(Program->MainForm());
     Application.OnException = [&Program](const std::string& Message) {
         if (Program && Program->MainForm())
             Program->MainForm()->ShowException(Message);

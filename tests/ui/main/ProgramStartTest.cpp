@@ -7,9 +7,12 @@
 #include "platform/AutoStart.h"
 #include "platform/IniFile.h"
 #include "platform/SingleInstance.h"
+#include "sites/Site.h"
 #include "sites/SiteList.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FileText.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/HttpTestSite.h"
 #include "tests/support/TempHome.h"
 #include "tests/ui/RecordedMessages.h"
 #include "ui/dialogs/About.h"
@@ -130,6 +133,24 @@ TEST(ProgramStart, FromTheParametersToTheEndOfStartUp) {
     }
 }
 
+// The environment of the program started by a test: the test's own, with
+// the leak checker told about the libraries below the browser engine, which
+// keep some blocks until the process ends (as in the test programs on it);
+// the program's own leaks are still reported.
+QProcessEnvironment ProgramEnvironment() {
+    const std::string Suppressions = testsupport::MakeTempFolder("lsan") + "suppressions.txt";
+    testsupport::WriteFileText(Suppressions, "leak:libQt6WebEngineCore.so\n"
+                                             "leak:libfontconfig.so\n"
+                                             "leak:libudev.so\n"
+                                             "leak:libdbus-1.so\n");
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                       QStringLiteral("suppressions=") + QString::fromStdString(Suppressions));
+    Environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       QStringLiteral("new_delete_type_mismatch=0"));
+    return Environment;
+}
+
 // The program itself, started twice in a home of its own: the second start
 // hands over and ends; the shut-down request ends the first, which saves.
 TEST(ProgramStart, ASecondStartHandsOverAndTheShutDownRequestEndsTheFirst) {
@@ -141,19 +162,7 @@ TEST(ProgramStart, ASecondStartHandsOverAndTheShutDownRequestEndsTheFirst) {
         List.SaveToFile(Data + "Sites.dat");
     }
     const std::string Folder = platform::SingleInstance::RuntimeFolder("Quillfen");
-    // The browser engine and the libraries under it keep some blocks until
-    // the process ends, as in the test programs on it; the program's own
-    // leaks are still reported.
-    const std::string Suppressions = testsupport::MakeTempFolder("lsan") + "suppressions.txt";
-    testsupport::WriteFileText(Suppressions, "leak:libQt6WebEngineCore.so\n"
-                                             "leak:libfontconfig.so\n"
-                                             "leak:libudev.so\n"
-                                             "leak:libdbus-1.so\n");
-    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-    Environment.insert(QStringLiteral("LSAN_OPTIONS"),
-                       QStringLiteral("suppressions=") + QString::fromStdString(Suppressions));
-    Environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       QStringLiteral("new_delete_type_mismatch=0"));
+    const QProcessEnvironment Environment = ProgramEnvironment();
     QProcess First;
     First.setProcessEnvironment(Environment);
     First.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -182,6 +191,49 @@ TEST(ProgramStart, ASecondStartHandsOverAndTheShutDownRequestEndsTheFirst) {
     EXPECT_EQ(First.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(First.exitCode(), 0);
     EXPECT_TRUE(std::filesystem::exists(Data + "Globals.dat"));
+}
+
+// Started by the desktop at log-in ("-hidden") with a site due: the copy is
+// made from the test server without anyone at the window.
+TEST(ProgramStart, AHiddenStartCopiesADueSite) {
+    testsupport::HttpTestServer Server;
+    testsupport::HttpTestSite Web(Server);
+    Web.Set("/index.html", "<html><body><a href=\"page.html\">page</a></body></html>");
+    Web.Set("/page.html", "<html><body>the page</body></html>");
+    InitializeGlobals();
+    const std::string Data = ::DataFolder;
+    const std::string Folder = testsupport::MakeTempFolder("copies") + "Due/";
+    {
+        TSiteList List;
+        List.AddDefaultCategories();
+        TSite* Site = List.AddSite();
+        Site->SetName("Due");
+        Site->SetDefaults();
+        Site->SetStartURL(Server.Url("/index.html"));
+        Site->SetFolder(Folder);
+        // Due at once.
+        Site->SetSchWhen(0);
+        List.AddSiteNode(List.SiteTree(), List.SiteTree().First(), Site);
+        List.SaveToFile(Data + "Sites.dat");
+    }
+    QProcess Program;
+    Program.setProcessEnvironment(ProgramEnvironment());
+    Program.setProcessChannelMode(QProcess::ForwardedChannels);
+    Program.start(QStringLiteral(TARNWICK_PROGRAM), {QStringLiteral("-hidden")});
+    ASSERT_TRUE(Program.waitForStarted(-1));
+    EXPECT_TRUE(testsupport::RunEventLoopUntil(
+        [&] {
+            return std::filesystem::exists(Folder + "page.html") ||
+                   Program.state() != QProcess::Running;
+        },
+        std::chrono::seconds(90)));
+    EXPECT_EQ(Program.state(), QProcess::Running);
+    EXPECT_TRUE(platform::SingleInstance::Send("Quillfen",
+                                               platform::SingleInstance::RuntimeFolder("Quillfen"),
+                                               platform::SingleInstance::MessageKind::ShutDown));
+    ASSERT_TRUE(Program.waitForFinished(-1));
+    EXPECT_EQ(Program.exitCode(), 0);
+    EXPECT_NE(testsupport::ReadFileText(Folder + "page.html").find("the page"), std::string::npos);
 }
 
 // Confirmed or cancelled, the options dialog is followed by the save of the
