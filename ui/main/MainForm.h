@@ -42,6 +42,7 @@ class TDLEngine;
 class TGrabberManager;
 class TMessageBoxes;
 class TMetaManager;
+class TOptions;
 class TScheduleList;
 class TSecret;
 class TSiteHistory;
@@ -399,4 +400,19 @@ private:
     TConnecting* FConnecting = nullptr;
     QPointer<TSecret> FSecret;
     QPointer<TCBListener> FClipboardListener;
+
+    // ---- options dialog (ui/main/MainFormOptions.cpp) ----
+public:
+    // acOptions: the options dialog; then, confirmed or not, the options
+    // file is saved and the options are handed to the engine, the clipboard
+    // listener, the content panel, the tray and the autostart entry.
+    void OptionsExecute();
+    // The options dialog, made on first use.
+    TOptions& Options();
+    // The connection, proxy, SOCKS and agent options, into the engine.
+    void ApplyEngineOptions();
+
+private:
+    QPointer<TOptions> FOptions;
+    // ---- end of the options dialog ----
 };
