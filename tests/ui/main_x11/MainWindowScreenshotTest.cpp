@@ -1,4 +1,8 @@
+#include "engine/MainSupport.h"
+#include "engine/SiteAdapters.h"
+#include "foundation/CmdMgr.h"
 #include "foundation/Globals.h"
+#include "sites/SiteHistory.h"
 #include "sites/SiteList.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/WebEngineMain.h"
@@ -41,18 +45,9 @@ QRect Painted(const QImage& Shot) {
     return Box;
 }
 
-// The program as a user sees it right after the first-run dialog: the
-// default categories, the tool bar and the start page, kept as a picture for
-// the documentation. The sites file that the first run leaves is there
-// already, so the dialog stays away.
-TEST(MainWindowX11, FirstRunScreenshot) {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    InitializeGlobals();
-    {
-        TSiteList List;
-        List.AddDefaultCategories();
-        List.SaveToFile(::DataFolder + "Sites.dat");
-    }
+// Starts the program, waits until its window is up and has stopped changing
+// (the start page has loaded) and gives the window as the screen shows it.
+QImage RunAndGrab() {
     QProcess Program;
     QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
     Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -60,10 +55,8 @@ TEST(MainWindowX11, FirstRunScreenshot) {
     Program.setProcessEnvironment(Environment);
     Program.setProcessChannelMode(QProcess::ForwardedChannels);
     Program.start(QStringLiteral(TARNWICK_PROGRAM), {});
-    ASSERT_TRUE(Program.waitForStarted());
+    EXPECT_TRUE(Program.waitForStarted());
 
-    // Wait until the window is up and has stopped changing (the start page
-    // has loaded).
     QScreen* Screen = QGuiApplication::primaryScreen();
     QImage Last;
     int Still = 0;
@@ -78,15 +71,78 @@ TEST(MainWindowX11, FirstRunScreenshot) {
             return Still >= 6 || Program.state() != QProcess::Running;
         },
         90s);
-    ASSERT_EQ(Program.state(), QProcess::Running);
+    EXPECT_EQ(Program.state(), QProcess::Running);
     EXPECT_TRUE(Settled);
-    const QImage Window = Last.copy(Painted(Last));
     Program.kill();
     Program.waitForFinished();
+    return Last.copy(Painted(Last));
+}
 
+void SaveShot(const QImage& Window, const char* Name) {
     const QString Folder = QStringLiteral(TARNWICK_SCREENSHOT_DIR);
     ASSERT_TRUE(QDir().mkpath(Folder));
-    EXPECT_TRUE(Window.save(Folder + QStringLiteral("/main-window.png")));
+    EXPECT_TRUE(Window.save(Folder + QLatin1Char('/') + QLatin1String(Name)));
+}
+
+// The program as a user sees it right after the first-run dialog: the
+// default categories, the tool bar and the start page, kept as a picture for
+// the documentation. The sites file that the first run leaves is there
+// already, so the dialog stays away.
+TEST(MainWindowX11, FirstRunScreenshot) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    InitializeGlobals();
+    {
+        TSiteList List;
+        List.AddDefaultCategories();
+        List.SaveToFile(::DataFolder + "Sites.dat");
+    }
+    SaveShot(RunAndGrab(), "main-window.png");
+}
+
+// The program started again after some use: sites in a category, one of
+// them paused half way (in "active.dat") and recent downloads in the
+// history, which the start page lists.
+TEST(MainWindowX11, StartUpScreenshot) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    InitializeGlobals();
+    {
+        TSiteList List;
+        List.AddDefaultCategories();
+        TSiteTreeNode* Category =
+            List.AddCategoryNode(List.SiteTree(), List.RootCategory(), nullptr, "Documentation");
+        const auto Add = [&](const char* Name, const char* Address, TSiteAction Next,
+                             TDateTime Last) {
+            TSite* Site = List.AddSite();
+            Site->SetName(Name);
+            Site->SetFolder(::DataFolder + "Copies/" + Name);
+            Site->SetStartURL(Address);
+            Site->SetAction(Next);
+            Site->SetLastAction(TSiteAction::Strip);
+            Site->SetSchWhen(1); // not planned: nothing starts by itself
+            Site->SetLastAttempt(Last);
+            Site->SetLastUpdate(Last);
+            Site->SetNewPages(12);
+            Site->SetChangedPages(3);
+            List.AddSiteNode(List.SiteTree(), Category, Site);
+            return Site;
+        };
+        TSite* Manual = Add("Library manual", "http://docs.example.org/manual/",
+                            TSiteAction::Update, Now() - 2);
+        TSite* Recipes =
+            Add("Recipes", "http://recipes.example.org/", TSiteAction::Update, Now() - 1);
+        TSite* Atlas = Add("Town atlas", "http://atlas.example.org/maps/",
+                           TSiteAction::ContinueStrip, Now() - 0.1);
+        List.SaveToFile(::DataFolder + "Sites.dat");
+        TSiteListAdapter Lookup(List);
+        TCommandManager Commands;
+        TActiveList Active(Lookup, Commands, ::DataFolder + "active.dat");
+        Active.AddSite(*Atlas);
+        TSiteHistory History(::DataFolder + "history.dat", 50, List);
+        History.Add(*Manual, nullptr, Now() - 2);
+        History.Add(*Recipes, nullptr, Now() - 1);
+        History.Add(*Atlas, nullptr, Now() - 0.1);
+    }
+    SaveShot(RunAndGrab(), "start-up.png");
 }
 
 } // namespace
