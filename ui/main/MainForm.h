@@ -213,6 +213,7 @@ private:
     void CreateTray();
     bool TrayInUse() const;
     void ConnectSiteFlows();
+    void CreateSupportItem(QMenu* Help);
     void UpdateTray();
     void ExitClick(bool FromTray);
     void ClipboardChanged();
@@ -246,7 +247,6 @@ private:
     bool FCloseRequest = false;
     bool FShutDownRequest = false;
     bool FIdleArmed = false;
-    bool FShowingFromTray = false;
     bool FClipboardAsking = false;
     // A close nobody is there to answer (automatic, log-out, signal,
     // another program's request); and the one question before closing.

@@ -27,14 +27,16 @@ void TMainForm::HandleParameters(const QStringList& Params) {
 }
 
 void TMainForm::DoShowApp() {
-    FShowingFromTray = true;
+    // Showing the window moves no tree selection into the content panel.
+    const bool Quiet = FQuietSelection;
+    FQuietSelection = true;
     if (isMinimized())
         showNormal();
     else
         show();
     raise();
     activateWindow();
-    FShowingFromTray = false;
+    FQuietSelection = Quiet;
 }
 
 void TMainForm::SetStarted() {

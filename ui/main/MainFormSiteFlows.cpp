@@ -11,6 +11,7 @@
 #include "sites/SecretFilter.h"
 #include "sites/Site.h"
 #include "ui/controls/MessageBoxes.h"
+#include "ui/dialogs/CBListener.h"
 #include "ui/dialogs/ReparseDialog.h"
 #include "ui/main/SiteFlowRules.h"
 #include "ui/sites/SiteWizard3.h"
@@ -277,6 +278,9 @@ void TMainForm::FinishImport(const std::shared_ptr<std::unique_ptr<TSite>>& Hold
 }
 
 void TMainForm::ConnectSiteFlows() {
+    // A copied address becomes a site offer (while the option lets the
+    // listener run).
+    ClipboardListener().SetOnChange([this] { ClipboardText(ClipboardListener().GetText()); });
     for (const TAddAction& Add : AddActions)
         connect(Action(QString::fromLatin1(Add.Action)), &QAction::triggered, this,
                 [this, Mode = Add.Mode] { AddSiteFlow(CategoryOf(CurrentTreeNode()), {}, Mode); });

@@ -16,6 +16,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -181,6 +183,7 @@ TEST_F(MainFlows, CommandLineClosingAndShutDown) {
 // address of the web; the question is a box that does not block, and the
 // wizard gets the address whole.
 TEST_F(MainFlows, CopiedAndDroppedAddresses) {
+    Clipboard = true;
     auto Form = FreshForm("clipboard");
     Form->HandleParameters({});
     Form->activateWindow();
@@ -193,7 +196,8 @@ TEST_F(MainFlows, CopiedAndDroppedAddresses) {
     EXPECT_TRUE(Boxes.Shown.empty());
 
     Boxes.Answers = {TMessageAnswer::No};
-    Form->ClipboardText("https://secure.test/start");
+    // Heard from the clipboard itself.
+    QGuiApplication::clipboard()->setText(QStringLiteral("https://secure.test/start"));
     EXPECT_TRUE(RunEventLoopUntil([&] { return !Boxes.Shown.empty(); }));
     EXPECT_EQ(Boxes.Shown, std::vector<std::string>{"Would you like to add the site "
                                                     "'https://secure.test/start' to Quillfens "
