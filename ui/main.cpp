@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
         TScreenMessageBoxes WindowBoxes;
         TMainForm MainForm(WindowBoxes);
         MainForm.show();
+        MainForm.StartScheduling();
         Result = QApplication::exec();
     }
     FinalizeGlobals();

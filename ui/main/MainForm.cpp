@@ -24,6 +24,7 @@
 #include "ui/dialogs/CBListener.h"
 #include "ui/dialogs/Connecting.h"
 #include "ui/dialogs/Secret.h"
+#include "ui/dialogs/V2Status.h"
 #include "ui/main/HelpPages.h"
 
 #include <QShortcut>
@@ -87,6 +88,7 @@ TMainForm::TMainForm(TMessageBoxes& Boxes, QWidget* Parent) : QMainWindow(Parent
     FSiteAdapter = std::make_unique<TSiteListAdapter>(*FSiteList);
     FActiveList = std::make_unique<TActiveList>(*FSiteAdapter);
     Action(QStringLiteral("acReParse"))->setVisible(true);
+    CreateDownloadParts();
 
     // Entries of sites that are gone leave the list in memory only; the
     // file keeps them until the list is next written.
@@ -112,6 +114,9 @@ TMainForm::TMainForm(TMessageBoxes& Boxes, QWidget* Parent) : QMainWindow(Parent
 TMainForm::~TMainForm() {
     FDestroying = true;
     GetLog().Add("Starting FormDestroy");
+    EndWaitingPass();
+    FOneMinTimer->stop();
+    FStatus->SetEngine(nullptr);
     CommandManager().OnShowMessage = nullptr;
     SetUnreadableSecretHandler({});
     CommandManager().RemoveHandler(TCommandRequestEvent::Of<&TMainForm::CommandRequest>(this));
@@ -173,6 +178,7 @@ void TMainForm::showEvent(QShowEvent* Event) {
     if (!FShownOnce)
         FirstShow();
     UpdateActions();
+    ShowDownloadParts();
 }
 
 void TMainForm::FirstShow() {
@@ -206,6 +212,7 @@ void TMainForm::FirstShow() {
         SelectNode(First);
         FQuietSelection = false;
     }
+    FirstShowDownloadParts();
     FPanel->ShowWelcome();
     if (!::UseDialup)
         FNews->CheckRefresh();

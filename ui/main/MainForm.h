@@ -30,10 +30,14 @@ class QTreeView;
 class QVBoxLayout;
 class TActiveList;
 class TCBListener;
+class TConnect;
+class TClientData;
 class TConnecting;
 class TContentArea;
 class TInAppRSS;
 class TPanelBack;
+class TPausedSites;
+class TQueued;
 class TDLEngine;
 class TGrabberManager;
 class TMessageBoxes;
@@ -45,6 +49,9 @@ class TSiteHistoryAdapter;
 class TSiteListAdapter;
 class TSiteTreeModel;
 class TTimerComm;
+class TV2Status;
+class QTimer;
+class TSite;
 
 // The widths the window keeps in "AppData" of the options file: the
 // columns of the site and file lists and the tree pages.
@@ -182,6 +189,92 @@ protected:
     void dropEvent(QDropEvent* Event) override;
     void changeEvent(QEvent* Event) override;
 
+    // ==== Downloads, schedules and the status windows ====
+    // (MainFormDownloads.cpp, MainFormEngineEvents.cpp, MainFormSchedule.cpp)
+public:
+    // Done gets whether the run started: at once, or once a question or a
+    // dial it waited for has been answered.
+    using TGoDone = std::function<void(bool Started)>;
+    // The one road into the engine for a site: refuses read-only and running
+    // sites, dials when needed, records the start and hands the site to the
+    // engine and the active list. True when the run started at once; false
+    // when it was refused or waits for a question or a dial (Done tells).
+    bool DoGo(TSite* Site, bool Automatic, bool ParseOnly, TGoDone Done = {});
+    // Starts every due site, one pass at a time, and keeps the autostart
+    // entry in step with the schedules.
+    void StartScheduledSites(bool Automatic);
+    // Starts the one-minute timer and runs the first scheduled pass; called
+    // once start-up has ended, whether the window is shown or not.
+    void StartScheduling();
+    bool Automatic() const { return FAutomatic; }
+    void SetAutomatic(bool Value);
+    // Hangs up a link that this program dialled or that automatic runs use.
+    void Disconnect();
+    // True while a scheduled pass waits for a question or a dial.
+    bool SchedulePassWaiting() const { return FPassWaiting; }
+    QTimer* OneMinTimer() const { return FOneMinTimer; }
+    TV2Status& StatusWindow() const { return *FStatus; }
+    TPausedSites& PausedSites() const { return *FPausedSites; }
+    TQueued& Queued() const { return *FQueued; }
+    TActiveList& ActiveList() const { return *FActiveList; }
+    // Opens the paused-sites dialog.
+    void ShowPausedSites();
+    // The program closes: a pass waiting for its question ends as if the
+    // answer were No.
+    void EndWaitingPass();
+
+    // Set when an add or edit flow ends with a site planned for later.
+    bool FPlannedDownload = false;
+    // Requests of the unattended finish, carried out by the idle processing:
+    // shut-down first, then close.
+    bool FCloseRequest = false;
+    bool FShutDownRequest = false;
+
+private:
+    void CreateDownloadParts();
+    void ConnectDownloadActions();
+    // Every showing: the engine, the callbacks and the status check mark.
+    void ShowDownloadParts();
+    void FirstShowDownloadParts();
+    void GoNodes(TSiteTreeNode* Node);
+    void GoAction();
+    void SetNextAction(TSiteAction Action);
+    void ResumePaused();
+    // The steps of DoGo after the dial.
+    bool HandToEngine(TSite& Site, bool Automatic, bool ParseOnly);
+    void DialForGo(int32_t RefNo, bool Automatic, bool ParseOnly, TGoDone Done);
+    void GoDialled(int32_t RefNo, bool Automatic, bool ParseOnly, bool Ok, const TGoDone& Done);
+    void SchedulePass(bool Automatic, TDateTime Limit, TDateTime Next);
+    void EndSchedulePass(TDateTime Time, TDateTime Limit, TDateTime Next);
+    void UnattendedFinish();
+    void OneMinTimerTimer();
+    void SiteDone(TDLEngine& Sender, TClientData& Run);
+    void AllDownloadsDone(TDLEngine& Sender);
+    void FileDone(TDLEngine& Sender);
+    void CheckFileLimits();
+    void ConnectionLost(TClientData& Sender, int& Answer);
+    void Reconnect();
+    void ReconnectFinished(int Result);
+    void AutoLog(const std::string& Text);
+    void ErrorLine(const std::string& Text);
+
+    bool FAutomatic = false;
+    bool FDialledByUs = false;
+    TDateTime FDialTime = 0;
+    TDateTime FLastCancelledConnection = 0;
+    std::int64_t FFilesAtDialUp = 0;
+    bool FReconnecting = false;
+    bool FFileCheckQueued = false;
+    bool FPassWaiting = false;
+    // Changes when a waiting question no longer counts.
+    std::uint64_t FGoQuestionToken = 0;
+    TConnect* FConnect = nullptr;
+    QTimer* FOneMinTimer = nullptr;
+    TV2Status* FStatus = nullptr;
+    TPausedSites* FPausedSites = nullptr;
+    TQueued* FQueued = nullptr;
+    // ==== end of downloads, schedules and the status windows ====
+
 private:
     void CreateActions();
     void CreateMenus();
@@ -244,8 +337,6 @@ private:
     void AskDeleteSite(TSite* Site);
     bool FStarted = false;
     bool FCloseReally = false;
-    bool FCloseRequest = false;
-    bool FShutDownRequest = false;
     bool FIdleArmed = false;
     bool FClipboardAsking = false;
     // A close nobody is there to answer (automatic, log-out, signal,

@@ -1,0 +1,200 @@
+// Scheduled downloads: the one-minute timer, the pass that starts due sites,
+// automatic mode, the time online and the unattended finish.
+#include "ui/main/MainForm.h"
+
+#include "engine/DLEngine.h"
+#include "engine/MainSupport.h"
+#include "engine/TnwTimerComm.h"
+#include "foundation/DateUtil.h"
+#include "foundation/GlobalOptions.h"
+#include "foundation/Logging.h"
+#include "sites/Site.h"
+#include "ui/dialogs/Connecting.h"
+#include "ui/dialogs/V2Status.h"
+
+#include <QAction>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr TDateTime OneMinute = 1.0 / (24 * 60);
+
+std::string DateTimeText(TDateTime D) {
+    return ShortDateStr(D) + " " + LongTimeStr(D);
+}
+
+} // namespace
+
+void TMainForm::StartScheduling() {
+    if (!FOneMinTimer->isActive()) {
+        GetLog().Add("OneMinTimer not enabled");
+        FOneMinTimer->start();
+        if (!FOneMinTimer->isActive())
+            GetLog().Add("OneMinTimer still not enabled");
+    } else {
+        GetLog().Add("OneMinTimerEnabled");
+    }
+    StartScheduledSites(true);
+}
+
+void TMainForm::SetAutomatic(bool Value) {
+    FAutomatic = Value;
+    Action(QStringLiteral("acAutomatic"))->setChecked(Value);
+}
+
+void TMainForm::StartScheduledSites(bool Automatic) {
+    // A pass that waits for its question or its dial goes on from the
+    // answer; a second one would ask again or start a site twice.
+    if (FPassWaiting) {
+        GetLog().Add("StartScheduledSites: waiting for the last pass");
+        return;
+    }
+    if (::UseDialup && !TActiveList::IsDialUpConnected() &&
+        Now() - 20 * OneMinute < FLastCancelledConnection)
+        return;
+    GetLog().Add("StartScheduledSites: " + LongTimeStr(Now()));
+    SchedulePass(Automatic, Now() + OneMinute / 2, 0);
+}
+
+void TMainForm::SchedulePass(bool Automatic, TDateTime Limit, TDateTime Next) {
+    for (;;) {
+        TDateTime Time = 0;
+        TSite* Candidate = FSiteList->NextDueSite(Time);
+        if (Candidate != nullptr) {
+            const TDateTime Remembered = Candidate->LastAttempt();
+            GetLog().Add(Candidate->Name() + ": LastAttempt: " + DateTimeText(Remembered));
+            GetLog().Add(DateTimeText(Time));
+            Candidate->SetLastAttempt(Limit);
+            const TDateTime NewNext = Candidate->NextDownloadTime();
+            GetLog().Add("NewNext: " + DateTimeText(NewNext));
+            if (Next < 1.0 || NewNext < Next)
+                Next = NewNext;
+            Candidate->SetLastAttempt(Remembered);
+            GetLog().Add("NextScheduled at: " + DateTimeText(Time));
+        }
+        if (Candidate == nullptr || Now() < Time) {
+            EndSchedulePass(Time, Limit, Next);
+            return;
+        }
+        // DoGo answers at once, or later after a question or a dial: the
+        // pass goes on from whichever it is.
+        struct TState {
+            bool Returned = false;
+            std::optional<bool> Started;
+        };
+        auto State = std::make_shared<TState>();
+        const std::int32_t RefNo = Candidate->RefNo();
+        FPassWaiting = true;
+        DoGo(Candidate, Automatic, false,
+             [this, State, Automatic, Limit, Next, RefNo](bool Started) {
+                 if (!State->Returned) {
+                     State->Started = Started;
+                     return;
+                 }
+                 if (!FPassWaiting)
+                     return;
+                 FPassWaiting = false;
+                 if (Started) {
+                     SetAutomatic(true);
+                     SchedulePass(Automatic, Limit, Next);
+                     return;
+                 }
+                 const TSite* Site = FSiteList->FindByRefNo(RefNo);
+                 EndSchedulePass(Site != nullptr ? Site->NextDownloadTime() : 0, Limit, Next);
+             });
+        State->Returned = true;
+        if (!State->Started)
+            return; // waiting
+        FPassWaiting = false;
+        if (!*State->Started) {
+            EndSchedulePass(Time, Limit, Next);
+            return;
+        }
+        SetAutomatic(true);
+    }
+}
+
+void TMainForm::EndSchedulePass(TDateTime Time, TDateTime Limit, TDateTime Next) {
+    GetLog().Add("Now:" + DateTimeText(Limit) + " Time: " + DateTimeText(Time) +
+                 " Next:" + DateTimeText(Next));
+    if (Time < 1.0 || (Next > 1.0 && Next < Time)) {
+        GetLog().Add("Setting Time to Next");
+        Time = Next;
+    }
+    if (!::SchStartAutomatic || !FTimerComm)
+        return;
+    try {
+        if (Time != 0)
+            FTimerComm->SetAutoStart();
+        else if (!::ShowInTray)
+            FTimerComm->RemoveAutoStart();
+    } catch (const std::exception& Error) {
+        ErrorLine(std::string("Error setting timer: ") + Error.what());
+    }
+}
+
+void TMainForm::EndWaitingPass() {
+    if (!FPassWaiting)
+        return;
+    // Closing answers the open question No.
+    ++FGoQuestionToken;
+    FPassWaiting = false;
+    FLastCancelledConnection = Now();
+    AutoLog("User cancelled connection request");
+}
+
+void TMainForm::OneMinTimerTimer() {
+    StartScheduledSites(true);
+    if (!(FDialledByUs || (FAutomatic && ::UseDialup)) || ::SchMaxTime <= 0 || FDialTime == 0 ||
+        FConnecting->isVisible())
+        return;
+    // A day or more online is as valid as an hour.
+    const TDateTime Limit = FDialTime + ::SchMaxTime * OneMinute;
+    if (Now() < Limit)
+        return;
+    AutoLog("Maximum time online expired - disconnecting");
+    if (FEngine->GetClientCount() == 0)
+        Disconnect();
+    else
+        FEngine->PauseAndParseAll();
+}
+
+void TMainForm::Disconnect() {
+    try {
+        const bool Open = TActiveList::IsDialUpConnected();
+        if (!(FDialledByUs || FAutomatic) || !::SchDisconnect || !::UseDialup || !Open)
+            return;
+        AutoLog("Disconnecting dial up connection");
+        // Only the link this program brought up goes down.
+        const std::string Link = FConnecting->BroughtUp();
+        FConnecting->HangUp();
+        if (!Link.empty() && TActiveList::IsDialUpConnected())
+            AutoLog("Error disconnecting: the connection " + Link + " is still open");
+        FDialledByUs = false;
+        FDisconnectWhenDone = false;
+    } catch (const std::exception&) {
+        AutoLog("Exception while disconnecting");
+    }
+}
+
+void TMainForm::UnattendedFinish() {
+    Disconnect();
+    FDialTime = 0;
+    if (!FPlannedDownload)
+        return;
+    if (::SchClose)
+        RequestClose();
+    if (::schShutDown)
+        RequestShutDown();
+}
+
+void TMainForm::AutoLog(const std::string& Text) {
+    FStatus->AddAutoLog(Text);
+}
+
+void TMainForm::ErrorLine(const std::string& Text) {
+    FStatus->AddError(Text);
+}
