@@ -169,6 +169,8 @@ public:
     void DeleteNode(TSiteTreeNode* Node);
     // The delete dialog's answer for Site: its files, its entry, or both.
     void DeleteSiteParts(TSite* Site, bool DeleteEntry, bool DeleteFiles);
+    // Starts Site now, plans it, or leaves it, by its when-to-run.
+    void RunWhenToRun(TSite* Site, bool Automatic);
     void OpenSiteFolderFlow(const std::string& Folder);
     void OpenSitesFolderFlow(const std::string& Folder);
     void ImportSite();

@@ -49,6 +49,25 @@ void TMainForm::CommandRequest(TCommandManager& Sender, TCommand& Command, bool&
             }
         return;
     }
+    if (Name == "resumepaused") {
+        Handled = true;
+        if (const auto Id = PageCommandSiteId(Command, true))
+            if (TSite* Site = FSiteList->FindByRefNo(*Id))
+                DoGo(Site, FAutomatic, false);
+        return;
+    }
+    if (Name == "editpausedsites") {
+        Handled = true;
+        QTimer::singleShot(0, this, &TMainForm::ShowPausedSites);
+        return;
+    }
+    if (Name == "downloadsite") {
+        Handled = true;
+        if (const auto Id = PageCommandSiteId(Command, false))
+            if (TSite* Site = FSiteList->FindByRefNo(*Id))
+                DoGo(Site, false, false);
+        return;
+    }
     if (Name == "noshowdeals") {
         Handled = true;
         ::ShowDeals = false;

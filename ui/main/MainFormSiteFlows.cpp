@@ -133,7 +133,22 @@ TSite* TMainForm::FinishAddSite(std::unique_ptr<TSite> Owned, const std::string&
     if (TSiteTreeNode* Group = TSiteList::FindSiteNode(FSiteList->GroupTree(), Site))
         SelectNode(Group);
     UpdateActions();
+    RunWhenToRun(Site, true);
     return Site;
+}
+
+void TMainForm::RunWhenToRun(TSite* Site, bool Automatic) {
+    switch (Site->SchWhen()) {
+    case 0:
+        DoGo(Site, false, false);
+        break;
+    case 1:
+        break;
+    default:
+        FPlannedDownload = true;
+        StartScheduledSites(Automatic);
+        break;
+    }
 }
 
 void TMainForm::EditSite(TSite* Site) {
@@ -197,6 +212,7 @@ void TMainForm::EditSite(TSite* Site) {
         if (TSiteTreeNode* Group = TSiteList::FindSiteNode(Groups, Site))
             SelectNode(Group);
         UpdateActions();
+        RunWhenToRun(Site, FAutomatic);
         SaveAll();
     });
     Wizard->open();

@@ -9,6 +9,7 @@
 #include "sites/Site.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FileText.h"
+#include "tests/support/HttpTestServer.h"
 #include "tests/support/TempHome.h"
 #include "tests/ui/RecordedMessages.h"
 #include "ui/main/PowerOffNotice.h"
@@ -17,10 +18,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -226,6 +228,7 @@ TEST_F(MainFlows, CopiedAndDroppedAddresses) {
     EXPECT_TRUE(Boxes.Shown.empty());
     EXPECT_EQ(Offered->URL->text(), "https://dropped.test/a?b=c");
     Offered->Name->setText(QStringLiteral("Dropped"));
+    Offered->SchedGo->setChecked(true);
     Offered->OK->click();
     ASSERT_TRUE(RunEventLoopUntil([&] { return Form->OpenWizard() == nullptr; }));
     ASSERT_EQ(Form->SiteList().Count(), 1);
@@ -270,8 +273,9 @@ TEST_F(MainFlows, PageCommands) {
 
     const std::string Key =
         QUrl::toPercentEncoding(QString::fromStdString(ScramblePassword("s3cret"))).toStdString();
-    CommandManager().ExecuteURL("app://addsite?showdialog=no&name=Cmd&login=yes&username=me&key=" +
-                                Key + "&url=http://a.test/login?user=me&pw=s3cret");
+    CommandManager().ExecuteURL(
+        "app://addsite?showdialog=no&name=Cmd&schwhen=1&login=yes&username=me&key=" + Key +
+        "&url=http://a.test/login?user=me&pw=s3cret");
     ASSERT_TRUE(RunEventLoopUntil([&] { return Form->SiteList().Count() == 1; }));
     const std::string Log = LogText();
     EXPECT_TRUE(Contains(Log, "Command: addsite. URL: http://a.test/login?user=me&pw=*****. "
@@ -279,6 +283,25 @@ TEST_F(MainFlows, PageCommands) {
         << Log;
     EXPECT_FALSE(Contains(Log, "s3cret"));
     EXPECT_TRUE(Contains(SitesFile(), "name=\"Cmd\""));
+
+    // A paused site resumes by "id" or "siteid"; "downloadsite" starts one.
+    testsupport::HttpTestServer Server;
+    Server.Route("/", testsupport::HttpTestResponse::Text("<html>home</html>", "text/html"));
+    TSite* Site = Form->SiteList().Sites(0);
+    Site->SetStartURL(Server.Url("/"));
+    Site->SetFolder(testsupport::MakeTempFolder("paused"));
+    const std::string Number = std::to_string(Site->RefNo());
+    for (const std::string& Command :
+         {"app://resumepaused?id=" + Number, "app://resumepaused?siteid=" + Number,
+          "app://downloadsite?siteid=" + Number}) {
+        SCOPED_TRACE(Command);
+        CommandManager().ExecuteURL(Command);
+        EXPECT_TRUE(Site->Running());
+        EXPECT_TRUE(RunEventLoopUntil([&] { return !Site->Running(); }));
+    }
+    // No such site: nothing.
+    CommandManager().ExecuteURL("app://resumepaused?id=999");
+    EXPECT_FALSE(Site->Running());
 }
 
 // The site flows on fixture folders: the new site joins the list only on
@@ -308,6 +331,7 @@ TEST_F(MainFlows, AddEditDeleteOpenAndImport) {
     New = Wizard(*Form);
     ASSERT_NE(New, nullptr);
     New->Name->setText(QStringLiteral("Kept"));
+    New->SchedGo->setChecked(true);
     New->OK->click();
     ASSERT_TRUE(RunEventLoopUntil([&] { return Form->OpenWizard() == nullptr; }));
     ASSERT_EQ(List.Count(), 1);
@@ -397,6 +421,23 @@ TEST_F(MainFlows, AddEditDeleteOpenAndImport) {
     EXPECT_TRUE(Imported->RootFile().ends_with("Index.HTM")) << Imported->RootFile();
     EXPECT_EQ(Imported->Action(), TSiteAction::Update);
     EXPECT_TRUE(Contains(SitesFile(), "name=\"Imported\""));
+
+    // A new site to download at once starts; one for later is planned.
+    testsupport::HttpTestServer Server;
+    Server.Route("/", testsupport::HttpTestResponse::Text("<html>now</html>", "text/html"));
+    for (const bool Now : {true, false}) {
+        Form->AddSiteFlow(Root, Server.Url("/"), 0);
+        New = Wizard(*Form);
+        ASSERT_NE(New, nullptr);
+        New->Name->setText(Now ? QStringLiteral("Now") : QStringLiteral("Later"));
+        (Now ? New->SchedNow : New->SchedOnDay)->setChecked(true);
+        New->OK->click();
+        ASSERT_TRUE(RunEventLoopUntil([&] { return Form->OpenWizard() == nullptr; }));
+        TSite* Added = List.Sites(List.Count() - 1);
+        EXPECT_EQ(Added->Running(), Now);
+        EXPECT_TRUE(RunEventLoopUntil([&] { return !Added->Running(); }));
+    }
+    EXPECT_TRUE(Form->FPlannedDownload);
 }
 
 // A stored password the key cannot open is told once, in a box that does
