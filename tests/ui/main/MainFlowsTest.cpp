@@ -284,6 +284,16 @@ TEST_F(MainFlows, PageCommands) {
     EXPECT_FALSE(Contains(Log, "s3cret"));
     EXPECT_TRUE(Contains(SitesFile(), "name=\"Cmd\""));
 
+    // "siteproperties" edits the site once the page's navigation is over.
+    CommandManager().ExecuteURL("app://siteproperties?siteid=" +
+                                std::to_string(Form->SiteList().Sites(0)->RefNo()));
+    EXPECT_EQ(Form->OpenWizard(), nullptr);
+    TSiteWizardForm* Edit = Wizard(*Form);
+    ASSERT_NE(Edit, nullptr);
+    EXPECT_EQ(Edit->windowTitle(), "Edit Site Properties");
+    Edit->done(QDialog::Rejected);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Form->OpenWizard() == nullptr; }));
+
     // A paused site resumes by "id" or "siteid"; "downloadsite" starts one.
     testsupport::HttpTestServer Server;
     Server.Route("/", testsupport::HttpTestResponse::Text("<html>home</html>", "text/html"));
