@@ -27,8 +27,12 @@ int main(int argc, char** argv) {
     {
         TScreenMessageBoxes WindowBoxes;
         TMainForm MainForm(WindowBoxes);
-        MainForm.show();
+        // A window that was never shown (started with "-hidden") ends the
+        // program all the same when it closes.
+        QObject::connect(&MainForm, &TMainForm::Closed, &Application, &QCoreApplication::quit);
+        MainForm.HandleParameters(QCoreApplication::arguments().mid(1));
         MainForm.StartScheduling();
+        MainForm.SetStarted();
         Result = QApplication::exec();
     }
     FinalizeGlobals();

@@ -154,6 +154,9 @@ public:
     static constexpr int PowerOffNoticeSeconds = 60;
     // The tray icon; null when there is none.
     QSystemTrayIcon* TrayIcon() const { return FTrayIcon; }
+    // Shows or hides the tray icon by the option and the desktop (after
+    // the options changed).
+    void UpdateTray();
     QMenu* TrayMenu() const { return FTrayMenu; }
     // Text copied to the clipboard: an address becomes a site offer.
     void ClipboardText(const std::string& Text);
@@ -181,6 +184,12 @@ public:
     TSiteWizardForm* OpenWizard() const { return FWizardGuard ? FWizardForm : nullptr; }
     // The error of an event handler that nothing else caught.
     void ShowException(const std::string& Message);
+signals:
+    // The close was accepted for real: the program ends with this window,
+    // whether it was shown or not.
+    void Closed();
+
+public:
     // ---- end of start-up, command line, tray, closing and site flows ----
 
 protected:
@@ -309,7 +318,6 @@ private:
     bool TrayInUse() const;
     void ConnectSiteFlows();
     void CreateSupportItem(QMenu* Help);
-    void UpdateTray();
     void ExitClick(bool FromTray);
     void ClipboardChanged();
     TSiteTreeNode* NodeAtDrop(const QPoint& At) const;

@@ -102,6 +102,7 @@ void TMainForm::ShutDownMessage() {
 void TMainForm::closeEvent(QCloseEvent* Event) {
     if (FFinalSaved) {
         Event->accept();
+        emit Closed();
         return;
     }
     GetLog().Add("Starting FormClose");
@@ -149,6 +150,7 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
         if (FTrayIcon != nullptr)
             FTrayIcon->hide();
         Event->accept();
+        emit Closed();
     } else {
         Event->ignore();
     }

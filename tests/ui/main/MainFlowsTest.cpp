@@ -157,6 +157,8 @@ TEST_F(MainFlows, CommandLineClosingAndShutDown) {
                 SavedFirst = fs::exists(Sites);
                 return Case.Accepted;
             });
+        int Closed = 0;
+        QObject::connect(Form.get(), &TMainForm::Closed, [&] { ++Closed; });
         Form->HandleParameters({"-hidden"});
         Form->SetStarted();
         Form->RequestShutDown();
@@ -177,6 +179,8 @@ TEST_F(MainFlows, CommandLineClosingAndShutDown) {
         EXPECT_TRUE(RunEventLoopUntil([&] { return Calls > 0; }));
         EXPECT_EQ(Calls, 1);
         EXPECT_TRUE(SavedFirst);
+        // The hidden window's close ends the program.
+        EXPECT_EQ(Closed, 1);
         EXPECT_EQ(Contains(LogText(), "Shutdown error: "), !Case.Accepted);
     }
 }
@@ -307,6 +311,12 @@ TEST_F(MainFlows, PageCommands) {
         SCOPED_TRACE(Command);
         CommandManager().ExecuteURL(Command);
         EXPECT_TRUE(Site->Running());
+        // Closing while a site downloads asks first; No keeps the window.
+        Boxes.Answers = {TMessageAnswer::No};
+        EXPECT_FALSE(Form->close());
+        EXPECT_EQ(Boxes.Shown.back(),
+                  "Sites are still being downloaded. Stop them and close Quillfen?");
+        EXPECT_TRUE(Form->isVisible());
         EXPECT_TRUE(RunEventLoopUntil([&] { return !Site->Running(); }));
     }
     // No such site: nothing.
