@@ -162,14 +162,17 @@ std::vector<std::string> LeftOvers(const std::string& Folder) {
 std::string Snapshot(const std::string& Folder) {
     namespace fs = std::filesystem;
     const std::string Copy = testsupport::MakeTempFolder("killed");
-    // The parse thread goes on meanwhile: a file it removes is gone.
-    for (const auto& Entry : fs::recursive_directory_iterator(Folder)) {
-        const fs::path To = Copy / fs::relative(Entry.path(), Folder);
-        std::error_code Error;
-        if (Entry.is_directory(Error))
-            fs::create_directories(To, Error);
+    // The parse thread goes on meanwhile: a file it removes or renames is
+    // gone, so nothing here may look the path up again (fs::relative would).
+    std::error_code Error;
+    for (fs::recursive_directory_iterator It(Folder, Error), End; !Error && It != End;
+         It.increment(Error)) {
+        const fs::path To = Copy / It->path().lexically_relative(Folder);
+        std::error_code Ignored;
+        if (It->is_directory(Ignored))
+            fs::create_directories(To, Ignored);
         else
-            fs::copy_file(Entry.path(), To, Error);
+            fs::copy_file(It->path(), To, Ignored);
     }
     return Copy;
 }

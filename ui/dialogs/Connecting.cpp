@@ -118,7 +118,8 @@ void TConnecting::NextAttempt() {
         return;
     }
     FLabAttempt->setText(QStringLiteral("Attempt %1 of %2").arg(FAttempt).arg(FMaxAttempts));
-    if (!isVisible())
+    // A dial for a hidden window (a scheduled start) stays unseen.
+    if (!isVisible() && (!parentWidget() || parentWidget()->isVisible()))
         open();
     FStatus->setText(QStringLiteral("Dialing"));
     const std::string Entry = FEntry;

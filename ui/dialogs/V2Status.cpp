@@ -93,14 +93,12 @@ TV2Status::TV2Status(QWidget* MainWindow, std::string Folder)
     FDesignSize = QSize(380, 230);
     resize(FDesignSize);
     setMinimumSize(FDesignSize);
-    const int W = FThreadsGrid->viewport()->width();
-    FThreadsGrid->setColumnWidth(0, 100);
-    FThreadsGrid->setColumnWidth(1, 45);
-    FThreadsGrid->setColumnWidth(2, 30);
-    FThreadsGrid->setColumnWidth(3, std::max(30, W - 247));
-    FSiteGrid->setColumnWidth(0, 45);
-    FSiteGrid->setColumnWidth(1, 30);
-    FSiteGrid->setColumnWidth(2, std::max(30, W - 80));
+    FThreadsGrid->setColumnWidth(0, Scaled(100));
+    FThreadsGrid->setColumnWidth(1, Scaled(45));
+    FThreadsGrid->setColumnWidth(2, Scaled(30));
+    FSiteGrid->setColumnWidth(0, Scaled(45));
+    FSiteGrid->setColumnWidth(1, Scaled(30));
+    FitFileColumns();
 
     FThreadsGridView = std::make_unique<TTableGridView>(FThreadsGrid);
     FSiteGridView = std::make_unique<TTableGridView>(FSiteGrid);
@@ -232,50 +230,38 @@ void TV2Status::SetEngine(TDLEngine* Engine) {
         return;
     ReleaseEngine();
     FEngine = Engine;
-    if (FEngine == nullptr)
-        return;
-    // The engine reads the slot count from its edit and the site from its
-    // combo box as soon as it has them: the order is the engine's.
-    FEngine->SetThreadsGrid(FThreadsGridView.get());
-    FEngine->SetThreadsEdit(FThreadsView.get());
-    FEngine->SetBytesRcvdLabel(FBytesRcvdView.get());
-    FEngine->SetFilesLabel(FFilesView.get());
-    FEngine->SetToDoLabel(FToDoView.get());
-    FEngine->SetSiteGrid(FSiteGridView.get());
-    FEngine->SetSiteCombo(FSiteView.get());
-    FEngine->SetSiteBytesRcvdLabel(FSiteBytesRcvdView.get());
-    FEngine->SetSiteFilesLabel(FSiteFilesView.get());
-    FEngine->SetSiteToDoLabel(FSiteToDoView.get());
-    FEngine->SetQueuedLabel(FQueuedView.get());
-    FEngine->SetCurrentSiteLabel(FCurrentSiteView.get());
-    FEngine->SetParseProgressBar(FParseProgressView.get());
-    FEngine->SetPauseButton(FPauseView.get());
-    FEngine->SetPauseParseButton(FPauseParseView.get());
-    FEngine->SetSitePauseButton(FSitePauseView.get());
-    FEngine->SetSitePauseParseButton(FSitePauseParseView.get());
+    if (FEngine != nullptr)
+        BindViews(*FEngine, true);
 }
 
 void TV2Status::ReleaseEngine() {
     if (FEngine == nullptr)
         return;
-    FEngine->SetThreadsGrid(nullptr);
-    FEngine->SetThreadsEdit(nullptr);
-    FEngine->SetBytesRcvdLabel(nullptr);
-    FEngine->SetFilesLabel(nullptr);
-    FEngine->SetToDoLabel(nullptr);
-    FEngine->SetSiteGrid(nullptr);
-    FEngine->SetSiteCombo(nullptr);
-    FEngine->SetSiteBytesRcvdLabel(nullptr);
-    FEngine->SetSiteFilesLabel(nullptr);
-    FEngine->SetSiteToDoLabel(nullptr);
-    FEngine->SetQueuedLabel(nullptr);
-    FEngine->SetCurrentSiteLabel(nullptr);
-    FEngine->SetParseProgressBar(nullptr);
-    FEngine->SetPauseButton(nullptr);
-    FEngine->SetPauseParseButton(nullptr);
-    FEngine->SetSitePauseButton(nullptr);
-    FEngine->SetSitePauseParseButton(nullptr);
+    BindViews(*FEngine, false);
     FEngine = nullptr;
+}
+
+void TV2Status::BindViews(TDLEngine& Engine, bool Bind) {
+    const auto View = [Bind](auto& Owned) { return Bind ? Owned.get() : nullptr; };
+    // The engine reads the slot count from its edit and the site from its
+    // combo box as soon as it has them: the order is the engine's.
+    Engine.SetThreadsGrid(View(FThreadsGridView));
+    Engine.SetThreadsEdit(View(FThreadsView));
+    Engine.SetBytesRcvdLabel(View(FBytesRcvdView));
+    Engine.SetFilesLabel(View(FFilesView));
+    Engine.SetToDoLabel(View(FToDoView));
+    Engine.SetSiteGrid(View(FSiteGridView));
+    Engine.SetSiteCombo(View(FSiteView));
+    Engine.SetSiteBytesRcvdLabel(View(FSiteBytesRcvdView));
+    Engine.SetSiteFilesLabel(View(FSiteFilesView));
+    Engine.SetSiteToDoLabel(View(FSiteToDoView));
+    Engine.SetQueuedLabel(View(FQueuedView));
+    Engine.SetCurrentSiteLabel(View(FCurrentSiteView));
+    Engine.SetParseProgressBar(View(FParseProgressView));
+    Engine.SetPauseButton(View(FPauseView));
+    Engine.SetPauseParseButton(View(FPauseParseView));
+    Engine.SetSitePauseButton(View(FSitePauseView));
+    Engine.SetSitePauseParseButton(View(FSitePauseParseView));
 }
 
 void TV2Status::SetIdle(bool Idle) {
@@ -379,10 +365,25 @@ void TV2Status::DetailsClick() {
 
 void TV2Status::resizeEvent(QResizeEvent* Event) {
     QWidget::resizeEvent(Event);
+    FitFileColumns();
+}
+
+int TV2Status::Scaled(int Pixels) const {
+    // The widths suit a font in which "100%" is 24 pixels wide, as it fits
+    // the "%" column; a wider font widens the fixed columns alike.
+    const double Wide = fontMetrics().horizontalAdvance(QStringLiteral("100%")) / 24.0;
+    return qRound(Pixels * std::max(1.0, Wide));
+}
+
+void TV2Status::FitFileColumns() {
     // The file column takes what the others leave.
     const int W = std::max(FThreadsGrid->width(), FSiteGrid->width());
-    FThreadsGrid->setColumnWidth(3, std::max(30, W - 183));
-    FSiteGrid->setColumnWidth(2, std::max(30, W - 82));
+    // With the design font: W - 183 and W - 82.
+    const int Threads = FThreadsGrid->columnWidth(0) + FThreadsGrid->columnWidth(1) +
+                        FThreadsGrid->columnWidth(2) + 8;
+    const int Site = FSiteGrid->columnWidth(0) + FSiteGrid->columnWidth(1) + 7;
+    FThreadsGrid->setColumnWidth(3, std::max(30, W - Threads));
+    FSiteGrid->setColumnWidth(2, std::max(30, W - Site));
 }
 
 void TV2Status::showEvent(QShowEvent* Event) {

@@ -87,7 +87,11 @@ private:
     void ClearList(QPlainTextEdit* List, const QPlainTextEdit* Other);
     void DetailsClick();
     void ShowIfMainVisible();
+    int Scaled(int Pixels) const;
+    void FitFileColumns();
     void ReleaseEngine();
+    // Hands the engine the views (Bind) or takes them back.
+    void BindViews(TDLEngine& Engine, bool Bind);
 
     QWidget* FMainWindow;
     std::string FErrorsFile;

@@ -8,6 +8,7 @@
 #include "foundation/DateUtil.h"
 #include "foundation/GlobalOptions.h"
 #include "foundation/Logging.h"
+#include "platform/DialUp.h"
 #include "sites/Site.h"
 #include "ui/dialogs/Connecting.h"
 #include "ui/dialogs/V2Status.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -164,15 +166,17 @@ void TMainForm::OneMinTimerTimer() {
 
 void TMainForm::Disconnect() {
     try {
-        const bool Open = TActiveList::IsDialUpConnected();
-        if (!(FDialledByUs || FAutomatic) || !::SchDisconnect || !::UseDialup || !Open)
-            return;
-        AutoLog("Disconnecting dial up connection");
         // Only the link this program brought up goes down.
         const std::string Link = FConnecting->BroughtUp();
+        const std::vector<std::string> Open = platform::TheDialUp().OpenConnections();
+        if (!(FDialledByUs || FAutomatic) || !::SchDisconnect || !::UseDialup || Link.empty() ||
+            std::find(Open.begin(), Open.end(), Link) == Open.end())
+            return;
+        AutoLog("Disconnecting dial up connection");
         FConnecting->HangUp();
-        if (!Link.empty() && TActiveList::IsDialUpConnected())
-            AutoLog("Error disconnecting: the connection " + Link + " is still open");
+        const std::vector<std::string> Left = platform::TheDialUp().OpenConnections();
+        if (std::find(Left.begin(), Left.end(), Link) != Left.end())
+            AutoLog("Error disconnecting: " + Link + " is still connected");
         FDialledByUs = false;
         FDisconnectWhenDone = false;
     } catch (const std::exception&) {
