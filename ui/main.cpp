@@ -3,9 +3,8 @@
 #include "foundation/Globals.h"
 #include "ui/browser/BrowserProfiles.h"
 #include "ui/controls/MessageBoxes.h"
+#include "ui/main/GuardedApplication.h"
 #include "ui/main/MainForm.h"
-
-#include <QApplication>
 
 int main(int argc, char** argv) {
     // The program's own page scheme must be known before the application
@@ -13,7 +12,7 @@ int main(int argc, char** argv) {
     RegisterAppScheme();
     // The embedded browser shares its OpenGL contexts with the windows.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication Application(argc, argv);
+    TGuardedApplication Application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
 
     TScreenMessageBoxes Boxes;
@@ -30,10 +29,14 @@ int main(int argc, char** argv) {
         // A window that was never shown (started with "-hidden") ends the
         // program all the same when it closes.
         QObject::connect(&MainForm, &TMainForm::Closed, &Application, &QCoreApplication::quit);
+        Application.OnException = [&MainForm](const std::string& Message) {
+            MainForm.ShowException(Message);
+        };
         MainForm.HandleParameters(QCoreApplication::arguments().mid(1));
         MainForm.StartScheduling();
         MainForm.SetStarted();
         Result = QApplication::exec();
+        Application.OnException = nullptr;
     }
     FinalizeGlobals();
     OnGlobalsMessage = nullptr;
