@@ -4,6 +4,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Logging.h"
 #include "foundation/ScramblePassword.h"
+#include "platform/OpenUrl.h"
 #include "platform/ProtectedData.h"
 #include "platform/Shutdown.h"
 #include "sites/Site.h"
@@ -54,7 +55,10 @@ protected:
         if (const char* Resources = std::getenv("TARNWICK_RESOURCES"))
             ProgramFolder = std::string(Resources) + "/";
     }
-    void TearDown() override { platform::SetPowerOffRunner({}); }
+    void TearDown() override {
+        platform::SetPowerOffRunner({});
+        platform::SetOpenUrlRunner({});
+    }
 
     std::unique_ptr<TMainForm> FreshForm(const std::string& Name) {
         DataFolder = testsupport::MakeTempFolder(Name);
@@ -441,6 +445,18 @@ TEST_F(MainFlows, AddEditDeleteOpenAndImport) {
     EXPECT_TRUE(Imported->RootFile().ends_with("Index.HTM")) << Imported->RootFile();
     EXPECT_EQ(Imported->Action(), TSiteAction::Update);
     EXPECT_TRUE(Contains(SitesFile(), "name=\"Imported\""));
+
+    // The imported site is the current one: its copy opens in the desktop.
+    std::vector<std::string> Opened;
+    platform::SetOpenUrlRunner([&](const std::string&, const std::vector<std::string>& Arguments) {
+        Opened.push_back(Arguments.back());
+        return true;
+    });
+    ASSERT_EQ(Form->CurrentSite(), Imported);
+    Form->UpdateActions();
+    Form->Action(QStringLiteral("acBrowse"))->trigger();
+    Form->Action(QStringLiteral("acExplore"))->trigger();
+    EXPECT_EQ(Opened, (std::vector<std::string>{Imported->RootFile(), Imported->Folder()}));
 
     // A new site to download at once starts; one for later is planned.
     testsupport::HttpTestServer Server;
