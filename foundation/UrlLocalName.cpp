@@ -168,6 +168,13 @@ bool NeedsWork(std::string_view relative, size_t rootSize) {
     return question != npos && relative.find('/', question) != npos;
 }
 
+// Whether the authority of a web address holds a "user:password@".
+bool HasUserInfo(std::string_view url) {
+    const size_t start = url.find("://") + 3;
+    const size_t end = url.find_first_of("/?#", start);
+    return url.substr(start, end - start).find('@') != npos;
+}
+
 // The local name of `url`, already cleaned, below `localRoot`, against a base
 // cleaned the same way.
 void CleanLocalName(std::string_view url, std::string_view localRoot, std::string_view cleanBase,
@@ -175,6 +182,13 @@ void CleanLocalName(std::string_view url, std::string_view localRoot, std::strin
     if (!IsWebAddress(url) || localRoot.empty()) {
         result.clear();
         return;
+    }
+    // A login in the address names no folder: its password would be on the
+    // disk for anyone to read.
+    std::string bare;
+    if (HasUserInfo(url)) {
+        bare = WithoutUserInfo(url);
+        url = bare;
     }
     std::string_view relative;
     // The exact test first: it is the common case and needs no case folding.

@@ -13,6 +13,7 @@
 // followed by the rest of the address; otherwise it is `LocalRoot` followed
 // by what comes after "://", so an address on another host keeps its host
 // name as the first folder ("http://other/x" gives LocalRoot + "other/x").
+// A "user:password@" in the address is no part of the name.
 //
 // What follows the folder is the address's path and query with their
 // percent-escapes decoded (but "%2F" and "%5C", which would make folders),

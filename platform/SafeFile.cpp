@@ -2,11 +2,17 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -32,15 +38,28 @@ SafeFileCalls& CurrentSafeFileCalls() {
 
 namespace {
 
-// Creates a new hidden file beside `path` (".<name>.<unique>") that no other
-// file can already have, and returns its descriptor (-1 on failure).
-int CreateUniqueSibling(const std::string& path, mode_t mode, std::string& created) {
+// The folder of `path` (with its "/", empty for none) and the start of the
+// names of its hidden siblings: ".<name>.".
+std::pair<std::string, std::string> SiblingStem(const std::string& path) {
     const auto slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return {folder, "." + name + "."};
+}
+
+// Whether all of text is a number, which goes to value.
+template <class T> bool ReadsAsNumber(std::string_view text, T& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+// Creates a new hidden file beside `path` (".<name>.<pid>-<n>.part") that no
+// other file can already have, and returns its descriptor (-1 on failure).
+int CreateUniqueSibling(const std::string& path, mode_t mode, std::string& created) {
+    const auto [folder, stem] = SiblingStem(path);
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        created = folder + "." + name + "." + std::to_string(::getpid()) + "-" +
+        created = folder + stem + std::to_string(::getpid()) + "-" +
                   std::to_string(counter.fetch_add(1)) + ".part";
         const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) {
@@ -146,6 +165,32 @@ void SafeFileWriter::Abort() {
         std::fclose(FFile);
         FFile = nullptr;
         std::remove(FTempPath.c_str());
+    }
+}
+
+void RemoveStaleSiblings(const std::string& path) {
+    const auto [folder, stem] = SiblingStem(path);
+    const std::string_view tail = ".part";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder), error)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(stem) || !name.ends_with(tail))
+            continue;
+        // "<pid>-<n>" between the stem and the tail, digits only.
+        const std::string_view middle =
+            std::string_view(name).substr(stem.size(), name.size() - stem.size() - tail.size());
+        const auto dash = middle.find('-');
+        pid_t pid = 0;
+        unsigned number = 0;
+        if (dash == std::string_view::npos || !ReadsAsNumber(middle.substr(0, dash), pid) ||
+            !ReadsAsNumber(middle.substr(dash + 1), number) || pid <= 0)
+            continue;
+        // A process that still runs may be writing it.
+        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code ignored;
+        std::filesystem::remove(entry.path(), ignored);
     }
 }
 

@@ -77,6 +77,11 @@ private:
 bool ReplaceFileSafely(const std::string& path, std::string_view content,
                        FileAccess access = FileAccess::Shared, FileRole role = FileRole::DataFile);
 
+// Removes the hidden files a replace of `path` as a site file or copied file
+// left behind when its program was killed: those named for a process that no
+// longer runs. A running program's own are left to it.
+void RemoveStaleSiblings(const std::string& path);
+
 // The system calls a safe replace makes, each with the system's result (0 or
 // -1 with errno set; Write: whether all bytes were written). Tests replace one
 // to make that step fail; the program always uses the defaults.

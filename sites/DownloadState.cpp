@@ -65,3 +65,8 @@ bool IsRetryState(TDownloadState State) {
         return false;
     }
 }
+
+bool IsWaitingState(TDownloadState State) {
+    return State == TDownloadState::NewWaiting || State == TDownloadState::OldWaiting ||
+           IsRetryState(State);
+}

@@ -37,6 +37,9 @@ inline constexpr int DownloadStateCount = 21;
 // The failures after which a file is tried again: it waits to be fetched
 // once more, like a new or an old file.
 bool IsRetryState(TDownloadState State);
+// Whether a file in that state waits to be fetched: new, stored, or after a
+// failure that is tried again.
+bool IsWaitingState(TDownloadState State);
 
 // Stored name (file list, run logs), display name and description of each
 // state, indexed by the ordinal.

@@ -72,6 +72,17 @@ std::string_view QueryOf(std::string_view URL, std::size_t& Start) {
     return URL.substr(Start, URL.find('#', Start) - Start);
 }
 
+// The login of an address: what stands before the "@" of its authority.
+std::string_view LoginOf(std::string_view URL) {
+    const std::size_t Scheme = URL.find("://");
+    if (Scheme == std::string_view::npos)
+        return {};
+    const std::size_t Start = Scheme + 3;
+    const std::string_view Authority = URL.substr(Start, URL.find_first_of("/?#", Start) - Start);
+    const std::size_t At = Authority.rfind('@');
+    return At == std::string_view::npos ? std::string_view() : Authority.substr(0, At);
+}
+
 } // namespace
 
 std::string HideSecretValues(std::string_view Pairs, const std::vector<std::string>& Secrets) {
@@ -92,16 +103,23 @@ std::string HideSecretValues(std::string_view Pairs, const std::vector<std::stri
     return Hidden;
 }
 
-std::string HideSecretQueryValues(std::string_view URL, const std::vector<std::string>& Secrets) {
+std::string HideAddressSecrets(std::string_view URL, const std::vector<std::string>& Secrets) {
+    std::string Hidden(URL);
+    const std::string_view Login = LoginOf(URL);
+    if (!Login.empty())
+        Hidden.replace(static_cast<std::size_t>(Login.data() - URL.data()), Login.size(),
+                       HiddenValue);
     std::size_t Start = 0;
-    const std::string_view Query = QueryOf(URL, Start);
+    const std::string_view Query = QueryOf(Hidden, Start);
     if (Query.empty())
-        return std::string(URL);
-    return std::string(URL.substr(0, Start)) + HideSecretValues(Query, Secrets) +
-           std::string(URL.substr(Start + Query.size()));
+        return Hidden;
+    return Hidden.substr(0, Start) + HideSecretValues(Query, Secrets) +
+           Hidden.substr(Start + Query.size());
 }
 
 bool HasHiddenValue(std::string_view URL, std::string_view PostData) {
+    if (LoginOf(URL) == HiddenValue)
+        return true;
     bool Hidden = false;
     const auto See = [&](std::string_view Value) { Hidden = Hidden || Value == HiddenValue; };
     std::size_t Start = 0;
@@ -113,7 +131,7 @@ bool HasHiddenValue(std::string_view URL, std::string_view PostData) {
 void AppendFileRecordText(std::string& Text, const TFileRecord& Record,
                           std::string_view Destination, const std::vector<std::string>& Secrets) {
     Text += "<file";
-    AppendText(Text, "URL", HideSecretQueryValues(Record.URL, Secrets));
+    AppendText(Text, "URL", HideAddressSecrets(Record.URL, Secrets));
     Text += "\r\n";
     AppendText(Text, "HumanStatus", DownloadStateName(Record.Status));
     Text += "\r\n";

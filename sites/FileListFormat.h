@@ -22,7 +22,8 @@ class TAttr;
 // before post data was kept reads back with none. A secret (a password a
 // login form or a web action sends) is never written: in the address's query
 // and in the post data, a value that is one of Secrets is written as
-// HiddenValue.
+// HiddenValue. Nor is the login of an address ("user:password@"), which is
+// written as HiddenValue followed by its "@".
 
 // What a secret value is written as.
 inline constexpr std::string_view HiddenValue = "***";
@@ -35,8 +36,9 @@ void AppendFileRecordText(std::string& Text, const TFileRecord& Record,
 // Form pairs ("name=value&name=value") with every value that is one of
 // Secrets replaced by HiddenValue.
 std::string HideSecretValues(std::string_view Pairs, const std::vector<std::string>& Secrets);
-// An address with the values of its query hidden the same way.
-std::string HideSecretQueryValues(std::string_view URL, const std::vector<std::string>& Secrets);
+// An address with the values of its query hidden the same way, and its
+// login, if any, hidden.
+std::string HideAddressSecrets(std::string_view URL, const std::vector<std::string>& Secrets);
 // Whether the request of URL and PostData was written without a secret it
 // sends: it cannot be sent again as it reads.
 bool HasHiddenValue(std::string_view URL, std::string_view PostData);

@@ -1,7 +1,7 @@
 #include "engine/parse/ParsedSiteFiles.h"
 
-#include "engine/pool/DownloadClient.h"
 #include "engine/parse/SiteData.h"
+#include "engine/pool/DownloadClient.h"
 #include "foundation/FileUtil.h"
 #include "platform/ReadFile.h"
 #include "platform/SafeFile.h"
@@ -28,6 +28,7 @@ bool InstallProtectedPage(const TSiteParseSettings& Settings) {
     const std::string Page = Settings.DataFolder() + "protected.html";
     try {
         ForceDirectoriesNotify(Settings.DataFolder());
+        platform::RemoveStaleSiblings(Page);
         std::error_code Error;
         const auto Status = std::filesystem::symlink_status(Page, Error);
         if (std::filesystem::exists(Status) && !std::filesystem::is_directory(Status))

@@ -207,6 +207,10 @@ private:
     void PrepareStrip();
     void PrepareUpdate();
     void PrepareContinue();
+    // A record of a stored list that waits for nothing is finished,
+    // whatever attempt count it was stored with; true when it was stored
+    // as not finished.
+    bool SettleStoredRecord(PFileData& Item);
     void AddStartAddresses();
     void AddFavIcons();
     void LoadFileList();
@@ -254,8 +258,11 @@ private:
     int TakeCandidate(std::set<int>& Candidates, int& Pos);
     void FillRequest(PFileData& Item, TURLData& Request);
     // Fails the record whose local name the copy may not write (through a
-    // symbolic link, or in the data folder); true when it did.
-    bool RefuseUnsafeName(PFileData& Item);
+    // symbolic link, or in the data folder); true when it did. WithParts
+    // judges the part files of its listed ranges too, and drops the ranges
+    // of a record it fails.
+    bool RefuseUnsafeName(PFileData& Item, bool WithParts = false);
+    bool MayWriteParts(const PFileData& Item);
     // The pool resumes ranges of the file of that number: the request for
     // the whole file, its stored size, and the record marked as fetched.
     void UnPauseFile(int FileNumber, std::int64_t& FileSize, TURLData& Request);
@@ -325,6 +332,9 @@ private:
     // never written over a stored one. A pause writes the segments even
     // when there are none.
     void SaveLists(bool Pausing = false);
+    // Sets the records at those positions finished (no further attempt),
+    // or not.
+    void MarkFinished(const std::deque<int>& Records, bool Finished);
     // SaveLists every few seconds or files while the run fetches.
     void SaveListsNowAndThen();
     // Deletes the stored copies of files the server says are gone.

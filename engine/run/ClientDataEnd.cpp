@@ -200,10 +200,22 @@ void TClientData::SaveLists(bool Pausing) {
     FResultsSinceSave = 0;
     if (FFileList.Count() == 0)
         return;
+    // Pages fetched but not read for links yet are saved as not finished:
+    // a continue from this list reads them before it can end.
+    MarkFinished(FToRead, false);
     try {
         FFileList.SaveToFile(DataFolder() + "FileList.cfg");
     } catch (const std::exception& Error) {
         Log(std::string("Error writing file list: ") + Error.what());
+    }
+    MarkFinished(FToRead, true);
+}
+
+void TClientData::MarkFinished(const std::deque<int>& Records, bool Finished) {
+    for (const int Index : Records) {
+        std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
+        Item->SetRetries(Finished ? -1 : 0);
+        FFileList.ReleaseItem(Item);
     }
 }
 

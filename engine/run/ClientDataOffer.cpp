@@ -9,11 +9,6 @@
 
 namespace {
 
-bool IsWaitingState(TDownloadState State) {
-    return State == TDownloadState::NewWaiting || State == TDownloadState::OldWaiting ||
-           IsRetryState(State);
-}
-
 // Pages go before other files; a page is known by its local name's
 // extension, exactly ".html" or ".htm".
 bool IsPageName(const std::string& LocalName) {
@@ -149,9 +144,9 @@ std::string TClientData::RecordDestination(int Position) {
     return Destination;
 }
 
-bool TClientData::RefuseUnsafeName(PFileData& Item) {
+bool TClientData::RefuseUnsafeName(PFileData& Item, bool WithParts) {
     const std::string& LocalName = Item.Destination();
-    if (MayStoreRecordFile(Item, FSite.Folder()))
+    if (MayStoreRecordFile(Item, FSite.Folder()) && (!WithParts || MayWriteParts(Item)))
         return false;
     // A name through a symbolic link, or in the data folder, would write
     // where the copy does not own: the record fails and nothing is fetched.
@@ -159,6 +154,25 @@ bool TClientData::RefuseUnsafeName(PFileData& Item) {
     Item.SetStatus(TDownloadState::CreateError);
     Item.SetRetries(-1);
     ++FetchedCount;
+    if (WithParts) {
+        // Its ranges wait for nothing now.
+        FClient.QueuedSegments.DeleteFile(Item.Index());
+        FClient.PausedSegments.DeleteFile(Item.Index());
+    }
+    return true;
+}
+
+bool TClientData::MayWriteParts(const PFileData& Item) {
+    // Resumed ranges are appended to, joined and deleted by name: each part
+    // file of the record is judged as its own file.
+    const std::string FileName = Item.Destination() + ".temp";
+    for (const TFileSegmentList* List :
+         {&FClient.ActiveSegments, &FClient.QueuedSegments, &FClient.PausedSegments,
+          &FClient.SplitSegments, &FClient.CompletedSegments})
+        for (const auto& Segment : List->List())
+            if (Segment->FileNumber == Item.Index() &&
+                !MayChangeInCopy(PartFileName(FileName, Segment->SegmentNumber), FSite.Folder()))
+                return false;
     return true;
 }
 
@@ -209,6 +223,10 @@ void TClientData::UnPauseFile(int FileNumber, std::int64_t& FileSize, TURLData& 
         FileNumber >= FFileList.Count())
         return;
     std::unique_ptr<PFileData> Item = FFileList.GetItem(FileNumber);
+    if (RefuseUnsafeName(*Item, true)) {
+        FFileList.ReleaseItem(Item);
+        return;
+    }
     FillRequest(*Item, Request);
     FileSize = std::max<std::int64_t>(Item->FileSize(), 0);
     // Its ranges are being fetched: the scans must not offer it as well.

@@ -224,6 +224,7 @@ void TClientData::PrepareUpdate() {
             ++(Page ? Pages : Files);
         Item->SetNewFile(false);
         if (FSite.QuickUpdate() && !Page && Item->Status() != TDownloadState::NewWaiting) {
+            SettleStoredRecord(*Item);
             ++FetchedCount;
         } else {
             Item->SetStatus(Stored ? TDownloadState::OldWaiting : TDownloadState::NewWaiting);
@@ -276,14 +277,12 @@ void TClientData::PrepareContinue() {
             Item->SetRetries(0);
             Log("Was Aborted: " + Item->URL());
             break;
-        case TDownloadState::Success:
-        case TDownloadState::TooLarge:
-        case TDownloadState::TooOld:
-        case TDownloadState::WrongType:
-        case TDownloadState::FilteredOut:
-            ++FetchedCount;
-            break;
         default:
+            // A page saved before it was read for links is read from its
+            // fetched copy.
+            if (SettleStoredRecord(*Item) && Item->Status() == TDownloadState::Success &&
+                !FParseOnly && IsFileThere(Item->Destination() + ".temp"))
+                QueueForReading(Index);
             if (Item->Retries() == -1)
                 ++FetchedCount;
             break;
@@ -305,6 +304,14 @@ void TClientData::PrepareContinue() {
     InitialiseMessage =
         FAction == TSiteAction::ContinueStrip ? "Continuing to download" : "Continuing to update";
     Log("Finished updating file information");
+}
+
+bool TClientData::SettleStoredRecord(PFileData& Item) {
+    if (IsWaitingState(Item.Status()) || Item.Retries() == -1)
+        return false;
+    // Neither offered nor passed, it would keep the run from ending.
+    Item.SetRetries(-1);
+    return true;
 }
 
 void TClientData::NoteListsNotRead() {

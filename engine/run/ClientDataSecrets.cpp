@@ -1,6 +1,7 @@
 #include "engine/run/ClientData.h"
 
 #include "parsing/FormEncoding.h"
+#include "sites/CopyPath.h"
 #include "sites/FileListFormat.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@ void TClientData::AddSecret(const std::string& Value) {
 }
 
 void TClientData::HoldHiddenRequests() {
+    std::set<int> Pages;
     const int Count = FFileList.Count();
     for (int Index = 0; Index < Count; ++Index) {
         std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
@@ -27,19 +29,32 @@ void TClientData::HoldHiddenRequests() {
             ++FetchedCount;
             FHeld.insert(Index);
             Log("Waiting for its form: " + Item->URL());
+            if (Item->Referer() >= 0 && Item->Referer() < Count)
+                Pages.insert(Item->Referer());
         }
         FFileList.ReleaseItem(Item);
+    }
+    // A link with a login in its address is found again where it was found:
+    // a page the run does not fetch again is read from its fetched copy.
+    if (FParseOnly)
+        return;
+    for (const int Page : Pages) {
+        std::unique_ptr<PFileData> Item = FFileList.GetItem(Page);
+        const bool Fetched =
+            Item->Status() == TDownloadState::Success && IsFileThere(Item->Destination() + ".temp");
+        FFileList.ReleaseItem(Item);
+        if (Fetched && std::find(FToRead.begin(), FToRead.end(), Page) == FToRead.end())
+            QueueForReading(Page);
     }
 }
 
 bool TClientData::RestoreHiddenRequest(const std::string& URL, const std::string& PostData) {
     // Most links are plain addresses, which no secret is part of.
-    if (PostData.empty() && URL.find('?') == std::string::npos)
+    if (PostData.empty() && URL.find('?') == std::string::npos &&
+        URL.find('@') == std::string::npos)
         return false;
     const std::vector<std::string> Secrets = FFileList.SecretValues();
-    if (Secrets.empty())
-        return false;
-    const std::string HiddenURL = HideSecretQueryValues(URL, Secrets);
+    const std::string HiddenURL = HideAddressSecrets(URL, Secrets);
     const std::string HiddenPostData = HideSecretValues(PostData, Secrets);
     if ((HiddenURL == URL && HiddenPostData == PostData) ||
         FFileList.IndexOfRequest(URL, PostData) >= 0)

@@ -406,3 +406,48 @@ TEST(ClientDataLogin, TheLoginFormsTargetIsFetchedWhateverTheScopeAndOverTheSche
                 << Name;
     }
 }
+
+// A page may link to another server with a login in the address. The saved
+// file list holds no part of that login; a later run that finds the link
+// again (an update reading the page anew, a continue reading the page the
+// stopped run had fetched) fetches the file with it.
+TEST(ClientDataLogin, ALoginInALinkToAnotherServerIsNeverStoredAndStillFetchedLater) {
+    for (const TSiteAction Later : {TSiteAction::Update, TSiteAction::ContinueStrip}) {
+        const bool Continue = Later == TSiteAction::ContinueStrip;
+        SCOPED_TRACE(Continue ? "continue" : "update");
+        HttpTestServer Other;
+        bool Stall = Continue;
+        Other.Route("/pic.png", [&](const HttpTestRequest&) {
+            HttpTestResponse Answer = HttpTestResponse::Text("PNG", "image/png");
+            Answer.Stall = Stall;
+            return Answer;
+        });
+        SiteRunFixture F;
+        const std::string Link = "http://angler:s3cret@" + Other.Url("/pic.png").substr(7);
+        F.Server.Route("/", Page("<img src=\"" + Link + "\">"));
+        F.Site.SetStartURL(F.Server.Url("/"));
+        F.Site.SetQuickUpdate(false);
+        F.Start(TSiteAction::Strip);
+        if (Continue) {
+            ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return Other.RequestCount() == 1; }));
+            F.Run->QuickPause();
+        } else {
+            ASSERT_TRUE(F.WaitForEnd());
+            F.ParseFetched();
+            F.SaveList(false);
+        }
+        const std::string Saved = testsupport::ReadFileText(F.DataFolder() + "FileList.dat");
+        EXPECT_EQ(Saved.find("s3cret"), std::string::npos) << Saved;
+        EXPECT_EQ(Saved.find("angler"), std::string::npos) << Saved;
+
+        Stall = false;
+        F.Queued = F.SiteDonePosted = 0;
+        F.Start(Later);
+        ASSERT_TRUE(F.WaitForEnd());
+        EXPECT_EQ(Other.RequestCount(), 2u);
+        EXPECT_EQ(StateOf(F, Link), TDownloadState::Success);
+        F.SaveList(false);
+        EXPECT_EQ(testsupport::ReadFileText(F.DataFolder() + "FileList.dat").find("s3cret"),
+                  std::string::npos);
+    }
+}

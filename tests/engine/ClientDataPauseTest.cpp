@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using testsupport::HttpTestResponse;
 using testsupport::RunEventLoopUntil;
@@ -44,6 +45,18 @@ struct PauseCase {
     std::uint8_t PausedState;
     std::uint8_t EndStatus;
 };
+
+// The page the run was given in Request arrives with Body; it waits to be
+// read for links on the next turn of the event loop.
+void FetchPage(TClientData& Run, const TURLData& Request, const std::string& Body) {
+    testsupport::WriteFileText(Request.FileName, Body);
+    TDownloadResult Result;
+    Result.State = TDownloadState::Success;
+    Result.StatusCode = 200;
+    Result.ContentType = "text/html";
+    Result.FileIndex = Request.FileIndex;
+    Run.FileDone(Result);
+}
 
 } // namespace
 
@@ -132,13 +145,7 @@ TEST(ClientDataPause, APageFetchedJustBeforeAStopStillGivesItsLinks) {
         Run.InitialiseDownload();
         TURLData Request;
         ASSERT_TRUE(Run.GetNextFile(Request));
-        testsupport::WriteFileText(Request.FileName, "<a href=\"next.html\">next</a>");
-        TDownloadResult Result;
-        Result.State = TDownloadState::Success;
-        Result.StatusCode = 200;
-        Result.ContentType = "text/html";
-        Result.FileIndex = Request.FileIndex;
-        Run.FileDone(Result);
+        FetchPage(Run, Request, "<a href=\"next.html\">next</a>");
         // Stopped before the page was read on the next turn of the loop.
         Stop(Run, How);
         EXPECT_GE(Run.FileList().IndexOfRequest(F.Server.Url("/next.html"), ""), 0);
@@ -171,5 +178,42 @@ TEST(ClientDataPause, AStoppedRunIsGivenNoTransferOfAnyKind) {
         EXPECT_EQ(F.Client->QueuedSegments.Count(), 1);
         EXPECT_EQ(F.Client->ActiveSegments.Count(), 0);
         F.WithRecord(0, [](PFileData& R) { EXPECT_EQ(R.Status(), TDownloadState::Aborted); });
+    }
+}
+
+// A list saved while a fetched page still waits to be read for links (at a
+// stop, or by the saves while the run fetches) keeps it unread: a continue
+// after a kill right then reads it and fetches what it links. A finished
+// record to which a damaged list gives an attempt count is finished too: the
+// continue ends.
+TEST(ClientDataPause, AContinueReadsWhatTheSavedListHadNotReadAndEnds) {
+    for (const bool Damaged : {false, true}) {
+        SCOPED_TRACE(Damaged ? "damaged attempt count" : "page not yet read");
+        SiteRunFixture F;
+        F.Server.Route("/", Page("<a href=\"next.html\">next</a>"));
+        F.Server.Route("/next.html", Page("next"));
+        F.Site.SetStartURL(F.Server.Url("/"));
+        TClientData& Run = F.MakeRun(TSiteAction::Strip);
+        Run.InitialiseDownload();
+        TURLData Request;
+        ASSERT_TRUE(Run.GetNextFile(Request));
+        FetchPage(Run, Request, "<a href=\"next.html\">next</a>");
+        // The pause saves the lists before the page is read; the program
+        // is killed right after.
+        Run.QuickPause();
+        if (Damaged) {
+            F.WithRecord(Request.FileIndex, [](PFileData& R) { R.SetRetries(3); });
+            F.SaveList(true);
+        }
+
+        F.SiteDonePosted = 0;
+        TClientData& Continue = F.Start(TSiteAction::ContinueStrip);
+        ASSERT_TRUE(F.WaitForEnd());
+        EXPECT_EQ(Continue.EndStatus, TEndStatus::CompleteWorking);
+        std::vector<std::string> Asked;
+        for (const auto& R : F.Server.Requests())
+            if (R.Path != "/favicon.ico")
+                Asked.push_back(R.Path);
+        EXPECT_EQ(Asked, std::vector<std::string>{"/next.html"});
     }
 }

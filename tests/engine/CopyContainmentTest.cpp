@@ -35,6 +35,17 @@ std::map<std::string, std::string> Snapshot(const std::string& Folder) {
     return Entries;
 }
 
+// The links of the snapshot Before still stand in Folder as they were.
+void ExpectLinksKept(const std::string& Folder, const std::map<std::string, std::string>& Before) {
+    const std::map<std::string, std::string> Now = Snapshot(Folder);
+    for (const auto& [Name, What] : Before) {
+        if (What.starts_with("link to ")) {
+            const auto Found = Now.find(Name);
+            EXPECT_TRUE(Found != Now.end() && Found->second == What) << Name;
+        }
+    }
+}
+
 void WriteText(const std::string& Name, const std::string& Text) {
     fs::create_directories(fs::path(Name).parent_path());
     std::ofstream(Name, std::ios::binary) << Text;
@@ -130,11 +141,7 @@ TEST(CopyContainment, AnUpdateNeverChangesAnythingThroughASymbolicLink) {
             ASSERT_TRUE(F.WaitForEnd());
         }
         EXPECT_EQ(Snapshot(Outside), Before);
-        for (const auto& [Name, What] : LinksBefore) {
-            if (What.starts_with("link to ")) {
-                EXPECT_EQ(Snapshot(F.Folder)[Name], What) << Name;
-            }
-        }
+        ExpectLinksKept(F.Folder, LinksBefore);
     }
 }
 
@@ -189,4 +196,64 @@ TEST(CopyContainment, ASiteCannotWriteIntoTheDataFolder) {
     for (const auto& [Name, What] : Snapshot(F.DataFolder()))
         EXPECT_EQ(What.find("hostile"), std::string::npos) << Name;
     EXPECT_FALSE(fs::exists(F.DataFolder() + "Segments.dat.temp"));
+}
+
+// A continue resumes the ranges of a file only where its part files may be
+// written: never through a folder that is a link, nor into a part file that
+// is one. The file fails; what the links lead to stays as it was.
+TEST(CopyContainment, AContinueNeverResumesRangesThroughASymbolicLink) {
+    struct Case {
+        std::string Name;
+        std::function<void(const std::string& Folder, const std::string& Outside)> Plant;
+    };
+    const std::vector<Case> Cases = {
+        {"the file's folder",
+         [](const std::string& Folder, const std::string& Outside) {
+             WriteText(Outside + "sub/big.png.temp", "part 0");
+             WriteText(Outside + "sub/big.png.temp.1", "part 1");
+             fs::create_directory_symlink(Outside + "sub", Folder + "sub");
+         }},
+        {"a part file",
+         [](const std::string& Folder, const std::string& Outside) {
+             WriteText(Folder + "sub/big.png.temp", "part 0");
+             WriteText(Outside + "theirs.txt", "theirs");
+             fs::create_symlink(Outside + "theirs.txt", Folder + "sub/big.png.temp.1");
+         }},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        SiteRunFixture F;
+        HttpTestResponse Big = HttpTestResponse::Text("part 0part 1", "image/png");
+        Big.Ranges = true;
+        F.Server.Route("/sub/big.png", Big);
+        F.Server.Route("/", HttpTestResponse::Text("<img src=\"sub/big.png\">", "text/html"));
+        F.Site.SetStartURL(F.Server.Url("/"));
+        TClientData& First = F.MakeRun(TSiteAction::Strip);
+        First.InitialiseDownload();
+        const int Index =
+            First.AddLink(F.Server.Url("/sub/big.png"), "", "", 0, 0, 0, F.Folder + "sub/");
+        ASSERT_GE(Index, 0);
+        F.WithRecord(Index, [](PFileData& R) {
+            R.SetStatus(TDownloadState::Downloading);
+            R.SetFileSize(12);
+        });
+        {
+            TDownloadClient Interrupted;
+            Interrupted.PausedSegments.Add(Index, 0, 0, 0);
+            Interrupted.PausedSegments.Add(Index, 6, 0, 1);
+            Interrupted.WriteSegments(F.DataFolder() + "Segments.dat");
+        }
+        F.SaveList(false);
+        const std::string Outside = testsupport::MakeTempFolder("outside");
+        C.Plant(F.Folder, Outside);
+        const std::map<std::string, std::string> Before = Snapshot(Outside);
+        const std::map<std::string, std::string> LinksBefore = Snapshot(F.Folder);
+
+        F.Start(TSiteAction::ContinueStrip);
+        ASSERT_TRUE(F.WaitForEnd());
+        EXPECT_EQ(Snapshot(Outside), Before);
+        ExpectLinksKept(F.Folder, LinksBefore);
+        F.WithRecord(Index,
+                     [](PFileData& R) { EXPECT_EQ(R.Status(), TDownloadState::CreateError); });
+    }
 }

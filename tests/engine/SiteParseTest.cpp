@@ -332,3 +332,24 @@ TEST_F(TypeNamedSite, AStopRenamesOnlyWhatWasParsed) {
 }
 
 } // namespace
+
+// A copy of the protection page that a killed program left half-written is
+// removed by the next parse; a copy another running program is writing, and
+// any other file, stay.
+TEST_F(SiteParse, PartFilesOfAnInterruptedCopyOfTheProtectionPageGo) {
+    const std::string Data = Folder + "Siteloom/";
+    // No process has that number; process 1 always runs.
+    const std::map<std::string, bool> Stays = {
+        {".protected.html.2147483646-0.part", false}, {".protected.html.2147483646-17.part", false},
+        {".protected.html.1-3.part", true},           {".protected.html.notes.part", true},
+        {"protected.html.2147483646-0.part", true},   {".FileList.dat.2147483646-0.part", true},
+    };
+    fs::create_directories(Data);
+    for (const auto& [Name, Stay] : Stays)
+        testsupport::WriteFileText(Data + Name, "half");
+    ParseFolder(Folder, FixtureSettings(Folder));
+    for (const auto& [Name, Stay] : Stays)
+        EXPECT_EQ(fs::exists(Data + Name), Stay) << Name;
+    EXPECT_EQ(ReadFileText(Data + "protected.html"),
+              ReadFileText(FixtureSettings(Folder).ProgramPages + "protected.html"));
+}

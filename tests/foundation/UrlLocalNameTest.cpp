@@ -54,7 +54,9 @@ TEST(UrlLocalName, AddressesAreNormalisedFirst) {
         {"http://H", Root},
         {"http://H?q=1", Root + "?q=1"},
         {"http://[::1]:80/x", Root + "[::1]/x"},
-        {"http://user@H:80/x", Root + "user@h/x"},
+        // A login in the address names no folder.
+        {"http://user@H:80/x", Root + "x"},
+        {"http://angler:s3cret@Other.org:8080/x.gif", Root + "other.org:8080/x.gif"},
         {"http://H/a#frag", Root + "a"},
         {"http://H/a#../../x", Root + "a"},
         {"http://H/a?b#c/../../x", Root + "a?b"},

@@ -131,6 +131,12 @@ TEST(FileListFile, SecretValuesOfAddressesAndPostDataAreWrittenHidden) {
         {"http://example.com/a?s3cret=1&x=s3cret2", "q=s3cret&q2=s3cretly",
          "http://example.com/a?s3cret=1&x=s3cret2", "q=***&q2=s3cretly"},
         {"http://example.com/plain", "a&b=", "http://example.com/plain", "a&b="},
+        // The login of an address is never written, neither name nor password.
+        {"http://angler:s3cret@other.example/pic.png", "", "http://***@other.example/pic.png",
+         nullptr},
+        {"http://guest@other.example/x?pass=s3cret", "", "http://***@other.example/x?pass=***",
+         nullptr},
+        {"http://other.example/a@b?c=d@e", "", "http://other.example/a@b?c=d@e", nullptr},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.URL);
