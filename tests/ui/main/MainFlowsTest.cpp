@@ -13,6 +13,7 @@
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TempHome.h"
 #include "tests/ui/RecordedMessages.h"
+#include "ui/controls/SiteTreeModel.h"
 #include "ui/main/PowerOffNotice.h"
 #include "ui/sites/SiteWizard3.h"
 
@@ -20,10 +21,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeView>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -230,7 +234,21 @@ TEST_F(MainFlows, CopiedAndDroppedAddresses) {
     TSiteTree& Tree = Form->SiteList().SiteTree();
     TSiteTreeNode* Category =
         Form->SiteList().AddCategoryNode(Tree, Tree.First(), nullptr, "Dropped here");
-    Form->DropAddress("https://dropped.test/a?b=c\r\n", Category);
+    // Dropped on the category's row: the address list counts, not the text.
+    QTreeView* View = Form->SiteTreeView();
+    View->expand(Form->SiteTreeModel()->IndexOf(Tree.First()));
+    QCoreApplication::processEvents();
+    const QRect Row = View->visualRect(Form->SiteTreeModel()->IndexOf(Category));
+    ASSERT_FALSE(Row.isEmpty());
+    const QPoint At = View->viewport()->mapTo(Form.get(), Row.center());
+    QMimeData Data;
+    Data.setUrls({QUrl(QStringLiteral("https://dropped.test/a?b=c"))});
+    Data.setText(QStringLiteral("http://text.test/"));
+    QDropEvent Drop(QPointF(At), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    // Handed to the window itself: outside a real drag Qt's dispatcher
+    // drops it.
+    static_cast<QObject*>(Form.get())->event(&Drop);
+    EXPECT_TRUE(Drop.isAccepted());
     Offered = Wizard(*Form);
     ASSERT_NE(Offered, nullptr);
     EXPECT_TRUE(Boxes.Shown.empty());
