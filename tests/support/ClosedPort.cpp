@@ -2,7 +2,6 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace testsupport {
 
@@ -14,7 +13,9 @@ int ClosedPort() {
     bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     socklen_t length = sizeof addr;
     getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
-    close(fd);
+    // The socket stays bound, never listening, until the process ends: a
+    // connection is refused, and no server of a test running beside this one
+    // can take the port meanwhile (a closed port could be handed out again).
     return ntohs(addr.sin_port);
 }
 

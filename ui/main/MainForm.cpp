@@ -15,7 +15,6 @@
 #include "foundation/ScramblePassword.h"
 #include "sites/ScheduleList.h"
 #include "sites/SiteHistory.h"
-#include "sites/UserAgent.h"
 #include "ui/content/ContentArea.h"
 #include "ui/content/PanelBack.h"
 #include "ui/controls/HelpTopic.h"
@@ -51,14 +50,7 @@ TMainForm::TMainForm(TMessageBoxes& Boxes, QWidget* Parent) : QMainWindow(Parent
         QTimer::singleShot(0, this, &TMainForm::TellUnreadableSecret);
 
     FEngine = std::make_unique<TDLEngine>();
-    FEngine->SetTimeOut(::TimeOut);
-    FEngine->SetSocksAuthentication(::SocksAuthenticate);
-    FEngine->SetSocksServer(::SocksServer);
-    FEngine->SetSocksPort(::SocksPort);
-    FEngine->SetSocksLevel(::SocksLevel);
-    FEngine->SetSocksUsercode(::SocksUserCode);
-    FEngine->SetSocksPassword(::SocksPassword);
-    FEngine->SetUserAgent(GetUserAgent(::Referer, ::CustomReferer));
+    ApplyEngineOptions();
 
     FTimerComm = std::make_unique<TTimerComm>();
     FProgramFolder = ::ProgramFolder;

@@ -42,6 +42,7 @@ class TDLEngine;
 class TGrabberManager;
 class TMessageBoxes;
 class TMetaManager;
+class TOptions;
 class TScheduleList;
 class TSecret;
 class TSiteHistory;
@@ -184,12 +185,6 @@ public:
     TSiteWizardForm* OpenWizard() const { return FWizardGuard ? FWizardForm : nullptr; }
     // The error of an event handler that nothing else caught.
     void ShowException(const std::string& Message);
-signals:
-    // The close was accepted for real: the program ends with this window,
-    // whether it was shown or not.
-    void Closed();
-
-public:
     // ---- end of start-up, command line, tray, closing and site flows ----
 
 protected:
@@ -409,4 +404,19 @@ private:
     TConnecting* FConnecting = nullptr;
     QPointer<TSecret> FSecret;
     QPointer<TCBListener> FClipboardListener;
+
+    // ---- options dialog (ui/main/MainFormOptions.cpp) ----
+public:
+    // acOptions: the options dialog; then, confirmed or not, the options
+    // file is saved and the options are handed to the engine, the clipboard
+    // listener, the content panel, the tray and the autostart entry.
+    void OptionsExecute();
+    // The options dialog, made on first use.
+    TOptions& Options();
+    // The connection, proxy, SOCKS and agent options, into the engine.
+    void ApplyEngineOptions();
+
+private:
+    QPointer<TOptions> FOptions;
+    // ---- end of the options dialog ----
 };

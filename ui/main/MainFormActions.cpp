@@ -62,7 +62,7 @@ const TActionDef ActionDefs[] = {
     {"acImport", "&Import...", "Ctrl+I", false, false},
     {"acOpenSite", "Open Site", "", false, false},
     {"acOpenSites", "Open Sites", "", false, false},
-    {"acOptions", "&Options", "Ctrl+O", true, false},
+    {"acOptions", "&Options", "Ctrl+O", false, false},
     {"acEditUpdates", "Edit update groups", "", false, false},
     {"acHelpContents", "&Contents", "", false, false},
     {"acExit", "E&xit", "Ctrl+Q", false, false},
@@ -130,6 +130,8 @@ void TMainForm::CreateActions() {
     }
     connect(Action(QStringLiteral("acHelpContents")), &QAction::triggered, this,
             [] { ShowHelpTopic(0); });
+    connect(Action(QStringLiteral("acOptions")), &QAction::triggered, this,
+            &TMainForm::OptionsExecute);
 }
 
 QAction* TMainForm::Action(const QString& Name) const {

@@ -102,7 +102,6 @@ void TMainForm::ShutDownMessage() {
 void TMainForm::closeEvent(QCloseEvent* Event) {
     if (FFinalSaved) {
         Event->accept();
-        emit Closed();
         return;
     }
     GetLog().Add("Starting FormClose");
@@ -150,7 +149,6 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
         if (FTrayIcon != nullptr)
             FTrayIcon->hide();
         Event->accept();
-        emit Closed();
     } else {
         Event->ignore();
     }

@@ -14,11 +14,13 @@
 #include "tests/support/TempHome.h"
 #include "tests/ui/RecordedMessages.h"
 #include "ui/controls/SiteTreeModel.h"
+#include "ui/dialogs/DeleteConfirm.h"
 #include "ui/main/PowerOffNotice.h"
 #include "ui/sites/SiteWizard3.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -165,8 +167,6 @@ TEST_F(MainFlows, CommandLineClosingAndShutDown) {
                 SavedFirst = fs::exists(Sites);
                 return Case.Accepted;
             });
-        int Closed = 0;
-        QObject::connect(Form.get(), &TMainForm::Closed, [&] { ++Closed; });
         Form->HandleParameters({"-hidden"});
         Form->SetStarted();
         Form->RequestShutDown();
@@ -187,8 +187,6 @@ TEST_F(MainFlows, CommandLineClosingAndShutDown) {
         EXPECT_TRUE(RunEventLoopUntil([&] { return Calls > 0; }));
         EXPECT_EQ(Calls, 1);
         EXPECT_TRUE(SavedFirst);
-        // The hidden window's close ends the program.
-        EXPECT_EQ(Closed, 1);
         EXPECT_EQ(Contains(LogText(), "Shutdown error: "), !Case.Accepted);
     }
 }
@@ -419,10 +417,27 @@ TEST_F(MainFlows, AddEditDeleteOpenAndImport) {
     fs::create_directories(Kept->Folder() + "Siteloom");
     WriteFileText(Kept->Folder() + "page.html", "x");
     Kept->SetAction(TSiteAction::Update);
-    Form->DeleteSiteParts(Kept, false, true);
+    const auto DeleteWith = [&](bool Entry, bool Files) {
+        Form->DeleteNode(TSiteList::FindSiteNode(Tree, Kept));
+        TDeleteConfirm* Dialog = nullptr;
+        ASSERT_TRUE(RunEventLoopUntil(
+            [&] { return (Dialog = Form->findChild<TDeleteConfirm*>()) != nullptr; }));
+        EXPECT_TRUE(Dialog->Site()->isChecked());
+        EXPECT_FALSE(Dialog->Files()->isChecked());
+        EXPECT_TRUE(Dialog->Files()->isEnabled());
+        Dialog->Site()->setChecked(Entry);
+        Dialog->Files()->setChecked(Files);
+        Dialog->accept();
+        ASSERT_TRUE(
+            RunEventLoopUntil([&] { return Form->findChild<TDeleteConfirm*>() == nullptr; }));
+    };
+    DeleteWith(false, true);
     EXPECT_EQ(List.Count(), 1);
+    // What the program stored goes; a file it did not list stays.
+    EXPECT_FALSE(fs::exists(Kept->Folder() + "Siteloom"));
+    EXPECT_TRUE(fs::exists(Kept->Folder() + "page.html"));
     EXPECT_EQ(Kept->Action(), TSiteAction::Strip);
-    Form->DeleteSiteParts(Kept, true, false);
+    DeleteWith(true, false);
     EXPECT_EQ(List.Count(), 0);
     for (const TSiteTreeNode* Node = Tree.First(); Node != nullptr; Node = Tree.Next(Node))
         EXPECT_NE(Node->Kind(), TNodeKind::Site) << Node->Text();

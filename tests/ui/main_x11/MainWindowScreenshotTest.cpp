@@ -1,3 +1,5 @@
+#include "foundation/Globals.h"
+#include "sites/SiteList.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/WebEngineMain.h"
 
@@ -39,11 +41,18 @@ QRect Painted(const QImage& Shot) {
     return Box;
 }
 
-// The program as a user starts it on a fresh account: the first-run window
-// with the default categories, the tool bar and the start page, kept as a
-// picture for the documentation.
+// The program as a user sees it right after the first-run dialog: the
+// default categories, the tool bar and the start page, kept as a picture for
+// the documentation. The sites file that the first run leaves is there
+// already, so the dialog stays away.
 TEST(MainWindowX11, FirstRunScreenshot) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    InitializeGlobals();
+    {
+        TSiteList List;
+        List.AddDefaultCategories();
+        List.SaveToFile(::DataFolder + "Sites.dat");
+    }
     QProcess Program;
     QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
     Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));

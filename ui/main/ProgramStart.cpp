@@ -1,0 +1,101 @@
+#include "ui/main/ProgramStart.h"
+
+#include "foundation/Logging.h"
+#include "platform/SingleInstance.h"
+#include "ui/dialogs/SelfTestWindow.h"
+#include "ui/dialogs/Splash.h"
+#include "ui/dialogs/Welcome.h"
+#include "ui/main/MainForm.h"
+
+#include <QTimer>
+
+TStartOptions TProgramStart::ProgramOptions(const QStringList& Parameters) {
+    TStartOptions Options;
+    Options.Parameters = Parameters;
+    Options.SelfTestProgram = TSelfTestWindow::DefaultProgram();
+    Options.SplashPicture = TSplash2::DefaultPicture();
+    return Options;
+}
+
+bool TProgramStart::WantsSelfTest(const QStringList& Parameters) {
+    return Parameters.contains(QStringLiteral("test"), Qt::CaseInsensitive);
+}
+
+bool TProgramStart::Hidden(const QStringList& Parameters) {
+    return !Parameters.isEmpty() &&
+           Parameters.first().compare(QStringLiteral("-hidden"), Qt::CaseInsensitive) == 0;
+}
+
+TProgramStart::TProgramStart(TMessageBoxes& Boxes, TStartOptions Options)
+    : FBoxes(Boxes), FOptions(std::move(Options)), FHidden(Hidden(FOptions.Parameters)) {}
+
+TProgramStart::~TProgramStart() {
+    delete FSplash;
+    delete FWelcome;
+    FMainForm.reset();
+}
+
+TSplash2* TProgramStart::Splash() const {
+    return FSplash;
+}
+
+TWelcome* TProgramStart::Welcome() const {
+    return FWelcome;
+}
+
+void TProgramStart::RunSelfTest() {
+    if (!WantsSelfTest(FOptions.Parameters))
+        return;
+    TSelfTestWindow Window(FOptions.SelfTestProgram, FOptions.SelfTestArguments);
+    Window.Start();
+    Window.exec();
+}
+
+void TProgramStart::Begin(platform::SingleInstance* Instance) {
+    if (!FHidden) {
+        FSplash = new TSplash2(FOptions.SplashPicture);
+        FSplash->ShowSplash();
+    }
+    FMainForm = std::make_unique<TMainForm>(FBoxes);
+    if (Instance != nullptr) {
+        // Later starts are answered from now on; what came meanwhile waited.
+        TMainForm* Form = FMainForm.get();
+        Instance->SetHandler([Form](platform::SingleInstance::MessageKind Kind,
+                                    const std::vector<std::string>& Parameters) {
+            if (Kind == platform::SingleInstance::MessageKind::ShutDown) {
+                Form->ShutDownMessage();
+                return;
+            }
+            QStringList List;
+            for (const std::string& Parameter : Parameters)
+                List.append(QString::fromStdString(Parameter));
+            Form->HandleParameters(List);
+        });
+    }
+    // The splash stays a moment, also when hidden; the event loop runs on.
+    QTimer::singleShot(FOptions.SplashTime, this, &TProgramStart::SplashTimeUp);
+}
+
+void TProgramStart::SplashTimeUp() {
+    delete FSplash;
+    if (!FMainForm->FirstRun()) {
+        Finish();
+        return;
+    }
+    FWelcome = new TWelcome(FMainForm.get());
+    FWelcome->setAttribute(Qt::WA_DeleteOnClose);
+    connect(FWelcome, &QDialog::finished, this, &TProgramStart::Finish);
+    FWelcome->Load();
+    FWelcome->open();
+}
+
+void TProgramStart::Finish() {
+    GetLog().Add("Starting");
+    FStarted = true;
+    FMainForm->SetStarted();
+    // The program's own parameters: the window shows unless "-hidden" came
+    // first.
+    FMainForm->HandleParameters(FOptions.Parameters);
+    FMainForm->StartScheduling();
+    emit StartUpEnded();
+}
