@@ -130,6 +130,16 @@ int TDiskFileList::IndexOfDestination(std::string_view LocalFileName) {
     return FDestinationIndex->Find(LocalFileName).value_or(-1);
 }
 
+void TDiskFileList::ReleaseDestination(int Position) {
+    std::lock_guard<std::mutex> Guard(FLock);
+    CheckListIndex(Position, FRecords.Count());
+    TFileRecord& Record = *FRecords[Position];
+    const std::string Destination = FullDestination(Record.Destination);
+    if (FDestinationIndex->Find(Destination) == Position)
+        FDestinationIndex->Delete(Destination);
+    Record.Destination.clear();
+}
+
 void TDiskFileList::ReleaseItem(std::unique_ptr<PFileData>& Item) {
     Item.reset();
 }

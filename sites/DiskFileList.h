@@ -41,6 +41,7 @@ public:
     void Clear() override;
     std::unique_ptr<PFileData> NewItem() override;
     int IndexOfDestination(std::string_view LocalFileName) override;
+    void ReleaseDestination(int Position) override;
     void ReleaseItem(std::unique_ptr<PFileData>& Item) override;
 
     // Reads the ".dat" file of that name when it exists: in the background

@@ -62,6 +62,10 @@ public:
     virtual std::unique_ptr<PFileData> NewItem() = 0;
     // The position indexed under the full local file name; -1 when none.
     virtual int IndexOfDestination(std::string_view LocalFileName) = 0;
+    // The record at Position gives up its local name (a first address that
+    // redirects has no file of its own): it keeps no destination and leaves
+    // the destination index, so that the next file may take the name.
+    virtual void ReleaseDestination(int Position) = 0;
     // Frees the handle (an empty one is allowed).
     virtual void ReleaseItem(std::unique_ptr<PFileData>& Item) = 0;
     virtual void LoadFromFile(const std::string& FileName, TFileListEvent OnLoaded) = 0;

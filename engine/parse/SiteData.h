@@ -91,4 +91,8 @@ public:
     // Folders of the copy the parse looked at on the disk (to see that none
     // is a symbolic link); each folder once however many files lie below.
     std::int64_t FolderLooks = 0;
+    // Stored pages an update left as they were without reading them: their
+    // files and their links' answers were those of the rewrite that wrote
+    // them.
+    std::int64_t PagesKept = 0;
 };

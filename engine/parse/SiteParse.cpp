@@ -1,6 +1,7 @@
 #include "engine/parse/SiteParse.h"
 
 #include "engine/parse/LinkTranslation.h"
+#include "engine/parse/PageLinks.h"
 #include "engine/parse/ParseLog.h"
 #include "engine/parse/ParsedSiteFiles.h"
 #include "engine/pool/DownloadClient.h"
@@ -32,7 +33,10 @@ class TSiteParse {
 public:
     TSiteParse(TSiteData& Job, TParseProgress& Progress)
         : FJob(Job), FSettings(Job.Settings), FList(Job.FileList), FProgress(Progress),
-          FLog(FSettings.Folder, FSettings.Secrets), FTypeNames(FList) {}
+          FLog(FSettings.Folder, FSettings.Secrets), FTypeNames(FList),
+          FCalls(FSettings.RewriterRemoteRoot(), FSettings.Folder),
+          // With it a rewrite writes no page: no page's links are kept.
+          FKeepsLinks(!FSettings.NoReParse) {}
 
     TSiteParseResult Execute() {
         FProgress.Begin();
@@ -40,15 +44,20 @@ public:
         MakeRewriter();
         InstallProtectedPage();
         FSegmented = SegmentedFiles(FSettings.DataFolder() + "Segments.dat");
+        OpenPageLinks();
 
         const int Count = FList.Count();
         const int Start = std::clamp(FSettings.NextToParse, 0, Count);
         FKept.assign(static_cast<std::size_t>(Count), false);
         int I = 0;
         for (; I < Count && !FJob.Abort; ++I) {
+            FNewEntry = false;
             ParseRecord(I, I < Start);
+            if (!FNewEntry)
+                KeepEntry(I);
             FProgress.Advance(I * 100 / Count);
         }
+        ClosePageLinks();
         // A stop before the old position leaves the records from there on as
         // they were: the next parse starts there again.
         const bool Stopped = I < Count;
@@ -59,6 +68,7 @@ public:
             RenameParsedRecords(Stopped ? I : Count);
         FLog.Close();
         FJob.FolderLooks = FFolders.DiskLooks();
+        FJob.PagesKept = FPagesKept;
         return FResult;
     }
 
@@ -76,7 +86,13 @@ private:
         FRewriter->SetOnTranslateLink([this](TAbstractStripParser*, const std::string& URL,
                                              const std::string& PostData, std::string& LocalName,
                                              bool& Downloaded) {
+            if (!FRecording) {
+                TranslateSiteLink(FTranslation, URL, PostData, LocalName, Downloaded);
+                return;
+            }
+            FLocalIn.assign(LocalName);
             TranslateSiteLink(FTranslation, URL, PostData, LocalName, Downloaded);
+            FCalls.Add(URL, PostData, FLocalIn, LocalName, Downloaded);
         });
         FRewriter->SetRemoteRoot(FSettings.RewriterRemoteRoot());
         FRewriter->SetLocalRoot(FSettings.Folder);
@@ -118,11 +134,11 @@ private:
             // brought up to date with what the run stored or lost, in place;
             // or a parse run again over a finished copy.
             if (!HasTemp && IsFileThere(Local)) {
-                if (RefreshesStoredCopy(*Item))
-                    RefreshFile(*Item, Local);
+                if (RefreshesStoredCopy(*Item) && !KeptAsItIs(*Item, Local))
+                    Recording(*Item, Local, [&] { return RefreshFile(*Item, Local); });
                 return;
             }
-            FinishFile(*Item, Local);
+            Recording(*Item, Local, [&] { return FinishFile(*Item, Local); });
             return;
         }
         FLog.Add("Not Success: " + Item->URL());
@@ -130,7 +146,7 @@ private:
             DeleteTemp(Temp);
     }
 
-    void FinishFile(PFileData& Item, const std::string& Local) {
+    bool FinishFile(PFileData& Item, const std::string& Local) {
         const std::string State(DownloadStateName(Item.Status()));
         FLog.Add(Local + " " + State);
         try {
@@ -145,7 +161,9 @@ private:
                      ")");
             Item.SetStatus(TDownloadState::NewWaiting);
             FKept[static_cast<std::size_t>(Item.Index())] = true;
+            return false;
         }
+        return true;
     }
 
     // The stored copies of an update or a continue that its download did
@@ -160,7 +178,7 @@ private:
         return Refreshing && Untouched && Item.RedirectsTo() == -1 && Item.RedirectsTo2() == -1;
     }
 
-    void RefreshFile(PFileData& Item, const std::string& Local) {
+    bool RefreshFile(PFileData& Item, const std::string& Local) {
         try {
             RefreshStoredFile(FList, *FRewriter, Local, Item.URL(), Item.Index(),
                               FSettings.ChangeExtensions, FSettings.NoReParse, &FTypeNames,
@@ -171,7 +189,102 @@ private:
             FResult.ParseErrorStatus = 11;
             FLog.Add("Parsing error: " + std::string(Error.what()) + " on " + Local);
             FKept[static_cast<std::size_t>(Item.Index())] = true;
+            return false;
         }
+        return true;
+    }
+
+    void OpenPageLinks() {
+        if (!FKeepsLinks)
+            return;
+        const std::string Name = FSettings.DataFolder() + "PageLinks.dat";
+        FOldLinks = std::make_unique<TPageLinksReader>(Name);
+        FNewLinks = std::make_unique<TPageLinksWriter>(Name);
+    }
+
+    // The entries of the records not reached stay for the next parse; a
+    // file written since does not match its entry any more.
+    void ClosePageLinks() {
+        if (!FNewLinks)
+            return;
+        FOldLinks->Rest([this](const TPageLinksEntry& Entry) { FNewLinks->Add(Entry); });
+        FOldLinks.reset();
+        FNewLinks->Commit();
+        FNewLinks.reset();
+    }
+
+    void KeepEntry(int Index) {
+        if (FOldLinks) {
+            if (const TPageLinksEntry* Entry = FOldLinks->Find(Index))
+                FNewLinks->Add(*Entry);
+        }
+    }
+
+    // What the rewrite of the record's page reads besides its bytes and its
+    // links' answers.
+    std::uint64_t EntryKey(PFileData& Item) const {
+        std::uint64_t Key = PageLinksHash(FSettings.Folder);
+        for (const std::string& Part :
+             {FSettings.RewriterRemoteRoot(), Item.URL(), FSettings.DataFolder()}) {
+            Key = PageLinksHash(Part, PageLinksHash("\n", Key));
+        }
+        const char Flags[] = {FSettings.RewriteHTTPS ? '1' : '0', FSettings.IgnoreQuery ? '1' : '0',
+                              FSettings.ChangeExtensions ? '1' : '0',
+                              FSettings.UseFastStripParser ? '1' : '0',
+                              static_cast<char>(Item.FileFlags() & TFileFlag::NoParse)};
+        return PageLinksHash({Flags, sizeof Flags}, Key);
+    }
+
+    // Whether the stored copy is the one the last rewrite wrote and every
+    // link of it translates as it did then: a rewrite would give the same
+    // bytes, so the copy is not read at all.
+    bool KeptAsItIs(PFileData& Item, const std::string& Local) {
+        if (!FOldLinks)
+            return false;
+        const TPageLinksEntry* Entry = FOldLinks->Find(Item.Index());
+        if (Entry == nullptr || FSettings.Folder + Entry->File != Local ||
+            Entry->Key != EntryKey(Item) || TFileIdentity::Of(Local) != Entry->Identity)
+            return false;
+        // A copy whose name no longer fits its type moves.
+        if (FSettings.ChangeExtensions && FTypeNames.LocalName(Item) != Local)
+            return false;
+        const std::optional<std::uint64_t> Digest =
+            FCalls.Replay(Entry->Calls, [this](const std::string& URL, const std::string& PostData,
+                                               std::string& LocalName, bool& Downloaded) {
+                TranslateSiteLink(FTranslation, URL, PostData, LocalName, Downloaded);
+            });
+        if (Digest != Entry->Digest)
+            return false;
+        ++FPagesKept;
+        return true;
+    }
+
+    // Runs Rewrite (true when it went through) and keeps what the page's
+    // rewrite depended on, when the rewriter wrote a page.
+    template <class TRewrite>
+    void Recording(PFileData& Item, const std::string& Local, TRewrite&& Rewrite) {
+        if (!FNewLinks) {
+            Rewrite();
+            return;
+        }
+        FCalls.Clear();
+        FRewriter->OutputFile.clear();
+        FRecording = true;
+        const bool Done = Rewrite();
+        FRecording = false;
+        if (!Done || FRewriter->OutputFile != Local || !Local.starts_with(FSettings.Folder))
+            return;
+        const std::optional<TFileIdentity> Identity = TFileIdentity::Of(Local);
+        if (!Identity)
+            return;
+        FNewEntry = true;
+        FEntry.Index = Item.Index();
+        FEntry.File.assign(Local, FSettings.Folder.size());
+        FEntry.Key = EntryKey(Item);
+        FEntry.Identity = *Identity;
+        FEntry.Digest = FCalls.Digest();
+        FEntry.Calls = FCalls.Bytes();
+        FNewLinks->Add(FEntry);
     }
 
     void DeleteTemp(const std::string& Temp) {
@@ -208,6 +321,17 @@ private:
     TFolderCheck FFolders;
     TLinkTranslation FTranslation;
     std::unique_ptr<TAbstractStripParser> FRewriter;
+    // What each page's rewrite depended on: as the last parse kept it, and
+    // as this one keeps it.
+    TPageLinkCalls FCalls;
+    const bool FKeepsLinks;
+    std::unique_ptr<TPageLinksReader> FOldLinks;
+    std::unique_ptr<TPageLinksWriter> FNewLinks;
+    TPageLinksEntry FEntry;
+    std::string FLocalIn;
+    bool FRecording = false;
+    bool FNewEntry = false;
+    std::int64_t FPagesKept = 0;
     std::optional<std::set<int>> FSegmented;
     // Records whose files stay under their names: not parsed, or part files.
     std::vector<bool> FKept;

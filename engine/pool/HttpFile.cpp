@@ -143,7 +143,12 @@ void TMyHTTP::Start(bool isPost, std::string body) {
     FLastActivity = std::chrono::steady_clock::now();
 
     std::string error;
-    if (!OpenReceiveFile(FileName, KeepPartialFile, error)) {
+    // A request for a stored copy's update mostly keeps the copy: its file
+    // is made when a body comes. Any other is made before the request, so
+    // that a file that cannot be written costs no request.
+    if (!Http.Settings.IfModifiedSince.empty()) {
+        DeferReceiveFile(FileName, KeepPartialFile);
+    } else if (!OpenReceiveFile(FileName, KeepPartialFile, error)) {
         EndBeforeRequest(TDownloadState::CreateError, StatusStreamError, error);
         return;
     }

@@ -52,6 +52,11 @@ protected:
     // transfer succeeds, or with direct fileName itself, created or
     // truncated. False with the reason in error when it cannot be opened.
     bool OpenReceiveFile(const std::string& fileName, bool direct, std::string& error);
+    // The same, made only when the first byte of the body comes or the
+    // transfer succeeds without one: an answer that keeps the stored copy
+    // (304) creates and removes no file. A failure to make it then fails the
+    // write (StoreData) or the end (FinishReceiveFile).
+    void DeferReceiveFile(const std::string& fileName, bool direct);
     // Appends data to the receive file; throws std::runtime_error with the
     // system's message when the write fails, or when it would leave less
     // free space than the reserve.
@@ -66,12 +71,16 @@ protected:
 private:
     // Throws when the file system is about to fall below the reserve.
     void CheckFreeSpace(std::size_t Coming);
+    // Opens a deferred receive file; true when none is deferred.
+    bool OpenDeferred(std::string& error);
 
     int FFile = -1;
     // Bytes written since the free space was last looked at.
     std::int64_t FUnchecked = 0;
     std::string FFileName; // the target
     std::string FTempName; // what is written now, when not the target itself
+    bool FDeferred = false;
+    bool FDeferredDirect = false;
 };
 
 // One transfer of one address into one local file, reused transfer after

@@ -6,8 +6,8 @@
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <system_error>
 #include <sys/statvfs.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -56,6 +56,7 @@ THTTPCli2::~THTTPCli2() {
 
 bool THTTPCli2::OpenReceiveFile(const std::string& fileName, bool direct, std::string& error) {
     std::string ignored;
+    FDeferred = false;
     FinishReceiveFile(false, ignored);
     FFileName = fileName;
     FUnchecked = 0;
@@ -90,7 +91,26 @@ bool THTTPCli2::OpenReceiveFile(const std::string& fileName, bool direct, std::s
     return true;
 }
 
+void THTTPCli2::DeferReceiveFile(const std::string& fileName, bool direct) {
+    std::string ignored;
+    FinishReceiveFile(false, ignored);
+    FFileName = fileName;
+    FDeferred = true;
+    FDeferredDirect = direct;
+}
+
+bool THTTPCli2::OpenDeferred(std::string& error) {
+    if (!FDeferred) {
+        return true;
+    }
+    FDeferred = false;
+    return OpenReceiveFile(FFileName, FDeferredDirect, error);
+}
+
 void THTTPCli2::StoreData(std::string_view data) {
+    if (std::string error; !OpenDeferred(error)) {
+        throw std::runtime_error(error);
+    }
     CheckFreeSpace(data.size());
     while (!data.empty()) {
         const ssize_t written = ::write(FFile, data.data(), data.size());
@@ -105,6 +125,13 @@ void THTTPCli2::StoreData(std::string_view data) {
 }
 
 bool THTTPCli2::FinishReceiveFile(bool keep, std::string& error) {
+    if (FDeferred) {
+        // A success without a body is an empty file.
+        FDeferred = keep;
+        if (!OpenDeferred(error)) {
+            return false;
+        }
+    }
     if (FFile < 0) {
         return true;
     }

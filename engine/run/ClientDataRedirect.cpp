@@ -51,8 +51,13 @@ void TClientData::Relocation(int Index, const std::string& NewURL) {
     LastLinkIndex = -1;
     LastLinkIndex2 = -1;
     std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
-    if (Index == 0)
+    if (Index == 0) {
         MoveRootTo(NewURL);
+        // Its file is the target's, which takes the name the user expects
+        // (the index page of the new start folder) even where that is the
+        // start address's own.
+        FFileList.ReleaseDestination(Index);
+    }
     const std::string From = Item->URL();
     const TFileFlags Flags = Item->FileFlags() & TFileFlag::RootFile;
     FFoundActionName = Item->DLActionName();

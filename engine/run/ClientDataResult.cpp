@@ -47,8 +47,8 @@ bool RemoveEmptyFolders(const std::string& FileName, const std::string& SiteFold
          Folder.native().size() > Root.native().size() &&
          Folder.native().starts_with(Root.native());
          Folder = Folder.parent_path()) {
-        if (!fs::is_directory(fs::symlink_status(Folder, Error)) || !fs::is_empty(Folder, Error) ||
-            !fs::remove(Folder, Error))
+        // Removing a folder that holds anything fails: no listing needed.
+        if (!fs::is_directory(fs::symlink_status(Folder, Error)) || !fs::remove(Folder, Error))
             break;
         Removed = true;
     }
@@ -127,8 +127,10 @@ void TClientData::ProcessResult(const TDownloadResult& Result) {
     Item->SetSocketError(Result.SocketErrorCode);
     const std::string LastError = "LastError: " + std::to_string(Result.SocketErrorCode);
 
-    // A folder removed is made again for the next file that needs it.
-    if (State != TDownloadState::Success && RemoveEmptyFolders(Item->Destination(), FSite.Folder()))
+    // A folder removed is made again for the next file that needs it. A
+    // stored copy kept (an update's file not fetched again) holds its folder.
+    if (State != TDownloadState::Success && !Item->FileOnDisk() &&
+        RemoveEmptyFolders(Item->Destination(), FSite.Folder()))
         FMadeFolders.clear();
     switch (State) {
     case TDownloadState::Success: {

@@ -173,14 +173,10 @@ TEST(OfflineFidelity, ARedirectedStartAddressCopiesAsItsTarget) {
 
     TSite Moved(nullptr, 2);
     const std::string MovedCopy = Copy(Server.Url("/moved/index.html"), Moved);
-    // Every file of the target's folder, in the site folder itself (the
-    // target's index page may be numbered beside the start address's name).
-    std::set<std::string> MovedFiles = Paths(e2e::ReadTree(MovedCopy));
-    for (const char* Name : {"a.html", "b.html", "i.png", "s.css"})
-        EXPECT_EQ(MovedFiles.erase(Name), 1u) << Name;
-    ASSERT_EQ(MovedFiles.size(), 1u);
-    EXPECT_TRUE(MovedFiles.begin()->starts_with("index.")) << *MovedFiles.begin();
-    EXPECT_EQ(MovedFiles.begin()->find('/'), std::string::npos) << *MovedFiles.begin();
+    // Every file of the target's folder, in the site folder itself, the
+    // target's index page under the start address's own name.
+    EXPECT_EQ(Paths(e2e::ReadTree(MovedCopy)),
+              (std::set<std::string>{"index.html", "a.html", "b.html", "i.png", "s.css"}));
     EXPECT_EQ(e2e::DanglingLocalLinks(MovedCopy), std::vector<std::string>{});
 }
 

@@ -55,6 +55,22 @@ std::set<std::string> WrittenSince(const std::map<std::string, TStamp>& Before,
     return Written;
 }
 
+// When a name was last made or removed in each folder below the copy's (its
+// data folder left out): a file made and removed again changes it. (The
+// site folder holds old.html, which redirects: it has no stored copy, so an
+// update asks for it without a date and makes its file first.)
+std::map<std::string, std::int64_t> FolderStamps(const std::string& Folder) {
+    std::map<std::string, std::int64_t> Result;
+    for (const auto& Entry : std::filesystem::recursive_directory_iterator(Folder)) {
+        struct stat Info {};
+        if (Entry.is_directory() && !Entry.path().string().ends_with("/Siteloom") &&
+            ::stat(Entry.path().c_str(), &Info) == 0)
+            Result[Entry.path().string().substr(Folder.size())] =
+                Info.st_mtim.tv_sec * 1000000000LL + Info.st_mtim.tv_nsec;
+    }
+    return Result;
+}
+
 // Copies the fixture, then runs an update of it with the same engine.
 struct CopiedSite {
     CopiedSite() : Runner(Engine) {
@@ -84,6 +100,7 @@ struct CopiedSite {
 TEST(EndToEnd, UpdateOfTheUnchangedSiteFetchesNoBodiesAndWritesNoFile) {
     CopiedSite C;
     const auto Before = Stamps(C.F.Folder());
+    const auto FoldersBefore = FolderStamps(C.F.Folder());
     // While the update ends and its parse begins, the copy stays whole:
     // every file under its own name.
     std::set<std::string> MissingAtParse{"(never checked)"};
@@ -96,6 +113,8 @@ TEST(EndToEnd, UpdateOfTheUnchangedSiteFetchesNoBodiesAndWritesNoFile) {
     C.Update();
     EXPECT_EQ(MissingAtParse, std::set<std::string>{});
     EXPECT_EQ(WrittenSince(Before, C.F.Folder()), std::set<std::string>{});
+    // Nor was a file made and removed again for an answer without a body.
+    EXPECT_EQ(FolderStamps(C.F.Folder()), FoldersBefore);
     EXPECT_EQ(C.F.MainFiles.BodiesServed(), std::vector<std::string>{});
     EXPECT_EQ(C.F.OtherFiles.BodiesServed(), std::vector<std::string>{});
     // Every stored file was asked for with its date, and was not modified.

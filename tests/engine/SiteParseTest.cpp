@@ -9,6 +9,8 @@
 #include "tests/support/FixedClock.h"
 #include "tests/support/TempHome.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -40,12 +42,14 @@ protected:
 
     // The site folder as the expected tree holds it: the log names the folder
     // "<site>/", and the backup of the file list is the list before the run.
+    // The pages' links kept for the next parse name inodes and times.
     TTree Result() const {
         TTree Tree = ReadTree(Folder);
         auto Log = Tree.find("Siteloom/Parse.log");
         if (Log != Tree.end())
             Log->second = ReplaceString(Log->second, Folder, "<site>/");
         Tree.erase("Siteloom/FileList.dat.bak");
+        Tree.erase("Siteloom/PageLinks.dat");
         return Tree;
     }
 
@@ -156,6 +160,71 @@ TEST_F(SiteParse, StoredCopiesBroughtUpToDateAreNotWrittenAgain) {
         const std::string Name = Entry.path().string();
         if (Entry.is_regular_file() && Name.find("/Siteloom/") == std::string::npos) {
             EXPECT_EQ(Entry.last_write_time(), Written.at(Name)) << Name;
+        }
+    }
+}
+
+// An update reads no stored page whose file is the one the last parse wrote
+// and whose links answer as they did then; the copy it leaves is the one a
+// parse reading every page leaves. A link target gone rewrites the pages
+// that link to it, and those alone.
+TEST_F(SiteParse, AnUpdateReadsOnlyThePagesWhoseLinksAnswerDifferently) {
+    ParseFolder(Folder, FixtureSettings(Folder));
+    TSiteParseSettings Again = FixtureSettings(Folder);
+    Again.NextToParse = 0;
+    const auto Update = [&Again](const std::string& Site) {
+        Again.Folder = Site;
+        const auto List = testsupport::LoadFileList(Site);
+        TSiteData Job(nullptr, *List, TSiteAction::Update, 1, Again);
+        testsupport::TRecordedProgress Progress(&Job);
+        ParseSite(Job, Progress);
+        List->SaveToFile(Site + "Siteloom/FileList.cfg");
+        return Job.PagesKept;
+    };
+    // The first update may read a page whose links the first parse read in
+    // another form; from then on every page is kept.
+    Update(Folder);
+    const std::int64_t AllKept = Update(Folder);
+    EXPECT_GT(AllKept, 20);
+    EXPECT_EQ(Update(Folder), AllKept);
+
+    {
+        const auto List = testsupport::LoadFileList(Folder);
+        auto Gone = List->GetItem(List->IndexOfDestination(Folder + "p1.html"));
+        Gone->SetStatus(TDownloadState::Failed);
+        Gone->SetFileOnDisk(false);
+        List->SaveToFile(Folder + "Siteloom/FileList.cfg");
+    }
+    // The same folder parsed with every page read: a copy has other inodes,
+    // so none of its pages matches what was kept.
+    const std::string Full = testsupport::MakeTempFolder("parse-full") + "site/";
+    testsupport::CopyTree(Folder, Full);
+    const TTree Before = WithoutLog(Result());
+    std::map<std::string, fs::file_time_type> Written;
+    for (const auto& Entry : fs::recursive_directory_iterator(Folder))
+        if (Entry.is_regular_file())
+            Written[Entry.path().string()] = Entry.last_write_time();
+
+    const std::int64_t Kept = Update(Folder);
+    EXPECT_EQ(Update(Full), 0);
+    const TTree After = WithoutLog(Result());
+    TTree FullTree = ReadTree(Full);
+    FullTree.erase("Siteloom/Parse.log");
+    FullTree.erase("Siteloom/FileList.dat.bak");
+    FullTree.erase("Siteloom/PageLinks.dat");
+    EXPECT_EQ(DifferentFiles(After, FullTree), (std::vector<std::string>{}));
+    // Only the pages linking to the gone page were read, and only those
+    // whose text changed were written.
+    const std::vector<std::string> Changed = DifferentFiles(After, Before);
+    EXPECT_FALSE(Changed.empty());
+    EXPECT_LE(Kept, AllKept - static_cast<std::int64_t>(Changed.size()));
+    EXPECT_GT(Kept, AllKept / 2);
+    for (const auto& Entry : fs::recursive_directory_iterator(Folder)) {
+        const std::string Name = Entry.path().string();
+        if (Entry.is_regular_file() && Name.find("/Siteloom/") == std::string::npos) {
+            const bool Rewritten = std::find(Changed.begin(), Changed.end(),
+                                             Name.substr(Folder.size())) != Changed.end();
+            EXPECT_EQ(Entry.last_write_time() != Written.at(Name), Rewritten) << Name;
         }
     }
 }
@@ -327,8 +396,10 @@ TEST_F(TypeNamedSite, AStopRenamesOnlyWhatWasParsed) {
     EXPECT_TRUE(fs::exists(Folder + "item.php.temp"));
     Settings.NextToParse = Stopped.NextToParse;
     ParseFolder(Folder, Settings);
+    // The pages' links kept for the next parse name inodes and times.
     EXPECT_EQ(DifferentFiles(ReadTree(Folder), ReadTree(Whole)),
-              (std::vector<std::string>{"Siteloom/FileList.dat.bak", "Siteloom/Parse.log"}));
+              (std::vector<std::string>{"Siteloom/FileList.dat.bak", "Siteloom/PageLinks.dat",
+                                        "Siteloom/Parse.log"}));
 }
 
 } // namespace
