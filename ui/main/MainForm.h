@@ -155,6 +155,9 @@ public:
     static constexpr int PowerOffNoticeSeconds = 60;
     // The tray icon; null when there is none.
     QSystemTrayIcon* TrayIcon() const { return FTrayIcon; }
+    // Shows or hides the tray icon by the option and the desktop (after
+    // the options changed).
+    void UpdateTray();
     QMenu* TrayMenu() const { return FTrayMenu; }
     // Text copied to the clipboard: an address becomes a site offer.
     void ClipboardText(const std::string& Text);
@@ -170,6 +173,8 @@ public:
     void DeleteNode(TSiteTreeNode* Node);
     // The delete dialog's answer for Site: its files, its entry, or both.
     void DeleteSiteParts(TSite* Site, bool DeleteEntry, bool DeleteFiles);
+    // Starts Site now, plans it, or leaves it, by its when-to-run.
+    void RunWhenToRun(TSite* Site, bool Automatic);
     void OpenSiteFolderFlow(const std::string& Folder);
     void OpenSitesFolderFlow(const std::string& Folder);
     void ImportSite();
@@ -307,7 +312,7 @@ private:
     void CreateTray();
     bool TrayInUse() const;
     void ConnectSiteFlows();
-    void UpdateTray();
+    void CreateSupportItem(QMenu* Help);
     void ExitClick(bool FromTray);
     void ClipboardChanged();
     TSiteTreeNode* NodeAtDrop(const QPoint& At) const;
@@ -338,7 +343,6 @@ private:
     bool FStarted = false;
     bool FCloseReally = false;
     bool FIdleArmed = false;
-    bool FShowingFromTray = false;
     bool FClipboardAsking = false;
     // A close nobody is there to answer (automatic, log-out, signal,
     // another program's request); and the one question before closing.

@@ -206,6 +206,7 @@ void TMainForm::CreateMenus() {
     auto* About = Help->addAction(QStringLiteral("&About"));
     About->setObjectName(QStringLiteral("About1"));
     connect(About, &QAction::triggered, this, &TMainForm::ShowAbout);
+    CreateSupportItem(Help);
 
     // The next action of a site, as a sub-menu of the tree menus.
     auto* Action1 = new QMenu(QStringLiteral("Action"), this);

@@ -3,7 +3,9 @@
 #include "ui/main/MainForm.h"
 
 #include "ui/controls/MessageBoxes.h"
+#include "ui/dialogs/V2Status.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QTimer>
 
@@ -27,14 +29,20 @@ void TMainForm::HandleParameters(const QStringList& Params) {
 }
 
 void TMainForm::DoShowApp() {
-    FShowingFromTray = true;
+    // Showing the window moves no tree selection into the content panel.
+    const bool Quiet = FQuietSelection;
+    FQuietSelection = true;
     if (isMinimized())
         showNormal();
     else
         show();
     raise();
     activateWindow();
-    FShowingFromTray = false;
+    FQuietSelection = Quiet;
+    if (Action(QStringLiteral("Downloadstatuswindow1"))->isChecked()) {
+        FStatus->SetEngine(FEngine.get());
+        FStatus->show();
+    }
 }
 
 void TMainForm::SetStarted() {
@@ -58,5 +66,9 @@ void TMainForm::RequestShutDown() {
 void TMainForm::ShowException(const std::string& Message) {
     if (QCoreApplication::closingDown())
         return;
-    FBoxes.Show({TMessageKind::Error, Message}, {});
+    // Nobody may be there to answer a box in automatic mode.
+    if (FAutomatic)
+        ErrorLine("Exception: " + Message);
+    else
+        FBoxes.Show({TMessageKind::Error, Message}, {});
 }

@@ -1,16 +1,24 @@
-// The main window: the question before a site is deleted.
+// The main window: the delete dialog for a site.
 #include "ui/main/MainForm.h"
 
 #include "sites/Site.h"
-#include "ui/controls/MessageBoxes.h"
+#include "ui/dialogs/DeleteConfirm.h"
+
+#include <QCheckBox>
+
+#include <filesystem>
 
 void TMainForm::AskDeleteSite(TSite* Site) {
     const std::int32_t RefNo = Site->RefNo();
-    FBoxes.Show({TMessageKind::Question,
-                 "Delete the site '" + Site->Name() + "' from the site list?",
-                 TMessageButtons::YesNo},
-                [this, RefNo](TMessageAnswer Answer) {
-                    if (Answer == TMessageAnswer::Yes)
-                        DeleteSiteParts(FSiteList->FindByRefNo(RefNo), true, false);
-                });
+    std::error_code Ignored;
+    auto* Dialog = new TDeleteConfirm(this);
+    Dialog->setAttribute(Qt::WA_DeleteOnClose);
+    Dialog->PrepareForSite(std::filesystem::is_directory(Site->Folder(), Ignored));
+    connect(Dialog, &QDialog::finished, this, [this, Dialog, RefNo](int Result) {
+        // The site is found again: it may have gone while the dialog was open.
+        if (Result == QDialog::Accepted)
+            DeleteSiteParts(FSiteList->FindByRefNo(RefNo), Dialog->Site()->isChecked(),
+                            Dialog->Files()->isChecked());
+    });
+    Dialog->open();
 }

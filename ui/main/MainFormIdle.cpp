@@ -37,6 +37,7 @@ void TMainForm::IdleHandler() {
         FShutDownRequest = false;
         FCloseRequest = false;
         GetLog().Add("Shutting down");
+        AutoLog("Shutting down windows");
         // Whoever is at the machine gets a minute to keep it on.
         auto* Notice = new TPowerOffNotice(PowerOffNoticeSeconds, this);
         Notice->setAttribute(Qt::WA_DeleteOnClose);
@@ -49,6 +50,7 @@ void TMainForm::IdleHandler() {
     if (FCloseRequest) {
         FCloseRequest = false;
         GetLog().Add("Closing Quillfen");
+        AutoLog("Exiting Quillfen");
         FCloseReally = true;
         close();
         return;

@@ -23,36 +23,43 @@ constexpr std::array<std::string_view, 4> AddCommands{"addsite", "addsiteadvance
 void TMainForm::CommandRequest(TCommandManager& Sender, TCommand& Command, bool& Handled,
                                std::string& Result) {
     const std::string& Name = Command.Name();
+    // The site a command names; null when it names none that exists.
+    const auto SiteOf = [&](bool OrId) -> TSite* {
+        const auto Id = PageCommandSiteId(Command, OrId);
+        return Id ? FSiteList->FindByRefNo(*Id) : nullptr;
+    };
     if (Name == "docommand") {
         Handled = true;
         const std::unique_ptr<TCommand> Inner = CommandOfDoCommand(Command);
         Sender.Execute(*Inner, Result);
-        return;
-    }
-    // The flows open dialogs: they start once the page's navigation is over.
-    if (std::find(AddCommands.begin(), AddCommands.end(), Name) != AddCommands.end()) {
+    } else if (std::find(AddCommands.begin(), AddCommands.end(), Name) != AddCommands.end()) {
+        // The flows open dialogs: they start once the page's navigation is
+        // over.
         Handled = true;
         auto Copy = std::make_shared<TCommand>();
         Copy->Assign(Command);
         QTimer::singleShot(0, this, [this, Copy] { AddSiteFlow(nullptr, {}, 0, Copy.get()); });
-        return;
-    }
-    if (Name == "siteproperties") {
+    } else if (Name == "siteproperties") {
         Handled = true;
-        if (const auto Id = PageCommandSiteId(Command, false))
-            if (TSite* Site = FSiteList->FindByRefNo(*Id)) {
-                const std::int32_t RefNo = Site->RefNo();
-                QTimer::singleShot(0, this, [this, RefNo] {
-                    if (TSite* Found = FSiteList->FindByRefNo(RefNo))
-                        EditSite(Found);
-                });
-            }
-        return;
-    }
-    if (Name == "noshowdeals") {
+        if (const TSite* Site = SiteOf(false))
+            QTimer::singleShot(0, this, [this, RefNo = Site->RefNo()] {
+                if (TSite* Found = FSiteList->FindByRefNo(RefNo))
+                    EditSite(Found);
+            });
+    } else if (Name == "resumepaused") {
+        Handled = true;
+        if (TSite* Site = SiteOf(true))
+            DoGo(Site, FAutomatic, false);
+    } else if (Name == "editpausedsites") {
+        Handled = true;
+        QTimer::singleShot(0, this, &TMainForm::ShowPausedSites);
+    } else if (Name == "downloadsite") {
+        Handled = true;
+        if (TSite* Site = SiteOf(false))
+            DoGo(Site, false, false);
+    } else if (Name == "noshowdeals") {
         Handled = true;
         ::ShowDeals = false;
         Action(QStringLiteral("acRefresh"))->trigger();
-        return;
     }
 }

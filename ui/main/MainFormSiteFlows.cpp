@@ -11,6 +11,7 @@
 #include "sites/SecretFilter.h"
 #include "sites/Site.h"
 #include "ui/controls/MessageBoxes.h"
+#include "ui/dialogs/CBListener.h"
 #include "ui/dialogs/ReparseDialog.h"
 #include "ui/main/SiteFlowRules.h"
 #include "ui/sites/SiteWizard3.h"
@@ -132,7 +133,22 @@ TSite* TMainForm::FinishAddSite(std::unique_ptr<TSite> Owned, const std::string&
     if (TSiteTreeNode* Group = TSiteList::FindSiteNode(FSiteList->GroupTree(), Site))
         SelectNode(Group);
     UpdateActions();
+    RunWhenToRun(Site, true);
     return Site;
+}
+
+void TMainForm::RunWhenToRun(TSite* Site, bool Automatic) {
+    switch (Site->SchWhen()) {
+    case 0:
+        DoGo(Site, false, false);
+        break;
+    case 1:
+        break;
+    default:
+        FPlannedDownload = true;
+        StartScheduledSites(Automatic);
+        break;
+    }
 }
 
 void TMainForm::EditSite(TSite* Site) {
@@ -196,6 +212,7 @@ void TMainForm::EditSite(TSite* Site) {
         if (TSiteTreeNode* Group = TSiteList::FindSiteNode(Groups, Site))
             SelectNode(Group);
         UpdateActions();
+        RunWhenToRun(Site, FAutomatic);
         SaveAll();
     });
     Wizard->open();
@@ -277,6 +294,9 @@ void TMainForm::FinishImport(const std::shared_ptr<std::unique_ptr<TSite>>& Hold
 }
 
 void TMainForm::ConnectSiteFlows() {
+    // A copied address becomes a site offer (while the option lets the
+    // listener run).
+    ClipboardListener().SetOnChange([this] { ClipboardText(ClipboardListener().GetText()); });
     for (const TAddAction& Add : AddActions)
         connect(Action(QString::fromLatin1(Add.Action)), &QAction::triggered, this,
                 [this, Mode = Add.Mode] { AddSiteFlow(CategoryOf(CurrentTreeNode()), {}, Mode); });

@@ -8,6 +8,7 @@
 #include "foundation/Logging.h"
 #include "platform/QuitSignals.h"
 #include "ui/controls/MessageBoxes.h"
+#include "ui/dialogs/V2Status.h"
 
 #include <QAction>
 #include <QApplication>
@@ -109,12 +110,14 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
         if (isVisible())
             SaveSettings();
         hide();
+        FStatus->hide();
         Event->ignore();
         return;
     }
     // Closing for real while sites download asks once, unless nobody is
     // there to answer.
-    if (!FUnattendedClose && !FCloseConfirmed && FEngine && FEngine->GetSiteCount() > 0) {
+    if (!FUnattendedClose && !FAutomatic && !FCloseConfirmed && FEngine &&
+        FEngine->GetSiteCount() > 0) {
         Event->ignore();
         if (FClosingAsked)
             return;

@@ -4,21 +4,32 @@
 #include "foundation/Globals.h"
 #include "foundation/Logging.h"
 #include "foundation/ScramblePassword.h"
+#include "platform/OpenUrl.h"
 #include "platform/ProtectedData.h"
 #include "platform/Shutdown.h"
 #include "sites/Site.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FileText.h"
+#include "tests/support/HttpTestServer.h"
 #include "tests/support/TempHome.h"
 #include "tests/ui/RecordedMessages.h"
+#include "ui/controls/SiteTreeModel.h"
+#include "ui/dialogs/DeleteConfirm.h"
 #include "ui/main/PowerOffNotice.h"
 #include "ui/sites/SiteWizard3.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QDropEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTreeView>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -50,7 +61,10 @@ protected:
         if (const char* Resources = std::getenv("TARNWICK_RESOURCES"))
             ProgramFolder = std::string(Resources) + "/";
     }
-    void TearDown() override { platform::SetPowerOffRunner({}); }
+    void TearDown() override {
+        platform::SetPowerOffRunner({});
+        platform::SetOpenUrlRunner({});
+    }
 
     std::unique_ptr<TMainForm> FreshForm(const std::string& Name) {
         DataFolder = testsupport::MakeTempFolder(Name);
@@ -181,6 +195,7 @@ TEST_F(MainFlows, CommandLineClosingAndShutDown) {
 // address of the web; the question is a box that does not block, and the
 // wizard gets the address whole.
 TEST_F(MainFlows, CopiedAndDroppedAddresses) {
+    Clipboard = true;
     auto Form = FreshForm("clipboard");
     Form->HandleParameters({});
     Form->activateWindow();
@@ -193,7 +208,8 @@ TEST_F(MainFlows, CopiedAndDroppedAddresses) {
     EXPECT_TRUE(Boxes.Shown.empty());
 
     Boxes.Answers = {TMessageAnswer::No};
-    Form->ClipboardText("https://secure.test/start");
+    // Heard from the clipboard itself.
+    QGuiApplication::clipboard()->setText(QStringLiteral("https://secure.test/start"));
     EXPECT_TRUE(RunEventLoopUntil([&] { return !Boxes.Shown.empty(); }));
     EXPECT_EQ(Boxes.Shown, std::vector<std::string>{"Would you like to add the site "
                                                     "'https://secure.test/start' to Quillfens "
@@ -216,12 +232,27 @@ TEST_F(MainFlows, CopiedAndDroppedAddresses) {
     TSiteTree& Tree = Form->SiteList().SiteTree();
     TSiteTreeNode* Category =
         Form->SiteList().AddCategoryNode(Tree, Tree.First(), nullptr, "Dropped here");
-    Form->DropAddress("https://dropped.test/a?b=c\r\n", Category);
+    // Dropped on the category's row: the address list counts, not the text.
+    QTreeView* View = Form->SiteTreeView();
+    View->expand(Form->SiteTreeModel()->IndexOf(Tree.First()));
+    QCoreApplication::processEvents();
+    const QRect Row = View->visualRect(Form->SiteTreeModel()->IndexOf(Category));
+    ASSERT_FALSE(Row.isEmpty());
+    const QPoint At = View->viewport()->mapTo(Form.get(), Row.center());
+    QMimeData Data;
+    Data.setUrls({QUrl(QStringLiteral("https://dropped.test/a?b=c"))});
+    Data.setText(QStringLiteral("http://text.test/"));
+    QDropEvent Drop(QPointF(At), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    // Handed to the window itself: outside a real drag Qt's dispatcher
+    // drops it.
+    static_cast<QObject*>(Form.get())->event(&Drop);
+    EXPECT_TRUE(Drop.isAccepted());
     Offered = Wizard(*Form);
     ASSERT_NE(Offered, nullptr);
     EXPECT_TRUE(Boxes.Shown.empty());
     EXPECT_EQ(Offered->URL->text(), "https://dropped.test/a?b=c");
     Offered->Name->setText(QStringLiteral("Dropped"));
+    Offered->SchedGo->setChecked(true);
     Offered->OK->click();
     ASSERT_TRUE(RunEventLoopUntil([&] { return Form->OpenWizard() == nullptr; }));
     ASSERT_EQ(Form->SiteList().Count(), 1);
@@ -266,8 +297,9 @@ TEST_F(MainFlows, PageCommands) {
 
     const std::string Key =
         QUrl::toPercentEncoding(QString::fromStdString(ScramblePassword("s3cret"))).toStdString();
-    CommandManager().ExecuteURL("app://addsite?showdialog=no&name=Cmd&login=yes&username=me&key=" +
-                                Key + "&url=http://a.test/login?user=me&pw=s3cret");
+    CommandManager().ExecuteURL(
+        "app://addsite?showdialog=no&name=Cmd&schwhen=1&login=yes&username=me&key=" + Key +
+        "&url=http://a.test/login?user=me&pw=s3cret");
     ASSERT_TRUE(RunEventLoopUntil([&] { return Form->SiteList().Count() == 1; }));
     const std::string Log = LogText();
     EXPECT_TRUE(Contains(Log, "Command: addsite. URL: http://a.test/login?user=me&pw=*****. "
@@ -275,6 +307,41 @@ TEST_F(MainFlows, PageCommands) {
         << Log;
     EXPECT_FALSE(Contains(Log, "s3cret"));
     EXPECT_TRUE(Contains(SitesFile(), "name=\"Cmd\""));
+
+    // "siteproperties" edits the site once the page's navigation is over.
+    CommandManager().ExecuteURL("app://siteproperties?siteid=" +
+                                std::to_string(Form->SiteList().Sites(0)->RefNo()));
+    EXPECT_EQ(Form->OpenWizard(), nullptr);
+    TSiteWizardForm* Edit = Wizard(*Form);
+    ASSERT_NE(Edit, nullptr);
+    EXPECT_EQ(Edit->windowTitle(), "Edit Site Properties");
+    Edit->done(QDialog::Rejected);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Form->OpenWizard() == nullptr; }));
+
+    // A paused site resumes by "id" or "siteid"; "downloadsite" starts one.
+    testsupport::HttpTestServer Server;
+    Server.Route("/", testsupport::HttpTestResponse::Text("<html>home</html>", "text/html"));
+    TSite* Site = Form->SiteList().Sites(0);
+    Site->SetStartURL(Server.Url("/"));
+    Site->SetFolder(testsupport::MakeTempFolder("paused"));
+    const std::string Number = std::to_string(Site->RefNo());
+    for (const std::string& Command :
+         {"app://resumepaused?id=" + Number, "app://resumepaused?siteid=" + Number,
+          "app://downloadsite?siteid=" + Number}) {
+        SCOPED_TRACE(Command);
+        CommandManager().ExecuteURL(Command);
+        EXPECT_TRUE(Site->Running());
+        // Closing while a site downloads asks first; No keeps the window.
+        Boxes.Answers = {TMessageAnswer::No};
+        EXPECT_FALSE(Form->close());
+        EXPECT_EQ(Boxes.Shown.back(),
+                  "Sites are still being downloaded. Stop them and close Quillfen?");
+        EXPECT_TRUE(Form->isVisible());
+        EXPECT_TRUE(RunEventLoopUntil([&] { return !Site->Running(); }));
+    }
+    // No such site: nothing.
+    CommandManager().ExecuteURL("app://resumepaused?id=999");
+    EXPECT_FALSE(Site->Running());
 }
 
 // The site flows on fixture folders: the new site joins the list only on
@@ -304,6 +371,7 @@ TEST_F(MainFlows, AddEditDeleteOpenAndImport) {
     New = Wizard(*Form);
     ASSERT_NE(New, nullptr);
     New->Name->setText(QStringLiteral("Kept"));
+    New->SchedGo->setChecked(true);
     New->OK->click();
     ASSERT_TRUE(RunEventLoopUntil([&] { return Form->OpenWizard() == nullptr; }));
     ASSERT_EQ(List.Count(), 1);
@@ -349,10 +417,27 @@ TEST_F(MainFlows, AddEditDeleteOpenAndImport) {
     fs::create_directories(Kept->Folder() + "Siteloom");
     WriteFileText(Kept->Folder() + "page.html", "x");
     Kept->SetAction(TSiteAction::Update);
-    Form->DeleteSiteParts(Kept, false, true);
+    const auto DeleteWith = [&](bool Entry, bool Files) {
+        Form->DeleteNode(TSiteList::FindSiteNode(Tree, Kept));
+        TDeleteConfirm* Dialog = nullptr;
+        ASSERT_TRUE(RunEventLoopUntil(
+            [&] { return (Dialog = Form->findChild<TDeleteConfirm*>()) != nullptr; }));
+        EXPECT_TRUE(Dialog->Site()->isChecked());
+        EXPECT_FALSE(Dialog->Files()->isChecked());
+        EXPECT_TRUE(Dialog->Files()->isEnabled());
+        Dialog->Site()->setChecked(Entry);
+        Dialog->Files()->setChecked(Files);
+        Dialog->accept();
+        ASSERT_TRUE(
+            RunEventLoopUntil([&] { return Form->findChild<TDeleteConfirm*>() == nullptr; }));
+    };
+    DeleteWith(false, true);
     EXPECT_EQ(List.Count(), 1);
+    // What the program stored goes; a file it did not list stays.
+    EXPECT_FALSE(fs::exists(Kept->Folder() + "Siteloom"));
+    EXPECT_TRUE(fs::exists(Kept->Folder() + "page.html"));
     EXPECT_EQ(Kept->Action(), TSiteAction::Strip);
-    Form->DeleteSiteParts(Kept, true, false);
+    DeleteWith(true, false);
     EXPECT_EQ(List.Count(), 0);
     for (const TSiteTreeNode* Node = Tree.First(); Node != nullptr; Node = Tree.Next(Node))
         EXPECT_NE(Node->Kind(), TNodeKind::Site) << Node->Text();
@@ -393,6 +478,35 @@ TEST_F(MainFlows, AddEditDeleteOpenAndImport) {
     EXPECT_TRUE(Imported->RootFile().ends_with("Index.HTM")) << Imported->RootFile();
     EXPECT_EQ(Imported->Action(), TSiteAction::Update);
     EXPECT_TRUE(Contains(SitesFile(), "name=\"Imported\""));
+
+    // The imported site is the current one: its copy opens in the desktop.
+    std::vector<std::string> Opened;
+    platform::SetOpenUrlRunner([&](const std::string&, const std::vector<std::string>& Arguments) {
+        Opened.push_back(Arguments.back());
+        return true;
+    });
+    ASSERT_EQ(Form->CurrentSite(), Imported);
+    Form->UpdateActions();
+    Form->Action(QStringLiteral("acBrowse"))->trigger();
+    Form->Action(QStringLiteral("acExplore"))->trigger();
+    EXPECT_EQ(Opened, (std::vector<std::string>{Imported->RootFile(), Imported->Folder()}));
+
+    // A new site to download at once starts; one for later is planned.
+    testsupport::HttpTestServer Server;
+    Server.Route("/", testsupport::HttpTestResponse::Text("<html>now</html>", "text/html"));
+    for (const bool Now : {true, false}) {
+        Form->AddSiteFlow(Root, Server.Url("/"), 0);
+        New = Wizard(*Form);
+        ASSERT_NE(New, nullptr);
+        New->Name->setText(Now ? QStringLiteral("Now") : QStringLiteral("Later"));
+        (Now ? New->SchedNow : New->SchedOnDay)->setChecked(true);
+        New->OK->click();
+        ASSERT_TRUE(RunEventLoopUntil([&] { return Form->OpenWizard() == nullptr; }));
+        TSite* Added = List.Sites(List.Count() - 1);
+        EXPECT_EQ(Added->Running(), Now);
+        EXPECT_TRUE(RunEventLoopUntil([&] { return !Added->Running(); }));
+    }
+    EXPECT_TRUE(Form->FPlannedDownload);
 }
 
 // A stored password the key cannot open is told once, in a box that does
