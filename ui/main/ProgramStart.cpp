@@ -69,7 +69,9 @@ void TProgramStart::Begin(platform::SingleInstance* Instance) {
             QStringList List;
             for (const std::string& Parameter : Parameters)
                 List.append(QString::fromStdString(Parameter));
+            // A later start brings the window up, whatever its parameters.
             Form->HandleParameters(List);
+            Form->DoShowApp();
         });
     }
     // The splash stays a moment, also when hidden; the event loop runs on.

@@ -102,7 +102,10 @@ TEST(ProgramStart, FromTheParametersToTheEndOfStartUp) {
 
         const std::string Log = GetLog().FileName();
         const auto LogSize = std::filesystem::exists(Log) ? std::filesystem::file_size(Log) : 0;
-        Start.Begin(nullptr);
+        const std::string InstanceFolder = testsupport::MakeTempFolder("instance");
+        platform::SingleInstance Instance("StartTest", InstanceFolder);
+        ASSERT_EQ(Instance.Start({}), platform::SingleInstance::StartResult::First);
+        Start.Begin(&Instance);
         ASSERT_NE(Start.MainForm(), nullptr);
         EXPECT_EQ(Start.Splash() != nullptr, C.Splash);
         if (C.Splash) {
@@ -122,6 +125,14 @@ TEST(ProgramStart, FromTheParametersToTheEndOfStartUp) {
         }
         ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return Start.Started(); }));
         EXPECT_EQ(Start.MainForm()->isVisible(), !TProgramStart::Hidden(C.Parameters));
+        // A later start shows the window, whatever its parameters.
+        if (!Start.MainForm()->isVisible()) {
+            ASSERT_TRUE(platform::SingleInstance::Send(
+                "StartTest", InstanceFolder, platform::SingleInstance::MessageKind::Parameters,
+                {"-hidden"}));
+            EXPECT_TRUE(
+                testsupport::RunEventLoopUntil([&] { return Start.MainForm()->isVisible(); }));
+        }
         // "Starting" comes before the first scheduled pass.
         const std::string Logged = testsupport::ReadFileText(Log).substr(LogSize);
         EXPECT_NE(Logged.find("Starting\r\n"), std::string::npos) << Logged;
