@@ -14,8 +14,8 @@
 namespace {
 
 constexpr std::string_view LineEnd = "\r\n";
-// Where the RSS 2.0 format is described, for the docs element.
-constexpr std::string_view FormatDocsAddress = "https://www.rssboard.org/rss-specification";
+// The docs element names the page that describes the RSS 2.0 format.
+constexpr std::string_view FormatDocsAddress = "https://cyber.harvard.edu/rss/rss.html";
 
 void AppendReference(std::string& Out, char32_t Code) {
     Out += "&#";

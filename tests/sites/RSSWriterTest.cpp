@@ -45,7 +45,7 @@ TEST(RSSWriter, AFreshChannelWritesOnlyTheRequiredElements) {
                   R"(  <description></description>)",
                   R"(  <language>en</language>)",
                   R"(  <generator>Brackwater Software RSS Generator</generator>)",
-                  R"(  <docs>https://www.rssboard.org/rss-specification</docs>)",
+                  R"(  <docs>https://cyber.harvard.edu/rss/rss.html</docs>)",
                   R"( </channel>)",
                   R"(</rss>)",
               }));
@@ -113,7 +113,7 @@ TEST(RSSWriter, EveryElementInItsPlace) {
                   R"(  <lastbuilddate>Wed, 03 Jan 2024 18:05:07 UTC</lastbuilddate>)",
                   R"(  <category domain="http://example.com/c?a=1&amp;b=2">Software</category>)",
                   R"(  <generator>Brackwater Software RSS Generator</generator>)",
-                  R"(  <docs>https://www.rssboard.org/rss-specification</docs>)",
+                  R"(  <docs>https://cyber.harvard.edu/rss/rss.html</docs>)",
                   R"(  <rating>r</rating>)",
                   R"(  <skiphours>)",
                   R"(   <hour>3</hour>)",
