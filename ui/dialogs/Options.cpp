@@ -2,6 +2,7 @@
 
 #include "ui/controls/DialogButton.h"
 #include "ui/controls/HelpTopic.h"
+#include "ui/controls/NamedWidgets.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -21,32 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <typename T> T* Named(T* Widget, const char* Name) {
-    Widget->setObjectName(QString::fromLatin1(Name));
-    return Widget;
-}
-
-QCheckBox* Check(QWidget* Parent, const char* Name, const char* Caption) {
-    return Named(new QCheckBox(QString::fromUtf8(Caption), Parent), Name);
-}
-
-QRadioButton* Radio(QWidget* Parent, const char* Name, const char* Caption) {
-    return Named(new QRadioButton(QString::fromUtf8(Caption), Parent), Name);
-}
-
-QLineEdit* Edit(QWidget* Parent, const char* Name, bool Masked = false) {
-    auto* Result = Named(new QLineEdit(Parent), Name);
-    if (Masked)
-        Result->setEchoMode(QLineEdit::Password);
-    return Result;
-}
-
-QSpinBox* Spin(QWidget* Parent, const char* Name, int Min, int Max) {
-    auto* Result = Named(new QSpinBox(Parent), Name);
-    Result->setRange(Min, Max);
-    return Result;
-}
 
 // A group box holding Buttons one under the other, exclusive.
 QGroupBox* Group(QWidget* Parent, const char* Caption,

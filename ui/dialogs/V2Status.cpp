@@ -20,6 +20,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 
@@ -48,6 +49,22 @@ QPushButton* MakeButton(QWidget* Parent, const char* Name, const QString& Captio
     Button->setObjectName(QString::fromLatin1(Name));
     Button->setFocusPolicy(Qt::NoFocus);
     return Button;
+}
+
+// A page of transfers: the row of figures Top, the two pause buttons with
+// Details at the right (in that order in Buttons), the grid below taking the
+// rest.
+void LayOutTransferPage(QWidget* Page, QHBoxLayout* Top, std::array<QPushButton*, 3> Buttons,
+                        QTableWidget* Grid) {
+    auto* Row = new QHBoxLayout;
+    Row->addWidget(Buttons[0]);
+    Row->addWidget(Buttons[1]);
+    Row->addStretch();
+    Row->addWidget(Buttons[2]);
+    auto* Layout = new QVBoxLayout(Page);
+    Layout->addLayout(Top);
+    Layout->addLayout(Row);
+    Layout->addWidget(Grid, 1);
 }
 
 // The whole day of a date-time.
@@ -146,15 +163,7 @@ QWidget* TV2Status::MakeThreadsPage() {
     Top->addWidget(FFiles);
     Top->addWidget(FToDo);
     Top->addStretch();
-    auto* Buttons = new QHBoxLayout;
-    Buttons->addWidget(FPause);
-    Buttons->addWidget(FPauseParse);
-    Buttons->addStretch();
-    Buttons->addWidget(FDetails[0]);
-    auto* Layout = new QVBoxLayout(Page);
-    Layout->addLayout(Top);
-    Layout->addLayout(Buttons);
-    Layout->addWidget(FThreadsGrid, 1);
+    LayOutTransferPage(Page, Top, {FPause, FPauseParse, FDetails[0]}, FThreadsGrid);
     return Page;
 }
 
@@ -177,15 +186,7 @@ QWidget* TV2Status::MakeSitesPage() {
     Top->addWidget(FSiteBytesRcvd);
     Top->addWidget(FSiteFiles);
     Top->addWidget(FSiteToDo);
-    auto* Buttons = new QHBoxLayout;
-    Buttons->addWidget(FSitePause);
-    Buttons->addWidget(FSitePauseParse);
-    Buttons->addStretch();
-    Buttons->addWidget(FDetails[1]);
-    auto* Layout = new QVBoxLayout(Page);
-    Layout->addLayout(Top);
-    Layout->addLayout(Buttons);
-    Layout->addWidget(FSiteGrid, 1);
+    LayOutTransferPage(Page, Top, {FSitePause, FSitePauseParse, FDetails[1]}, FSiteGrid);
     return Page;
 }
 

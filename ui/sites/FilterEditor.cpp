@@ -2,6 +2,7 @@
 
 #include "ui/controls/HelpTopic.h"
 #include "ui/controls/MessageBoxes.h"
+#include "ui/controls/NamedWidgets.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -43,11 +44,6 @@ int FieldEntryOf(TFilterField Field) {
         if (FieldEntries[I].Field == Field)
             return static_cast<int>(I);
     return 0;
-}
-
-template <class T> T* Named(T* Widget, const char* Name) {
-    Widget->setObjectName(QString::fromLatin1(Name));
-    return Widget;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The pages and controls of the site wizard.
 #include "ui/controls/DialogButton.h"
+#include "ui/controls/NamedWidgets.h"
 #include "ui/sites/SiteWizard3.h"
 
 #include "ui/controls/SpinTime.h"
@@ -24,29 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <class T> T* Named(T* Widget, const char* Name) {
-    Widget->setObjectName(QString::fromLatin1(Name));
-    return Widget;
-}
-
-QCheckBox* Check(QWidget* Parent, const char* Name, const char* Caption) {
-    return Named(new QCheckBox(QString::fromUtf8(Caption), Parent), Name);
-}
-
-QRadioButton* Radio(QWidget* Parent, const char* Name, const char* Caption) {
-    return Named(new QRadioButton(QString::fromUtf8(Caption), Parent), Name);
-}
-
-QSpinBox* Spin(QWidget* Parent, const char* Name, int Max) {
-    auto* Result = Named(new QSpinBox(Parent), Name);
-    Result->setRange(1, Max);
-    return Result;
-}
-
-QLineEdit* Edit(QWidget* Parent, const char* Name) {
-    return Named(new QLineEdit(Parent), Name);
-}
 
 // A label for Buddy, so that the mnemonic in Caption moves the focus to it.
 QLabel* Label(QWidget* Parent, const char* Caption, QWidget* Buddy) {
@@ -254,7 +232,7 @@ QWidget* TSiteWizardForm::BuildRangePage() {
     RangeSingle = Radio(Range, "RangeSingle", "&Single page");
     RangeWhole = Radio(Range, "RangeWhole", "&Whole site");
     fPrimaryDepth = Radio(Range, "fPrimaryDepth", "Up to a depth of");
-    PrimaryDepth = Spin(Range, "PrimaryDepth", 1000);
+    PrimaryDepth = Spin(Range, "PrimaryDepth", 1, 1000);
     SubPages = Check(Range, "SubPages", "Sub-pages &only");
     GraphicServers = Check(Range, "GraphicServers", "Fetch graphics from other servers");
     auto* RangeLayout = new QVBoxLayout(Range);
@@ -267,14 +245,14 @@ QWidget* TSiteWizardForm::BuildRangePage() {
     auto* Servers = new QGroupBox(QStringLiteral("Other &servers"), Page);
     NotOthers = Radio(Servers, "NotOthers", "Don't visit other servers");
     Others = Radio(Servers, "Others", "Up to a depth of");
-    ServerDepth = Spin(Servers, "ServerDepth", 1000);
+    ServerDepth = Spin(Servers, "ServerDepth", 1, 1000);
     auto* ServersLayout = new QVBoxLayout(Servers);
     ServersLayout->addWidget(NotOthers);
     ServersLayout->addLayout(Row({Others, ServerDepth, new QLabel(QStringLiteral("servers"))}));
 
     auto* OnOthers = new QGroupBox(QStringLiteral("&On other servers"), Page);
     fOtherDepth = Radio(OnOthers, "fOtherDepth", "Up to a depth of");
-    OtherDepth = Spin(OnOthers, "OtherDepth", 1000);
+    OtherDepth = Spin(OnOthers, "OtherDepth", 1, 1000);
     OtherAll = Radio(OnOthers, "OtherAll", "All pages");
     auto* OnOthersLayout = new QVBoxLayout(OnOthers);
     OnOthersLayout->addLayout(Row({fOtherDepth, OtherDepth, new QLabel(QStringLiteral("pages"))}));
@@ -292,9 +270,9 @@ QWidget* TSiteWizardForm::BuildFileTypesPage() {
     auto* Page = new QWidget(PageControl1);
     auto* Sizes = new QGroupBox(QStringLiteral("File &size"), Page);
     fFileSize = Check(Sizes, "fFileSize", "Don't download files &larger than");
-    FileSize = Spin(Sizes, "FileSize", 1000000);
+    FileSize = Spin(Sizes, "FileSize", 1, 1000000);
     SmallerThan = Check(Sizes, "SmallerThan", "Don't download files &smaller than");
-    SmallerThanSize = Spin(Sizes, "SmallerThanSize", 1000000);
+    SmallerThanSize = Spin(Sizes, "SmallerThanSize", 1, 1000000);
     auto* SizesLayout = new QVBoxLayout(Sizes);
     SizesLayout->addLayout(Row({fFileSize, FileSize, new QLabel(QStringLiteral("Kb"))}));
     SizesLayout->addLayout(Row({SmallerThan, SmallerThanSize, new QLabel(QStringLiteral("Kb"))}));

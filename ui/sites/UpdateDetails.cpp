@@ -2,6 +2,7 @@
 
 #include "platform/ByteText.h"
 #include "sites/ScheduleList.h"
+#include "ui/controls/NamedWidgets.h"
 #include "ui/controls/SpinTime.h"
 
 #include <QButtonGroup>
@@ -44,11 +45,6 @@ QString Ordinal(int Day) {
         }
     }
     return QString::number(Day) + QString::fromLatin1(Suffix);
-}
-
-template <class T> T* Named(T* Widget, const char* Name) {
-    Widget->setObjectName(QString::fromLatin1(Name));
-    return Widget;
 }
 
 TSpinTime* TimeEdit(QWidget* Parent, const char* Name) {
