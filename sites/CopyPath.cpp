@@ -71,14 +71,23 @@ bool MayChangeInCopy(const std::string& Path, const std::string& Folder) {
                                [](std::string_view Name) { return TypeAt(std::string(Name)); });
 }
 
+bool TFolderCheck::IsKnownFolder(const std::string& Name) {
+    std::lock_guard<std::mutex> Guard(FLock);
+    return FPlainFolders.count(Name) != 0;
+}
+
 bool TFolderCheck::MayChangeInCopy(const std::string& Path, const std::string& Folder) {
     // A folder is remembered only once every folder above it passed, so a
     // remembered own folder answers for the whole way down.
     const std::size_t Own = Path.rfind('/');
-    const bool OwnKnown = Own != std::string::npos && FPlainFolders.count(Path.substr(0, Own)) != 0;
+    const bool OwnKnown = Own != std::string::npos && IsKnownFolder(Path.substr(0, Own));
     return MayChangeInCopyWith(Path, Folder, [&](std::string_view Name) {
         if (OwnKnown)
             return fs::file_type::directory;
+        // Held while the folder is looked at, so that threads sharing the
+        // check look at each folder once between them; the file's own name
+        // is looked at outside it.
+        std::lock_guard<std::mutex> Guard(FLock);
         std::string Key(Name);
         if (FPlainFolders.count(Key) != 0)
             return fs::file_type::directory;

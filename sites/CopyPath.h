@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <unordered_set>
 
@@ -53,7 +55,7 @@ bool MayStoreRecordFile(const PFileData& Item, const std::string& Folder);
 // site nested thousands of folders deep would otherwise cost a look per
 // folder per file). The final name of each path is still looked at every
 // time. A folder that becomes a link afterwards goes unseen: keep one check
-// for one pass over the files only.
+// for one pass over the files only. Several threads may use one check at once.
 class TFolderCheck {
 public:
     bool MayChangeInCopy(const std::string& Path, const std::string& Folder);
@@ -62,8 +64,11 @@ public:
     std::int64_t DiskLooks() const { return FDiskLooks; }
 
 private:
+    bool IsKnownFolder(const std::string& Name);
+
+    std::mutex FLock;
     std::unordered_set<std::string> FPlainFolders;
-    std::int64_t FDiskLooks = 0;
+    std::atomic<std::int64_t> FDiskLooks{0};
 };
 
 // True when something other than a folder is at `Path`: a file, or a

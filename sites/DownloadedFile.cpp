@@ -39,16 +39,6 @@ std::optional<TDocumentKind> RewriteKind(const std::string& LocalName) {
     return std::nullopt;
 }
 
-// Puts the copy From in place under LocalName in one step; a stored copy
-// under the record's old name (Destination) goes.
-void MoveIntoPlace(const std::string& From, const std::string& Destination,
-                   const std::string& LocalName) {
-    if (std::rename(From.c_str(), LocalName.c_str()) != 0)
-        throw EInOutError("Cannot rename \"" + From + "\" to \"" + LocalName + "\"", errno);
-    if (LocalName != Destination && IsFileThere(Destination))
-        DeleteFileNotify(Destination);
-}
-
 // The name the record's file has: its own, or with ChangeExtensions the one
 // that fits its type. Empty for a record without a local file in the site,
 // or one the copy may not write (through a symbolic link, in the data
@@ -69,10 +59,46 @@ std::string FinishedName(TFileList& FileList, PFileData& Item, const std::string
 
 } // namespace
 
+void TFileFinish::Complete() const {
+    if (!MoveFrom.empty() && std::rename(MoveFrom.c_str(), MoveTo.c_str()) != 0)
+        throw EInOutError("Cannot rename \"" + MoveFrom + "\" to \"" + MoveTo + "\"", errno);
+    if (!OldFile.empty() && IsFileThere(OldFile))
+        DeleteFileNotify(OldFile);
+    if (!Created.empty() && Notify)
+        platform::NotifyShellChange(platform::ShellChange::ItemCreated, Created);
+    if (!Temp.empty()) {
+        GetLog().Add("Delete: " + Temp);
+        DeleteFileNotify(Temp);
+    }
+}
+
+namespace {
+
+// Puts the copy From in place under LocalName in one step; a stored copy
+// under the record's old name (Destination) goes.
+void MoveIntoPlace(TFileFinish& Finish, const std::string& From, const std::string& Destination,
+                   const std::string& LocalName) {
+    Finish.MoveFrom = From;
+    Finish.MoveTo = LocalName;
+    if (LocalName != Destination)
+        Finish.OldFile = Destination;
+}
+
+// Does the steps now, or leaves them to the caller in Deferred.
+void Finish(TFileFinish&& Steps, TFileFinish* Deferred) {
+    if (Deferred != nullptr)
+        *Deferred = std::move(Steps);
+    else
+        Steps.Complete();
+}
+
+} // namespace
+
 void FinishDownloadedFile(TFileList& FileList, TAbstractStripParser& Rewriter,
                           const std::string& Destination, const std::string& PageURL, int FileIndex,
                           int Mode, bool ChangeExtensions, bool NoReParse,
-                          TTypeLocalNames* TypeNames, TFolderCheck* Folders) {
+                          TTypeLocalNames* TypeNames, TFolderCheck* Folders,
+                          TFileFinish* Deferred) {
     THeldRecord Item(FileList, FileIndex);
     const std::string LocalName =
         FinishedName(FileList, *Item, Destination, ChangeExtensions, TypeNames, Folders);
@@ -83,43 +109,43 @@ void FinishDownloadedFile(TFileList& FileList, TAbstractStripParser& Rewriter,
 
     const bool Rewrite = Mode == TAbstractStripParser::ModeRewrite;
     const std::optional<TDocumentKind> Kind = RewriteKind(LocalName);
+    TFileFinish Steps;
     if (!(Rewrite && NoReParse) && (Item->FileFlags() & TFileFlag::NoParse) == 0 && Kind) {
         Rewriter.Parse(Mode, Destination + ".temp", LocalName, PageURL, FileIndex, *Kind);
         if (!Rewrite)
             return;
-        if (Notify)
-            platform::NotifyShellChange(platform::ShellChange::ItemCreated, Destination);
-        if (!DontDeleteTempFiles) {
-            GetLog().Add("Delete: " + Destination + ".temp");
-            DeleteFileNotify(Destination + ".temp");
-        }
+        Steps.Created = Destination;
+        if (!DontDeleteTempFiles)
+            Steps.Temp = Destination + ".temp";
+        Finish(std::move(Steps), Deferred);
         return;
     }
     if (!Rewrite)
         return;
-    MoveIntoPlace(Destination + ".temp", Destination, LocalName);
-    if (Notify)
-        platform::NotifyShellChange(platform::ShellChange::ItemCreated, LocalName);
+    MoveIntoPlace(Steps, Destination + ".temp", Destination, LocalName);
+    Steps.Created = LocalName;
+    Finish(std::move(Steps), Deferred);
 }
 
 void RefreshStoredFile(TFileList& FileList, TAbstractStripParser& Rewriter,
                        const std::string& Destination, const std::string& PageURL, int FileIndex,
                        bool ChangeExtensions, bool NoReParse, TTypeLocalNames* TypeNames,
-                       TFolderCheck* Folders) {
+                       TFolderCheck* Folders, TFileFinish* Deferred) {
     THeldRecord Item(FileList, FileIndex);
     const std::string LocalName =
         FinishedName(FileList, *Item, Destination, ChangeExtensions, TypeNames, Folders);
     if (LocalName.empty() || NoReParse || (Item->FileFlags() & TFileFlag::NoParse) != 0)
         return;
+    TFileFinish Steps;
     if (const std::optional<TDocumentKind> Kind = RewriteKind(LocalName)) {
         // The rewriter reads the whole copy before it writes, and replaces
         // the file in one step only when the text differs.
         Rewriter.Parse(TAbstractStripParser::ModeRewrite, Destination, LocalName, PageURL,
                        FileIndex, *Kind);
-        if (LocalName != Destination && IsFileThere(Destination))
-            DeleteFileNotify(Destination);
-        return;
+        if (LocalName != Destination)
+            Steps.OldFile = Destination;
+    } else if (LocalName != Destination) {
+        MoveIntoPlace(Steps, Destination, Destination, LocalName);
     }
-    if (LocalName != Destination)
-        MoveIntoPlace(Destination, Destination, LocalName);
+    Finish(std::move(Steps), Deferred);
 }

@@ -14,6 +14,23 @@ class TFolderCheck;
 // thread.
 extern std::atomic<bool> DontDeleteTempFiles;
 
+// What finishing a file leaves to do once its rewrite is done; each step
+// only when its name is set, in this order.
+struct TFileFinish {
+    // A copy put in place by renaming MoveFrom to MoveTo in one step.
+    std::string MoveFrom;
+    std::string MoveTo;
+    // The record's file under its old name, deleted when it is there.
+    std::string OldFile;
+    // A file announced as created (with the Notify option).
+    std::string Created;
+    // The ".temp" copy, logged and deleted.
+    std::string Temp;
+
+    // Raises EInOutError when the rename fails.
+    void Complete() const;
+};
+
 // Finishes the file of the record at `FileIndex`, which was fetched into
 // `Destination` + ".temp" from `PageURL`.
 //
@@ -35,11 +52,14 @@ extern std::atomic<bool> DontDeleteTempFiles;
 // A record without a local file, or a destination outside the site folder,
 // is left alone. Errors of the rewriter and of the disk (EInOutError) pass to
 // the caller. Folders, when given, remembers the folders already checked over
-// the files of one pass.
+// the files of one pass. With Deferred, what is left after the rewrite
+// (deleting the ".temp" copy, the move into place, the announcement) is not
+// done but put there, for the caller to complete.
 void FinishDownloadedFile(TFileList& FileList, TAbstractStripParser& Rewriter,
                           const std::string& Destination, const std::string& PageURL, int FileIndex,
                           int Mode, bool ChangeExtensions, bool NoReParse,
-                          TTypeLocalNames* TypeNames = nullptr, TFolderCheck* Folders = nullptr);
+                          TTypeLocalNames* TypeNames = nullptr, TFolderCheck* Folders = nullptr,
+                          TFileFinish* Deferred = nullptr);
 
 // Brings the stored copy of the record at `FileIndex`, in place under
 // `Destination`, up to date with the file list: a page, script or style
@@ -48,8 +68,8 @@ void FinishDownloadedFile(TFileList& FileList, TAbstractStripParser& Rewriter,
 // all). With `ChangeExtensions` a copy whose name no longer fits its type
 // moves to the name that does. `NoReParse` and a record flagged NoParse
 // leave the copy alone. Errors pass to the caller as in
-// FinishDownloadedFile; Folders as there.
+// FinishDownloadedFile; Folders and Deferred as there.
 void RefreshStoredFile(TFileList& FileList, TAbstractStripParser& Rewriter,
                        const std::string& Destination, const std::string& PageURL, int FileIndex,
                        bool ChangeExtensions, bool NoReParse, TTypeLocalNames* TypeNames = nullptr,
-                       TFolderCheck* Folders = nullptr);
+                       TFolderCheck* Folders = nullptr, TFileFinish* Deferred = nullptr);

@@ -48,7 +48,8 @@ std::string GetLocalFileNameForType(PFileData* Item);
 // "page.asp" both becoming "page.html"), the record's position goes before
 // the extension ("page.7.html"), as a clash of found links is numbered. A
 // site run keeps one object from its first file to its last rewrite, so that
-// a record's file and every link to it agree.
+// a record's file and every link to it agree: a record keeps the first name
+// it was given. Threads may ask at once.
 class TTypeLocalNames {
 public:
     explicit TTypeLocalNames(TFileList& List) : FList(List) {}
@@ -63,6 +64,8 @@ private:
     std::mutex FLock;
     // The record each changed name was given to first.
     std::unordered_map<std::string, int> FGiven;
+    // The changed name given to each record.
+    std::unordered_map<int, std::string> FNames;
 };
 
 // `Name` with "." and `Number` put before the extension of its file name

@@ -82,11 +82,15 @@ std::string GetLocalFileNameForType(PFileData* Item) {
 }
 
 std::string TTypeLocalNames::LocalName(PFileData& Item) {
+    const int Self = Item.Index();
+    std::lock_guard<std::mutex> Guard(FLock);
+    // The first name given to a record is its name for good: asked again,
+    // GetLocalFileNameForType would replace the extension it appended.
+    if (const auto Known = FNames.find(Self); Known != FNames.end())
+        return Known->second;
     std::string Name = GetLocalFileNameForType(&Item);
     if (Name.empty() || Name == LocalFileOf(Item))
         return Name;
-    const int Self = Item.Index();
-    std::lock_guard<std::mutex> Guard(FLock);
     // Each round puts one more number in, so a free name is found at once in
     // practice; the bound only keeps a list made to collide from looping.
     for (int Round = 0; Round < 16; ++Round) {
@@ -94,10 +98,10 @@ std::string TTypeLocalNames::LocalName(PFileData& Item) {
         if (Holder == -1 || Holder == Self) {
             const auto [Given, Fresh] = FGiven.try_emplace(Name, Self);
             if (Fresh || Given->second == Self)
-                return Name;
+                return FNames.try_emplace(Self, Name).first->second;
         }
         Name = NumberedLocalName(Name, Self);
     }
     FGiven.try_emplace(Name, Self);
-    return Name;
+    return FNames.try_emplace(Self, Name).first->second;
 }

@@ -38,6 +38,9 @@ struct TSiteParseSettings {
     // The program's own pages ("html/" beside the program), from which the
     // page that protected links lead to is copied.
     std::string ProgramPages;
+    // Threads that rewrite the pages; 0 for one per hardware thread, at
+    // least 2 and at most 8.
+    int Workers = 0;
 
     // The copy of the site's values and of the options as they are now; main
     // thread only.

@@ -1,47 +1,48 @@
 #include "engine/parse/SiteParse.h"
 
-#include "engine/parse/LinkTranslation.h"
+#include "engine/parse/OrderedWork.h"
 #include "engine/parse/PageLinks.h"
 #include "engine/parse/ParseLog.h"
 #include "engine/parse/ParsedSiteFiles.h"
-#include "engine/pool/DownloadClient.h"
-#include "foundation/FileUtil.h"
-#include "parsing/FastStripParser.h"
-#include "parsing/TagStripParser.h"
-#include "platform/ReadFile.h"
-#include "platform/SafeFile.h"
+#include "engine/parse/RecordParse.h"
 #include "platform/ShellNotify.h"
 #include "sites/CopyPath.h"
-#include "sites/DownloadedFile.h"
 #include "sites/FileList.h"
 #include "sites/HeldRecord.h"
 #include "sites/LocalName.h"
-#include "sites/SiteFolder.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// The records are parsed on a few workers and their results applied here,
+// in the order of the list: the log, the pages' links, the steps that make a
+// file final and the progress come out as from one record after another.
+//
+// What a worker reads of the list does not change while the records are
+// parsed: the names by type are given before (GiveTypeNames), and the one
+// change made meanwhile, a record that failed waiting to be fetched again,
+// keeps its stored file and so the links that lead to it.
 class TSiteParse {
 public:
     TSiteParse(TSiteData& Job, TParseProgress& Progress)
         : FJob(Job), FSettings(Job.Settings), FList(Job.FileList), FProgress(Progress),
           FLog(FSettings.Folder, FSettings.Secrets), FTypeNames(FList),
-          FCalls(FSettings.RewriterRemoteRoot(), FSettings.Folder),
           // With it a rewrite writes no page: no page's links are kept.
-          FKeepsLinks(!FSettings.NoReParse) {}
+          FShared{Job, FSettings, FList, FTypeNames, FFolders, FSegmented, !FSettings.NoReParse} {}
 
     TSiteParseResult Execute() {
         FProgress.Begin();
         FLog.Open();
-        MakeRewriter();
         InstallProtectedPage();
         FSegmented = SegmentedFiles(FSettings.DataFolder() + "Segments.dat");
         OpenPageLinks();
@@ -49,14 +50,9 @@ public:
         const int Count = FList.Count();
         const int Start = std::clamp(FSettings.NextToParse, 0, Count);
         FKept.assign(static_cast<std::size_t>(Count), false);
-        int I = 0;
-        for (; I < Count && !FJob.Abort; ++I) {
-            FNewEntry = false;
-            ParseRecord(I, I < Start);
-            if (!FNewEntry)
-                KeepEntry(I);
-            FProgress.Advance(I * 100 / Count);
-        }
+        if (FSettings.ChangeExtensions)
+            GiveTypeNames(Count);
+        const int I = ParseRecords(Count, Start);
         ClosePageLinks();
         // A stop before the old position leaves the records from there on as
         // they were: the next parse starts there again.
@@ -73,31 +69,104 @@ public:
     }
 
 private:
-    void MakeRewriter() {
-        if (FSettings.UseFastStripParser)
-            FRewriter = std::make_unique<TFastStripParser>();
-        else
-            FRewriter = std::make_unique<TTagStripParser>();
-        FTranslation.FileList = &FList;
-        FTranslation.RewriteHTTPS = FSettings.RewriteHTTPS;
-        FTranslation.IgnoreQuery = FSettings.IgnoreQuery;
-        FTranslation.ChangeExtensions = FSettings.ChangeExtensions;
-        FTranslation.TypeNames = &FTypeNames;
-        FRewriter->SetOnTranslateLink([this](TAbstractStripParser*, const std::string& URL,
-                                             const std::string& PostData, std::string& LocalName,
-                                             bool& Downloaded) {
-            if (!FRecording) {
-                TranslateSiteLink(FTranslation, URL, PostData, LocalName, Downloaded);
-                return;
+    int WorkerCount() const {
+        if (FSettings.Workers > 0)
+            return FSettings.Workers;
+        return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 8);
+    }
+
+    // Parses the records until the end or a stop; gives the number of
+    // records done. Those handed to the workers past a stop are dropped
+    // once the workers are through with them: their ".temp" copies are
+    // still there, and the next parse takes them from there.
+    int ParseRecords(int Count, int Start) {
+        std::vector<std::unique_ptr<TRecordParser>> Parsers;
+        for (int Worker = 0; Worker < WorkerCount(); ++Worker)
+            Parsers.push_back(std::make_unique<TRecordParser>(FShared));
+        TOrderedWork<TRecordTask> Work(static_cast<int>(Parsers.size()),
+                                       [&Parsers](int Worker, TRecordTask& Task) {
+                                           Parsers[static_cast<std::size_t>(Worker)]->Parse(Task);
+                                       });
+        // Enough ahead to keep the workers busy while the results are
+        // applied here.
+        const int Ahead = 4 * Work.Workers();
+        int Added = 0;
+        int I = 0;
+        for (; I < Count && !FJob.Abort; ++I) {
+            for (; Added < Count && Added < I + Ahead; ++Added)
+                Work.Add(NewTask(Added, Start));
+            Apply(Work.Front());
+            Work.Pop();
+            FProgress.Advance(I * 100 / Count);
+        }
+        return I;
+    }
+
+    TRecordTask NewTask(int Index, int Start) {
+        TRecordTask Task;
+        Task.Index = Index;
+        Task.ParsedBefore = Index < Start;
+        if (FOldLinks) {
+            if (const TPageLinksEntry* Entry = FOldLinks->Find(Index))
+                Task.OldEntry = *Entry;
+        }
+        return Task;
+    }
+
+    // Applies the result of the record's parse.
+    void Apply(TRecordTask& Task) {
+        for (const std::string& Line : Task.Lines)
+            FLog.Add(Line);
+        bool Failed = Task.Failed;
+        if (Task.Finish && !Failed) {
+            try {
+                Task.Finish->Complete();
+            } catch (const std::exception& Error) {
+                FLog.Add("Parsing error: " + std::string(Error.what()) + " on " + Task.Failure);
+                Failed = true;
             }
-            FLocalIn.assign(LocalName);
-            TranslateSiteLink(FTranslation, URL, PostData, LocalName, Downloaded);
-            FCalls.Add(URL, PostData, FLocalIn, LocalName, Downloaded);
-        });
-        FRewriter->SetRemoteRoot(FSettings.RewriterRemoteRoot());
-        FRewriter->SetLocalRoot(FSettings.Folder);
-        FRewriter->RewriteHTTPS = FSettings.RewriteHTTPS;
-        FRewriter->SetProtectedPage(FSettings.DataFolder() + "protected.html");
+        }
+        if (!Task.DeleteTemp.empty())
+            DeleteTemp(Task.DeleteTemp);
+        const std::size_t Index = static_cast<std::size_t>(Task.Index);
+        FKept[Index] = Task.Kept || Failed;
+        FPagesKept += Task.PageKept ? 1 : 0;
+        if (FNewLinks) {
+            if (Task.NewEntry && !Failed)
+                FNewLinks->Add(*Task.NewEntry);
+            else if (Task.OldEntry)
+                FNewLinks->Add(*Task.OldEntry);
+        }
+        if (!Failed)
+            return;
+        FResult.ParseErrorStatus = 11;
+        if (Task.WaitsOnFailure) {
+            THeldRecord Item(FList, Task.Index);
+            Item->SetStatus(TDownloadState::NewWaiting);
+        }
+    }
+
+    // The names by type of the files links may lead to, given in the order
+    // of the list before any worker asks, so that names that clash are
+    // numbered the same way whichever page asks first.
+    void GiveTypeNames(int Count) {
+        FMarked.assign(static_cast<std::size_t>(Count), false);
+        for (int Index = 0; Index < Count; ++Index) {
+            THeldRecord Item(FList, Index);
+            if (LocalFileOf(*Item).empty())
+                continue;
+            bool Stored = Item->FileOnDisk();
+            if (!Stored) {
+                const std::unique_ptr<PFileData> End = FList.ResolveRedirect(FList.GetItem(Index));
+                Stored = End && End->Index() == Index;
+            }
+            if (!Stored)
+                continue;
+            const bool Before = (Item->FileFlags() & TFileFlag::NewExtension) != 0;
+            FTypeNames.LocalName(*Item);
+            FMarked[static_cast<std::size_t>(Index)] =
+                !Before && (Item->FileFlags() & TFileFlag::NewExtension) != 0;
+        }
     }
 
     void InstallProtectedPage() {
@@ -105,97 +174,8 @@ private:
             FLog.Add("Unable to copy dial protect file");
     }
 
-    void ParseRecord(int Index, bool ParsedBefore) {
-        THeldRecord Item(FList, Index);
-        const std::string Local = LocalFileOf(*Item);
-        // A record whose local name was refused has no file in the site.
-        if (Local.empty() || !FFolders.MayStoreRecordFile(*Item, FSettings.Folder)) {
-            if (!ParsedBefore && !Item->FileOnDisk())
-                FLog.Add("Not Success: " + Item->URL());
-            return;
-        }
-        const std::string Temp = Local + ".temp";
-        const bool HasTemp = IsFileThere(Temp);
-        const bool OnDisk = Item->FileOnDisk();
-        // The part files of a paused download stay as they are, under their
-        // names, for its next run. When the list of them cannot be read, no
-        // ".temp" copy of an unfinished file is deleted.
-        const bool Segmented = FSegmented && FSegmented->count(Index) != 0;
-        const bool KeepTemp = Segmented || (!FSegmented && !OnDisk);
-        if (Segmented)
-            FKept[static_cast<std::size_t>(Index)] = true;
-        if (ParsedBefore && !HasTemp)
-            return;
-        if (OnDisk) {
-            if (Segmented)
-                return;
-            // Without ".temp" copy, a stored copy is in place already: a file
-            // an update or a continue did not fetch again, whose links are
-            // brought up to date with what the run stored or lost, in place;
-            // or a parse run again over a finished copy.
-            if (!HasTemp && IsFileThere(Local)) {
-                if (RefreshesStoredCopy(*Item) && !KeptAsItIs(*Item, Local))
-                    Recording(*Item, Local, [&] { return RefreshFile(*Item, Local); });
-                return;
-            }
-            Recording(*Item, Local, [&] { return FinishFile(*Item, Local); });
-            return;
-        }
-        FLog.Add("Not Success: " + Item->URL());
-        if (HasTemp && !KeepTemp && !FSettings.DontDeleteTempFiles)
-            DeleteTemp(Temp);
-    }
-
-    bool FinishFile(PFileData& Item, const std::string& Local) {
-        const std::string State(DownloadStateName(Item.Status()));
-        FLog.Add(Local + " " + State);
-        try {
-            FinishDownloadedFile(FList, *FRewriter, Local, Item.URL(), Item.Index(),
-                                 TAbstractStripParser::ModeRewrite, FSettings.ChangeExtensions,
-                                 FSettings.NoReParse, &FTypeNames, &FFolders);
-        } catch (const std::exception& Error) {
-            // The rewriter writes through a temporary name and a move is one
-            // step, so the stored copy and the ".temp" copy are as they were.
-            FResult.ParseErrorStatus = 11;
-            FLog.Add("Parsing error: " + std::string(Error.what()) + " on " + Local + " (" + State +
-                     ")");
-            Item.SetStatus(TDownloadState::NewWaiting);
-            FKept[static_cast<std::size_t>(Item.Index())] = true;
-            return false;
-        }
-        return true;
-    }
-
-    // The stored copies of an update or a continue that its download did
-    // not replace (untouched, or answered without a new copy), but for a
-    // redirection's record, whose file is its target's.
-    bool RefreshesStoredCopy(PFileData& Item) const {
-        const bool Refreshing = FJob.Action == TSiteAction::Update ||
-                                FJob.Action == TSiteAction::ContinueStrip ||
-                                FJob.Action == TSiteAction::ContinueUpdate;
-        const bool Untouched = (Item.FileOnDisk() && Item.Status() != TDownloadState::Success) ||
-                               !Item.ContinueThisGo();
-        return Refreshing && Untouched && Item.RedirectsTo() == -1 && Item.RedirectsTo2() == -1;
-    }
-
-    bool RefreshFile(PFileData& Item, const std::string& Local) {
-        try {
-            RefreshStoredFile(FList, *FRewriter, Local, Item.URL(), Item.Index(),
-                              FSettings.ChangeExtensions, FSettings.NoReParse, &FTypeNames,
-                              &FFolders);
-        } catch (const std::exception& Error) {
-            // The stored copy is as it was: the rewriter replaces a file in
-            // one step.
-            FResult.ParseErrorStatus = 11;
-            FLog.Add("Parsing error: " + std::string(Error.what()) + " on " + Local);
-            FKept[static_cast<std::size_t>(Item.Index())] = true;
-            return false;
-        }
-        return true;
-    }
-
     void OpenPageLinks() {
-        if (!FKeepsLinks)
+        if (!FShared.KeepsLinks)
             return;
         const std::string Name = FSettings.DataFolder() + "PageLinks.dat";
         FOldLinks = std::make_unique<TPageLinksReader>(Name);
@@ -213,80 +193,6 @@ private:
         FNewLinks.reset();
     }
 
-    void KeepEntry(int Index) {
-        if (FOldLinks) {
-            if (const TPageLinksEntry* Entry = FOldLinks->Find(Index))
-                FNewLinks->Add(*Entry);
-        }
-    }
-
-    // What the rewrite of the record's page reads besides its bytes and its
-    // links' answers.
-    std::uint64_t EntryKey(PFileData& Item) const {
-        std::uint64_t Key = PageLinksHash(FSettings.Folder);
-        for (const std::string& Part :
-             {FSettings.RewriterRemoteRoot(), Item.URL(), FSettings.DataFolder()}) {
-            Key = PageLinksHash(Part, PageLinksHash("\n", Key));
-        }
-        const char Flags[] = {FSettings.RewriteHTTPS ? '1' : '0', FSettings.IgnoreQuery ? '1' : '0',
-                              FSettings.ChangeExtensions ? '1' : '0',
-                              FSettings.UseFastStripParser ? '1' : '0',
-                              static_cast<char>(Item.FileFlags() & TFileFlag::NoParse)};
-        return PageLinksHash({Flags, sizeof Flags}, Key);
-    }
-
-    // Whether the stored copy is the one the last rewrite wrote and every
-    // link of it translates as it did then: a rewrite would give the same
-    // bytes, so the copy is not read at all.
-    bool KeptAsItIs(PFileData& Item, const std::string& Local) {
-        if (!FOldLinks)
-            return false;
-        const TPageLinksEntry* Entry = FOldLinks->Find(Item.Index());
-        if (Entry == nullptr || FSettings.Folder + Entry->File != Local ||
-            Entry->Key != EntryKey(Item) || TFileIdentity::Of(Local) != Entry->Identity)
-            return false;
-        // A copy whose name no longer fits its type moves.
-        if (FSettings.ChangeExtensions && FTypeNames.LocalName(Item) != Local)
-            return false;
-        const std::optional<std::uint64_t> Digest =
-            FCalls.Replay(Entry->Calls, [this](const std::string& URL, const std::string& PostData,
-                                               std::string& LocalName, bool& Downloaded) {
-                TranslateSiteLink(FTranslation, URL, PostData, LocalName, Downloaded);
-            });
-        if (Digest != Entry->Digest)
-            return false;
-        ++FPagesKept;
-        return true;
-    }
-
-    // Runs Rewrite (true when it went through) and keeps what the page's
-    // rewrite depended on, when the rewriter wrote a page.
-    template <class TRewrite>
-    void Recording(PFileData& Item, const std::string& Local, TRewrite&& Rewrite) {
-        if (!FNewLinks) {
-            Rewrite();
-            return;
-        }
-        FCalls.Clear();
-        FRewriter->OutputFile.clear();
-        FRecording = true;
-        const bool Done = Rewrite();
-        FRecording = false;
-        if (!Done || FRewriter->OutputFile != Local || !Local.starts_with(FSettings.Folder))
-            return;
-        const std::optional<TFileIdentity> Identity = TFileIdentity::Of(Local);
-        if (!Identity)
-            return;
-        FNewEntry = true;
-        FEntry.Index = Item.Index();
-        FEntry.File.assign(Local, FSettings.Folder.size());
-        FEntry.Key = EntryKey(Item);
-        FEntry.Identity = *Identity;
-        FEntry.Digest = FCalls.Digest();
-        FEntry.Calls = FCalls.Bytes();
-        FNewLinks->Add(FEntry);
-    }
-
     void DeleteTemp(const std::string& Temp) {
         std::error_code Error;
         if (!fs::remove(Temp, Error) || Error) {
@@ -298,11 +204,20 @@ private:
     }
 
     // The records before End take the names their files were written under,
-    // but for those whose files stayed under their old names.
+    // but for those whose files stayed under their old names. Those keep
+    // their names as they were, also for the next parse: a name whose
+    // extension was appended would otherwise have it replaced next time, and
+    // the links written now would lead nowhere.
     void RenameParsedRecords(int End) {
-        for (int Index = 0; Index < End; ++Index) {
-            if (FKept[static_cast<std::size_t>(Index)])
+        for (int Index = 0; Index < static_cast<int>(FKept.size()); ++Index) {
+            if (Index >= End || FKept[static_cast<std::size_t>(Index)]) {
+                if (FMarked[static_cast<std::size_t>(Index)]) {
+                    THeldRecord Item(FList, Index);
+                    Item->SetFileFlags(
+                        static_cast<TFileFlags>(Item->FileFlags() & ~TFileFlag::NewExtension));
+                }
                 continue;
+            }
             THeldRecord Item(FList, Index);
             const std::string Name = FTypeNames.LocalName(*Item);
             if (Name.empty() || Name == Item->Destination())
@@ -319,22 +234,15 @@ private:
     TParseLog FLog;
     TTypeLocalNames FTypeNames;
     TFolderCheck FFolders;
-    TLinkTranslation FTranslation;
-    std::unique_ptr<TAbstractStripParser> FRewriter;
-    // What each page's rewrite depended on: as the last parse kept it, and
-    // as this one keeps it.
-    TPageLinkCalls FCalls;
-    const bool FKeepsLinks;
+    std::optional<std::set<int>> FSegmented;
+    const TParseShared FShared;
     std::unique_ptr<TPageLinksReader> FOldLinks;
     std::unique_ptr<TPageLinksWriter> FNewLinks;
-    TPageLinksEntry FEntry;
-    std::string FLocalIn;
-    bool FRecording = false;
-    bool FNewEntry = false;
     std::int64_t FPagesKept = 0;
-    std::optional<std::set<int>> FSegmented;
     // Records whose files stay under their names: not parsed, or part files.
     std::vector<bool> FKept;
+    // Records whose names by type marked them NewExtension in this parse.
+    std::vector<bool> FMarked;
     TSiteParseResult FResult;
 };
 

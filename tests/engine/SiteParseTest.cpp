@@ -402,6 +402,123 @@ TEST_F(TypeNamedSite, AStopRenamesOnlyWhatWasParsed) {
                                         "Siteloom/Parse.log"}));
 }
 
+// Pages named by their type whose new names clash ("a.php" and "a.asp" both
+// become "a.html"; "img.php" becomes "img.png", the name of another file),
+// each page linking to the others in another order, so that which page asks
+// first for a name depends on which is parsed first.
+class ClashingTypeNames : public ::testing::Test {
+protected:
+    ClashingTypeNames() : Clock(EncodeDateTime(2024, 3, 5, 14, 7, 9, 0)) {}
+
+    static std::string MakeSite(const std::string& Name) {
+        const std::string Folder = testsupport::MakeTempFolder(Name) + "site/";
+        fs::create_directories(Folder + "Siteloom");
+        std::vector<std::string> Targets = {"a.php", "a.asp", "b.php", "img.php", "img.png"};
+        for (int Page = 1; Page <= 16; ++Page)
+            Targets.push_back("p" + std::to_string(Page) + ".php");
+        const auto Links = [&Targets](std::size_t From) {
+            std::string Text;
+            for (std::size_t I = 0; I < Targets.size(); ++I)
+                Text += "<a href=" + Targets[(From + I) % Targets.size()] + ">x</a>";
+            return Text;
+        };
+        TDiskFileList List("", Folder);
+        const auto Add = [&](const std::string& File, const std::string& Type,
+                             const std::string& Text, TFileFlags Flags) {
+            auto Item = List.GetItem(List.AddFile("http://site.test/" + File, "", Folder + File, 0,
+                                                  0, 0, -1, "", Flags));
+            Item->SetStatus(TDownloadState::Success);
+            Item->SetFileOnDisk(true);
+            Item->SetFileType(Type);
+            testsupport::WriteFileText(Folder + File + ".temp", Text);
+        };
+        Add("index.html", "text/html", Links(0), 0);
+        for (std::size_t I = 0; I < Targets.size(); ++I) {
+            const std::string& File = Targets[I];
+            if (File.starts_with("img"))
+                Add(File, "image/png", "png", 0);
+            else
+                Add(File, "text/html", Links(Targets.size() - I),
+                    File == "b.php" ? TFileFlags(0) : TFileFlag::NewExtension);
+        }
+        List.SaveToFile(Folder + "Siteloom/FileList.cfg");
+        return Folder;
+    }
+
+    static TSiteParseSettings Settings(const std::string& Folder, int Workers) {
+        TSiteParseSettings Settings = FixtureSettings(Folder);
+        Settings.NextToParse = 0;
+        Settings.ChangeExtensions = true;
+        Settings.Workers = Workers;
+        return Settings;
+    }
+
+    // The copy and its file list; the log with the folder taken out.
+    static TTree Copy(const std::string& Folder) {
+        TTree Tree = ReadTree(Folder);
+        Tree["Siteloom/Parse.log"] = ReplaceString(Tree["Siteloom/Parse.log"], Folder, "<site>/");
+        Tree.erase("Siteloom/FileList.dat.bak");
+        Tree.erase("Siteloom/PageLinks.dat");
+        return Tree;
+    }
+
+    testsupport::FixedClock Clock;
+};
+
+TEST_F(ClashingTypeNames, OneWorkerOrSeveralGiveTheSameCopy) {
+    const std::string One = MakeSite("one");
+    EXPECT_EQ(ParseFolder(One, Settings(One, 1)), (TSiteParseResult{0, 0}));
+    const TTree Expected = Copy(One);
+    // Every link leads to a file of the copy, under the name it was written.
+    int Links = 0;
+    for (const auto& [Name, Bytes] : Expected) {
+        if (!Name.ends_with(".html") || Name.starts_with("Siteloom/"))
+            continue;
+        for (std::size_t At = Bytes.find("href=\""); At != std::string::npos;
+             At = Bytes.find("href=\"", At + 1)) {
+            const std::size_t Begin = At + 6;
+            const std::string Target = Bytes.substr(Begin, Bytes.find('"', Begin) - Begin);
+            EXPECT_TRUE(fs::is_regular_file(One + Target)) << Name << " links to " << Target;
+            ++Links;
+        }
+    }
+    EXPECT_EQ(Links, 20 * 21);
+    EXPECT_TRUE(fs::exists(One + "b.php.html"));
+    EXPECT_TRUE(fs::exists(One + "a.html"));
+    for (const int Workers : {2, 3, 8}) {
+        SCOPED_TRACE(Workers);
+        const std::string Many = MakeSite("many" + std::to_string(Workers));
+        EXPECT_EQ(ParseFolder(Many, Settings(Many, Workers)), (TSiteParseResult{0, 0}));
+        EXPECT_EQ(DifferentFiles(Copy(Many), Expected), std::vector<std::string>{});
+    }
+}
+
+// Workers run ahead of the records done: what they did past a stop must not
+// keep the continue from ending as one whole parse.
+TEST_F(ClashingTypeNames, AStopWithSeveralWorkersContinuesToTheSameCopy) {
+    const std::string Whole = MakeSite("whole");
+    ParseFolder(Whole, Settings(Whole, 4));
+    TTree Expected = Copy(Whole);
+    Expected.erase("Siteloom/Parse.log");
+    for (const int StopAfter : {1, 6, 20}) {
+        SCOPED_TRACE(StopAfter);
+        const std::string Folder = MakeSite("stop" + std::to_string(StopAfter));
+        const TSiteParseResult Stopped = ParseFolder(
+            Folder, Settings(Folder, 4), [StopAfter](int Done) { return Done == StopAfter; });
+        EXPECT_EQ(Stopped.NextToParse, StopAfter);
+        // Every record from the stop on still has its fetched copy.
+        const auto List = testsupport::LoadFileList(Folder);
+        for (int Index = StopAfter; Index < List->Count(); ++Index)
+            EXPECT_TRUE(fs::exists(List->GetItem(Index)->Destination() + ".temp")) << Index;
+        TSiteParseSettings Continued = Settings(Folder, 4);
+        Continued.NextToParse = Stopped.NextToParse;
+        EXPECT_EQ(ParseFolder(Folder, Continued), (TSiteParseResult{0, 0}));
+        TTree Got = Copy(Folder);
+        Got.erase("Siteloom/Parse.log");
+        EXPECT_EQ(DifferentFiles(Got, Expected), std::vector<std::string>{});
+    }
+}
+
 } // namespace
 
 // A copy of the protection page that a killed program left half-written is

@@ -143,6 +143,15 @@ TEST_F(LocalName, NamesThatBecomeEqualStayDistinct) {
     EXPECT_EQ(Names.LocalName(*List.GetItem(Kept)), Site + "img.png");
 }
 
+// The name a record's file is written under and the name every link to it
+// gets are one name, whichever asks first.
+TEST_F(LocalName, ARecordKeepsTheFirstNameItIsGiven) {
+    const int Index = AddRecord("page.php", "text/html");
+    TTypeLocalNames Names(List);
+    EXPECT_EQ(Names.LocalName(*List.GetItem(Index)), Site + "page.php.html");
+    EXPECT_EQ(Names.LocalName(*List.GetItem(Index)), Site + "page.php.html");
+}
+
 TEST(NumberedLocalName, GoesBeforeTheExtensionOfTheFileName) {
     EXPECT_EQ(NumberedLocalName("/s/page.html", 7), "/s/page.7.html");
     EXPECT_EQ(NumberedLocalName("/s/page", 7), "/s/page.7");

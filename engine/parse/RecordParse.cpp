@@ -1,0 +1,222 @@
+#include "engine/parse/RecordParse.h"
+
+#include "engine/pool/DownloadClient.h"
+#include "parsing/FastStripParser.h"
+#include "parsing/TagStripParser.h"
+#include "sites/CopyPath.h"
+#include "sites/FileList.h"
+#include "sites/HeldRecord.h"
+#include "sites/LocalName.h"
+
+#include <exception>
+
+namespace {
+
+// What the rewrite of the record's page reads besides its bytes and its
+// links' answers.
+std::uint64_t EntryKey(const TSiteParseSettings& Settings, PFileData& Item) {
+    std::uint64_t Key = PageLinksHash(Settings.Folder);
+    for (const std::string& Part :
+         {Settings.RewriterRemoteRoot(), Item.URL(), Settings.DataFolder()}) {
+        Key = PageLinksHash(Part, PageLinksHash("\n", Key));
+    }
+    const char Flags[] = {Settings.RewriteHTTPS ? '1' : '0', Settings.IgnoreQuery ? '1' : '0',
+                          Settings.ChangeExtensions ? '1' : '0',
+                          Settings.UseFastStripParser ? '1' : '0',
+                          static_cast<char>(Item.FileFlags() & TFileFlag::NoParse)};
+    return PageLinksHash({Flags, sizeof Flags}, Key);
+}
+
+} // namespace
+
+void TRecordTask::ClearResults() {
+    Lines.clear();
+    Finish.reset();
+    DeleteTemp.clear();
+    Failed = false;
+    Failure.clear();
+    WaitsOnFailure = false;
+    Kept = false;
+    PageKept = false;
+    NewEntry.reset();
+}
+
+TRecordParser::TRecordParser(const TParseShared& Shared)
+    : FShared(Shared), FSettings(Shared.Settings),
+      FCalls(FSettings.RewriterRemoteRoot(), FSettings.Folder) {
+    MakeRewriter();
+}
+
+TRecordParser::~TRecordParser() = default;
+
+void TRecordParser::MakeRewriter() {
+    if (FSettings.UseFastStripParser)
+        FRewriter = std::make_unique<TFastStripParser>();
+    else
+        FRewriter = std::make_unique<TTagStripParser>();
+    FTranslation.FileList = &FShared.List;
+    FTranslation.RewriteHTTPS = FSettings.RewriteHTTPS;
+    FTranslation.IgnoreQuery = FSettings.IgnoreQuery;
+    FTranslation.ChangeExtensions = FSettings.ChangeExtensions;
+    FTranslation.TypeNames = &FShared.TypeNames;
+    FRewriter->SetOnTranslateLink([this](TAbstractStripParser*, const std::string& URL,
+                                         const std::string& PostData, std::string& LocalName,
+                                         bool& Downloaded) {
+        if (!FRecording) {
+            TranslateSiteLink(FTranslation, URL, PostData, LocalName, Downloaded);
+            return;
+        }
+        FLocalIn.assign(LocalName);
+        TranslateSiteLink(FTranslation, URL, PostData, LocalName, Downloaded);
+        FCalls.Add(URL, PostData, FLocalIn, LocalName, Downloaded);
+    });
+    FRewriter->SetRemoteRoot(FSettings.RewriterRemoteRoot());
+    FRewriter->SetLocalRoot(FSettings.Folder);
+    FRewriter->RewriteHTTPS = FSettings.RewriteHTTPS;
+    FRewriter->SetProtectedPage(FSettings.DataFolder() + "protected.html");
+}
+
+void TRecordParser::Parse(TRecordTask& Task) {
+    Task.ClearResults();
+    const int Index = Task.Index;
+    THeldRecord Item(FShared.List, Index);
+    const std::string Local = LocalFileOf(*Item);
+    // A record whose local name was refused has no file in the site.
+    if (Local.empty() || !FShared.Folders.MayStoreRecordFile(*Item, FSettings.Folder)) {
+        if (!Task.ParsedBefore && !Item->FileOnDisk())
+            Task.Lines.push_back("Not Success: " + Item->URL());
+        return;
+    }
+    const std::string Temp = Local + ".temp";
+    const bool HasTemp = IsFileThere(Temp);
+    const bool OnDisk = Item->FileOnDisk();
+    // The part files of a paused download stay as they are, under their
+    // names, for its next run. When the list of them cannot be read, no
+    // ".temp" copy of an unfinished file is deleted.
+    const bool Segmented = FShared.Segmented && FShared.Segmented->count(Index) != 0;
+    const bool KeepTemp = Segmented || (!FShared.Segmented && !OnDisk);
+    Task.Kept = Segmented;
+    if (Task.ParsedBefore && !HasTemp)
+        return;
+    if (OnDisk) {
+        if (Segmented)
+            return;
+        // Without ".temp" copy, a stored copy is in place already: a file
+        // an update or a continue did not fetch again, whose links are
+        // brought up to date with what the run stored or lost, in place;
+        // or a parse run again over a finished copy.
+        if (!HasTemp && IsFileThere(Local)) {
+            if (!RefreshesStoredCopy(*Item))
+                return;
+            Task.PageKept = KeptAsItIs(Task, *Item, Local);
+            if (!Task.PageKept)
+                Recording(Task, *Item, Local, [&] { return RefreshFile(Task, *Item, Local); });
+            return;
+        }
+        Recording(Task, *Item, Local, [&] { return FinishFile(Task, *Item, Local); });
+        return;
+    }
+    Task.Lines.push_back("Not Success: " + Item->URL());
+    if (HasTemp && !KeepTemp && !FSettings.DontDeleteTempFiles)
+        Task.DeleteTemp = Temp;
+}
+
+bool TRecordParser::FinishFile(TRecordTask& Task, PFileData& Item, const std::string& Local) {
+    const std::string State(DownloadStateName(Item.Status()));
+    Task.Lines.push_back(Local + " " + State);
+    // A failure of the steps after the rewrite is one of the file's too.
+    Task.Failure = Local + " (" + State + ")";
+    Task.WaitsOnFailure = true;
+    try {
+        FinishDownloadedFile(FShared.List, *FRewriter, Local, Item.URL(), Item.Index(),
+                             TAbstractStripParser::ModeRewrite, FSettings.ChangeExtensions,
+                             FSettings.NoReParse, &FShared.TypeNames, &FShared.Folders,
+                             &Task.Finish.emplace());
+    } catch (const std::exception& Error) {
+        // The rewriter writes through a temporary name and a move is one
+        // step, so the stored copy and the ".temp" copy are as they were.
+        Task.Lines.push_back("Parsing error: " + std::string(Error.what()) + " on " + Task.Failure);
+        Task.Failed = true;
+        Task.Finish.reset();
+        return false;
+    }
+    return true;
+}
+
+// The stored copies of an update or a continue that its download did
+// not replace (untouched, or answered without a new copy), but for a
+// redirection's record, whose file is its target's.
+bool TRecordParser::RefreshesStoredCopy(PFileData& Item) const {
+    const TSiteAction Action = FShared.Job.Action;
+    const bool Refreshing = Action == TSiteAction::Update || Action == TSiteAction::ContinueStrip ||
+                            Action == TSiteAction::ContinueUpdate;
+    const bool Untouched =
+        (Item.FileOnDisk() && Item.Status() != TDownloadState::Success) || !Item.ContinueThisGo();
+    return Refreshing && Untouched && Item.RedirectsTo() == -1 && Item.RedirectsTo2() == -1;
+}
+
+bool TRecordParser::RefreshFile(TRecordTask& Task, PFileData& Item, const std::string& Local) {
+    Task.Failure = Local;
+    try {
+        RefreshStoredFile(FShared.List, *FRewriter, Local, Item.URL(), Item.Index(),
+                          FSettings.ChangeExtensions, FSettings.NoReParse, &FShared.TypeNames,
+                          &FShared.Folders, &Task.Finish.emplace());
+    } catch (const std::exception& Error) {
+        // The stored copy is as it was: the rewriter replaces a file in
+        // one step.
+        Task.Lines.push_back("Parsing error: " + std::string(Error.what()) + " on " + Local);
+        Task.Failed = true;
+        Task.Finish.reset();
+        return false;
+    }
+    return true;
+}
+
+// Whether the stored copy is the one the last rewrite wrote and every
+// link of it translates as it did then: a rewrite would give the same
+// bytes, so the copy is not read at all.
+bool TRecordParser::KeptAsItIs(const TRecordTask& Task, PFileData& Item, const std::string& Local) {
+    if (!Task.OldEntry)
+        return false;
+    const TPageLinksEntry& Entry = *Task.OldEntry;
+    if (FSettings.Folder + Entry.File != Local || Entry.Key != EntryKey(FSettings, Item) ||
+        TFileIdentity::Of(Local) != Entry.Identity)
+        return false;
+    // A copy whose name no longer fits its type moves.
+    if (FSettings.ChangeExtensions && FShared.TypeNames.LocalName(Item) != Local)
+        return false;
+    const std::optional<std::uint64_t> Digest =
+        FCalls.Replay(Entry.Calls, [this](const std::string& URL, const std::string& PostData,
+                                          std::string& LocalName, bool& Downloaded) {
+            TranslateSiteLink(FTranslation, URL, PostData, LocalName, Downloaded);
+        });
+    return Digest == Entry.Digest;
+}
+
+// Runs Rewrite (true when it went through) and keeps what the page's
+// rewrite depended on, when the rewriter wrote a page.
+template <class TRewrite>
+void TRecordParser::Recording(TRecordTask& Task, PFileData& Item, const std::string& Local,
+                              TRewrite&& Rewrite) {
+    if (!FShared.KeepsLinks) {
+        Rewrite();
+        return;
+    }
+    FCalls.Clear();
+    FRewriter->OutputFile.clear();
+    FRecording = true;
+    const bool Done = Rewrite();
+    FRecording = false;
+    if (!Done || FRewriter->OutputFile != Local || !Local.starts_with(FSettings.Folder))
+        return;
+    const std::optional<TFileIdentity> Identity = TFileIdentity::Of(Local);
+    if (!Identity)
+        return;
+    TPageLinksEntry& Entry = Task.NewEntry.emplace();
+    Entry.Index = Item.Index();
+    Entry.File.assign(Local, FSettings.Folder.size());
+    Entry.Key = EntryKey(FSettings, Item);
+    Entry.Identity = *Identity;
+    Entry.Digest = FCalls.Digest();
+    Entry.Calls = FCalls.Bytes();
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "engine/parse/LinkTranslation.h"
+#include "engine/parse/PageLinks.h"
+#include "engine/parse/SiteData.h"
+#include "sites/DownloadedFile.h"
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+class PFileData;
+class TAbstractStripParser;
+class TFileList;
+class TFolderCheck;
+class TTypeLocalNames;
+
+// What the workers of one site parse share. The settings and the list of
+// part files are only read; the file list, the names by type and the folder
+// check guard themselves.
+struct TParseShared {
+    const TSiteData& Job;
+    const TSiteParseSettings& Settings;
+    TFileList& List;
+    TTypeLocalNames& TypeNames;
+    TFolderCheck& Folders;
+    const std::optional<std::set<int>>& Segmented;
+    // What each page's rewrite depended on is kept.
+    bool KeepsLinks = false;
+};
+
+// One record's turn in a site parse: what the worker is given, and what it
+// leaves for the parse to do in the order of the list (its log lines, the
+// steps that make its file final, its entry of the pages' links), so that a
+// turn whose result is dropped can be taken again from the same files.
+struct TRecordTask {
+    int Index = 0;
+    // Below the position an earlier parse stopped at.
+    bool ParsedBefore = false;
+    // The record's entry as the last parse kept it.
+    std::optional<TPageLinksEntry> OldEntry;
+
+    // The results, filled afresh by each turn.
+    std::vector<std::string> Lines;
+    // The steps after the rewrite.
+    std::optional<TFileFinish> Finish;
+    // The ".temp" copy of a file that was not fetched, to be deleted.
+    std::string DeleteTemp;
+    // The file could not be parsed: Failure names it for the log ("<file>"
+    // or "<file> (<state>)").
+    bool Failed = false;
+    std::string Failure;
+    // A failure makes the record wait to be fetched again.
+    bool WaitsOnFailure = false;
+    // The record's files stay under their names.
+    bool Kept = false;
+    // The stored page was left as it was without being read.
+    bool PageKept = false;
+    // What the page's rewrite depended on, when it wrote the page.
+    std::optional<TPageLinksEntry> NewEntry;
+
+    void ClearResults();
+};
+
+// Parses records of one site, one at a time, with a rewriter of its own;
+// each worker of a parse has one.
+class TRecordParser {
+public:
+    explicit TRecordParser(const TParseShared& Shared);
+    ~TRecordParser();
+    TRecordParser(const TRecordParser&) = delete;
+    TRecordParser& operator=(const TRecordParser&) = delete;
+
+    void Parse(TRecordTask& Task);
+
+private:
+    void MakeRewriter();
+    bool FinishFile(TRecordTask& Task, PFileData& Item, const std::string& Local);
+    bool RefreshesStoredCopy(PFileData& Item) const;
+    bool RefreshFile(TRecordTask& Task, PFileData& Item, const std::string& Local);
+    bool KeptAsItIs(const TRecordTask& Task, PFileData& Item, const std::string& Local);
+    template <class TRewrite>
+    void Recording(TRecordTask& Task, PFileData& Item, const std::string& Local,
+                   TRewrite&& Rewrite);
+
+    const TParseShared& FShared;
+    const TSiteParseSettings& FSettings;
+    TLinkTranslation FTranslation;
+    std::unique_ptr<TAbstractStripParser> FRewriter;
+    TPageLinkCalls FCalls;
+    std::string FLocalIn;
+    bool FRecording = false;
+};
