@@ -83,21 +83,31 @@ std::string GetLocalFileNameForType(PFileData* Item) {
 
 std::string TTypeLocalNames::LocalName(PFileData& Item) {
     const int Self = Item.Index();
-    std::lock_guard<std::mutex> Guard(FLock);
     // The first name given to a record is its name for good: asked again,
     // GetLocalFileNameForType would replace the extension it appended.
-    if (const auto Known = FNames.find(Self); Known != FNames.end())
-        return Known->second;
+    const auto Given = [this, Self]() -> const std::string* {
+        const auto Known = FNames.find(Self);
+        return Known != FNames.end() ? &Known->second : nullptr;
+    };
+    {
+        std::lock_guard<std::mutex> Guard(FLock);
+        if (const std::string* Known = Given())
+            return *Known;
+    }
+    // Most files keep their names: worked out without the lock.
     std::string Name = GetLocalFileNameForType(&Item);
     if (Name.empty() || Name == LocalFileOf(Item))
         return Name;
+    std::lock_guard<std::mutex> Guard(FLock);
+    if (const std::string* Known = Given())
+        return *Known;
     // Each round puts one more number in, so a free name is found at once in
     // practice; the bound only keeps a list made to collide from looping.
     for (int Round = 0; Round < 16; ++Round) {
         const int Holder = FList.IndexOfDestination(Name);
         if (Holder == -1 || Holder == Self) {
-            const auto [Given, Fresh] = FGiven.try_emplace(Name, Self);
-            if (Fresh || Given->second == Self)
+            const auto [Taken, Fresh] = FGiven.try_emplace(Name, Self);
+            if (Fresh || Taken->second == Self)
                 return FNames.try_emplace(Self, Name).first->second;
         }
         Name = NumberedLocalName(Name, Self);

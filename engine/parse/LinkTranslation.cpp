@@ -18,8 +18,9 @@ std::string ListKey(std::string_view Address, bool IgnoreQuery) {
     return Key;
 }
 
-std::unique_ptr<PFileData> FindRecord(const TLinkTranslation& Translation, const std::string& URL,
-                                      const std::string& PostData, const std::string& LocalName) {
+// The position of the link's record; -1 when none.
+int FindRecord(const TLinkTranslation& Translation, const std::string& URL,
+               const std::string& PostData, const std::string& LocalName) {
     TFileList& List = *Translation.FileList;
     std::string Address = URL;
     if (Translation.RewriteHTTPS && AsciiStartsText(Address, "https://"))
@@ -36,15 +37,36 @@ std::unique_ptr<PFileData> FindRecord(const TLinkTranslation& Translation, const
     default:
         break;
     }
-    if (auto Item = List.FindRequest(ListKey(Address, Translation.IgnoreQuery), PostData))
-        return Item;
+    if (const int Found = List.IndexOfRequest(ListKey(Address, Translation.IgnoreQuery), PostData);
+        Found != -1)
+        return Found;
     if (!LocalName.empty()) {
-        if (auto Item = List.FindByDestination(LocalName))
-            return Item;
+        if (const int Found = List.IndexOfDestination(LocalName); Found != -1)
+            return Found;
     }
     if (SecondTry)
-        return List.FindRequest(*SecondTry, PostData);
-    return nullptr;
+        return List.IndexOfRequest(*SecondTry, PostData);
+    return -1;
+}
+
+// The local name of the record at Position, after its redirects; empty when
+// it leads to no stored file.
+std::string AnswerFor(const TLinkTranslation& Translation, int Position) {
+    if (Position == -1)
+        return {};
+    TFileList& List = *Translation.FileList;
+    std::unique_ptr<PFileData> Item = List.ResolveRedirect(List.GetItem(Position));
+    std::string LocalName;
+    if (Item) {
+        if (!Translation.ChangeExtensions)
+            LocalName = LocalFileOf(*Item);
+        else if (Translation.TypeNames != nullptr)
+            LocalName = Translation.TypeNames->LocalName(*Item);
+        else
+            LocalName = GetLocalFileNameForType(Item.get());
+        List.ReleaseItem(Item);
+    }
+    return LocalName;
 }
 
 } // namespace
@@ -56,19 +78,19 @@ void TranslateSiteLink(const TLinkTranslation& Translation, const std::string& U
         Downloaded = true;
         return;
     }
-    TFileList& List = *Translation.FileList;
-    std::unique_ptr<PFileData> Item =
-        List.ResolveRedirect(FindRecord(Translation, URL, PostData, LocalName));
-    LocalName.clear();
-    if (Item) {
-        if (!Translation.ChangeExtensions)
-            LocalName = LocalFileOf(*Item);
-        else if (Translation.TypeNames != nullptr)
-            LocalName = Translation.TypeNames->LocalName(*Item);
-        else
-            LocalName = GetLocalFileNameForType(Item.get());
-        List.ReleaseItem(Item);
-    }
+    const int Position = FindRecord(Translation, URL, PostData, LocalName);
+    if (Translation.Answers != nullptr)
+        LocalName = Position == -1 ? std::string() : (*Translation.Answers)[Position];
+    else
+        LocalName = AnswerFor(Translation, Position);
     // A record whose local name was refused has no file to link to.
     Downloaded = !LocalName.empty();
+}
+
+std::vector<std::string> LinkAnswers(const TLinkTranslation& Translation) {
+    const int Count = Translation.FileList->Count();
+    std::vector<std::string> Answers(static_cast<std::size_t>(Count));
+    for (int Position = 0; Position < Count; ++Position)
+        Answers[static_cast<std::size_t>(Position)] = AnswerFor(Translation, Position);
+    return Answers;
 }

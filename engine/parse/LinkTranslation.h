@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class TFileList;
 class TTypeLocalNames;
@@ -19,6 +20,10 @@ struct TLinkTranslation {
     // file and every link to it agree; the names of GetLocalFileNameForType
     // when null.
     TTypeLocalNames* TypeNames = nullptr;
+    // What LinkAnswers gave for the list, while the list does not change:
+    // a link's record is then looked up in the list, but not its redirects
+    // and its name.
+    const std::vector<std::string>* Answers = nullptr;
 };
 
 // Tells a link rewriter where the file of a link is stored (its translate-link
@@ -39,3 +44,8 @@ struct TLinkTranslation {
 // is then that file (named by its type with ChangeExtensions), else empty.
 void TranslateSiteLink(const TLinkTranslation& Translation, const std::string& URL,
                        const std::string& PostData, std::string& LocalName, bool& Downloaded);
+
+// The local name each record of the list gives a link to it (empty for
+// none), by position: what TranslateSiteLink answers for a link found to be
+// that record's.
+std::vector<std::string> LinkAnswers(const TLinkTranslation& Translation);

@@ -12,6 +12,9 @@
 
 namespace {
 
+// Links whose answers a worker keeps; a power of two.
+constexpr std::size_t KnownLinks = 256;
+
 // What the rewrite of the record's page reads besides its bytes and its
 // links' answers.
 std::uint64_t EntryKey(const TSiteParseSettings& Settings, PFileData& Item) {
@@ -29,6 +32,17 @@ std::uint64_t EntryKey(const TSiteParseSettings& Settings, PFileData& Item) {
 
 } // namespace
 
+TLinkTranslation TParseShared::Translation() const {
+    TLinkTranslation Translation;
+    Translation.FileList = &List;
+    Translation.RewriteHTTPS = Settings.RewriteHTTPS;
+    Translation.IgnoreQuery = Settings.IgnoreQuery;
+    Translation.ChangeExtensions = Settings.ChangeExtensions;
+    Translation.TypeNames = &TypeNames;
+    Translation.Answers = &Answers;
+    return Translation;
+}
+
 void TRecordTask::ClearResults() {
     Lines.clear();
     Finish.reset();
@@ -43,7 +57,7 @@ void TRecordTask::ClearResults() {
 
 TRecordParser::TRecordParser(const TParseShared& Shared)
     : FShared(Shared), FSettings(Shared.Settings),
-      FCalls(FSettings.RewriterRemoteRoot(), FSettings.Folder) {
+      FCalls(FSettings.RewriterRemoteRoot(), FSettings.Folder), FKnownLinks(KnownLinks) {
     MakeRewriter();
 }
 
@@ -54,26 +68,43 @@ void TRecordParser::MakeRewriter() {
         FRewriter = std::make_unique<TFastStripParser>();
     else
         FRewriter = std::make_unique<TTagStripParser>();
-    FTranslation.FileList = &FShared.List;
-    FTranslation.RewriteHTTPS = FSettings.RewriteHTTPS;
-    FTranslation.IgnoreQuery = FSettings.IgnoreQuery;
-    FTranslation.ChangeExtensions = FSettings.ChangeExtensions;
-    FTranslation.TypeNames = &FShared.TypeNames;
+    FTranslation = FShared.Translation();
     FRewriter->SetOnTranslateLink([this](TAbstractStripParser*, const std::string& URL,
                                          const std::string& PostData, std::string& LocalName,
                                          bool& Downloaded) {
         if (!FRecording) {
-            TranslateSiteLink(FTranslation, URL, PostData, LocalName, Downloaded);
+            Translate(URL, PostData, LocalName, Downloaded);
             return;
         }
         FLocalIn.assign(LocalName);
-        TranslateSiteLink(FTranslation, URL, PostData, LocalName, Downloaded);
+        Translate(URL, PostData, LocalName, Downloaded);
         FCalls.Add(URL, PostData, FLocalIn, LocalName, Downloaded);
     });
     FRewriter->SetRemoteRoot(FSettings.RewriterRemoteRoot());
     FRewriter->SetLocalRoot(FSettings.Folder);
     FRewriter->RewriteHTTPS = FSettings.RewriteHTTPS;
     FRewriter->SetProtectedPage(FSettings.DataFolder() + "protected.html");
+}
+
+void TRecordParser::Translate(const std::string& URL, const std::string& PostData,
+                              std::string& LocalName, bool& Downloaded) {
+    const std::uint64_t Hash =
+        PageLinksHash(LocalName, PageLinksHash(PostData, PageLinksHash(URL)));
+    TKnownLink& Known = FKnownLinks[Hash & (KnownLinks - 1)];
+    if (Known.Used && Known.URL == URL && Known.PostData == PostData &&
+        Known.LocalIn == LocalName) {
+        LocalName = Known.LocalOut;
+        Downloaded = Known.Downloaded;
+        return;
+    }
+    Known.Used = false;
+    Known.URL = URL;
+    Known.PostData = PostData;
+    Known.LocalIn = LocalName;
+    TranslateSiteLink(FTranslation, URL, PostData, LocalName, Downloaded);
+    Known.LocalOut = LocalName;
+    Known.Downloaded = Downloaded;
+    Known.Used = true;
 }
 
 void TRecordParser::Parse(TRecordTask& Task) {
@@ -188,7 +219,7 @@ bool TRecordParser::KeptAsItIs(const TRecordTask& Task, PFileData& Item, const s
     const std::optional<std::uint64_t> Digest =
         FCalls.Replay(Entry.Calls, [this](const std::string& URL, const std::string& PostData,
                                           std::string& LocalName, bool& Downloaded) {
-            TranslateSiteLink(FTranslation, URL, PostData, LocalName, Downloaded);
+            Translate(URL, PostData, LocalName, Downloaded);
         });
     return Digest == Entry.Digest;
 }

@@ -29,6 +29,12 @@ struct TParseShared {
     const std::optional<std::set<int>>& Segmented;
     // What each page's rewrite depended on is kept.
     bool KeepsLinks = false;
+    // What a link to each record translates to, by the record's position
+    // (LinkAnswers): the list does not change while the records are parsed.
+    const std::vector<std::string>& Answers;
+
+    // How the links of the site's pages are translated.
+    TLinkTranslation Translation() const;
 };
 
 // One record's turn in a site parse: what the worker is given, and what it
@@ -77,6 +83,8 @@ public:
 
 private:
     void MakeRewriter();
+    void Translate(const std::string& URL, const std::string& PostData, std::string& LocalName,
+                   bool& Downloaded);
     bool FinishFile(TRecordTask& Task, PFileData& Item, const std::string& Local);
     bool RefreshesStoredCopy(PFileData& Item) const;
     bool RefreshFile(TRecordTask& Task, PFileData& Item, const std::string& Local);
@@ -92,4 +100,17 @@ private:
     TPageLinkCalls FCalls;
     std::string FLocalIn;
     bool FRecording = false;
+
+    // The answers to links asked lately: the file list and the names by
+    // type do not change while the records are parsed, so a link that many
+    // pages share is looked up in the list once.
+    struct TKnownLink {
+        bool Used = false;
+        std::string URL;
+        std::string PostData;
+        std::string LocalIn;
+        std::string LocalOut;
+        bool Downloaded = false;
+    };
+    std::vector<TKnownLink> FKnownLinks;
 };

@@ -29,16 +29,18 @@ namespace fs = std::filesystem;
 // file final and the progress come out as from one record after another.
 //
 // What a worker reads of the list does not change while the records are
-// parsed: the names by type are given before (GiveTypeNames), and the one
-// change made meanwhile, a record that failed waiting to be fetched again,
-// keeps its stored file and so the links that lead to it.
+// parsed: the names by type are given before (GiveTypeNames), and so is what
+// a link to each record translates to (LinkAnswers). The one change made
+// meanwhile, a record that failed waiting to be fetched again, keeps its
+// stored file and so the links that lead to it.
 class TSiteParse {
 public:
     TSiteParse(TSiteData& Job, TParseProgress& Progress)
         : FJob(Job), FSettings(Job.Settings), FList(Job.FileList), FProgress(Progress),
           FLog(FSettings.Folder, FSettings.Secrets), FTypeNames(FList),
           // With it a rewrite writes no page: no page's links are kept.
-          FShared{Job, FSettings, FList, FTypeNames, FFolders, FSegmented, !FSettings.NoReParse} {}
+          FShared{Job,     FSettings, FList, FTypeNames, FFolders, FSegmented, !FSettings.NoReParse,
+                  FAnswers} {}
 
     TSiteParseResult Execute() {
         FProgress.Begin();
@@ -50,8 +52,7 @@ public:
         const int Count = FList.Count();
         const int Start = std::clamp(FSettings.NextToParse, 0, Count);
         FKept.assign(static_cast<std::size_t>(Count), false);
-        if (FSettings.ChangeExtensions)
-            GiveTypeNames(Count);
+        FMarked.assign(static_cast<std::size_t>(Count), false);
         const int I = ParseRecords(Count, Start);
         ClosePageLinks();
         // A stop before the old position leaves the records from there on as
@@ -93,6 +94,8 @@ private:
         int Added = 0;
         int I = 0;
         for (; I < Count && !FJob.Abort; ++I) {
+            if (I == 0)
+                Prepare(Count);
             for (; Added < Count && Added < I + Ahead; ++Added)
                 Work.Add(NewTask(Added, Start));
             Apply(Work.Front());
@@ -100,6 +103,17 @@ private:
             FProgress.Advance(I * 100 / Count);
         }
         return I;
+    }
+
+    // What the workers read besides the list, worked out before they start:
+    // part of the first record's turn, so that a stop meanwhile ends after
+    // that record as a stop during any other does.
+    void Prepare(int Count) {
+        if (FSettings.ChangeExtensions)
+            GiveTypeNames(Count);
+        TLinkTranslation Translation = FShared.Translation();
+        Translation.Answers = nullptr;
+        FAnswers = LinkAnswers(Translation);
     }
 
     TRecordTask NewTask(int Index, int Start) {
@@ -150,7 +164,6 @@ private:
     // of the list before any worker asks, so that names that clash are
     // numbered the same way whichever page asks first.
     void GiveTypeNames(int Count) {
-        FMarked.assign(static_cast<std::size_t>(Count), false);
         for (int Index = 0; Index < Count; ++Index) {
             THeldRecord Item(FList, Index);
             if (LocalFileOf(*Item).empty())
@@ -235,6 +248,7 @@ private:
     TTypeLocalNames FTypeNames;
     TFolderCheck FFolders;
     std::optional<std::set<int>> FSegmented;
+    std::vector<std::string> FAnswers;
     const TParseShared FShared;
     std::unique_ptr<TPageLinksReader> FOldLinks;
     std::unique_ptr<TPageLinksWriter> FNewLinks;
