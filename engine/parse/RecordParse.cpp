@@ -136,10 +136,14 @@ void TRecordParser::Parse(TRecordTask& Task) {
         // an update or a continue did not fetch again, whose links are
         // brought up to date with what the run stored or lost, in place;
         // or a parse run again over a finished copy.
-        if (!HasTemp && IsFileThere(Local)) {
+        // One look at a stored file tells both that it is there and what it
+        // is.
+        const std::optional<TFileIdentity> Identity =
+            HasTemp ? std::nullopt : TFileIdentity::Of(Local);
+        if (!HasTemp && (Identity || IsFileThere(Local))) {
             if (!RefreshesStoredCopy(*Item))
                 return;
-            Task.PageKept = KeptAsItIs(Task, *Item, Local);
+            Task.PageKept = KeptAsItIs(Task, *Item, Local, Identity);
             if (!Task.PageKept)
                 Recording(Task, *Item, Local, [&] { return RefreshFile(Task, *Item, Local); });
             return;
@@ -206,12 +210,13 @@ bool TRecordParser::RefreshFile(TRecordTask& Task, PFileData& Item, const std::s
 // Whether the stored copy is the one the last rewrite wrote and every
 // link of it translates as it did then: a rewrite would give the same
 // bytes, so the copy is not read at all.
-bool TRecordParser::KeptAsItIs(const TRecordTask& Task, PFileData& Item, const std::string& Local) {
+bool TRecordParser::KeptAsItIs(const TRecordTask& Task, PFileData& Item, const std::string& Local,
+                               const std::optional<TFileIdentity>& Identity) {
     if (!Task.OldEntry)
         return false;
     const TPageLinksEntry& Entry = *Task.OldEntry;
     if (FSettings.Folder + Entry.File != Local || Entry.Key != EntryKey(FSettings, Item) ||
-        TFileIdentity::Of(Local) != Entry.Identity)
+        Identity != Entry.Identity)
         return false;
     // A copy whose name no longer fits its type moves.
     if (FSettings.ChangeExtensions && FShared.TypeNames.LocalName(Item) != Local)

@@ -88,7 +88,9 @@ private:
     bool FinishFile(TRecordTask& Task, PFileData& Item, const std::string& Local);
     bool RefreshesStoredCopy(PFileData& Item) const;
     bool RefreshFile(TRecordTask& Task, PFileData& Item, const std::string& Local);
-    bool KeptAsItIs(const TRecordTask& Task, PFileData& Item, const std::string& Local);
+    // Identity is the stored file's as it was looked at.
+    bool KeptAsItIs(const TRecordTask& Task, PFileData& Item, const std::string& Local,
+                    const std::optional<TFileIdentity>& Identity);
     template <class TRewrite>
     void Recording(TRecordTask& Task, PFileData& Item, const std::string& Local,
                    TRewrite&& Rewrite);
