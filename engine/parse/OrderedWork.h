@@ -45,11 +45,6 @@ public:
     TOrderedWork& operator=(const TOrderedWork&) = delete;
 
     int Workers() const { return static_cast<int>(FThreads.size()); }
-    // Tasks added and not taken yet.
-    std::size_t Count() const {
-        std::lock_guard<std::mutex> Guard(FLock);
-        return FSlots.size();
-    }
 
     void Add(TTask Task) {
         {
@@ -59,7 +54,8 @@ public:
         FHandOut.notify_one();
     }
 
-    // The oldest task, once it is done; valid until Pop or Clear.
+    // The oldest task not taken (there must be one), once it is done; valid
+    // until Pop or Clear.
     TTask& Front() {
         std::unique_lock<std::mutex> Guard(FLock);
         FDone.wait(Guard, [this] { return FSlots.front()->State == TState::Done; });
@@ -118,7 +114,7 @@ private:
     }
 
     const TWork FWork;
-    mutable std::mutex FLock;
+    std::mutex FLock;
     // Wakes the workers: a task to hand out, or the end.
     std::condition_variable FHandOut;
     // Wakes the owner: a task done.

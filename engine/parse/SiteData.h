@@ -39,7 +39,7 @@ struct TSiteParseSettings {
     // page that protected links lead to is copied.
     std::string ProgramPages;
     // Threads that rewrite the pages; 0 for one per hardware thread, at
-    // least 2 and at most 8.
+    // least 2 and at most 4.
     int Workers = 0;
 
     // The copy of the site's values and of the options as they are now; main

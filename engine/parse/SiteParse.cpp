@@ -70,10 +70,12 @@ public:
     }
 
 private:
+    // More than four workers were not faster on a copy of 4,000 files, and
+    // each holds buffers of its own.
     int WorkerCount() const {
         if (FSettings.Workers > 0)
             return FSettings.Workers;
-        return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 8);
+        return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 4);
     }
 
     // Parses the records until the end or a stop; gives the number of

@@ -21,8 +21,11 @@ public:
 // site's "Parse.log" (engine/parse/ParseLog.h).
 //
 // The parse works on the job's file list and its copy of the site's values
-// only; it reads Abort between files and then stops. What it produces comes
-// back as the result, for the main thread to apply to the site record.
+// only; it reads Abort between files and then stops. The files are rewritten
+// on a few worker threads (TSiteParseSettings::Workers), but what the parse
+// logs, keeps and reports comes out in the order of the list, as from one
+// file after another. What it produces comes back as the result, for the
+// main thread to apply to the site record.
 //
 // - A job continuing an interrupted parse starts at the site's NextToParse;
 //   a file below it is handled only when its ".temp" copy is there (fetched
