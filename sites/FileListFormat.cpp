@@ -1,7 +1,6 @@
 #include "sites/FileListFormat.h"
 
 #include "foundation/StringUtil.h"
-#include "foundation/TagModel.h"
 #include "foundation/UrlEscape.h"
 
 #include <algorithm>
@@ -187,9 +186,8 @@ void AppendFileRecordText(std::string& Text, const TFileRecord& Record,
     Text += "></file>\r\n";
 }
 
-std::string FileRecordText(const TAttr& Attr) {
-    std::string Value = Attr.Value().AsString();
-    if (Attr.QuoteChar() == '\'') {
+std::string FileRecordText(std::string Value, char QuoteChar) {
+    if (QuoteChar == '\'') {
         return UnQuoteChars(Value);
     }
     return Value;
