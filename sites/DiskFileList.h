@@ -86,6 +86,9 @@ private:
 
     // Loading (DiskFileListLoad.cpp).
     void ReadTag(TTag& Tag);
+    // Reads the ".dat" file when every record of it is in the form
+    // SaveToFile writes; false, with nothing read, when one is not.
+    bool ReadWrittenForm(const std::string& DataFile);
     void ReadOldFile(const std::string& FileName);
     void StopReader();
     void FinishLoad(std::uint64_t RunId);

@@ -8,11 +8,13 @@
 #include "platform/SafeFile.h"
 #include "sites/FileListFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -128,6 +130,24 @@ const std::unordered_map<std::string_view, TFileAttr>& FileAttrs() {
     return Attrs;
 }
 
+// The text fields that take their attribute's text as it stands.
+std::string TFileRecord::*TextField(TFileAttr Attr) {
+    switch (Attr) {
+    case TFileAttr::URL:
+        return &TFileRecord::URL;
+    case TFileAttr::FileType:
+        return &TFileRecord::FileType;
+    case TFileAttr::ReasonPhrase:
+        return &TFileRecord::ReasonPhrase;
+    case TFileAttr::DLActionName:
+        return &TFileRecord::DLActionName;
+    case TFileAttr::PostData:
+        return &TFileRecord::PostData;
+    default:
+        return nullptr;
+    }
+}
+
 // The integer fields, the same in both file formats.
 std::int32_t TFileRecord::*IntegerField(TFileAttr Attr) {
     switch (Attr) {
@@ -151,6 +171,240 @@ std::int32_t TFileRecord::*IntegerField(TFileAttr Attr) {
         return &TFileRecord::SocketError;
     default:
         return nullptr;
+    }
+}
+
+// A stored value, read the way an attribute's value reads: the general
+// reader hands its attribute's value, the reader of the written form a view
+// of the file, made a value only when it is read as a number.
+class TStoredValue {
+public:
+    explicit TStoredValue(const TVariable& Value) : FVariable(&Value) {}
+    explicit TStoredValue(std::string_view Text) : FText(Text) {}
+
+    std::string Text() const { return FVariable ? FVariable->AsString() : std::string(FText); }
+    // The text as an attribute quoted with Quote gives it.
+    std::string Text(char Quote) const { return FileRecordText(Text(), Quote); }
+    const TVariable& Value() const {
+        if (!FVariable) {
+            FOwn.emplace("VALUE");
+            FOwn->SetAsString(std::string(FText));
+            FVariable = &*FOwn;
+        }
+        return *FVariable;
+    }
+
+private:
+    mutable const TVariable* FVariable = nullptr;
+    mutable std::optional<TVariable> FOwn;
+    std::string_view FText;
+};
+
+// Sets the field an attribute of a record names from its stored value;
+// throws as the value's conversion does.
+void ReadFileAttr(TFileAttr Attr, const TStoredValue& Stored, char Quote, TFileRecord& Record,
+                  std::vector<std::string>& Destinations) {
+    if (std::string TFileRecord::*const Field = TextField(Attr)) {
+        Record.*Field = Stored.Text(Quote);
+        return;
+    }
+    switch (Attr) {
+    case TFileAttr::Destination:
+        Destinations.push_back(Stored.Text(Quote));
+        break;
+    case TFileAttr::Status:
+        Record.Status = StoredState(Stored.Value().AsInteger());
+        break;
+    case TFileAttr::HumanStatus:
+        break;
+    case TFileAttr::FileSize:
+        Record.FileSize = ReadSize(Stored.Text());
+        break;
+    case TFileAttr::FileDate:
+        Record.FileDate = ReadDate(Stored.Value());
+        break;
+    case TFileAttr::FileDate2:
+        Record.FileDate = CompactStrToDateTime(Stored.Text());
+        break;
+    case TFileAttr::NewExtension:
+        if (Stored.Value().AsBoolean()) {
+            Record.FileFlags |= TFileFlag::NewExtension;
+        }
+        break;
+    case TFileAttr::FileFlags:
+        Record.FileFlags =
+            static_cast<TFileFlags>(Stored.Value().AsInteger() & 0xFF & ~TFileFlag::HasTemp);
+        break;
+    case TFileAttr::ContinueThisGo:
+        if (Stored.Value().AsBoolean()) {
+            Record.ContinueThisGo = true;
+        }
+        break;
+    case TFileAttr::NoFile:
+        if (Stored.Value().AsBoolean()) {
+            Record.FileOnDisk = false;
+        }
+        break;
+    case TFileAttr::NewFile:
+        Record.NewFile = true;
+        break;
+    default:
+        Record.*IntegerField(Attr) = Stored.Value().AsInteger();
+        break;
+    }
+}
+
+// Whether reading the attribute may fail: the texts never do.
+bool MayFailToRead(TFileAttr Attr) {
+    return TextField(Attr) == nullptr && Attr != TFileAttr::Destination &&
+           Attr != TFileAttr::HumanStatus && Attr != TFileAttr::NewFile;
+}
+
+// ---------------------------------------------------------------- the written form
+
+bool IsListBlank(char C) {
+    return C == ' ' || C == '\t' || C == '\r' || C == '\n';
+}
+
+bool IsNameLetter(char C) {
+    return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9');
+}
+
+// One attribute of a record as it stands in the file.
+struct TStoredAttr {
+    TFileAttr Attr;
+    char Quote;
+    std::string_view Value;
+};
+
+enum class TRecordText { Read, CutShort, Foreign };
+
+// Reads the record at Text[At] when it is in the form SaveToFile writes:
+// "<file", known attributes with their values in double or single quotes or
+// bare, blanks between them, "></file>". On Read, Attrs holds its attributes
+// (views of Text) and At lies past it. CutShort: Text ends inside it.
+// Foreign: anything that form does not have, which the general tag reader
+// is left to read (and to log).
+TRecordText ReadWrittenRecord(std::string_view Text, std::size_t& At,
+                              std::vector<TStoredAttr>& Attrs) {
+    constexpr std::string_view Open = "<file";
+    constexpr std::string_view Close = "</file>";
+    constexpr std::size_t LongestName = 16;
+    Attrs.clear();
+    std::size_t I = At;
+    if (Text.size() - I < Open.size() + 1)
+        return TRecordText::CutShort;
+    if (Text.substr(I, Open.size()) != Open)
+        return TRecordText::Foreign;
+    I += Open.size();
+    if (!IsListBlank(Text[I]) && Text[I] != '>')
+        return TRecordText::Foreign;
+    const auto& Known = FileAttrs();
+    for (;;) {
+        if (I >= Text.size())
+            return TRecordText::CutShort;
+        if (IsListBlank(Text[I])) {
+            ++I;
+            continue;
+        }
+        if (Text[I] == '>')
+            break;
+        const std::size_t NameStart = I;
+        while (I < Text.size() && IsNameLetter(Text[I]))
+            ++I;
+        if (I >= Text.size())
+            return TRecordText::CutShort;
+        if (I == NameStart || Text[I] != '=' || I - NameStart > LongestName)
+            return TRecordText::Foreign;
+        char Name[LongestName];
+        for (std::size_t N = NameStart; N < I; ++N)
+            Name[N - NameStart] =
+                Text[N] >= 'A' && Text[N] <= 'Z' ? static_cast<char>(Text[N] - 'A' + 'a') : Text[N];
+        const auto Found = Known.find(std::string_view(Name, I - NameStart));
+        if (Found == Known.end())
+            return TRecordText::Foreign;
+        if (++I >= Text.size())
+            return TRecordText::CutShort;
+        char Quote = '\0';
+        std::string_view Value;
+        if (Text[I] == '"' || Text[I] == '\'') {
+            Quote = Text[I++];
+            const std::size_t End = Text.find(Quote, I);
+            if (End == std::string_view::npos)
+                return TRecordText::CutShort;
+            Value = Text.substr(I, End - I);
+            if (std::any_of(Value.begin(), Value.end(),
+                            [](char C) { return static_cast<unsigned char>(C) < 32; }))
+                return TRecordText::Foreign;
+            I = End + 1;
+            if (I >= Text.size())
+                return TRecordText::CutShort;
+            if (Text[I] != ' ' && Text[I] != '\r' && Text[I] != '\n' && Text[I] != '>')
+                return TRecordText::Foreign;
+        } else {
+            const std::size_t Start = I;
+            while (I < Text.size() && static_cast<unsigned char>(Text[I]) > 32 && Text[I] != '>')
+                ++I;
+            if (I >= Text.size())
+                return TRecordText::CutShort;
+            if (I == Start)
+                return TRecordText::Foreign;
+            Value = Text.substr(Start, I - Start);
+        }
+        Attrs.push_back({Found->second, Quote, Value});
+    }
+    ++I;
+    if (Text.size() - I < Close.size())
+        return TRecordText::CutShort;
+    if (Text.substr(I, Close.size()) != Close)
+        return TRecordText::Foreign;
+    At = I + Close.size();
+    return TRecordText::Read;
+}
+
+// Hands the attributes of every record of the list file to Take, in order,
+// reading the file in pieces; false as soon as the file departs from the
+// written form or Take answers false.
+template <class Taker> bool ForEachWrittenRecord(const std::string& FileName, Taker&& Take) {
+    constexpr std::size_t Piece = 1 << 18;
+    std::ifstream File(FileName, std::ios::binary);
+    if (!File)
+        return false;
+    std::string Buffer;
+    std::size_t At = 0;
+    bool End = false;
+    std::vector<TStoredAttr> Attrs;
+    const auto ReadMore = [&] {
+        Buffer.erase(0, At);
+        At = 0;
+        const std::size_t Had = Buffer.size();
+        Buffer.resize(Had + Piece);
+        File.read(Buffer.data() + Had, static_cast<std::streamsize>(Piece));
+        const auto Got = static_cast<std::size_t>(File.gcount());
+        Buffer.resize(Had + Got);
+        End = Got < Piece;
+        return Got > 0;
+    };
+    for (;;) {
+        while (At < Buffer.size() && IsListBlank(Buffer[At]))
+            ++At;
+        if (At == Buffer.size()) {
+            if (End || !ReadMore())
+                return !File.bad();
+            continue;
+        }
+        switch (ReadWrittenRecord(Buffer, At, Attrs)) {
+        case TRecordText::Read:
+            if (!Take(std::as_const(Attrs)))
+                return false;
+            break;
+        case TRecordText::CutShort:
+            if (End || !ReadMore())
+                return false;
+            break;
+        case TRecordText::Foreign:
+            return false;
+        }
     }
 }
 
@@ -184,7 +438,9 @@ void TDiskFileList::LoadFromFile(const std::string& FileName, TFileListEvent OnL
     const std::uint64_t RunId = ++FRunId;
     auto OnTag = [this](TTag& Tag) { ReadTag(Tag); };
     if (!FOnLoaded || !FPostToMain) {
-        TReadListThread(DataFile, OnTag, nullptr).Execute();
+        if (!ReadWrittenForm(DataFile)) {
+            TReadListThread(DataFile, OnTag, nullptr).Execute();
+        }
         if (FOnLoaded) {
             FOnLoaded(this);
         }
@@ -310,72 +566,55 @@ void TDiskFileList::ReadTag(TTag& Tag) {
             continue;
         }
         try {
-            const TVariable& Value = Attr->Value();
-            switch (Found->second) {
-            case TFileAttr::URL:
-                Record.URL = FileRecordText(*Attr);
-                break;
-            case TFileAttr::Destination:
-                Destinations.push_back(FileRecordText(*Attr));
-                break;
-            case TFileAttr::Status:
-                Record.Status = StoredState(Value.AsInteger());
-                break;
-            case TFileAttr::HumanStatus:
-                break;
-            case TFileAttr::FileSize:
-                Record.FileSize = ReadSize(Value.AsString());
-                break;
-            case TFileAttr::FileDate:
-                Record.FileDate = ReadDate(Value);
-                break;
-            case TFileAttr::FileDate2:
-                Record.FileDate = CompactStrToDateTime(Value.AsString());
-                break;
-            case TFileAttr::FileType:
-                Record.FileType = FileRecordText(*Attr);
-                break;
-            case TFileAttr::ReasonPhrase:
-                Record.ReasonPhrase = FileRecordText(*Attr);
-                break;
-            case TFileAttr::DLActionName:
-                Record.DLActionName = FileRecordText(*Attr);
-                break;
-            case TFileAttr::PostData:
-                Record.PostData = FileRecordText(*Attr);
-                break;
-            case TFileAttr::NewExtension:
-                if (Value.AsBoolean()) {
-                    Record.FileFlags |= TFileFlag::NewExtension;
-                }
-                break;
-            case TFileAttr::FileFlags:
-                Record.FileFlags =
-                    static_cast<TFileFlags>(Value.AsInteger() & 0xFF & ~TFileFlag::HasTemp);
-                break;
-            case TFileAttr::ContinueThisGo:
-                if (Value.AsBoolean()) {
-                    Record.ContinueThisGo = true;
-                }
-                break;
-            case TFileAttr::NoFile:
-                if (Value.AsBoolean()) {
-                    Record.FileOnDisk = false;
-                }
-                break;
-            case TFileAttr::NewFile:
-                Record.NewFile = true;
-                break;
-            default:
-                Record.*IntegerField(Found->second) = Value.AsInteger();
-                break;
-            }
+            ReadFileAttr(Found->second, TStoredValue(Attr->Value()), Attr->QuoteChar(), Record,
+                         Destinations);
         } catch (const std::exception& Error) {
             GetLog().Add(std::string("FileList.EVTagDone: ") + Error.what());
         }
     }
     ApplyDestination(Record, Destinations, FirstRecord);
     AddRecord(std::move(Record));
+}
+
+// A list in the form SaveToFile writes (nearly every list) is read without
+// the general tag reader, with the same result: the file is looked through
+// once to make sure that every record is in that form and every value reads
+// (the general reader logs and skips what does not), then read.
+bool TDiskFileList::ReadWrittenForm(const std::string& DataFile) {
+    TFileRecord Scratch;
+    std::vector<std::string> Ignored;
+    const bool Written = ForEachWrittenRecord(DataFile, [&](const std::vector<TStoredAttr>& Attrs) {
+        for (const TStoredAttr& A : Attrs) {
+            if (!MayFailToRead(A.Attr))
+                continue;
+            try {
+                ReadFileAttr(A.Attr, TStoredValue(A.Value), A.Quote, Scratch, Ignored);
+            } catch (const std::exception&) {
+                return false;
+            }
+        }
+        return true;
+    });
+    if (!Written)
+        return false;
+    const bool Read = ForEachWrittenRecord(DataFile, [&](const std::vector<TStoredAttr>& Attrs) {
+        bool FirstRecord = false;
+        {
+            std::lock_guard<std::mutex> Guard(FLock);
+            FirstRecord = FRecords.Count() == 0;
+        }
+        TFileRecord Record;
+        Record.FileOnDisk = true;
+        std::vector<std::string> Destinations;
+        for (const TStoredAttr& A : Attrs)
+            ReadFileAttr(A.Attr, TStoredValue(A.Value), A.Quote, Record, Destinations);
+        ApplyDestination(Record, Destinations, FirstRecord);
+        AddRecord(std::move(Record));
+        return true;
+    });
+    if (!Read)
+        GetLog().Add("Read filelist: " + DataFile + ": the file changed while it was read");
+    return true;
 }
 
 // ---------------------------------------------------------------- older format

@@ -1,7 +1,6 @@
 #include "sites/FileListFormat.h"
 
 #include "foundation/StringUtil.h"
-#include "foundation/TagModel.h"
 #include "foundation/UrlEscape.h"
 
 #include <algorithm>
@@ -19,7 +18,7 @@ void AppendText(std::string& Text, std::string_view Name, std::string_view Value
     Text += Name;
     if (BreaksQuotedText(Value)) {
         Text += "='";
-        Text += PercentEncode(Value, "%\"'");
+        AppendPercentEncoded(Text, Value, "%\"'");
         Text += '\'';
     } else {
         Text += "=\"";
@@ -131,7 +130,12 @@ bool HasHiddenValue(std::string_view URL, std::string_view PostData) {
 void AppendFileRecordText(std::string& Text, const TFileRecord& Record,
                           std::string_view Destination, const std::vector<std::string>& Secrets) {
     Text += "<file";
-    AppendText(Text, "URL", HideAddressSecrets(Record.URL, Secrets));
+    // Most addresses carry nothing to hide: they are written as they stand.
+    std::size_t QueryStart = 0;
+    if (LoginOf(Record.URL).empty() && (Secrets.empty() || QueryOf(Record.URL, QueryStart).empty()))
+        AppendText(Text, "URL", Record.URL);
+    else
+        AppendText(Text, "URL", HideAddressSecrets(Record.URL, Secrets));
     Text += "\r\n";
     AppendText(Text, "HumanStatus", DownloadStateName(Record.Status));
     Text += "\r\n";
@@ -176,14 +180,14 @@ void AppendFileRecordText(std::string& Text, const TFileRecord& Record,
         AppendText(Text, "DLActionName", Record.DLActionName);
     }
     if (!Record.PostData.empty()) {
-        AppendText(Text, "PostData", HideSecretValues(Record.PostData, Secrets));
+        AppendText(Text, "PostData",
+                   Secrets.empty() ? Record.PostData : HideSecretValues(Record.PostData, Secrets));
     }
     Text += "></file>\r\n";
 }
 
-std::string FileRecordText(const TAttr& Attr) {
-    std::string Value = Attr.Value().AsString();
-    if (Attr.QuoteChar() == '\'') {
+std::string FileRecordText(std::string Value, char QuoteChar) {
+    if (QuoteChar == '\'') {
         return UnQuoteChars(Value);
     }
     return Value;

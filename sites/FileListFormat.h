@@ -6,8 +6,6 @@
 #include <string_view>
 #include <vector>
 
-class TAttr;
-
 // The text of "FileList.dat": one "file" tag per record over four lines.
 //
 // Texts are written as they are between double quotes. A text that would
@@ -43,5 +41,6 @@ std::string HideAddressSecrets(std::string_view URL, const std::vector<std::stri
 // sends: it cannot be sent again as it reads.
 bool HasHiddenValue(std::string_view URL, std::string_view PostData);
 
-// The text of an attribute as it was before it was written.
-std::string FileRecordText(const TAttr& Attr);
+// The text of an attribute's value, written within QuoteChar, as it was
+// before it was written.
+std::string FileRecordText(std::string Value, char QuoteChar);

@@ -4,8 +4,8 @@
 // list, so both take about the same time.
 
 #include "bench/support/PeerRatio.h"
-#include "engine/run/ClientData.h"
 #include "engine/pool/DownloadClient.h"
+#include "engine/run/ClientData.h"
 #include "foundation/GlobalOptions.h"
 #include "sites/DiskFileList.h"
 #include "sites/Site.h"
@@ -60,6 +60,7 @@ public:
     }
 
     TClientData& Run() { return *FRun; }
+    TDownloadClient& Client() { return FClient; }
 
 private:
     std::string FFolder;
@@ -76,7 +77,11 @@ void Offers(benchmark::State& State, int Count) {
     TURLData Request;
     TDownloadResult Result;
     Result.State = TDownloadState::TimedOut;
+    // The pool fills about four slots a pass when answers come at once.
+    int Offered = 0;
     for (auto _ : State) {
+        if (++Offered % 4 == 0)
+            ++Site.Client().FillPass;
         if (!Site.Run().GetNextFile(Request)) {
             State.SkipWithError("no file offered");
             break;

@@ -40,6 +40,9 @@ public:
     // paused, or handed to its parse) gets none of any kind: the pool
     // neither offers it a file nor starts or resumes a range of its files.
     bool Fetching = true;
+    // The pool's fill pass the current offer belongs to: every offer of one
+    // pass is made within one event of the loop, one right after the other.
+    std::uint64_t FillPass = 0;
 
     // Indexes of the slots the client occupies now, and their count.
     TIntegerList Slots;

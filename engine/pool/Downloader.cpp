@@ -389,6 +389,13 @@ void TDownloader::FillThreads() {
     }
     const TLifeToken::TWatch pool = FLife.Watch();
     FSlotWaiting = false;
+    ++FFillPass;
+    FPassOpen = true;
+    const auto closePass = qScopeGuard([&] {
+        if (pool.Alive()) {
+            FPassOpen = false;
+        }
+    });
     for (int i = 0; i < FThreads.Count(); ++i) {
         if (FThreads[i]->State != TSlotState::Idle) {
             continue;
@@ -414,6 +421,9 @@ void TDownloader::FillThread(int Index) {
     }
     TThread& slot = *FThreads[Index];
     const TLifeToken::TWatch pool = FLife.Watch();
+    if (!FPassOpen) {
+        ++FFillPass;
+    }
     // The slot is taken while the clients are asked: whatever an offer's
     // handler starts, it cannot hand this slot out a second time. (A taken
     // slot is busy, so no resize removes it either.)
@@ -489,6 +499,7 @@ bool TDownloader::OfferTo(TDownloadClient& Client, TURLData& Request, SegmentTar
     const TLifeToken::TWatch pool = FLife.Watch();
     const TLifeToken::TWatch client = Client.FLife.Watch();
     const auto gone = [&] { return !pool.Alive() || !client.Alive(); };
+    Client.FillPass = FFillPass;
     Segment = true;
     Request = TURLData();
     if (!Client.Fetching) {

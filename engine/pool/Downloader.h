@@ -153,6 +153,9 @@ private:
     QTimer FSweep;
     bool FRefillPosted = false;
     bool FFilling = false; // a pass offers slots now
+    // Numbers the passes that offer slots (FillThreads, or a lone FillThread).
+    std::uint64_t FFillPass = 0;
+    bool FPassOpen = false;
     int FWantedCount = 0;
     bool FResizing = false;
     bool FSlotWaiting = false;

@@ -75,12 +75,20 @@ bool THTTPCli2::OpenReceiveFile(const std::string& fileName, bool direct, std::s
         if (::lstat(fileName.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
             mode = target.st_mode & 0777;
         }
-        struct stat stale {};
-        if (::lstat(name.c_str(), &stale) == 0 && S_ISREG(stale.st_mode)) {
-            ::unlink(name.c_str());
-        }
     }
     FFile = ::open(name.c_str(), flags, mode);
+    // A stale part file is seldom there: it is looked for only when the
+    // exclusive create meets something, and replaced only when it is a
+    // plain file.
+    if (FFile < 0 && errno == EEXIST && !direct) {
+        struct stat stale {};
+        if (::lstat(name.c_str(), &stale) == 0 && S_ISREG(stale.st_mode) &&
+            ::unlink(name.c_str()) == 0) {
+            FFile = ::open(name.c_str(), flags, mode);
+        } else {
+            errno = EEXIST;
+        }
+    }
     if (FFile < 0) {
         error = "Cannot create file \"" + fileName + "\". " + SystemMessage(errno);
         return false;

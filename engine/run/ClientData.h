@@ -390,6 +390,9 @@ private:
     TFolderCheck FFolders;
     // Records kept back until their request is sent again with its secret.
     std::set<int> FHeld;
+    // The folders the offers of the pool's current fill pass found plain.
+    std::optional<TFolderCheck> FOfferFolders;
+    std::uint64_t FOfferPass = 0;
 
     std::vector<std::string> FTempFiles;
     // Folders of the site made (or found) for a file this run.

@@ -19,6 +19,20 @@ bool IsPageName(const std::string& LocalName) {
     return Extension == ".html" || Extension == ".htm";
 }
 
+// The folder check of the offers of one fill pass of the pool. A pass makes
+// its offers one right after the other within one event of the loop, so a
+// folder found plain there answers for the rest of the pass as surely as
+// the look itself; the next pass looks again, for a folder may become a link
+// at any time between passes.
+TFolderCheck& FoldersOfPass(std::optional<TFolderCheck>& Check, std::uint64_t& CheckPass,
+                            std::uint64_t Pass) {
+    if (!Check || CheckPass != Pass) {
+        Check.emplace();
+        CheckPass = Pass;
+    }
+    return *Check;
+}
+
 } // namespace
 
 void TClientData::NoteCandidate(int Position) {
@@ -146,7 +160,9 @@ std::string TClientData::RecordDestination(int Position) {
 
 bool TClientData::RefuseUnsafeName(PFileData& Item, bool WithParts) {
     const std::string& LocalName = Item.Destination();
-    if (MayStoreRecordFile(Item, FSite.Folder()) && (!WithParts || MayWriteParts(Item)))
+    if (FoldersOfPass(FOfferFolders, FOfferPass, FClient.FillPass)
+            .MayStoreRecordFile(Item, FSite.Folder()) &&
+        (!WithParts || MayWriteParts(Item)))
         return false;
     // A name through a symbolic link, or in the data folder, would write
     // where the copy does not own: the record fails and nothing is fetched.
@@ -166,12 +182,14 @@ bool TClientData::MayWriteParts(const PFileData& Item) {
     // Resumed ranges are appended to, joined and deleted by name: each part
     // file of the record is judged as its own file.
     const std::string FileName = Item.Destination() + ".temp";
+    TFolderCheck& Folders = FoldersOfPass(FOfferFolders, FOfferPass, FClient.FillPass);
     for (const TFileSegmentList* List :
          {&FClient.ActiveSegments, &FClient.QueuedSegments, &FClient.PausedSegments,
           &FClient.SplitSegments, &FClient.CompletedSegments})
         for (const auto& Segment : List->List())
             if (Segment->FileNumber == Item.Index() &&
-                !MayChangeInCopy(PartFileName(FileName, Segment->SegmentNumber), FSite.Folder()))
+                !Folders.MayChangeInCopy(PartFileName(FileName, Segment->SegmentNumber),
+                                         FSite.Folder()))
                 return false;
     return true;
 }

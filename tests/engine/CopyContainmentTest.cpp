@@ -257,3 +257,38 @@ TEST(CopyContainment, AContinueNeverResumesRangesThroughASymbolicLink) {
                      [](PFileData& R) { EXPECT_EQ(R.Status(), TDownloadState::CreateError); });
     }
 }
+
+// The offers of one pass of the pool look at a folder once; a folder that
+// became a link after the pass is seen by the next one, and the files below
+// it fail without being fetched.
+TEST(CopyContainment, AFolderThatBecomesALinkIsSeenByTheNextPassOfOffers) {
+    SiteRunFixture F;
+    F.Site.SetStartURL(F.Server.Url("/"));
+    TClientData& Run = F.MakeRun(TSiteAction::Strip);
+    Run.InitialiseDownload();
+    std::vector<int> Below;
+    for (const char* Name : {"a.png", "b.png", "c.png"})
+        Below.push_back(Run.AddLink(F.Server.Url(std::string("/sub/") + Name), "", "", 0, 0, 0,
+                                    F.Folder + "sub/"));
+    // The first offer makes the folder, the second finds it a plain folder.
+    std::set<std::string> Offered;
+    TURLData Request;
+    while (Offered.size() < 2 && Run.GetNextFile(Request))
+        if (Request.FileName.starts_with(F.Folder + "sub/"))
+            Offered.insert(Request.FileName);
+    ASSERT_EQ(Offered.size(), 2u);
+
+    const std::string Outside = testsupport::MakeTempFolder("outside");
+    fs::rename(F.Folder + "sub", Outside + "sub");
+    fs::create_directory_symlink(Outside + "sub", F.Folder + "sub");
+    ++F.Client->FillPass;
+    while (Run.GetNextFile(Request))
+        EXPECT_FALSE(Request.FileName.starts_with(F.Folder + "sub/")) << Request.FileName;
+    int Refused = 0;
+    for (const int Index : Below)
+        F.WithRecord(Index, [&](PFileData& R) {
+            Refused += R.Status() == TDownloadState::CreateError ? 1 : 0;
+        });
+    EXPECT_EQ(Refused, 1);
+    EXPECT_TRUE(fs::is_empty(Outside + "sub"));
+}

@@ -478,6 +478,20 @@ TEST(HttpFile, FailedTransfersLeaveNoFileBehind) {
     }
 }
 
+// A part file left by an earlier run that stopped mid-transfer is made anew:
+// none of its bytes reach the stored file, and nothing of it is left.
+TEST(HttpFile, APartFileLeftBehindIsReplaced) {
+    HttpTestServer server;
+    server.Route("/file", HttpTestResponse::Text("new"));
+    FileTransfer t;
+    const std::string part = t.Http.FileName + ".part";
+    std::ofstream(part, std::ios::binary) << "a longer stale beginning";
+    ASSERT_TRUE(t.Run(server.Url("/file")));
+    EXPECT_EQ(t.Http.DownloadState(), TDownloadState::Success);
+    EXPECT_EQ(t.Body(), "new");
+    EXPECT_FALSE(std::filesystem::exists(part));
+}
+
 // A write error while the body arrives: the file size limit of the process
 // makes a write fail as a full disk would.
 TEST(HttpFile, WriteErrorIsAStreamErrorAndKeepsTheStoredCopy) {

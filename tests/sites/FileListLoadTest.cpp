@@ -2,13 +2,17 @@
 
 #include "tests/sites/FileListSupport.h"
 #include "tests/support/FileText.h"
+#include "tests/support/FuzzInputs.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
+#include <random>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -156,6 +160,105 @@ TEST(FileListLoad, WaitingForTheLoadCompletesItAtOnce) {
     EXPECT_EQ(Loaded, 1);
     ASSERT_TRUE(Queue.RunNext());
     EXPECT_EQ(Loaded, 1);
+}
+
+// A list loaded in the caller's thread reads lists in the form they are
+// written in without the general tag reader: whatever the file holds, the
+// records come out as the general reader (a load in the background) gives
+// them.
+TEST(FileListLoad, ALoadAtOnceReadsEveryFileAsTheBackgroundLoadDoes) {
+    using namespace std::string_view_literals;
+    const std::string Site = testsupport::MakeTempFolder("site");
+    std::vector<std::string> Inputs = testsupport::FuzzSeeds("file-list");
+    {
+        // Everything the writer does: texts quoted both ways, bare flags,
+        // dates, large sizes, post data.
+        TDiskFileList Written("", Site);
+        const int Page =
+            Written.AddFile("http://example.com/a?x=\"1\"", "q=1&r=%", Site + "a b/p\"q'.html", 0,
+                            1, 2, -1, "Login", TFileFlag::NewExtension | TFileFlag::RootFile);
+        auto Item = Written.GetItem(Page);
+        Item->SetReasonPhrase("Line\r\nbreak \"quoted\" '%' ></file> <file");
+        Item->SetFileDate(45021.2549537037);
+        Item->SetFileSize(5000000000);
+        Item->SetContinueThisGo(true);
+        Item->SetNewFile(true);
+        Item.reset();
+        Written.AddFile("http://example.com/b.png", "", Site + "b.png", 1, 0, 0, Page, "", 0);
+        const std::string Folder = testsupport::MakeTempFolder("written");
+        Written.SaveToFile(Folder + "FileList.cfg");
+        Inputs.push_back(testsupport::ReadFileText(Folder + "FileList.dat"));
+    }
+    const std::string Record = "<file url=\"http://a/x\" destination=\"x.html\" status=\"2\"";
+    for (const std::string_view Rest : {"></file>"sv,
+                                        " status=\" 3\"></file>"sv,
+                                        " status=\"$1F\"></file>"sv,
+                                        " status=\"2.5\"></file>"sv,
+                                        " filedate=\"45000,5\"></file>"sv,
+                                        " filedate=\"4.5E4\"></file>"sv,
+                                        " filesize=\" 12 \"></file>"sv,
+                                        " filesize=\"x\"></file>"sv,
+                                        " fileflags=300></file>"sv,
+                                        " nofile=\"yes\"></file>"sv,
+                                        " nofile=\"0\"></file>"sv,
+                                        " NOFILE=\"1\"></file>"sv,
+                                        " newfile=\"false\"></file>"sv,
+                                        " other=\"1\"></file>"sv,
+                                        " url='http://a/%22y%27'></file>"sv,
+                                        " destination=\"../out.html\"></file>"sv,
+                                        " destination=\"/etc/x\"></file>"sv,
+                                        " status=\"2\"x></file>"sv,
+                                        " status=\"3\"status=\"4\"></file>"sv,
+                                        " status = \"2\"></file>"sv,
+                                        " status></file>"sv,
+                                        "></file>text between"sv,
+                                        "></FILE>"sv,
+                                        ">"sv,
+                                        ""sv,
+                                        " status=\"2"sv,
+                                        "\t></file>"sv,
+                                        "\0></file>"sv})
+        Inputs.push_back(Record + std::string(Rest) + "\r\n" + Record + "></file>\r\n");
+    Inputs.push_back("<FILE url=\"http://a/y\"></file>");
+    Inputs.push_back("\xEF\xBB\xBF" + Record + "></file>");
+    std::mt19937 Random(20251217u);
+    const std::vector<std::string_view> Pieces = {"<file ",
+                                                  "></file>\r\n",
+                                                  " destination=\"",
+                                                  " Status='",
+                                                  "\"",
+                                                  "'",
+                                                  "=",
+                                                  " ",
+                                                  "\r\n",
+                                                  " fileflags=",
+                                                  "%",
+                                                  "\0"sv,
+                                                  "$",
+                                                  "-",
+                                                  ",",
+                                                  "."};
+    for (int Round = 0; Round < 300; ++Round)
+        Inputs.push_back(testsupport::MutateInput(Inputs[static_cast<std::size_t>(Round) % 8],
+                                                  Pieces, 64, 16, Random));
+
+    for (const std::string& Input : Inputs) {
+        SCOPED_TRACE(testsupport::EscapedInput(Input));
+        const std::string Data = testsupport::MakeTempFolder("data");
+        testsupport::WriteFileText(Data + "FileList.dat", Input);
+        MainQueue Queue;
+        TDiskFileList Background("", Site, Queue.Poster());
+        Background.LoadFromFile(Data + "FileList.cfg", [](TFileList*) {});
+        Background.WaitForLoad();
+        TDiskFileList AtOnce("", Site);
+        AtOnce.LoadFromFile(Data + "FileList.cfg", nullptr);
+        ASSERT_EQ(AtOnce.Count(), Background.Count());
+        EXPECT_EQ(AtOnce.AbsolutePaths(), Background.AbsolutePaths());
+        for (int Position = 0; Position < AtOnce.Count(); ++Position)
+            EXPECT_EQ(testsupport::ReadRecord(AtOnce, Position),
+                      testsupport::ReadRecord(Background, Position))
+                << "record " << Position;
+    }
 }
 
 } // namespace
