@@ -6,13 +6,16 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <csignal>
+#include <ctime>
 #include <deque>
 #include <fcntl.h>
 #include <map>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <optional>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/eventfd.h>
@@ -189,23 +192,29 @@ void HttpTestServer::Impl::Run() {
         for (const Listener& listener : Listeners) {
             fds.push_back({listener.Fd, POLLIN, 0});
         }
-        int timeout = -1;
-        const auto now = Clock::now();
+        // The earliest wake-up of a waiting answer, to the nanosecond: a
+        // delay is kept as given, not rounded up to the next millisecond.
+        std::optional<Clock::time_point> wakeAt;
         for (const auto& c : Connections) {
             short events = POLLIN;
             if (c->OutPos < c->Out.size() || c->SslWantsWrite) {
                 events |= POLLOUT;
             }
             fds.push_back({c->Fd, events, 0});
-            if (c->Waiting) {
-                const auto ms =
-                    std::chrono::duration_cast<std::chrono::milliseconds>(c->WakeAt - now).count() +
-                    1;
-                const int wait = ms < 0 ? 0 : static_cast<int>(ms);
-                timeout = timeout < 0 ? wait : std::min(timeout, wait);
+            if (c->Waiting && (!wakeAt || c->WakeAt < *wakeAt)) {
+                wakeAt = c->WakeAt;
             }
         }
-        if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
+        timespec wait{};
+        if (wakeAt) {
+            const auto ns = std::max<std::int64_t>(
+                0, std::chrono::duration_cast<std::chrono::nanoseconds>(*wakeAt - Clock::now())
+                       .count());
+            wait.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+            wait.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+        }
+        if (ppoll(fds.data(), fds.size(), wakeAt ? &wait : nullptr, nullptr) < 0 &&
+            errno != EINTR) {
             return;
         }
         std::size_t index = 1;
