@@ -60,6 +60,7 @@ struct CurlMulti::Impl {
     std::vector<CurlTransfer*> PendingAdds;
     std::vector<std::unique_ptr<CurlTransfer>> Retired;
     std::vector<curl_socket_t> Suspended;
+    std::vector<CURL*> SpareEasy;
     bool TimerMissed = false;
     int Inside = 0;
 
@@ -137,6 +138,11 @@ CurlMulti::~CurlMulti() {
         curl_multi_remove_handle(impl->Multi, transfer->Easy());
     }
     impl->Retired.clear();
+    // After the retired transfers, which give their handles back here.
+    for (CURL* easy : impl->SpareEasy) {
+        curl_easy_cleanup(easy);
+    }
+    impl->SpareEasy.clear();
     curl_share_cleanup(impl->Share);
     for (auto& [socket, watch] : impl->Watches) {
         delete watch.Read;
@@ -182,6 +188,32 @@ void CurlMulti::Release(std::unique_ptr<CurlTransfer> transfer) {
 
 void CurlMulti::Post(std::function<void()> fn) {
     QMetaObject::invokeMethod(FImpl->Holder, std::move(fn), Qt::QueuedConnection);
+}
+
+CURL* CurlMulti::TakeEasy() {
+    CurlMulti* multi = Current();
+    if (multi == nullptr || multi->FImpl->SpareEasy.empty()) {
+        return curl_easy_init();
+    }
+    CURL* easy = multi->FImpl->SpareEasy.back();
+    multi->FImpl->SpareEasy.pop_back();
+    return easy;
+}
+
+void CurlMulti::GiveBackEasy(CURL* easy) {
+    if (easy == nullptr) {
+        return;
+    }
+    CurlMulti* multi = Current();
+    if (multi == nullptr ||
+        multi->FImpl->SpareEasy.size() >= static_cast<std::size_t>(kKeptConnections)) {
+        curl_easy_cleanup(easy);
+        return;
+    }
+    // A reset keeps the handle's buffers but none of its options (the share
+    // stays; Add sets it anyway). Connections live in the multi handle.
+    curl_easy_reset(easy);
+    multi->FImpl->SpareEasy.push_back(easy);
 }
 
 void CurlMulti::Impl::SocketAction(curl_socket_t socket, int events, QSocketNotifier* notifier) {

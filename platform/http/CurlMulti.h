@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+#include <curl/curl.h>
+
 namespace platform::detail {
 
 class CurlTransfer;
@@ -32,6 +34,16 @@ public:
     static void Release(std::unique_ptr<CurlTransfer> transfer);
     // Runs fn from the event loop later (never inside the caller).
     void Post(std::function<void()> fn);
+
+    // An easy handle with every option at its default: one a finished
+    // transfer gave back when there is one (making and freeing a handle per
+    // request costs more than resetting one), else a new one. nullptr when
+    // libcurl has no memory left.
+    static CURL* TakeEasy();
+    // Takes back the handle of a transfer that is not (or no longer) in the
+    // multi handle, and frees it when there is no multi handle any more or
+    // enough are kept.
+    static void GiveBackEasy(CURL* easy);
 
     struct Impl;
 

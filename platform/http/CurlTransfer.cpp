@@ -1,5 +1,6 @@
 #include "platform/http/CurlTransfer.h"
 
+#include "platform/http/CurlMulti.h"
 #include "platform/http/HttpUrl.h"
 
 #include <algorithm>
@@ -40,7 +41,8 @@ constexpr unsigned long kAuthMethods = CURLAUTH_BASIC | CURLAUTH_NTLM;
 
 CurlTransfer::CurlTransfer(CurlTransferOwner* owner, const HttpRequestSettings& settings,
                            CurlRequest request)
-    : FEasy(curl_easy_init()), FOwner(owner), FSerial(gNextSerial++), FRequest(std::move(request)) {
+    : FEasy(CurlMulti::TakeEasy()), FOwner(owner), FSerial(gNextSerial++),
+      FRequest(std::move(request)) {
     if (FEasy == nullptr) {
         throw std::bad_alloc();
     }
@@ -48,7 +50,7 @@ CurlTransfer::CurlTransfer(CurlTransferOwner* owner, const HttpRequestSettings& 
 }
 
 CurlTransfer::~CurlTransfer() {
-    curl_easy_cleanup(FEasy);
+    CurlMulti::GiveBackEasy(FEasy);
     curl_slist_free_all(FHeaders);
 }
 
@@ -64,7 +66,8 @@ void CurlTransfer::Configure(const HttpRequestSettings& settings) {
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     if (settings.TimeOut.count() > 0 && settings.LowSpeedLimit > 0) {
         const long Window = std::max<long>(
-            1, static_cast<long>(std::chrono::ceil<std::chrono::seconds>(settings.TimeOut).count()));
+            1,
+            static_cast<long>(std::chrono::ceil<std::chrono::seconds>(settings.TimeOut).count()));
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(settings.LowSpeedLimit));
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, Window);
     }

@@ -64,6 +64,10 @@ struct HttpClient::Impl final : detail::CurlTransferOwner {
     bool SetState(HttpState state);
     void Activity() { LastActivity = std::chrono::steady_clock::now(); }
     void TimeOutTick();
+    void ArmTimeOut(std::chrono::milliseconds delay) {
+        TimeOutDue = std::chrono::steady_clock::now() + delay;
+        TimeOutTimer.start(delay);
+    }
     std::string HeaderValue(std::string_view name) const;
 
     // Runs an event handler. False when the transfer it belonged to is over
@@ -83,12 +87,14 @@ struct HttpClient::Impl final : detail::CurlTransferOwner {
     std::unique_ptr<CurlTransfer> Transfer;
     QTimer TimeOutTimer;
     std::chrono::milliseconds TimeOut{0};
+    std::chrono::steady_clock::time_point TimeOutDue; // when TimeOutTimer fires
     std::chrono::steady_clock::time_point LastActivity;
 
     // The transfer.
     std::string Url;
     int Relocations = 0;
-    detail::HttpOrigin Origin; // of the first address: the login's and cookie's owner
+    detail::HttpOrigin Origin;    // of the first address: the login's and cookie's owner
+    detail::HttpOrigin HopOrigin; // of Url, or of RedirectTarget once that is set
     bool IsPost = false;
     std::string Body;
 
@@ -191,14 +197,21 @@ void HttpClient::Impl::Start(bool isPost, std::string body) {
     State = HttpState::Connecting;
     TimeOut = Self.Settings.TimeOut;
     Activity();
-    if (TimeOut.count() > 0) {
-        TimeOutTimer.start(TimeOut);
+    // The check is left armed between transfers: one that comes before
+    // this transfer's time-out re-arms itself from the last activity, so
+    // only a later one is moved (arming a timer costs more than a request
+    // on a kept-alive connection).
+    if (TimeOut.count() <= 0) {
+        TimeOutTimer.stop();
+    } else if (!TimeOutTimer.isActive() || TimeOutDue > LastActivity + TimeOut) {
+        ArmTimeOut(TimeOut);
     }
     std::string error;
     if (!detail::ParseHttpOrigin(Url, Origin, error)) {
         FailLater(HttpFailure::ConnectError, error);
         return;
     }
+    HopOrigin = Origin;
     if (!IsValidRange(Self.Settings.RangeBegin, Self.Settings.RangeEnd)) {
         FailLater(HttpFailure::ConnectError, "Invalid byte range " +
                                                  std::to_string(Self.Settings.RangeBegin) + " to " +
@@ -209,19 +222,14 @@ void HttpClient::Impl::Start(bool isPost, std::string body) {
 }
 
 void HttpClient::Impl::StartHop() {
-    detail::HttpOrigin origin;
-    std::string error;
-    if (!detail::ParseHttpOrigin(Url, origin, error)) {
-        FailLater(HttpFailure::ConnectError, error);
-        return;
-    }
-    if (detail::IsReservedInvalidHost(origin.Host)) {
-        FailLater(HttpFailure::CantResolve, "Could not resolve host: " + origin.Host);
+    // Url was parsed into HopOrigin when it was taken up.
+    if (detail::IsReservedInvalidHost(HopOrigin.Host)) {
+        FailLater(HttpFailure::CantResolve, "Could not resolve host: " + HopOrigin.Host);
         return;
     }
     // The login and the cookies belong to the first address's scheme, host
     // and port; a redirection elsewhere goes without them.
-    const bool sameOrigin = origin == Origin;
+    const bool sameOrigin = HopOrigin == Origin;
     Transfer = std::make_unique<CurlTransfer>(
         this, Self.Settings, detail::CurlRequest{Url, IsPost, Body, sameOrigin, sameOrigin});
     CurlMulti::Instance().Add(Transfer.get());
@@ -238,7 +246,6 @@ void HttpClient::Impl::FailLater(HttpFailure failure, const std::string& text) {
 }
 
 void HttpClient::Impl::Finish(HttpFailure failure, const std::string& text) {
-    TimeOutTimer.stop();
     CurlMulti::Release(std::move(Transfer));
     ++Generation;
     Failure = failure;
@@ -268,13 +275,13 @@ void HttpClient::Impl::Finish(HttpFailure failure, const std::string& text) {
 }
 
 void HttpClient::Impl::TimeOutTick() {
-    if (State == HttpState::Ready) {
+    if (State == HttpState::Ready || TimeOut.count() <= 0) {
         return;
     }
     const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - LastActivity);
     if (idle < TimeOut) {
-        TimeOutTimer.start(TimeOut - idle);
+        ArmTimeOut(TimeOut - idle);
         return;
     }
     Finish(HttpFailure::TimedOut, kTimeOutText);
@@ -368,9 +375,8 @@ bool HttpClient::Impl::HeaderEnd() {
     if (IsFollowedStatus(StatusCode) && !location.empty() && Relocations < kMaxRelocations) {
         const std::string target = detail::EncodeUnsafeUrlBytes(
             detail::ResolveUrl(Url, detail::EncodeUnsafeUrlBytes(location)));
-        detail::HttpOrigin origin;
         std::string error;
-        if (!target.empty() && detail::ParseHttpOrigin(target, origin, error)) {
+        if (!target.empty() && detail::ParseHttpOrigin(target, HopOrigin, error)) {
             RedirectTarget = target;
         }
     }
