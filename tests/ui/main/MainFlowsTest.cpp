@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -500,11 +501,25 @@ TEST_F(MainFlows, AddEditDeleteOpenAndImport) {
         ASSERT_NE(New, nullptr);
         New->Name->setText(Now ? QStringLiteral("Now") : QStringLiteral("Later"));
         (Now ? New->SchedNow : New->SchedOnDay)->setChecked(true);
+        // Tomorrow: a site planned for today at the default 23:00 is due at
+        // once late in the evening.
+        if (!Now)
+            New->SchedDay->setCurrentIndex(1);
         New->OK->click();
         ASSERT_TRUE(RunEventLoopUntil([&] { return Form->OpenWizard() == nullptr; }));
         TSite* Added = List.Sites(List.Count() - 1);
-        EXPECT_EQ(Added->Running(), Now);
-        EXPECT_TRUE(RunEventLoopUntil([&] { return !Added->Running(); }));
+        // A run of one small page may already be over here: what it copied
+        // shows that it ran.
+        const auto Copied = [Added] {
+            return !Added->Running() && !Added->RootFile().empty() &&
+                   std::filesystem::is_regular_file(Added->RootFile());
+        };
+        if (Now) {
+            EXPECT_TRUE(RunEventLoopUntil(Copied)) << Added->RootFile();
+        } else {
+            EXPECT_FALSE(Added->Running());
+            EXPECT_FALSE(Copied());
+        }
     }
     EXPECT_TRUE(Form->FPlannedDownload);
 }
