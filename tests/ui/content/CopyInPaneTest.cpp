@@ -142,6 +142,7 @@ TEST_F(CopyInPane, BrowsesAsInABrowserOpenedOnTheFolder) {
 TEST_F(CopyInPane, ScriptsReadOnlyTheCopysOwnFiles) {
     TSite* Site = MakeCopy();
     Write("data/inside.txt", "inside");
+    Write("data/odd #?%.txt", "odd");
     Write("sub/index.html", "sub index");
     Write("Siteloom/Secret.dat", "secret");
     std::filesystem::create_directory_symlink(Beside, Folder + "outside");
@@ -159,6 +160,7 @@ TEST_F(CopyInPane, ScriptsReadOnlyTheCopysOwnFiles) {
     } Cases[] = {
         {"data/inside.txt", "inside"},
         {"data/inside.txt?x=1#y", "inside"},
+        {"data/odd%20%23%3F%25.txt", "odd"},
         {"sub/", "sub index"},
         {"data/missing.txt", "refused"},
         {"Siteloom/Secret.dat", "refused"},
