@@ -162,6 +162,7 @@ TEST_F(CopyInPane, ScriptsReadOnlyTheCopysOwnFiles) {
         {"data/inside.txt?x=1#y", "inside"},
         {"data/odd%20%23%3F%25.txt", "odd"},
         {"sub/", "sub index"},
+        {"sub", "sub index"},
         {"data/missing.txt", "refused"},
         {"Siteloom/Secret.dat", "refused"},
         {"../sentinel.txt", "refused"},
