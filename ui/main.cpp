@@ -27,9 +27,9 @@ constexpr const char* ProductName = "Quillfen";
 } // namespace
 
 int main(int argc, char** argv) {
-    // The program's own page scheme must be known before the application
+    // The program's own page schemes must be known before the application
     // object exists.
-    RegisterAppScheme();
+    RegisterBrowserSchemes();
     // The embedded browser shares its OpenGL contexts with the windows.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TApplication Application(argc, argv);

@@ -1,5 +1,7 @@
 #include "ui/browser/BrowserProfiles.h"
 
+#include "ui/browser/CopyScheme.h"
+
 #include <QCoreApplication>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
@@ -44,10 +46,16 @@ QWebEngineProfile* MakeProfile(TBrowserProfile Kind) {
     if (Kind == TBrowserProfile::Copies || Kind == TBrowserProfile::Wizard) {
         // A local page reads other local files only as a page, never with a
         // script: a downloaded page must not read the user's files. The
-        // command pages run no script and are only the program's own, built
-        // in the data folder around the style sheet in the program folder,
-        // so they keep file access for their style sheet and pictures.
+        // copies come through a scheme of their own that answers only each
+        // copy's files, so they still have what they use; this holds for a
+        // local file outside any copy. The command pages run no script and
+        // are only the program's own, built in the data folder around the
+        // style sheet in the program folder, so they keep file access for
+        // their style sheet and pictures.
         Settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    }
+    if (Kind == TBrowserProfile::Copies) {
+        InstallCopyScheme(Profile);
     }
     if (Kind == TBrowserProfile::Wizard) {
         // The wizard shows a stored copy of a remote page: its pictures and
@@ -63,7 +71,8 @@ QWebEngineProfile* MakeProfile(TBrowserProfile Kind) {
 
 } // namespace
 
-void RegisterAppScheme() {
+void RegisterBrowserSchemes() {
+    RegisterCopyScheme();
     if (QWebEngineUrlScheme::schemeByName(kAppScheme).name() == kAppScheme) {
         return;
     }

@@ -11,10 +11,11 @@ enum class TBrowserProfile {
     Wizard,   // the browser wizard's pages, local and remote; kept for one use only
 };
 
-// Registers the "app" scheme of the program's page commands with the
-// browser engine: a local scheme, so that no remote page can link to it.
-// Must run before the application object exists.
-void RegisterAppScheme();
+// Registers the program's schemes with the browser engine: "app" of the
+// page commands, a local scheme, so that no remote page can link to it, and
+// the scheme the copies are shown through. Must run before the application
+// object exists.
+void RegisterBrowserSchemes();
 
 // The profile of that kind, made on first use and owned by the application
 // object. Pages of a profile must be gone before the application ends.

@@ -2,6 +2,7 @@
 
 #include "foundation/WebPageLauncher.h"
 #include "ui/browser/BrowserPage.h"
+#include "ui/browser/CopyScheme.h"
 
 #include <QPrintDialog>
 #include <QPrinter>
@@ -13,8 +14,10 @@
 
 namespace {
 
+// An address as the program reports it: a page of a copy by the local file
+// it shows.
 std::string Text(const QUrl& Url) {
-    return Url.toString(QUrl::FullyEncoded).toStdString();
+    return LocalAddressOf(Url).toString(QUrl::FullyEncoded).toStdString();
 }
 
 // An address as a user gives it: a local path is the file it names, and a
@@ -81,13 +84,17 @@ TBrowserPage& TWebEngineControl::PageOf(TBrowserProfile Profile) {
         }
     });
     connect(Page, &QWebEnginePage::loadFinished, this, [this, Page] {
+        if (FUncommitted.erase(Page) > 0) {
+            Committed(*Page, Page->url());
+        }
         if (IsActive(Page) && OnProgressChange) {
             OnProgressChange(0, 0);
         }
     });
     connect(Page, &QWebEnginePage::linkHovered, this, [this, Page](const QString& Link) {
         if (Page == FShown && OnStatusTextChange) {
-            OnStatusTextChange(Link.toStdString());
+            const QUrl Url(Link);
+            OnStatusTextChange(IsCopyAddress(Url) ? Text(Url) : Link.toStdString());
         }
     });
     return *Page;
@@ -106,7 +113,17 @@ bool TWebEngineControl::IsActive(const QObject* Page) const {
     return Page == FShown || Page == FPendingShow;
 }
 
+QUrl TWebEngineControl::ShownAddress(const QUrl& Url) const {
+    return FKind == TBrowserControlKind::Sites ? CopyAddressOf(Url) : Url;
+}
+
 std::optional<TBrowserProfile> TWebEngineControl::ProfileFor(const QUrl& Url) const {
+    if (IsCopyAddress(Url)) {
+        if (FKind == TBrowserControlKind::Sites) {
+            return TBrowserProfile::Copies;
+        }
+        return std::nullopt;
+    }
     const QString Scheme = Url.scheme().toLower();
     if (FKind == TBrowserControlKind::Wizard) {
         if (Scheme == QLatin1String("http") || Scheme == QLatin1String("https") ||
@@ -175,11 +192,13 @@ bool TWebEngineControl::NavigationRequest(TBrowserPage& Page, const QUrl& Url,
         OpenWebPage(Args.URL, false);
         return false;
     }
-    if (SamePage) {
+    // A local file of a copy is shown through the copy's scheme.
+    const QUrl Target = ShownAddress(Url);
+    if (SamePage && Target == Url) {
         FMoving.erase(&Page);
         return true;
     }
-    LoadIn(PageOf(*Profile), Url, Args.PostData);
+    LoadIn(PageOf(*Profile), Target, Args.PostData);
     return false;
 }
 
@@ -199,7 +218,7 @@ void TWebEngineControl::WindowRequest(TBrowserPage& Page, const QUrl& Url,
         OnBeforeNavigate2(Args);
     }
     if (!Args.Cancel) {
-        LoadIn(PageOf(*Profile), Url, std::string());
+        LoadIn(PageOf(*Profile), ShownAddress(Url), std::string());
     }
 }
 
@@ -220,6 +239,14 @@ void TWebEngineControl::LoadIn(TBrowserPage& Page, const QUrl& Url, const std::s
 }
 
 void TWebEngineControl::Committed(TBrowserPage& Page, const QUrl& Url) {
+    // For a load the program starts into a scheme of its own, the engine
+    // tells the new address as the load starts, before the page's history
+    // has the entry: the end of the load commits it.
+    if (Page.history()->currentItem().url() != Url) {
+        FUncommitted.insert(&Page);
+        return;
+    }
+    FUncommitted.erase(&Page);
     if (&Page != FShown) {
         if (&Page != FPendingShow) {
             return;
@@ -236,7 +263,7 @@ void TWebEngineControl::Committed(TBrowserPage& Page, const QUrl& Url) {
 }
 
 void TWebEngineControl::Navigate(const std::string& URL) {
-    const QUrl Url = ToUrl(URL);
+    const QUrl Url = ShownAddress(ToUrl(URL));
     const std::optional<TBrowserProfile> Profile = ProfileFor(Url);
     if (!Profile) {
         return;

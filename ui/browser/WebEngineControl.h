@@ -40,7 +40,9 @@ enum class TBrowserControlKind {
 // Only the main frame's navigations are reported and ruled: file, http and
 // https addresses are shown, and in a browser of commands app:// addresses,
 // which only its local pages may reach. A mailto link goes to the user's
-// mail program; every other scheme is refused.
+// mail program; every other scheme is refused. A browser of the copies
+// shows the files of a copy through the copies' scheme (ui/browser/
+// CopyScheme.h) and reports them as the local files they are.
 class TWebEngineControl : public QObject, public TBrowserControl {
     Q_OBJECT
 
@@ -64,6 +66,9 @@ private:
     TBrowserPage& PageOf(TBrowserProfile Profile);
     int IdOf(const TBrowserPage& Page) const;
     std::optional<TBrowserProfile> ProfileFor(const QUrl& Url) const;
+    // Where the control shows the address: a file of a copy through the
+    // copies' scheme, in a browser of the copies.
+    QUrl ShownAddress(const QUrl& Url) const;
     bool NavigationRequest(TBrowserPage& Page, const QUrl& Url,
                            QWebEnginePage::NavigationType Type);
     void WindowRequest(TBrowserPage& Page, const QUrl& Url, const std::string& Name);
@@ -82,6 +87,9 @@ private:
     TBrowserPage* FPendingShow = nullptr; // shown once its navigation commits
     // Pages moving in their own history: their next commit is no new entry.
     std::set<const TBrowserPage*> FMoving;
+    // Pages whose address changed before their history had the entry: the
+    // end of the load commits it.
+    std::set<const TBrowserPage*> FUncommitted;
     TJointHistory FHistory;
     bool FCanGoBack = false;
     bool FCanGoForward = false;

@@ -28,7 +28,7 @@
 #include <gtest/gtest.h>
 
 void testsupport::BeforeApplication() {
-    RegisterAppScheme();
+    RegisterBrowserSchemes();
 }
 
 namespace {

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 void testsupport::BeforeApplication() {
-    RegisterAppScheme();
+    RegisterBrowserSchemes();
 }
 
 namespace {

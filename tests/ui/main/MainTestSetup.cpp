@@ -3,5 +3,5 @@
 #include "tests/support/WebEngineMain.h"
 
 void testsupport::BeforeApplication() {
-    RegisterAppScheme();
+    RegisterBrowserSchemes();
 }

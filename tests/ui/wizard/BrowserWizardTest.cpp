@@ -30,7 +30,7 @@
 #include <vector>
 
 void testsupport::BeforeApplication() {
-    RegisterAppScheme();
+    RegisterBrowserSchemes();
 }
 
 namespace {
