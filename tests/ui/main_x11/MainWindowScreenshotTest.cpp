@@ -6,6 +6,7 @@
 #include "sites/SiteList.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/WebEngineMain.h"
+#include "ui/browser/BrowserProfiles.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -26,6 +27,9 @@ void testsupport::BeforeApplication() {
         qputenv("QT_QPA_PLATFORM", "xcb");
         qputenv("QT_XCB_GL_INTEGRATION", "none");
     }
+    // The tray tests make the main window, whose browser profiles answer the
+    // program's own schemes.
+    RegisterBrowserSchemes();
 }
 
 namespace {
