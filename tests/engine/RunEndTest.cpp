@@ -204,6 +204,28 @@ TEST(RunEnd, AStartAddressWithSlashesInItsQueryIsFetchedAndStored) {
     EXPECT_TRUE(std::filesystem::exists(Site.Folder() + "a.html"));
 }
 
+// A start address of a folder with a query is stored under a name a file
+// manager shows: the folder's index page, numbered, never a dot file.
+TEST(RunEnd, AStartPageWithAQueryIsNeverStoredAsAHiddenFile) {
+    for (const char* Start : {"/c7/?folder=/tmp/x/", "/c7/?a=b", "/?q=1"}) {
+        SCOPED_TRACE(Start);
+        EngineFixture F;
+        F.Server.Route("/c7/", Page("<html><body>start</body></html>"));
+        F.Server.Route("/", Page("<html><body>start</body></html>"));
+        F.Engine->SetThreadCount(2);
+        TSite& Site = F.NewSite("query", Start);
+        F.Engine->AddSite(Site, TSiteAction::Strip, false, false);
+        ASSERT_TRUE(F.WaitForDone(1));
+        EXPECT_EQ(F.Done[0].EndStatus, TEndStatus::CompleteWorking);
+        const std::filesystem::path Root(Site.RootFile());
+        EXPECT_EQ(Root.parent_path().string() + "/", Site.Folder());
+        EXPECT_FALSE(Root.filename().string().starts_with(".")) << Root;
+        EXPECT_NE(ReadFileText(Root.string()).find("start"), std::string::npos) << Root;
+        for (const auto& Entry : std::filesystem::directory_iterator(Site.Folder()))
+            EXPECT_FALSE(Entry.path().filename().string().starts_with(".")) << Entry.path();
+    }
+}
+
 // Every step of the chain is a record of its own ("Location: a/" leads one
 // folder deeper each time): the relocations still count from the link that
 // began it.
