@@ -1,15 +1,14 @@
 // A site of addresses as long as a link may be: the lists keep each whole,
 // while the report and the run log show it by its start and end, so that
 // neither grows to many times the copy itself.
-#include "foundation/GlobalLocations.h"
 #include "foundation/StringUtil.h"
 #include "foundation/UrlEscape.h"
 #include "tests/engine/DLEngineFixture.h"
+#include "tests/engine/ProgramPages.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,10 +27,8 @@ std::size_t Occurrences(const std::string& Text, const std::string& Part) {
 } // namespace
 
 TEST(LongAddresses, TheListsKeepThemWholeAndTheReportAndLogShowThemShortened) {
-    // The report is made from the program's template of the source tree.
-    const char* Resources = std::getenv("TARNWICK_RESOURCES");
-    const std::string SavedProgramFolder = ProgramFolder;
-    ProgramFolder = std::string(Resources != nullptr ? Resources : "resources") + "/";
+    // The report is made from the program's template.
+    ProgramPages Pages;
     EngineFixture F;
     std::vector<std::string> Addresses;
     std::string Start = "<html><body>";
@@ -70,5 +67,4 @@ TEST(LongAddresses, TheListsKeepThemWholeAndTheReportAndLogShowThemShortened) {
     EXPECT_LT(List.size(), AddressBytes + 16 * 1024);
     EXPECT_LT(Report.size(), AddressBytes + 16 * 1024);
     EXPECT_LT(Log.size(), 64u * 1024);
-    ProgramFolder = SavedProgramFolder;
 }
