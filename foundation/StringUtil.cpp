@@ -295,3 +295,47 @@ std::string FloatToStr(double value) {
     }
     return out + digits.substr(0, whole) + "." + digits.substr(whole);
 }
+
+namespace {
+
+bool IsContinuationByte(char C) {
+    return (static_cast<unsigned char>(C) & 0xC0) == 0x80;
+}
+
+} // namespace
+
+std::string ShortenedText(std::string_view S, std::size_t Most) {
+    constexpr std::string_view Between = "...";
+    if (S.size() <= Most || Most <= Between.size())
+        return std::string(S);
+    const std::size_t Kept = Most - Between.size();
+    std::size_t Head = Kept - Kept / 2;
+    std::size_t Tail = S.size() - Kept / 2;
+    while (Head > 0 && IsContinuationByte(S[Head]))
+        --Head;
+    while (Tail < S.size() && IsContinuationByte(S[Tail]))
+        ++Tail;
+    std::string Out;
+    Out.reserve(Most);
+    Out.append(S.substr(0, Head)).append(Between).append(S.substr(Tail));
+    return Out;
+}
+
+std::string ShortenLongWords(std::string_view S, std::size_t Most) {
+    const auto IsBlank = [](char C) { return static_cast<unsigned char>(C) <= ' '; };
+    std::string Out;
+    std::size_t Pos = 0;
+    while (Pos < S.size()) {
+        std::size_t End = Pos;
+        const bool Blank = IsBlank(S[Pos]);
+        while (End < S.size() && IsBlank(S[End]) == Blank)
+            ++End;
+        const std::string_view Run = S.substr(Pos, End - Pos);
+        if (Blank || Run.size() <= Most)
+            Out.append(Run);
+        else
+            Out.append(ShortenedText(Run, Most));
+        Pos = End;
+    }
+    return Out;
+}

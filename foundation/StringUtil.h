@@ -66,6 +66,17 @@ int32_t SafeStrToInt(std::string_view S);
 // values that are no number.
 std::string FloatToStr(double Value);
 
+// How much of a text is shown where a long one would swamp what shows it (a
+// report row, a log line): addresses run to 64 KiB, and a list keeps them
+// whole, but a reader needs only their start and end.
+inline constexpr std::size_t ShownTextMost = 1024;
+// S when it has at most Most bytes; otherwise its start and its end with
+// "..." between, Most bytes in all, cut between characters of UTF-8.
+std::string ShortenedText(std::string_view S, std::size_t Most = ShownTextMost);
+// S with every run of bytes above code 32 that is longer than Most
+// shortened as ShortenedText does; the blanks between stay.
+std::string ShortenLongWords(std::string_view S, std::size_t Most = ShownTextMost);
+
 // S without any character of code 32 or less.
 std::string RemoveWhiteSpace(std::string_view S);
 

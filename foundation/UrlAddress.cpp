@@ -519,10 +519,38 @@ bool IsInURLFolder(std::string_view URL, std::string_view Other) {
     return Other.starts_with(folder);
 }
 
+namespace {
+
+// A host written as an address, not a name: an IPv6 literal in brackets, or
+// digits and dots only (an IPv4 address).
+bool IsAddressHost(std::string_view Host) {
+    if (Host.starts_with('['))
+        return true;
+    return !Host.empty() && Host.find('.') != npos &&
+           std::all_of(Host.begin(), Host.end(),
+                       [](char C) { return C == '.' || (C >= '0' && C <= '9'); });
+}
+
+} // namespace
+
 std::string MakeSiteName(std::string_view URL) {
     std::string_view text = URL;
     if (text.find("://") != npos)
         text = TextAfter(text, "://");
+    // A login in the address is no part of a name (which is shown and
+    // stored in the clear).
+    const size_t authorityEnd = std::min(text.find_first_of("/?#"), text.size());
+    const size_t at = text.substr(0, authorityEnd).rfind('@');
+    const std::string_view authority =
+        at == npos ? text.substr(0, authorityEnd) : text.substr(at + 1, authorityEnd - at - 1);
+    if (at != npos)
+        text.remove_prefix(at + 1);
+    // The labels of an address are no names: it is kept whole, with its port.
+    const size_t bracket = authority.rfind(']');
+    const size_t colon = authority.rfind(':');
+    const bool hasPort = colon != npos && (bracket == npos || colon > bracket);
+    if (IsAddressHost(hasPort ? authority.substr(0, colon) : authority))
+        return std::string(authority);
     const size_t dot = text.find('.');
     const std::string_view first = text.substr(0, dot);
     const std::string_view rest = dot == npos ? std::string_view() : text.substr(dot + 1);

@@ -243,15 +243,23 @@ int64_t TFastHTMLParser::ReadHTMLTag(int64_t P) {
     if (*N == '>')
         return N - Base;
 
+    const char* const Name = N;
+    N = raw::FindInSet<TagNameEnds>(N, End);
+    const int Ident = InternName(Name, N - Name);
+    const std::string_view NameText(Name, static_cast<std::size_t>(N - Name));
+    // An element nested deeper than browsers nest is read as text: nothing
+    // of it is recorded.
+    if (Kind == TTagKind::Opening && FNesting.Beyond(Ident, NameText)) {
+        N = SkipUnreadParams(N, End);
+        return (N < End ? N + 1 : N) - Base;
+    }
     TTagData* Tag = FRecords.NewTagData(this);
     Tags.Append(Tag);
     Tag->State = msOld;
     Tag->Offset = P;
-    Tag->NameOffset = N - Base;
-    const char* const Name = N;
-    N = raw::FindInSet<TagNameEnds>(N, End);
+    Tag->NameOffset = Name - Base;
     Tag->NameLength = N - Name;
-    Tag->Ident = InternName(Name, N - Name);
+    Tag->Ident = Ident;
     for (;;) {
         N = raw::SkipSpaces(N, End);
         if (N >= End) {
@@ -273,12 +281,17 @@ int64_t TFastHTMLParser::ReadHTMLTag(int64_t P) {
         }
     }
     Tag->Kind = Kind;
+    if (Kind == TTagKind::Opening)
+        FNesting.Opened(Ident, NameText);
+    else if (Kind == TTagKind::Closing)
+        FNesting.Closed(Ident);
     return N - Base;
 }
 
 void TFastHTMLParser::ReadHTML() {
     const int64_t Len = TextLength();
     int64_t P = 0;
+    FNesting.Clear();
     while (P < Len) {
         P = FindChar(FText, P, '<');
         if (P < Len)

@@ -5,6 +5,7 @@
 #include "parsing/FastHTMLData.h"
 #include "parsing/NameCache.h"
 #include "parsing/RecordPool.h"
+#include "parsing/TagNesting.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -56,7 +57,8 @@ public:
     // Bounds on what a hostile page can make the reader keep. A tag records
     // at most MaxTagParams attributes; those beyond stay in the text as they
     // are, unread. An event or style attribute longer than MaxListedValue is
-    // not searched for addresses. (Real pages stay far below both.)
+    // not searched for addresses. (Real pages stay far below both.) An
+    // element nested beyond TTagNesting::MaxDepth is read as text.
     static constexpr int MaxTagParams = 1024;
     static constexpr int64_t MaxListedValue = 64 * 1024;
 
@@ -160,5 +162,8 @@ private:
     // Event and style attributes of the tags just read, waiting for the
     // strings or addresses of their values.
     std::vector<TParamData*> FListParams;
+    // The depth of the page's elements so far: an opening tag beyond the
+    // depth browsers stop at is not recorded.
+    TTagNesting FNesting;
     TRecordPool FRecords;
 };

@@ -27,8 +27,12 @@ bool AdjustLocalName(TFileList& FileList, std::string_view PostData, std::string
     bool Numbered = false;
     std::string Result;
     if (Name.find('?') != std::string_view::npos || !PostData.empty()) {
-        Result = std::string(Name.substr(0, Name.find('?'))) + "." +
-                 std::to_string(FileList.Count()) + ".html";
+        Result = std::string(Name.substr(0, Name.find('?')));
+        // A folder's own page ("/s/?id=3") is its index page: a name of the
+        // number alone would be a hidden file.
+        if (Result.empty() || Result.back() == '/')
+            Result += "index";
+        Result += "." + std::to_string(FileList.Count()) + ".html";
         Numbered = true;
     } else {
         Result = std::string(Name);

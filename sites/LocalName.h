@@ -20,7 +20,8 @@ std::string LocalFileOf(const PFileData& Item);
 // - the name is cut at the first "#";
 // - a name with a query ("?") or a link with post data becomes the part
 //   before the "?", ".", the number of records in the list and ".html"
-//   ("/s/list.asp?id=3" with 17 records gives "/s/list.asp.17.html"); the
+//   ("/s/list.asp?id=3" with 17 records gives "/s/list.asp.17.html"), a
+//   folder's "index" comes first ("/s/?id=3" gives "/s/index.17.html"); the
 //   result is then true;
 // - every "%20" becomes a blank, then every "%" becomes "$";
 // - characters no file name may hold, and every control character, are

@@ -3,6 +3,7 @@
 #include "foundation/DateTime.h"
 #include "foundation/DateUtil.h"
 #include "foundation/PathNames.h"
+#include "foundation/StringUtil.h"
 #include "foundation/UrlAddress.h"
 #include "foundation/UrlEscape.h"
 #include "parsing/AbstractStripParser.h"
@@ -122,10 +123,12 @@ std::string FetchedFilesTable(TFileList& FileList, const std::string& ReportFile
         Table +=
             Cell(LocalHref(ExtractRelativeFilePath(File, ReportFile)), ExtractURLFileName(File));
         Table += Cell(LocalHref(ExtractRelativeFilePath(Folder, ReportFile)), Folder);
+        // The link leads to the whole address; its text shows a long one
+        // by its start and end.
         if (IsWebAddress(URL))
-            Table += Cell(XMLEncode(EncodeAddressForScript(URL)), URL);
+            Table += Cell(XMLEncode(EncodeAddressForScript(URL)), ShortenedText(URL));
         else
-            Table += "<td><p>" + XMLEncode(URL) + "</p></td>";
+            Table += "<td><p>" + XMLEncode(ShortenedText(URL)) + "</p></td>";
         Table += "</tr>\n";
     }
     return Table;

@@ -111,8 +111,12 @@ std::string EndStatusText(const TClientData& Run) {
     case TEndStatus::NotStarted:
         if (!Run.ListsNotRead.empty())
             return Run.ListsNotRead;
+        // The codes above 999 are the engine's own, for failures no server
+        // answered: only a status a server sent is shown.
         return "the start address could not be fetched: " +
-               (Run.NotStartedCode != 0 ? std::to_string(Run.NotStartedCode) + " " : "") +
+               (Run.NotStartedCode > 0 && Run.NotStartedCode < 1000
+                    ? std::to_string(Run.NotStartedCode) + " "
+                    : "") +
                Run.NotStartedText;
     case TEndStatus::StreamError:
         return "a file could not be written into the folder";

@@ -1,8 +1,8 @@
 // Peak heap memory of the link reader over hostile pages, divided by the
-// page's size: one tag with 20 MB of attributes, one 20 MB link address and
-// 20 MB of nested tags. Each case reads its page for links as a site run does
-// (find mode) and reports "peak/page", the most heap in use at once while it
-// read (the page's own text included) over the page's bytes.
+// page's size: one tag with 20 MB of attributes, one 20 MB link address,
+// 20 MB of nested tags and 20 MB of tags each closed at once. Each case reads its page for links as
+// a site run does (find mode) and reports "peak/page", the most heap in use at once while it read
+// (the page's own text included) over the page's bytes.
 #include "bench/parsing/BenchRewriter.h"
 
 #include <benchmark/benchmark.h>
@@ -129,9 +129,9 @@ void BM_PageMemory_AttributesInOneTag(benchmark::State& State) {
 BENCHMARK(BM_PageMemory_AttributesInOneTag)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_PageMemory_LongLink(benchmark::State& State) {
-    const std::string Page = Repeated("<html><body><a href=\"http://site.test/", "x",
-                                      "\">a</a></body></html>",
-                                      static_cast<std::size_t>(State.range(0)) * MB);
+    const std::string Page =
+        Repeated("<html><body><a href=\"http://site.test/", "x", "\">a</a></body></html>",
+                 static_cast<std::size_t>(State.range(0)) * MB);
     ReadForLinks(State, Page);
 }
 BENCHMARK(BM_PageMemory_LongLink)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -142,6 +142,14 @@ void BM_PageMemory_NestedTags(benchmark::State& State) {
     ReadForLinks(State, Page);
 }
 BENCHMARK(BM_PageMemory_NestedTags)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same number of tags, each closed: no nesting, one record per tag.
+void BM_PageMemory_ClosedTags(benchmark::State& State) {
+    const std::string Page = Repeated("<html><body>", "<b></b>", "</body></html>",
+                                      static_cast<std::size_t>(State.range(0)) * MB);
+    ReadForLinks(State, Page);
+}
+BENCHMARK(BM_PageMemory_ClosedTags)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

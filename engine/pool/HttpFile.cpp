@@ -6,6 +6,7 @@
 #include "platform/http/HttpErrors.h"
 #include "sites/FilterList.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -158,7 +159,10 @@ void TMyHTTP::Start(bool isPost, std::string body) {
         EndBeforeRequest(TDownloadState::FilteredOut, 0, std::string());
         return;
     }
+    // The idle time is this client's to watch (CheckTimeOut); the floor
+    // on a trickling transfer is the layer's, over the same window.
     Http.Settings.TimeOut = std::chrono::milliseconds(0);
+    Http.Settings.LowSpeedTime = std::chrono::seconds(std::max(TimeOut, 0));
     FLayerStarted = true;
     if (isPost) {
         Http.Post(std::move(body));

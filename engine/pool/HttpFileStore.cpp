@@ -143,6 +143,8 @@ bool THTTPCli2::FinishReceiveFile(bool keep, std::string& error) {
     if (FFile < 0) {
         return true;
     }
+    struct stat written {};
+    const bool known = ::fstat(FFile, &written) == 0;
     bool ok = ::close(FFile) == 0 || errno == EINTR;
     if (!ok) {
         error = SystemMessage(errno);
@@ -151,12 +153,22 @@ bool THTTPCli2::FinishReceiveFile(bool keep, std::string& error) {
     if (FTempName.empty()) {
         return ok;
     }
-    if (ok && keep && std::rename(FTempName.c_str(), FFileName.c_str()) != 0) {
+    // Another transfer of the same local name (a redirection's target takes
+    // the name of the file redirected) may have put its own part file in
+    // place of this one: that file is its to keep or remove, never ours.
+    struct stat now {};
+    const bool ours = known && ::lstat(FTempName.c_str(), &now) == 0 &&
+                      now.st_dev == written.st_dev && now.st_ino == written.st_ino;
+    if (ok && keep && !ours) {
+        error = "Cannot rename \"" + FTempName + "\" to \"" + FFileName +
+                "\". Another download replaced it";
+        ok = false;
+    } else if (ok && keep && std::rename(FTempName.c_str(), FFileName.c_str()) != 0) {
         error =
             "Cannot rename \"" + FTempName + "\" to \"" + FFileName + "\". " + SystemMessage(errno);
         ok = false;
     }
-    if (!ok || !keep) {
+    if ((!ok || !keep) && ours) {
         std::remove(FTempName.c_str());
     }
     FTempName.clear();

@@ -303,7 +303,10 @@ private:
     // At the end of the download: true (with the reason noted) when the
     // start page never reached the copy.
     bool StartNeverStored();
-    void EndAsNotStarted(int Code, const std::string& Reason, TDownloadState State);
+    // Notes why the start page, the record at Position, did not arrive
+    // (NotStartedCode and NotStartedText) and logs it.
+    void NoteNotStarted(int Position, int Code, const std::string& Reason, TDownloadState State);
+    void EndAsNotStarted(int Position, int Code, const std::string& Reason, TDownloadState State);
 
     // The login sequence (ClientDataLogin.cpp).
     // Whether a result or redirection of that file index belongs to a

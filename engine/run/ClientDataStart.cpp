@@ -61,7 +61,7 @@ bool TClientData::StartFailedAtOnce(const TDownloadResult& Result) {
     if (FStartRecord >= 0 && Result.FileIndex != StartRecordNow())
         return false;
     RecordResult(Result);
-    EndAsNotStarted(Result.StatusCode, Result.ReasonPhrase, Result.State);
+    EndAsNotStarted(Result.FileIndex, Result.StatusCode, Result.ReasonPhrase, Result.State);
     if (OnFileProcessed)
         OnFileProcessed(*this);
     return true;
@@ -89,7 +89,7 @@ void TClientData::NoteStartResult(const TDownloadResult& Result) {
                !AfterDownloadDone && EndStatus == TEndStatus::Running) {
         // No further attempt: the copy has no start page, whatever else
         // answered.
-        EndAsNotStarted(Result.StatusCode, Result.ReasonPhrase, Result.State);
+        EndAsNotStarted(Position, Result.StatusCode, Result.ReasonPhrase, Result.State);
     }
 }
 
@@ -106,18 +106,57 @@ bool TClientData::StartNeverStored() {
         FirstPending = false;
         return false;
     }
-    NotStartedCode = Item->StatusCode();
-    NotStartedText = Item->ReasonPhrase().empty() ? std::string(DownloadStateName(Item->Status()))
-                                                  : Item->ReasonPhrase();
+    const int Code = Item->StatusCode();
+    const std::string Reason = Item->ReasonPhrase();
+    const TDownloadState State = Item->Status();
     FFileList.ReleaseItem(Item);
-    Log("EndStatus = NotStarted: " + std::to_string(NotStartedCode) + "  " + NotStartedText);
+    NoteNotStarted(Position, Code, Reason, State);
     return true;
 }
 
-void TClientData::EndAsNotStarted(int Code, const std::string& Reason, TDownloadState State) {
-    NotStartedCode = Code;
-    NotStartedText = Reason.empty() ? std::string(DownloadStateName(State)) : Reason;
-    Log("EndStatus = NotStarted: " + std::to_string(Code) + "  " + NotStartedText);
+void TClientData::NoteNotStarted(int Position, int Code, const std::string& Reason,
+                                 TDownloadState State) {
+    // A transfer that this program stopped carries the status its stop left
+    // (404 and the layer's text), which no server sent: the reason is the
+    // program's own. A redirection that leads nowhere ends a chain that ran
+    // in a circle or past the limit, or one whose target is not copied.
+    bool Circle = false;
+    if (State == TDownloadState::LocationChange && Position >= 0 && Position < FFileList.Count()) {
+        std::unique_ptr<PFileData> Item = FFileList.GetItem(Position);
+        Circle = Item->RedirectsTo() == Position;
+        FFileList.ReleaseItem(Item);
+        Circle = Circle || RelocationsBefore(Position) >= MaxRelocations;
+    }
+    NotStartedCode = 0;
+    switch (State) {
+    case TDownloadState::LocationChange:
+        NotStartedText =
+            Circle ? "too many redirects (more than " + std::to_string(MaxRelocations) + ")"
+                   : std::string("redirected to an address that is not copied");
+        break;
+    case TDownloadState::TooLarge:
+        NotStartedText = "larger than the size limit set for the site";
+        break;
+    case TDownloadState::TooSmall:
+        NotStartedText = "smaller than the size limit set for the site";
+        break;
+    case TDownloadState::WrongType:
+        NotStartedText = "of a type the site does not download";
+        break;
+    case TDownloadState::FilteredOut:
+        NotStartedText = "refused by the site's filters";
+        break;
+    default:
+        NotStartedCode = Code;
+        NotStartedText = Reason.empty() ? std::string(DownloadStateName(State)) : Reason;
+        break;
+    }
+    Log("EndStatus = NotStarted: " + std::to_string(NotStartedCode) + "  " + NotStartedText);
+}
+
+void TClientData::EndAsNotStarted(int Position, int Code, const std::string& Reason,
+                                  TDownloadState State) {
+    NoteNotStarted(Position, Code, Reason, State);
     AbortRun();
     EndStatus = TEndStatus::NotStarted;
 }

@@ -1,6 +1,7 @@
 #include "engine/run/RunLog.h"
 
 #include "foundation/DateTime.h"
+#include "foundation/StringUtil.h"
 
 #include <cmath>
 #include <cstdio>
@@ -61,9 +62,14 @@ void TRunLog::Write(const std::string& Text) const {
     if (FFileName.empty())
         return;
     try {
+        // A log of messages is for reading: an address of 64 KiB shows by its
+        // start and end. Lines kept for the program (unstamped) stay whole.
         if (FStamped)
-            FPending.append(RunLogTime()).append(": ");
-        FPending.append(FSecrets.Apply(Text));
+            FPending.append(RunLogTime())
+                .append(": ")
+                .append(ShortenLongWords(FSecrets.Apply(Text)));
+        else
+            FPending.append(FSecrets.Apply(Text));
         FPending.append("\r\n");
         ++FUnsynced;
         const bool Sync = FSyncEvery > 0 && FUnsynced >= FSyncEvery;

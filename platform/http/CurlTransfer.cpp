@@ -64,12 +64,13 @@ void CurlTransfer::Configure(const HttpRequestSettings& settings) {
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    if (settings.TimeOut.count() > 0 && settings.LowSpeedLimit > 0) {
-        const long Window = std::max<long>(
-            1,
-            static_cast<long>(std::chrono::ceil<std::chrono::seconds>(settings.TimeOut).count()));
+    const std::chrono::seconds window =
+        settings.LowSpeedTime.count() > 0
+            ? settings.LowSpeedTime
+            : std::chrono::ceil<std::chrono::seconds>(settings.TimeOut);
+    if (window.count() > 0 && settings.LowSpeedLimit > 0) {
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(settings.LowSpeedLimit));
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, Window);
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(window.count()));
     }
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);

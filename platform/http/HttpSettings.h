@@ -62,11 +62,14 @@ struct HttpRequestSettings {
     // A transfer that shows no progress for this long ends as TimedOut; 0
     // means no time-out.
     std::chrono::milliseconds TimeOut{0};
-    // A transfer slower than this many bytes a second over a whole TimeOut
-    // (in whole seconds, at least one) ends as TimedOut too: a server that
-    // trickles a byte now and then is never idle, yet never done. 0 means no
-    // floor.
+    // A transfer slower than this many bytes a second over a whole window
+    // ends as TimedOut too: a server that trickles a byte now and then
+    // (header or body) is never idle, yet never done. 0 means no floor.
     std::int64_t LowSpeedLimit = 256;
+    // That window; 0 takes TimeOut (in whole seconds, at least one). An
+    // owner that watches the idle time itself (TimeOut 0) gives it here, or
+    // the floor is off along with the layer's idle check.
+    std::chrono::seconds LowSpeedTime{0};
 };
 
 // Whether two absolute http or https addresses share scheme, host and port:

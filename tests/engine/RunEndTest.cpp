@@ -116,6 +116,77 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"Missing", Status(404)}, StartCase{"ServerError", Status(500)}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
+// A home page moved from one folder to another keeps its local name: the
+// redirected start record gives the name up to its target, whose transfer
+// may run beside the redirection's on another slot. The end of the one never
+// removes the file of the other, whichever answers first.
+TEST(RunEnd, AStartPageMovedToAnAddressOfTheSameLocalNameIsCopiedWithManySlots) {
+    struct Case {
+        const char* Name;
+        std::chrono::milliseconds Redirect, Target; // delays of the two answers
+        int Slots;
+    };
+    const Case Cases[] = {{"target at once", 0ms, 0ms, 2},
+                          {"target late", 0ms, 300ms, 8},
+                          {"redirection late", 300ms, 0ms, 8},
+                          {"one slot", 0ms, 300ms, 1}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        EngineFixture F;
+        HttpTestResponse Moved = HttpTestResponse::Redirect(301, "/lmdb/index.html");
+        Moved.Delay = C.Redirect;
+        F.Server.Route("/moved/index.html", Moved);
+        HttpTestResponse Home = Page("<html><body><a href=\"a.html\">a</a> "
+                                     "<a href=\"b.html\">b</a></body></html>");
+        Home.Delay = C.Target;
+        F.Server.Route("/lmdb/index.html", Home);
+        F.Server.Route("/lmdb/a.html", Page("<html>a</html>"));
+        F.Server.Route("/lmdb/b.html", Page("<html>b</html>"));
+        F.Engine->SetThreadCount(C.Slots);
+        TSite& Site = F.NewSite("moved", "/moved/index.html");
+        F.Engine->AddSite(Site, TSiteAction::Strip, false, false);
+        ASSERT_TRUE(F.WaitForDone(1));
+        EXPECT_EQ(F.Done[0].EndStatus, TEndStatus::CompleteWorking);
+        EXPECT_NE(ReadFileText(Site.Folder() + "index.html").find("a.html"), std::string::npos);
+        EXPECT_TRUE(std::filesystem::exists(Site.Folder() + "a.html"));
+        EXPECT_TRUE(std::filesystem::exists(Site.Folder() + "b.html"));
+        const std::string Log = ReadFileText(EngineFixture::DataFolder(Site) + "Strip.log");
+        EXPECT_EQ(Log.find("StreamError"), std::string::npos) << Log;
+    }
+}
+
+// A server that sends a byte now and then is never idle, yet never done:
+// the file ends TimedOut once it has been slower than the floor for the
+// time-out's window, the header as the body.
+TEST(RunEnd, AFileThatTricklesEndsTimedOutWithinTheWindow) {
+    struct Case {
+        const char* Name;
+        HttpTestResponse Response;
+    };
+    HttpTestResponse Body = HttpTestResponse::Text(std::string(4000, 'x'), "image/png");
+    Body.BodyByteDelay = 50ms;
+    HttpTestResponse Header = HttpTestResponse::Text("slow", "image/png");
+    for (int I = 0; I < 8; ++I)
+        Header.Headers.emplace_back("X-Padding-" + std::to_string(I), std::string(40, 'p'));
+    Header.HeaderByteDelay = 50ms;
+    const Case Cases[] = {{"body", Body}, {"header", Header}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        EngineFixture F;
+        F.Server.Route("/", Page("<html><body><img src=\"slow.png\"></body></html>"));
+        F.Server.Route("/slow.png", C.Response);
+        F.Engine->SetThreadCount(2);
+        F.Engine->SetTimeOut(1);
+        TSite& Site = F.NewSite("trickle");
+        F.Engine->AddSite(Site, TSiteAction::Strip, false, false);
+        ASSERT_TRUE(F.WaitForDone(1));
+        EXPECT_EQ(F.Done[0].EndStatus, TEndStatus::CompleteWorking);
+        const std::string Log = ReadFileText(EngineFixture::DataFolder(Site) + "Strip.log");
+        EXPECT_NE(Log.find(F.Server.Url("/slow.png") + " TimedOut"), std::string::npos) << Log;
+        EXPECT_FALSE(std::filesystem::exists(Site.Folder() + "slow.png"));
+    }
+}
+
 TEST(RunEnd, AStartAddressWithSlashesInItsQueryIsFetchedAndStored) {
     EngineFixture F;
     F.Server.Route("/dir/", Page("<html><body><a href=\"a.html\">a</a></body></html>"));
@@ -131,6 +202,28 @@ TEST(RunEnd, AStartAddressWithSlashesInItsQueryIsFetchedAndStored) {
         Asked = Asked || Request.Target == "/dir/?folder=/x/";
     EXPECT_TRUE(Asked);
     EXPECT_TRUE(std::filesystem::exists(Site.Folder() + "a.html"));
+}
+
+// A start address of a folder with a query is stored under a name a file
+// manager shows: the folder's index page, numbered, never a dot file.
+TEST(RunEnd, AStartPageWithAQueryIsNeverStoredAsAHiddenFile) {
+    for (const char* Start : {"/c7/?folder=/tmp/x/", "/c7/?a=b", "/?q=1"}) {
+        SCOPED_TRACE(Start);
+        EngineFixture F;
+        F.Server.Route("/c7/", Page("<html><body>start</body></html>"));
+        F.Server.Route("/", Page("<html><body>start</body></html>"));
+        F.Engine->SetThreadCount(2);
+        TSite& Site = F.NewSite("query", Start);
+        F.Engine->AddSite(Site, TSiteAction::Strip, false, false);
+        ASSERT_TRUE(F.WaitForDone(1));
+        EXPECT_EQ(F.Done[0].EndStatus, TEndStatus::CompleteWorking);
+        const std::filesystem::path Root(Site.RootFile());
+        EXPECT_EQ(Root.parent_path().string() + "/", Site.Folder());
+        EXPECT_FALSE(Root.filename().string().starts_with(".")) << Root;
+        EXPECT_NE(ReadFileText(Root.string()).find("start"), std::string::npos) << Root;
+        for (const auto& Entry : std::filesystem::directory_iterator(Site.Folder()))
+            EXPECT_FALSE(Entry.path().filename().string().starts_with(".")) << Entry.path();
+    }
 }
 
 // Every step of the chain is a record of its own ("Location: a/" leads one

@@ -1,5 +1,6 @@
 #include "engine/SiteCompletion.h"
 #include "foundation/GlobalLocations.h"
+#include "tests/engine/ProgramPages.h"
 #include "tests/engine/SiteRunFixture.h"
 
 #include <gtest/gtest.h>
@@ -16,16 +17,6 @@ namespace {
 bool Exists(const std::string& Path) {
     return std::filesystem::exists(Path);
 }
-
-// The program's pages of the source tree, where the report template is.
-struct ProgramPages {
-    ProgramPages() : Saved(ProgramFolder) {
-        const char* Resources = std::getenv("TARNWICK_RESOURCES");
-        ProgramFolder = std::string(Resources != nullptr ? Resources : "resources") + "/";
-    }
-    ~ProgramPages() { ProgramFolder = Saved; }
-    std::string Saved;
-};
 
 // A run prepared for its site (its records made, nothing fetched), ready
 // for its completion.

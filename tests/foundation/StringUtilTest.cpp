@@ -165,6 +165,24 @@ TEST(StringUtil, HexDigits) {
     EXPECT_EQ(HexNibble(26), 'A');
 }
 
+TEST(StringUtil, ALongTextIsShownByItsStartAndEnd) {
+    const std::string Long = "http://site.test/" + std::string(3000, 'x') + "/end.html";
+    const std::string Shown = ShortenedText(Long, 100);
+    EXPECT_EQ(Shown.size(), 100u);
+    EXPECT_TRUE(Shown.starts_with("http://site.test/xxx"));
+    EXPECT_TRUE(Shown.ends_with("xxx/end.html"));
+    EXPECT_NE(Shown.find("x...x"), std::string::npos);
+    EXPECT_EQ(ShortenedText("short", 100), "short");
+    // A character of several bytes is kept whole or left out whole.
+    EXPECT_EQ(ShortenedText(std::string(48, 'a') + "\xC3\xA9" + std::string(200, 'b'), 100),
+              std::string(48, 'a') + "..." + std::string(48, 'b'));
+    // In a line, only the words too long are shortened.
+    const std::string Line = "Done: 3 " + Long + " Success";
+    const std::string Logged = ShortenLongWords(Line, 100);
+    EXPECT_EQ(Logged, "Done: 3 " + ShortenedText(Long, 100) + " Success");
+    EXPECT_EQ(ShortenLongWords("Done: 3  a\tb", 100), "Done: 3  a\tb");
+}
+
 TEST(StringUtil, OneLiners) {
     EXPECT_EQ(RemoveWhiteSpace(" a\tb\r\n c\x01"
                                "d\x7f"),

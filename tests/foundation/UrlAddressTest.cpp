@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -131,13 +132,31 @@ TEST(UrlAddress, IsInURLFolder) {
 }
 
 TEST(UrlAddress, MakeSiteName) {
-    EXPECT_EQ(MakeSiteName("http://www.example.com/"), "Example");
-    EXPECT_EQ(MakeSiteName("WWW.example.com"), "Example");
-    EXPECT_EQ(MakeSiteName("http://example.com"), "Example.com");
-    EXPECT_EQ(MakeSiteName("http://example.com/"), "Example");
-    EXPECT_EQ(MakeSiteName("http://intranet/docs"), "Intranet/docs");
-    EXPECT_EQ(MakeSiteName("www"), "WebSite");
-    EXPECT_EQ(MakeSiteName(""), "");
+    const std::pair<const char*, const char*> Cases[] = {
+        {"http://www.example.com/", "Example"},
+        {"WWW.example.com", "Example"},
+        {"http://example.com", "Example.com"},
+        {"http://example.com/", "Example"},
+        {"http://intranet/docs", "Intranet/docs"},
+        {"www", "WebSite"},
+        {"", ""},
+        // An address keeps all of itself and its port: sites of one host
+        // on two ports are two names.
+        {"http://127.0.0.1:18501/c5/", "127.0.0.1:18501"},
+        {"http://127.0.0.1:18502/", "127.0.0.1:18502"},
+        {"http://192.168.1.20/docs/", "192.168.1.20"},
+        {"https://[::1]:8443/a", "[::1]:8443"},
+        {"http://[fe80::1]/", "[fe80::1]"},
+        // The login stays out of the name.
+        {"http://u:s3cret@127.0.0.1:18501/c5/", "127.0.0.1:18501"},
+        {"http://u:s3cret@www.example.com/", "Example"},
+        {"http://user@example.com", "Example.com"},
+        {"https://a@b:p%40ss@intranet/docs", "Intranet/docs"},
+        // An "@" after the host is no login.
+        {"http://example.com/~a@b", "Example"},
+    };
+    for (const auto& [URL, Name] : Cases)
+        EXPECT_EQ(MakeSiteName(URL), Name) << URL;
 }
 
 TEST(UrlAddress, QueriesAndLastParts) {

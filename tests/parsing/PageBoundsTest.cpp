@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,54 @@ TEST(PageBounds, AnAddressLongerThanTheLinkBoundIsNoLink) {
               (std::vector<std::string>{"http://site.test/" + Long.substr(100),
                                         "http://site.test/i.png"}));
     EXPECT_NE(Site.Rewrite(Page).find("<a href=\"" + Long + "\">long</a>"), std::string::npos);
+}
+
+std::string Repeated(const std::string& Unit, std::size_t Count) {
+    std::string Text;
+    for (std::size_t I = 0; I < Count; ++I)
+        Text += Unit;
+    return Text;
+}
+
+// Elements nested beyond the depth browsers stop at are text: their tags are
+// not recorded and their links not read, and the page is written back as it
+// was. Pages whose tags only look deep (void elements, end tags left out,
+// stray end tags) keep every link.
+TEST(PageBounds, NestingBeyondTheBrowsersDepthIsReadAsText) {
+    const std::size_t Max = TTagNesting::MaxDepth;
+    const std::string Link = "<a href=\"deep.html\">d</a>";
+    struct Case {
+        const char* Name;
+        std::string Page;
+        bool Found; // the link after the run of tags is read
+    };
+    const Case Cases[] = {
+        {"divs left open", Repeated("<div>", Max + 10) + Link, false},
+        {"divs within the depth", Repeated("<div>", Max - 10) + Link, true},
+        {"divs closed", Repeated("<div><b>x</b></div>", 3 * Max) + Link, true},
+        {"void elements", Repeated("<img src=\"i.png\"><br><input>", Max) + Link, true},
+        {"paragraphs and items left open", Repeated("<p>a<li>b<td>c<a name=x>", Max) + Link, true},
+        {"end tags left out inside", Repeated("<div><span>x</div>", 2 * Max) + Link, true},
+        {"stray end tags", Repeated("</div>", Max) + Repeated("<div>", Max - 10) + Link, true},
+        {"a script section", Repeated("<div>", Max - 1) + "<script>var a;</script>" + Link, true},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TFastStripParser Rewriter;
+        TStripSite Site(Rewriter);
+        const std::vector<std::string> Found = URLs(Site.Find(C.Page));
+        EXPECT_EQ(std::count(Found.begin(), Found.end(), "http://site.test/deep.html"),
+                  C.Found ? 1 : 0);
+        TFastHTMLParser Parser;
+        Parser.ReadHTMLString(C.Page, TFastHTMLParser::KindPage);
+        std::string Written;
+        Parser.WriteHTMLString(Written);
+        EXPECT_EQ(Written, C.Page);
+    }
+    // What lies deeper costs no record.
+    TFastHTMLParser Parser;
+    Parser.ReadHTMLString(Repeated("<div>", 20 * Max), TFastHTMLParser::KindPage);
+    EXPECT_EQ(Parser.Tags.Count(), static_cast<int>(Max));
 }
 
 } // namespace

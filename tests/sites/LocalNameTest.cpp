@@ -40,6 +40,9 @@ TEST_F(LocalName, AdjustLocalName) {
     for (const Case& C : {
              Case{"/s/list.asp?id=3", "", "/s/list.asp.17.html", true},
              Case{"/s/form.asp", "a=1", "/s/form.asp.17.html", true},
+             // A folder's page is its index page, never a hidden file.
+             Case{"/s/?folder=/tmp/x/", "", "/s/index.17.html", true},
+             Case{"/s/", "a=1", "/s/index.17.html", true},
              Case{"/s/%41b%20c", "", "/s/$41b c", false},
              Case{"/s/page.html#part", "", "/s/page.html", false},
              Case{"/s/page.html#a?b", "", "/s/page.html", false},

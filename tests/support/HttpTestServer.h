@@ -41,6 +41,10 @@ struct HttpTestResponse {
     bool Chunked = false; // send the body in chunks of ChunkSize
     std::size_t ChunkSize = 1000;
     std::chrono::milliseconds ChunkDelay{0}; // before each chunk after the first
+    // A server that trickles: the header, or the body, goes out one byte at
+    // a time with this pause before each byte after the first.
+    std::chrono::milliseconds HeaderByteDelay{0};
+    std::chrono::milliseconds BodyByteDelay{0};
     bool Ranges = false; // answer a Range request with 206; otherwise 200 and all
     // With Ranges: an If-Range that is not this response's ETag (or, without
     // one, its Last-Modified) gets the whole body with 200, as RFC 9110 says.

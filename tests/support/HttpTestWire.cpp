@@ -334,13 +334,27 @@ std::vector<Step> BuildSteps(const HttpTestRequest& request, const HttpTestRespo
         keepAlive = false;
         return steps;
     }
-    steps.push_back({Step::Send, head, {}});
+    // Text as one piece, or byte by byte with a pause before each but the
+    // first.
+    auto send = [&](const std::string& text, std::chrono::milliseconds pause) {
+        if (pause.count() <= 0) {
+            steps.push_back({Step::Send, text, {}});
+            return;
+        }
+        for (std::size_t pos = 0; pos < text.size(); ++pos) {
+            if (pos > 0) {
+                steps.push_back({Step::Wait, {}, pause});
+            }
+            steps.push_back({Step::Send, text.substr(pos, 1), {}});
+        }
+    };
+    send(head, response.HeaderByteDelay);
     auto sendBody = [&](const std::string& part) {
         if (part.empty()) {
             return;
         }
         if (!response.Chunked) {
-            steps.push_back({Step::Send, part, {}});
+            send(part, response.BodyByteDelay);
             return;
         }
         const std::size_t size = response.ChunkSize == 0 ? 1000 : response.ChunkSize;

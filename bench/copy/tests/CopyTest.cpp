@@ -265,6 +265,69 @@ TEST(CopyProgram, ExitsOneForEveryStartPageThatFails) {
     }
 }
 
+// A start page that did not arrive is reported with why: the status code
+// only where a server answered with one.
+TEST(CopyProgram, AFailedStartPageIsReportedWithItsTrueReason) {
+    struct Case {
+        const char* Name;
+        const char* Start;
+        QStringList Settings;
+        const char* Reason;
+        bool Status404; // the server answered 404
+    };
+    HttpTestResponse Big = HttpTestResponse::Text(std::string(8000, 'x'), "text/html");
+    const Case Cases[] = {
+        {"redirected more than 20 times", "/loop/", {}, "too many redirects", false},
+        {"redirected to itself", "/self.html", {}, "too many redirects", false},
+        {"larger than the limit",
+         "/big.html",
+         {"maxfilesize=2"},
+         "larger than the size limit set for the site",
+         false},
+        {"missing", "/missing.html", {}, "404 Not Found", true}};
+    for (const Case& Each : Cases) {
+        SCOPED_TRACE(Each.Name);
+        testsupport::HttpTestServer Server;
+        Server.Route("/loop/*", HttpTestResponse::Redirect(302, "a/"));
+        Server.Route("/self.html", HttpTestResponse::Redirect(302, "/self.html"));
+        Server.Route("/big.html", Big);
+        QStringList Arguments = {"--quiet", QString::fromStdString(Server.Url(Each.Start)),
+                                 QString::fromStdString(MakeTempFolder("c"))};
+        Arguments += Each.Settings;
+        const ProgramRun Run = RunProgram(Arguments);
+        EXPECT_EQ(Run.ExitCode, 1) << Run.Out;
+        EXPECT_NE(
+            Run.Err.find(std::string("the start address could not be fetched: ") + Each.Reason),
+            std::string::npos)
+            << Run.Err;
+        EXPECT_EQ(Run.Err.find("404") != std::string::npos, Each.Status404) << Run.Err;
+    }
+}
+
+// A login given in the start address is used, and kept out of everything
+// the copy shows and stores of the site: its name, its own file, its report.
+TEST(CopyProgram, ALoginInTheStartAddressStaysOutOfTheSiteName) {
+    testsupport::HttpTestServer Server;
+    HttpTestResponse Guarded = StartPage();
+    Guarded.User = "u";
+    Guarded.Password = "s3cret";
+    Server.Route("/c5/", Guarded);
+    Server.Route("/c5/a.html", HttpTestResponse::Text("<html>a</html>", "text/html"));
+    const std::string Folder = MakeTempFolder("c");
+    std::string Start = Server.Url("/c5/");
+    Start.insert(Start.find("://") + 3, "u:s3cret@");
+    const ProgramRun Run =
+        RunProgram({"--quiet", QString::fromStdString(Start), QString::fromStdString(Folder)});
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Err;
+    const std::string Host = "127.0.0.1:" + std::to_string(Server.Port());
+    const std::string Own = testsupport::ReadFileText(Folder + "Siteloom/Siteloom.dat");
+    EXPECT_NE(Own.find("name=\"" + Host + "\""), std::string::npos) << Own;
+    const std::string Report = testsupport::ReadFileText(Folder + "Siteloom/whatsnew.html");
+    EXPECT_NE(Report.find(Host), std::string::npos);
+    for (const std::string& Text : {Own, Report, Run.Out, Run.Err})
+        EXPECT_EQ(Text.find("s3cret"), std::string::npos) << Text;
+}
+
 namespace {
 
 // Interrupts a copy of SmallSite from Server into Folder after its first
