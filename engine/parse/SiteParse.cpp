@@ -54,7 +54,7 @@ public:
         FKept.assign(static_cast<std::size_t>(Count), false);
         FMarked.assign(static_cast<std::size_t>(Count), false);
         const int I = ParseRecords(Count, Start);
-        ClosePageLinks();
+        ClosePageLinks(Count);
         // A stop before the old position leaves the records from there on as
         // they were: the next parse starts there again.
         const bool Stopped = I < Count;
@@ -93,13 +93,12 @@ private:
         // Enough ahead to keep the workers busy while the results are
         // applied here.
         const int Ahead = 4 * Work.Workers();
-        int Added = 0;
         int I = 0;
         for (; I < Count && !FJob.Abort; ++I) {
             if (I == 0)
                 Prepare(Count);
-            for (; Added < Count && Added < I + Ahead; ++Added)
-                Work.Add(NewTask(Added, Start));
+            for (; FHandedOut < Count && FHandedOut < I + Ahead; ++FHandedOut)
+                Work.Add(NewTask(FHandedOut, Start));
             Apply(Work.Front());
             Work.Pop();
             FProgress.Advance(I * 100 / Count);
@@ -197,12 +196,15 @@ private:
         FNewLinks = std::make_unique<TPageLinksWriter>(Name);
     }
 
-    // The entries of the records not reached stay for the next parse; a
-    // file written since does not match its entry any more.
-    void ClosePageLinks() {
+    // The entries of the records not handed out stay for the next parse; a
+    // file written since does not match its entry any more. Whatever else
+    // the old file held (entries of records the list no longer has, or
+    // damage) is dropped.
+    void ClosePageLinks(int Count) {
         if (!FNewLinks)
             return;
-        FOldLinks->Rest([this](const TPageLinksEntry& Entry) { FNewLinks->Add(Entry); });
+        FOldLinks->Rest([this](const TPageLinksEntry& Entry) { FNewLinks->Add(Entry); }, FHandedOut,
+                        Count);
         FOldLinks.reset();
         FNewLinks->Commit();
         FNewLinks.reset();
@@ -255,6 +257,8 @@ private:
     std::unique_ptr<TPageLinksReader> FOldLinks;
     std::unique_ptr<TPageLinksWriter> FNewLinks;
     std::int64_t FPagesKept = 0;
+    // The records handed to the workers: those before it.
+    int FHandedOut = 0;
     // Records whose files stay under their names: not parsed, or part files.
     std::vector<bool> FKept;
     // Records whose names by type marked them NewExtension in this parse.

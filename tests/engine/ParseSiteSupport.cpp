@@ -44,6 +44,14 @@ std::map<std::string, std::string> ReadTree(const std::string& Folder) {
     return Files;
 }
 
+std::map<std::string, std::string> ParsedCopy(const std::string& Folder) {
+    std::map<std::string, std::string> Tree = ReadTree(Folder);
+    for (const char* Name :
+         {"Siteloom/Parse.log", "Siteloom/FileList.dat.bak", "Siteloom/PageLinks.dat"})
+        Tree.erase(Name);
+    return Tree;
+}
+
 std::vector<std::string> DifferentFiles(const std::map<std::string, std::string>& A,
                                         const std::map<std::string, std::string>& B) {
     std::set<std::string> Names;
