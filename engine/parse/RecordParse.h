@@ -2,6 +2,7 @@
 
 #include "engine/parse/LinkTranslation.h"
 #include "engine/parse/PageLinks.h"
+#include "engine/parse/RewriteInputs.h"
 #include "engine/parse/SiteData.h"
 #include "sites/DownloadedFile.h"
 
@@ -23,6 +24,9 @@ class TTypeLocalNames;
 struct TParseShared {
     const TSiteData& Job;
     const TSiteParseSettings& Settings;
+    // What the rewrites read: the rewriters and the translation of links are
+    // set from it alone.
+    const TRewriteInputs& Inputs;
     TFileList& List;
     TTypeLocalNames& TypeNames;
     TFolderCheck& Folders;
@@ -97,6 +101,7 @@ private:
 
     const TParseShared& FShared;
     const TSiteParseSettings& FSettings;
+    const TRewriteInputs& FInputs;
     TLinkTranslation FTranslation;
     std::unique_ptr<TAbstractStripParser> FRewriter;
     TPageLinkCalls FCalls;

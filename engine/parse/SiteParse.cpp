@@ -37,9 +37,11 @@ class TSiteParse {
 public:
     TSiteParse(TSiteData& Job, TParseProgress& Progress)
         : FJob(Job), FSettings(Job.Settings), FList(Job.FileList), FProgress(Progress),
-          FLog(FSettings.Folder, FSettings.Secrets), FTypeNames(FList),
+          FInputs(TRewriteInputs::Of(FSettings)), FLog(FSettings.Folder, FSettings.Secrets),
+          FTypeNames(FList),
           // With it a rewrite writes no page: no page's links are kept.
-          FShared{Job,     FSettings, FList, FTypeNames, FFolders, FSegmented, !FSettings.NoReParse,
+          FShared{Job,        FSettings, FInputs,    FList,
+                  FTypeNames, FFolders,  FSegmented, !FSettings.NoReParse,
                   FAnswers} {}
 
     TSiteParseResult Execute() {
@@ -61,7 +63,7 @@ public:
         FResult.NextToParse = Stopped ? std::max(I, Start) : 0;
         FResult.Stopped = Stopped;
         FProgress.End();
-        if (FSettings.ChangeExtensions)
+        if (FInputs.ChangeExtensions)
             RenameParsedRecords(Stopped ? I : Count);
         FLog.Close();
         FJob.FolderLooks = FFolders.DiskLooks();
@@ -110,7 +112,7 @@ private:
     // part of the first record's turn, so that a stop meanwhile ends after
     // that record as a stop during any other does.
     void Prepare(int Count) {
-        if (FSettings.ChangeExtensions)
+        if (FInputs.ChangeExtensions)
             GiveTypeNames(Count);
         TLinkTranslation Translation = FShared.Translation();
         Translation.Answers = nullptr;
@@ -248,6 +250,7 @@ private:
     const TSiteParseSettings& FSettings;
     TFileList& FList;
     TParseProgress& FProgress;
+    const TRewriteInputs FInputs;
     TParseLog FLog;
     TTypeLocalNames FTypeNames;
     TFolderCheck FFolders;

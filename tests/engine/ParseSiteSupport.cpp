@@ -1,5 +1,7 @@
 #include "tests/engine/ParseSiteSupport.h"
 
+#include "foundation/GlobalOptions.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +81,7 @@ TSiteParseSettings FixtureSettings(const std::string& Folder) {
     Settings.Secrets.AddField("user");
     Settings.Secrets.AddField("pass");
     Settings.ProgramPages = FromEnvironment("TARNWICK_RESOURCES", "resources") + "/html/";
+    Settings.DialProtection = DialProtection.load();
     return Settings;
 }
 

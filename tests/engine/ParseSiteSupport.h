@@ -37,7 +37,7 @@ std::vector<std::string> DifferentFiles(const std::map<std::string, std::string>
 
 // The fixture site's values, for its copy in Folder: http://site.test/, the
 // parse resuming at record 6, the login form's fields, the program's pages of
-// the source tree.
+// the source tree, the dial-protection level of the option now.
 TSiteParseSettings FixtureSettings(const std::string& Folder);
 
 // The site's file list, read from its data folder.

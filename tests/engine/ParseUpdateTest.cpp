@@ -4,6 +4,7 @@
 #include "sites/DiskFileList.h"
 #include "sites/FileList.h"
 #include "tests/engine/ParseSiteSupport.h"
+#include "tests/support/DialProtectionLevel.h"
 #include "tests/support/FileText.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/TempHome.h"
@@ -69,6 +70,55 @@ std::vector<std::pair<std::int32_t, std::string>> Pages(const std::vector<TStore
     for (const TStoredEntry& Entry : Entries)
         Pages.emplace_back(Entry.Index, Entry.File);
     return Pages;
+}
+
+// A change of anything a page's rewrite reads makes an update read every
+// page again, and the copy it leaves is the one a parse reading every page
+// leaves.
+TEST(ParseUpdate, AChangeOfAnyInputOfTheRewriteReadsThePagesAgain) {
+    testsupport::FixedClock Clock(EncodeDateTime(2024, 3, 5, 14, 7, 9, 0));
+    struct TFlip {
+        const char* Name;
+        std::function<void(TSiteParseSettings&)> Before;
+        std::function<void(TSiteParseSettings&)> After;
+    };
+    const auto Level = [](int Value) {
+        return [Value](TSiteParseSettings& S) { S.DialProtection = Value; };
+    };
+    const auto Same = [](TSiteParseSettings&) {};
+    const TFlip Flips[] = {
+        {"dial protection 0 to 4", Level(0), Level(4)},
+        {"dial protection 4 to 0", Level(4), Level(0)},
+        {"dial protection 3 to 1", Level(3), Level(1)},
+        {"https as http", Same, [](TSiteParseSettings& S) { S.RewriteHTTPS = true; }},
+        {"ignore the query", Same, [](TSiteParseSettings& S) { S.IgnoreQuery = true; }},
+        {"names by type", Same, [](TSiteParseSettings& S) { S.ChangeExtensions = true; }},
+        {"the older rewriter", Same, [](TSiteParseSettings& S) { S.UseFastStripParser = false; }},
+        {"remote root", Same,
+         [](TSiteParseSettings& S) { S.RemoteRoot = "http://site.test/docs/"; }},
+    };
+    // The option as the user left it plays no part: the parse reads the
+    // level it was given.
+    testsupport::TDialProtectionLevel Option(2);
+    for (const TFlip& Flip : Flips) {
+        SCOPED_TRACE(Flip.Name);
+        const std::string Folder = testsupport::MakeTempFolder("flip") + "site/";
+        testsupport::CopyTree(ParseFixture() + "site/", Folder);
+        fs::remove_all(Folder + "blocked.html");
+        TSiteParseSettings Settings = FixtureSettings(Folder);
+        Settings.DialProtection = 3;
+        Flip.Before(Settings);
+        ParseFolder(Folder, Settings);
+        Update(Folder, Settings);
+        ASSERT_GT(Update(Folder, Settings), 20);
+        Flip.After(Settings);
+        const std::string Full = testsupport::MakeTempFolder("full") + "site/";
+        testsupport::CopyTree(Folder, Full);
+        fs::remove(Full + "Siteloom/PageLinks.dat");
+        EXPECT_EQ(Update(Folder, Settings), 0);
+        EXPECT_EQ(Update(Full, Settings), 0);
+        EXPECT_EQ(DifferentFiles(ParsedCopy(Folder), ParsedCopy(Full)), std::vector<std::string>{});
+    }
 }
 
 // Two pages, the list ending with a page.
