@@ -1,5 +1,6 @@
 #include "engine/parse/RecordParse.h"
 
+#include "engine/parse/ParsedSiteFiles.h"
 #include "engine/pool/DownloadClient.h"
 #include "parsing/FastStripParser.h"
 #include "parsing/TagStripParser.h"
@@ -115,6 +116,15 @@ void TRecordParser::Parse(TRecordTask& Task) {
     const std::string Temp = Local + ".temp";
     const bool HasTemp = IsFileThere(Temp);
     const bool OnDisk = Item->FileOnDisk();
+    if (OnDisk) {
+        // What a killed program left half-written of the record's file goes.
+        FShared.Leftovers.Remove(Local);
+        if (FInputs.ChangeExtensions) {
+            const std::string Named = FShared.TypeNames.LocalName(*Item);
+            if (!Named.empty() && Named != Local)
+                FShared.Leftovers.Remove(Named);
+        }
+    }
     // The part files of a paused download stay as they are, under their
     // names, for its next run. When the list of them cannot be read, no
     // ".temp" copy of an unfinished file is deleted.
@@ -142,6 +152,8 @@ void TRecordParser::Parse(TRecordTask& Task) {
                 Recording(Task, *Item, Local, [&] { return RefreshFile(Task, *Item, Local); });
             return;
         }
+        if (!HasTemp && WrittenUnderTypeName(Task, *Item, Local))
+            return;
         Recording(Task, *Item, Local, [&] { return FinishFile(Task, *Item, Local); });
         return;
     }
@@ -169,6 +181,23 @@ bool TRecordParser::FinishFile(TRecordTask& Task, PFileData& Item, const std::st
         Task.Finish.reset();
         return false;
     }
+    return true;
+}
+
+// Neither the file nor its ".temp" copy is there, but the file under its
+// name by type is: a parse stopped by a kill wrote it there and deleted the
+// ".temp" copy, and the file list that names it so was never saved (the
+// completion saves it). That file is the parse's work, done with the answers
+// of the same list; the record takes its name at the end as if this parse
+// had written it.
+bool TRecordParser::WrittenUnderTypeName(TRecordTask& Task, PFileData& Item,
+                                         const std::string& Local) {
+    if (!FInputs.ChangeExtensions)
+        return false;
+    const std::string Named = FShared.TypeNames.LocalName(Item);
+    if (Named.empty() || Named == Local || !IsFileThere(Named))
+        return false;
+    Task.Lines.push_back(Named + " " + std::string(DownloadStateName(Item.Status())));
     return true;
 }
 

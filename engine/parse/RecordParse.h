@@ -16,6 +16,7 @@ class PFileData;
 class TAbstractStripParser;
 class TFileList;
 class TFolderCheck;
+class TLeftoverParts;
 class TTypeLocalNames;
 
 // What the workers of one site parse share. The settings and the list of
@@ -30,6 +31,7 @@ struct TParseShared {
     TFileList& List;
     TTypeLocalNames& TypeNames;
     TFolderCheck& Folders;
+    TLeftoverParts& Leftovers;
     const std::optional<std::set<int>>& Segmented;
     // What each page's rewrite depended on is kept.
     bool KeepsLinks = false;
@@ -91,6 +93,7 @@ private:
                    bool& Downloaded);
     bool FinishFile(TRecordTask& Task, PFileData& Item, const std::string& Local);
     bool RefreshesStoredCopy(PFileData& Item) const;
+    bool WrittenUnderTypeName(TRecordTask& Task, PFileData& Item, const std::string& Local);
     bool RefreshFile(TRecordTask& Task, PFileData& Item, const std::string& Local);
     // Identity is the stored file's as it was looked at.
     bool KeptAsItIs(const TRecordTask& Task, PFileData& Item, const std::string& Local,

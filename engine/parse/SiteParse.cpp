@@ -40,8 +40,9 @@ public:
           FInputs(TRewriteInputs::Of(FSettings)), FLog(FSettings.Folder, FSettings.Secrets),
           FTypeNames(FList),
           // With it a rewrite writes no page: no page's links are kept.
-          FShared{Job,        FSettings, FInputs,    FList,
-                  FTypeNames, FFolders,  FSegmented, !FSettings.NoReParse,
+          FShared{Job,        FSettings,  FInputs,
+                  FList,      FTypeNames, FFolders,
+                  FLeftovers, FSegmented, !FSettings.NoReParse,
                   FAnswers} {}
 
     TSiteParseResult Execute() {
@@ -191,9 +192,10 @@ private:
     }
 
     void OpenPageLinks() {
+        const std::string Name = FSettings.DataFolder() + "PageLinks.dat";
+        FLeftovers.Remove(Name);
         if (!FShared.KeepsLinks)
             return;
-        const std::string Name = FSettings.DataFolder() + "PageLinks.dat";
         FOldLinks = std::make_unique<TPageLinksReader>(Name);
         FNewLinks = std::make_unique<TPageLinksWriter>(Name);
     }
@@ -254,6 +256,7 @@ private:
     TParseLog FLog;
     TTypeLocalNames FTypeNames;
     TFolderCheck FFolders;
+    TLeftoverParts FLeftovers;
     std::optional<std::set<int>> FSegmented;
     std::vector<std::string> FAnswers;
     const TParseShared FShared;
