@@ -7,6 +7,7 @@
 #include "tests/support/FileText.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/UnfinishedFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -70,18 +71,6 @@ TSiteParseSettings Settings(const std::string& Folder) {
     return Settings;
 }
 
-// The files of the copy that a write, a download or a data-file save leaves
-// only while it is under way.
-std::vector<std::string> Leftovers(const std::string& Folder) {
-    std::vector<std::string> Found;
-    for (const auto& Entry : fs::recursive_directory_iterator(Folder)) {
-        const std::string Name = Entry.path().filename().string();
-        if (Name.ends_with(".part") || Name.ends_with(".temp") || Name.ends_with(".tmp"))
-            Found.push_back(fs::relative(Entry.path(), Folder).string());
-    }
-    return Found;
-}
-
 // The parse killed after its record Stop: it stops there, and the disk is
 // left as a kill leaves it: the file list as the download saved it (the
 // names it gave, no parse result), no new PageLinks.dat, and half-written
@@ -126,7 +115,7 @@ TEST(InterruptedParse, AParseKilledAfterAnyRecordContinuesIntoTheWholeCopy) {
         EXPECT_EQ(ParseFolder(Folder, Settings(Folder), {}, TSiteAction::ContinueStrip),
                   (TSiteParseResult{0, 0}));
         EXPECT_EQ(DifferentFiles(ParsedCopy(Folder), Expected), std::vector<std::string>{});
-        EXPECT_EQ(Leftovers(Folder), std::vector<std::string>{});
+        EXPECT_EQ(testsupport::UnfinishedFiles(Folder), std::vector<std::string>{});
     }
 }
 
