@@ -1,6 +1,7 @@
 #include "parsing/AbstractStripParser.h"
 
 #include "foundation/FileUtil.h"
+#include "foundation/GlobalOptions.h"
 #include "foundation/Logging.h"
 #include "foundation/PathContainment.h"
 #include "foundation/PathNames.h"
@@ -120,6 +121,10 @@ void TAbstractStripParser::ParseHTML(int AMode, const std::string& AInputFile,
 
 // A scheme is a ":" that is neither at position 1 (a drive letter) nor after
 // a "#".
+int32_t TAbstractStripParser::ProtectionLevel() const {
+    return DialProtectionLevel >= 0 ? DialProtectionLevel : DialProtection.load();
+}
+
 bool TAbstractStripParser::IsProcessableLink(std::string_view Value) const {
     if (!Value.empty() && Value.front() == '#')
         return false;

@@ -103,6 +103,11 @@ public:
     // The site's "Rewrite HTTPS links as HTTP" option: only then is an https
     // link read, reported and written as http.
     bool RewriteHTTPS = false;
+    // The dial-protection level the rewrite writes; below 0, the program's
+    // option as it stands when a link is written.
+    int32_t DialProtectionLevel = -1;
+
+    int32_t ProtectionLevel() const;
 
     virtual void Parse(int AMode, const std::string& AInputFile, const std::string& AOutputFile,
                        const std::string& APageURL, int ALevel, TDocumentKind Kind) = 0;

@@ -142,7 +142,7 @@ void TFastStripParser::DialProtectLink(TParseIterator* Iterator, const std::stri
     const TParamData* P = Iterator->CurrentParam();
     if (P == nullptr)
         return;
-    const int32_t LevelNow = DialProtection.load();
+    const int32_t LevelNow = ProtectionLevel();
     if (P->GetIdent() != FId.Href) {
         if (LevelNow >= 2)
             DisableLink(Iterator);

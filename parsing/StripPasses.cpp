@@ -89,7 +89,7 @@ void TFastStripParser::MetaRefreshPass() {
                             NewURL, Downloaded) ||
                 Mode != ModeRewrite)
                 continue;
-            const bool Protect = !Downloaded && DialProtection.load() >= 4 && WriteMarkers;
+            const bool Protect = !Downloaded && ProtectionLevel() >= 4 && WriteMarkers;
             const std::string Content = Prefix + (Protect ? ProtectLink(NewURL) : NewURL);
             // The marker goes after the refresh target, not after the cursor.
             TParseIterator* Marker = It;
@@ -103,7 +103,7 @@ void TFastStripParser::MetaRefreshPass() {
 void TFastStripParser::EntriesPass(TTagKind Kind) {
     const bool Scripts = Kind == TTagKind::Script;
     TParseIterator* It = Scripts ? FScriptIterator.get() : FCSSIterator.get();
-    const int32_t LevelNow = DialProtection.load();
+    const int32_t LevelNow = ProtectionLevel();
     // One buffer for every link: its capacity is kept from link to link.
     std::string NewURL;
     for (int TagIndex : FPassTags[Scripts ? TPassTags::Scripts : TPassTags::CSS])
@@ -222,7 +222,7 @@ bool TFastStripParser::IsHandledElsewhere(const TTagData* Tag, const TParamData*
 void TFastStripParser::LinksPass() {
     AddLinkNames(true);
     TParseIterator* It = FLinksIterator.get();
-    const int32_t LevelNow = DialProtection.load();
+    const int32_t LevelNow = ProtectionLevel();
     // One buffer for every link: its capacity is kept from link to link.
     std::string NewURL;
     for (int TagIndex : FPassTags[TPassTags::Links])

@@ -185,7 +185,7 @@ void TTagStripParser::ScriptStringDone(const std::string& S, char Quote) {
     bool Downloaded = false;
     if (LooksLikeURL(Value) && !FPlusBefore &&
         ProcessURLOld(nullptr, -1, Value, NewURL, Downloaded)) {
-        const bool Protect = !Downloaded && DialProtection.load() >= 3;
+        const bool Protect = !Downloaded && ProtectionLevel() >= 3;
         Write(Q + EncodeAddressForScript(Protect ? ProtectLink(NewURL) : NewURL) + Q);
     } else {
         // A string can end in an odd number of backslashes only where the
@@ -289,7 +289,7 @@ void TTagStripParser::ProcessRefresh(TTag& Tag, int Index) {
         Mode != ModeRewrite)
         return;
     // As the page-parser rewriter does: a refresh is protected at Total only.
-    const bool Protect = !Downloaded && DialProtection.load() >= 4;
+    const bool Protect = !Downloaded && ProtectionLevel() >= 4;
     Tag.Attrs(Index)->Value().SetAsString(Prefix + (Protect ? ProtectLink(NewURL) : NewURL));
 }
 
@@ -312,7 +312,7 @@ void TTagStripParser::ProcessLinkAttribute(TTag& Tag, int Index) {
     TAttr* A = Tag.Attrs(Index);
     const std::string Name = A->Name();
     const std::string Value(platform::TrimBlankOrControl(A->Value().AsString()));
-    const int32_t LevelNow = DialProtection.load();
+    const int32_t LevelNow = ProtectionLevel();
     if (!IsProcessableLink(Value)) {
         if (Mode == ModeRewrite && !Value.empty() && !IsMailTo(Value) && Value.front() != '#' &&
             LevelNow >= 1)

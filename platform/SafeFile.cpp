@@ -38,13 +38,12 @@ SafeFileCalls& CurrentSafeFileCalls() {
 
 namespace {
 
-// The folder of `path` (with its "/", empty for none) and the start of the
-// names of its hidden siblings: ".<name>.".
-std::pair<std::string, std::string> SiblingStem(const std::string& path) {
+// The folder of `path` (with its "/", empty for none) and the file's name.
+std::pair<std::string, std::string> FolderAndName(const std::string& path) {
     const auto slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return {folder, "." + name + "."};
+    return {folder, name};
 }
 
 // Whether all of text is a number, which goes to value.
@@ -56,7 +55,8 @@ template <class T> bool ReadsAsNumber(std::string_view text, T& value) {
 // Creates a new hidden file beside `path` (".<name>.<pid>-<n>.part") that no
 // other file can already have, and returns its descriptor (-1 on failure).
 int CreateUniqueSibling(const std::string& path, mode_t mode, std::string& created) {
-    const auto [folder, stem] = SiblingStem(path);
+    const auto [folder, name] = FolderAndName(path);
+    const std::string stem = "." + name + ".";
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         created = folder + stem + std::to_string(::getpid()) + "-" +
@@ -168,18 +168,22 @@ void SafeFileWriter::Abort() {
     }
 }
 
-void RemoveStaleSiblings(const std::string& path) {
-    const auto [folder, stem] = SiblingStem(path);
+std::vector<StaleSibling> StaleSiblings(const std::string& folder) {
+    std::vector<StaleSibling> found;
     const std::string_view tail = ".part";
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(
              folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder), error)) {
         const std::string name = entry.path().filename().string();
-        if (!name.starts_with(stem) || !name.ends_with(tail))
+        // ".<target>.<pid>-<n>.part", the number digits only.
+        if (name.size() <= 1 + tail.size() || name.front() != '.' || !name.ends_with(tail))
             continue;
-        // "<pid>-<n>" between the stem and the tail, digits only.
-        const std::string_view middle =
-            std::string_view(name).substr(stem.size(), name.size() - stem.size() - tail.size());
+        const std::string_view inner =
+            std::string_view(name).substr(1, name.size() - 1 - tail.size());
+        const auto dot = inner.rfind('.');
+        if (dot == std::string_view::npos || dot == 0)
+            continue;
+        const std::string_view middle = inner.substr(dot + 1);
         const auto dash = middle.find('-');
         pid_t pid = 0;
         unsigned number = 0;
@@ -189,8 +193,18 @@ void RemoveStaleSiblings(const std::string& path) {
         // A process that still runs may be writing it.
         if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
             continue;
+        found.push_back({std::string(inner.substr(0, dot)), folder + name});
+    }
+    return found;
+}
+
+void RemoveStaleSiblings(const std::string& path) {
+    const auto [folder, name] = FolderAndName(path);
+    for (const StaleSibling& sibling : StaleSiblings(folder)) {
+        if (sibling.target != name)
+            continue;
         std::error_code ignored;
-        std::filesystem::remove(entry.path(), ignored);
+        std::filesystem::remove(sibling.path, ignored);
     }
 }
 

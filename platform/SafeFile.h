@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -77,9 +78,20 @@ private:
 bool ReplaceFileSafely(const std::string& path, std::string_view content,
                        FileAccess access = FileAccess::Shared, FileRole role = FileRole::DataFile);
 
-// Removes the hidden files a replace of `path` as a site file or copied file
-// left behind when its program was killed: those named for a process that no
-// longer runs. A running program's own are left to it.
+// A hidden file that a replace as a site file or copied file left behind in
+// a folder when its program was killed, and the name of the file it was
+// written for.
+struct StaleSibling {
+    std::string target; // the file's name, without its folder
+    std::string path;   // the hidden file, with the folder as given
+};
+
+// The hidden files of replaces in `folder` ("" for the working folder, else
+// ending in "/") left behind by processes that no longer run. A running
+// program's own are not among them.
+std::vector<StaleSibling> StaleSiblings(const std::string& folder);
+
+// Removes those of them written for `path`.
 void RemoveStaleSiblings(const std::string& path);
 
 // The system calls a safe replace makes, each with the system's result (0 or

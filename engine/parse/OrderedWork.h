@@ -72,9 +72,11 @@ public:
         --FHanded;
     }
 
-    // Waits for the tasks in hand and drops every task not taken.
+    // Waits for the tasks in hand and drops every task not taken. The tasks
+    // not handed out yet go first, so that no worker takes one meanwhile.
     void Clear() {
         std::unique_lock<std::mutex> Guard(FLock);
+        FSlots.erase(FSlots.begin() + static_cast<std::ptrdiff_t>(FHanded), FSlots.end());
         FDone.wait(Guard, [this] { return FRunning == 0; });
         FSlots.clear();
         FHanded = 0;

@@ -30,14 +30,6 @@ bool TakeNumber(std::string_view& In, std::uint64_t& Value, int Bytes) {
     return true;
 }
 
-// Reads Count bytes of the file into Out; false at the end or on damage.
-bool ReadBytes(std::FILE* File, std::uint64_t Count, std::string& Out) {
-    if (Count > LargestPart)
-        return false;
-    Out.resize(static_cast<std::size_t>(Count));
-    return Count == 0 || std::fread(Out.data(), 1, Out.size(), File) == Out.size();
-}
-
 // The fixed part of an entry: index, key, identity, digest and the lengths
 // of the file name and of the calls.
 constexpr int HeadSize = 4 + 8 + 8 * 4 + 8 + 4 + 4;
@@ -115,11 +107,23 @@ void TPageLinkCalls::Add(std::string_view URL, std::string_view PostData, std::s
 
 TPageLinksReader::TPageLinksReader(const std::string& FileName)
     : FFile(std::fopen(FileName.c_str(), "rbe")) {
-    if (FFile == nullptr)
+    struct stat Status {};
+    if (FFile == nullptr || ::fstat(::fileno(FFile), &Status) != 0 || !S_ISREG(Status.st_mode))
         return;
+    FLeft = static_cast<std::uint64_t>(Status.st_size);
     std::string Head;
-    if (ReadBytes(FFile, Magic.size(), Head) && Head == Magic)
+    if (ReadBytes(Magic.size(), Head) && Head == Magic)
         ReadNext();
+}
+
+bool TPageLinksReader::ReadBytes(std::uint64_t Count, std::string& Out) {
+    if (Count > FLeft || Count > LargestPart)
+        return false;
+    Out.resize(static_cast<std::size_t>(Count));
+    if (Count != 0 && std::fread(Out.data(), 1, Out.size(), FFile) != Out.size())
+        return false;
+    FLeft -= Count;
+    return true;
 }
 
 TPageLinksReader::~TPageLinksReader() {
@@ -128,9 +132,10 @@ TPageLinksReader::~TPageLinksReader() {
 }
 
 void TPageLinksReader::ReadNext() {
+    const std::int32_t Before = FHave ? FEntry.Index : -1;
     FHave = false;
     std::string Head;
-    if (FFile == nullptr || !ReadBytes(FFile, HeadSize, Head))
+    if (FFile == nullptr || !ReadBytes(HeadSize, Head))
         return;
     std::string_view In = Head;
     std::uint64_t Index = 0;
@@ -150,8 +155,8 @@ void TPageLinksReader::ReadNext() {
     FEntry.Index = static_cast<std::int32_t>(Index);
     FEntry.Identity.Modified = static_cast<std::int64_t>(Modified);
     FEntry.Identity.Changed = static_cast<std::int64_t>(Changed);
-    FHave = FEntry.Index >= 0 && ReadBytes(FFile, FileSize, FEntry.File) &&
-            ReadBytes(FFile, CallsSize, FEntry.Calls);
+    FHave = FEntry.Index > Before && FileSize + CallsSize <= FLeft &&
+            ReadBytes(FileSize, FEntry.File) && ReadBytes(CallsSize, FEntry.Calls);
 }
 
 const TPageLinksEntry* TPageLinksReader::Find(std::int32_t Index) {
@@ -170,6 +175,9 @@ TPageLinksWriter::TPageLinksWriter(const std::string& FileName)
 TPageLinksWriter::~TPageLinksWriter() = default;
 
 void TPageLinksWriter::Add(const TPageLinksEntry& Entry) {
+    if (Entry.Index <= FLastIndex)
+        return;
+    FLastIndex = Entry.Index;
     FBuffer.clear();
     PutNumber(FBuffer, static_cast<std::uint32_t>(Entry.Index), 4);
     PutNumber(FBuffer, Entry.Key, 8);

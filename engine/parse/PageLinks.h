@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -102,7 +103,9 @@ struct TPageLinksEntry {
 };
 
 // Reads the entries of a file in order; a damaged or foreign file reads as
-// ending where the damage begins.
+// ending where the damage begins. The indexes of a sound file rise from one
+// entry to the next, and no part is longer than what is left of the file:
+// either found otherwise is damage, seen before anything is allocated for it.
 class TPageLinksReader {
 public:
     explicit TPageLinksReader(const std::string& FileName);
@@ -113,22 +116,29 @@ public:
     // The entry of the record at Index, or null; Index must not go down from
     // one call to the next.
     const TPageLinksEntry* Find(std::int32_t Index);
-    // The entries after the last one found, in order, to Each.
-    template <class TEach> void Rest(TEach&& Each) {
-        for (; FHave; ReadNext())
+    // The entries from the one at From on, below End, in order, to Each;
+    // From must not be below an index asked before.
+    template <class TEach>
+    void Rest(TEach&& Each, std::int32_t From = 0, std::int32_t End = INT32_MAX) {
+        for (Find(From); FHave && FEntry.Index < End; ReadNext())
             Each(FEntry);
     }
 
 private:
     void ReadNext();
+    // Reads Count bytes into Out; false when the file ends before.
+    bool ReadBytes(std::uint64_t Count, std::string& Out);
 
     std::FILE* FFile = nullptr;
+    // What is left of the file to read.
+    std::uint64_t FLeft = 0;
     bool FHave = false;
     TPageLinksEntry FEntry;
 };
 
-// Writes the entries of a new file, in the order of the file list; Commit
-// puts it in place of the old one.
+// Writes the entries of a new file, in the order of the file list: an entry
+// whose index is not above the last one written is left out, so that a page
+// has one entry at most. Commit puts the file in place of the old one.
 class TPageLinksWriter {
 public:
     explicit TPageLinksWriter(const std::string& FileName);
@@ -142,4 +152,5 @@ public:
 private:
     std::unique_ptr<platform::SafeFileWriter> FWriter;
     std::string FBuffer;
+    std::int32_t FLastIndex = -1;
 };

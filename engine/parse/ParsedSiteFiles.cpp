@@ -41,3 +41,27 @@ bool InstallProtectedPage(const TSiteParseSettings& Settings) {
         return false;
     }
 }
+
+void TLeftoverParts::Remove(const std::string& Path) {
+    const auto Slash = Path.rfind('/');
+    const std::string Folder = Slash == std::string::npos ? "" : Path.substr(0, Slash + 1);
+    const std::string Name = Path.substr(Folder.size());
+    std::vector<std::string> Parts;
+    {
+        std::lock_guard<std::mutex> Guard(FLock);
+        auto [Known, Fresh] = FFolders.try_emplace(Folder);
+        if (Fresh) {
+            for (platform::StaleSibling& Sibling : platform::StaleSiblings(Folder))
+                Known->second[Sibling.target].push_back(std::move(Sibling.path));
+        }
+        const auto Left = Known->second.find(Name);
+        if (Left == Known->second.end())
+            return;
+        Parts = std::move(Left->second);
+        Known->second.erase(Left);
+    }
+    for (const std::string& Part : Parts) {
+        std::error_code Ignored;
+        std::filesystem::remove(Part, Ignored);
+    }
+}

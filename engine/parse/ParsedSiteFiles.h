@@ -1,8 +1,11 @@
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 struct TSiteParseSettings;
 
@@ -18,3 +21,20 @@ std::optional<std::set<int>> SegmentedFiles(const std::string& SegmentsFile);
 // the site's data folder, unless a copy is there already. False when the site
 // has no such page afterwards.
 bool InstallProtectedPage(const TSiteParseSettings& Settings);
+
+// The half-written copies a killed program left beside the files of a copy
+// (the hidden files a replace writes through, named for a process that no
+// longer runs), removed as the parse comes to the files they were written
+// for. Each folder is looked at once, when a file of it is first asked for.
+// Threads may ask at once.
+class TLeftoverParts {
+public:
+    // Removes those left while the file at Path was written.
+    void Remove(const std::string& Path);
+
+private:
+    std::mutex FLock;
+    // By folder, what each file's name has left there.
+    std::unordered_map<std::string, std::unordered_map<std::string, std::vector<std::string>>>
+        FFolders;
+};

@@ -1,5 +1,6 @@
 #include "engine/parse/RecordParse.h"
 
+#include "engine/parse/ParsedSiteFiles.h"
 #include "engine/pool/DownloadClient.h"
 #include "parsing/FastStripParser.h"
 #include "parsing/TagStripParser.h"
@@ -16,18 +17,11 @@ namespace {
 constexpr std::size_t KnownLinks = 256;
 
 // What the rewrite of the record's page reads besides its bytes and its
-// links' answers.
-std::uint64_t EntryKey(const TSiteParseSettings& Settings, PFileData& Item) {
-    std::uint64_t Key = PageLinksHash(Settings.Folder);
-    for (const std::string& Part :
-         {Settings.RewriterRemoteRoot(), Item.URL(), Settings.DataFolder()}) {
-        Key = PageLinksHash(Part, PageLinksHash("\n", Key));
-    }
-    const char Flags[] = {Settings.RewriteHTTPS ? '1' : '0', Settings.IgnoreQuery ? '1' : '0',
-                          Settings.ChangeExtensions ? '1' : '0',
-                          Settings.UseFastStripParser ? '1' : '0',
-                          static_cast<char>(Item.FileFlags() & TFileFlag::NoParse)};
-    return PageLinksHash({Flags, sizeof Flags}, Key);
+// links' answers: the rewrite's inputs and the record's own values.
+std::uint64_t EntryKey(const TRewriteInputs& Inputs, PFileData& Item) {
+    const std::uint64_t Key = PageLinksHash(Item.URL(), PageLinksHash("\n", Inputs.Key()));
+    const char NoParse = (Item.FileFlags() & TFileFlag::NoParse) != 0 ? '1' : '0';
+    return PageLinksHash({&NoParse, 1}, Key);
 }
 
 } // namespace
@@ -35,9 +29,9 @@ std::uint64_t EntryKey(const TSiteParseSettings& Settings, PFileData& Item) {
 TLinkTranslation TParseShared::Translation() const {
     TLinkTranslation Translation;
     Translation.FileList = &List;
-    Translation.RewriteHTTPS = Settings.RewriteHTTPS;
-    Translation.IgnoreQuery = Settings.IgnoreQuery;
-    Translation.ChangeExtensions = Settings.ChangeExtensions;
+    Translation.RewriteHTTPS = Inputs.RewriteHTTPS;
+    Translation.IgnoreQuery = Inputs.IgnoreQuery;
+    Translation.ChangeExtensions = Inputs.ChangeExtensions;
     Translation.TypeNames = &TypeNames;
     Translation.Answers = &Answers;
     return Translation;
@@ -56,15 +50,15 @@ void TRecordTask::ClearResults() {
 }
 
 TRecordParser::TRecordParser(const TParseShared& Shared)
-    : FShared(Shared), FSettings(Shared.Settings),
-      FCalls(FSettings.RewriterRemoteRoot(), FSettings.Folder), FKnownLinks(KnownLinks) {
+    : FShared(Shared), FSettings(Shared.Settings), FInputs(Shared.Inputs),
+      FCalls(FInputs.RemoteRoot, FInputs.LocalRoot), FKnownLinks(KnownLinks) {
     MakeRewriter();
 }
 
 TRecordParser::~TRecordParser() = default;
 
 void TRecordParser::MakeRewriter() {
-    if (FSettings.UseFastStripParser)
+    if (FInputs.UseFastStripParser)
         FRewriter = std::make_unique<TFastStripParser>();
     else
         FRewriter = std::make_unique<TTagStripParser>();
@@ -80,10 +74,11 @@ void TRecordParser::MakeRewriter() {
         Translate(URL, PostData, LocalName, Downloaded);
         FCalls.Add(URL, PostData, FLocalIn, LocalName, Downloaded);
     });
-    FRewriter->SetRemoteRoot(FSettings.RewriterRemoteRoot());
-    FRewriter->SetLocalRoot(FSettings.Folder);
-    FRewriter->RewriteHTTPS = FSettings.RewriteHTTPS;
-    FRewriter->SetProtectedPage(FSettings.DataFolder() + "protected.html");
+    FRewriter->SetRemoteRoot(FInputs.RemoteRoot);
+    FRewriter->SetLocalRoot(FInputs.LocalRoot);
+    FRewriter->RewriteHTTPS = FInputs.RewriteHTTPS;
+    FRewriter->SetProtectedPage(FInputs.ProtectedPage);
+    FRewriter->DialProtectionLevel = FInputs.DialProtection;
 }
 
 void TRecordParser::Translate(const std::string& URL, const std::string& PostData,
@@ -121,6 +116,15 @@ void TRecordParser::Parse(TRecordTask& Task) {
     const std::string Temp = Local + ".temp";
     const bool HasTemp = IsFileThere(Temp);
     const bool OnDisk = Item->FileOnDisk();
+    if (OnDisk) {
+        // What a killed program left half-written of the record's file goes.
+        FShared.Leftovers.Remove(Local);
+        if (FInputs.ChangeExtensions) {
+            const std::string Named = FShared.TypeNames.LocalName(*Item);
+            if (!Named.empty() && Named != Local)
+                FShared.Leftovers.Remove(Named);
+        }
+    }
     // The part files of a paused download stay as they are, under their
     // names, for its next run. When the list of them cannot be read, no
     // ".temp" copy of an unfinished file is deleted.
@@ -148,6 +152,8 @@ void TRecordParser::Parse(TRecordTask& Task) {
                 Recording(Task, *Item, Local, [&] { return RefreshFile(Task, *Item, Local); });
             return;
         }
+        if (!HasTemp && WrittenUnderTypeName(Task, *Item, Local))
+            return;
         Recording(Task, *Item, Local, [&] { return FinishFile(Task, *Item, Local); });
         return;
     }
@@ -164,7 +170,7 @@ bool TRecordParser::FinishFile(TRecordTask& Task, PFileData& Item, const std::st
     Task.WaitsOnFailure = true;
     try {
         FinishDownloadedFile(FShared.List, *FRewriter, Local, Item.URL(), Item.Index(),
-                             TAbstractStripParser::ModeRewrite, FSettings.ChangeExtensions,
+                             TAbstractStripParser::ModeRewrite, FInputs.ChangeExtensions,
                              FSettings.NoReParse, &FShared.TypeNames, &FShared.Folders,
                              &Task.Finish.emplace());
     } catch (const std::exception& Error) {
@@ -175,6 +181,23 @@ bool TRecordParser::FinishFile(TRecordTask& Task, PFileData& Item, const std::st
         Task.Finish.reset();
         return false;
     }
+    return true;
+}
+
+// Neither the file nor its ".temp" copy is there, but the file under its
+// name by type is: a parse stopped by a kill wrote it there and deleted the
+// ".temp" copy, and the file list that names it so was never saved (the
+// completion saves it). That file is the parse's work, done with the answers
+// of the same list; the record takes its name at the end as if this parse
+// had written it.
+bool TRecordParser::WrittenUnderTypeName(TRecordTask& Task, PFileData& Item,
+                                         const std::string& Local) {
+    if (!FInputs.ChangeExtensions)
+        return false;
+    const std::string Named = FShared.TypeNames.LocalName(Item);
+    if (Named.empty() || Named == Local || !IsFileThere(Named))
+        return false;
+    Task.Lines.push_back(Named + " " + std::string(DownloadStateName(Item.Status())));
     return true;
 }
 
@@ -194,7 +217,7 @@ bool TRecordParser::RefreshFile(TRecordTask& Task, PFileData& Item, const std::s
     Task.Failure = Local;
     try {
         RefreshStoredFile(FShared.List, *FRewriter, Local, Item.URL(), Item.Index(),
-                          FSettings.ChangeExtensions, FSettings.NoReParse, &FShared.TypeNames,
+                          FInputs.ChangeExtensions, FSettings.NoReParse, &FShared.TypeNames,
                           &FShared.Folders, &Task.Finish.emplace());
     } catch (const std::exception& Error) {
         // The stored copy is as it was: the rewriter replaces a file in
@@ -215,11 +238,11 @@ bool TRecordParser::KeptAsItIs(const TRecordTask& Task, PFileData& Item, const s
     if (!Task.OldEntry)
         return false;
     const TPageLinksEntry& Entry = *Task.OldEntry;
-    if (FSettings.Folder + Entry.File != Local || Entry.Key != EntryKey(FSettings, Item) ||
+    if (FSettings.Folder + Entry.File != Local || Entry.Key != EntryKey(FInputs, Item) ||
         Identity != Entry.Identity)
         return false;
     // A copy whose name no longer fits its type moves.
-    if (FSettings.ChangeExtensions && FShared.TypeNames.LocalName(Item) != Local)
+    if (FInputs.ChangeExtensions && FShared.TypeNames.LocalName(Item) != Local)
         return false;
     const std::optional<std::uint64_t> Digest =
         FCalls.Replay(Entry.Calls, [this](const std::string& URL, const std::string& PostData,
@@ -251,7 +274,7 @@ void TRecordParser::Recording(TRecordTask& Task, PFileData& Item, const std::str
     TPageLinksEntry& Entry = Task.NewEntry.emplace();
     Entry.Index = Item.Index();
     Entry.File.assign(Local, FSettings.Folder.size());
-    Entry.Key = EntryKey(FSettings, Item);
+    Entry.Key = EntryKey(FInputs, Item);
     Entry.Identity = *Identity;
     Entry.Digest = FCalls.Digest();
     Entry.Calls = FCalls.Bytes();

@@ -2,6 +2,7 @@
 
 #include "engine/parse/LinkTranslation.h"
 #include "engine/parse/PageLinks.h"
+#include "engine/parse/RewriteInputs.h"
 #include "engine/parse/SiteData.h"
 #include "sites/DownloadedFile.h"
 
@@ -15,6 +16,7 @@ class PFileData;
 class TAbstractStripParser;
 class TFileList;
 class TFolderCheck;
+class TLeftoverParts;
 class TTypeLocalNames;
 
 // What the workers of one site parse share. The settings and the list of
@@ -23,9 +25,13 @@ class TTypeLocalNames;
 struct TParseShared {
     const TSiteData& Job;
     const TSiteParseSettings& Settings;
+    // What the rewrites read: the rewriters and the translation of links are
+    // set from it alone.
+    const TRewriteInputs& Inputs;
     TFileList& List;
     TTypeLocalNames& TypeNames;
     TFolderCheck& Folders;
+    TLeftoverParts& Leftovers;
     const std::optional<std::set<int>>& Segmented;
     // What each page's rewrite depended on is kept.
     bool KeepsLinks = false;
@@ -87,6 +93,7 @@ private:
                    bool& Downloaded);
     bool FinishFile(TRecordTask& Task, PFileData& Item, const std::string& Local);
     bool RefreshesStoredCopy(PFileData& Item) const;
+    bool WrittenUnderTypeName(TRecordTask& Task, PFileData& Item, const std::string& Local);
     bool RefreshFile(TRecordTask& Task, PFileData& Item, const std::string& Local);
     // Identity is the stored file's as it was looked at.
     bool KeptAsItIs(const TRecordTask& Task, PFileData& Item, const std::string& Local,
@@ -97,6 +104,7 @@ private:
 
     const TParseShared& FShared;
     const TSiteParseSettings& FSettings;
+    const TRewriteInputs& FInputs;
     TLinkTranslation FTranslation;
     std::unique_ptr<TAbstractStripParser> FRewriter;
     TPageLinkCalls FCalls;

@@ -21,6 +21,7 @@ TSiteParseSettings TSiteParseSettings::Of(const TSite& Site) {
     S.NextToParse = Site.NextToParse();
     S.Secrets = TSecretFilter::Of(Site);
     S.UseFastStripParser = ::UseFastStripParser.load();
+    S.DialProtection = ::DialProtection.load();
     S.Notify = ::Notify.load();
     S.DontDeleteTempFiles = ::DontDeleteTempFiles.load();
     S.ProgramPages = ProgramFolder + "html/";

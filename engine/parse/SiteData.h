@@ -33,6 +33,8 @@ struct TSiteParseSettings {
 
     // The program's options that the parse reads.
     bool UseFastStripParser = true;
+    // The dial-protection level pages are written with.
+    std::int32_t DialProtection = 0;
     bool Notify = false;
     bool DontDeleteTempFiles = false;
     // The program's own pages ("html/" beside the program), from which the

@@ -37,9 +37,12 @@ class TSiteParse {
 public:
     TSiteParse(TSiteData& Job, TParseProgress& Progress)
         : FJob(Job), FSettings(Job.Settings), FList(Job.FileList), FProgress(Progress),
-          FLog(FSettings.Folder, FSettings.Secrets), FTypeNames(FList),
+          FInputs(TRewriteInputs::Of(FSettings)), FLog(FSettings.Folder, FSettings.Secrets),
+          FTypeNames(FList),
           // With it a rewrite writes no page: no page's links are kept.
-          FShared{Job,     FSettings, FList, FTypeNames, FFolders, FSegmented, !FSettings.NoReParse,
+          FShared{Job,        FSettings,  FInputs,
+                  FList,      FTypeNames, FFolders,
+                  FLeftovers, FSegmented, !FSettings.NoReParse,
                   FAnswers} {}
 
     TSiteParseResult Execute() {
@@ -54,14 +57,14 @@ public:
         FKept.assign(static_cast<std::size_t>(Count), false);
         FMarked.assign(static_cast<std::size_t>(Count), false);
         const int I = ParseRecords(Count, Start);
-        ClosePageLinks();
+        ClosePageLinks(Count);
         // A stop before the old position leaves the records from there on as
         // they were: the next parse starts there again.
         const bool Stopped = I < Count;
         FResult.NextToParse = Stopped ? std::max(I, Start) : 0;
         FResult.Stopped = Stopped;
         FProgress.End();
-        if (FSettings.ChangeExtensions)
+        if (FInputs.ChangeExtensions)
             RenameParsedRecords(Stopped ? I : Count);
         FLog.Close();
         FJob.FolderLooks = FFolders.DiskLooks();
@@ -93,13 +96,12 @@ private:
         // Enough ahead to keep the workers busy while the results are
         // applied here.
         const int Ahead = 4 * Work.Workers();
-        int Added = 0;
         int I = 0;
         for (; I < Count && !FJob.Abort; ++I) {
             if (I == 0)
                 Prepare(Count);
-            for (; Added < Count && Added < I + Ahead; ++Added)
-                Work.Add(NewTask(Added, Start));
+            for (; FHandedOut < Count && FHandedOut < I + Ahead; ++FHandedOut)
+                Work.Add(NewTask(FHandedOut, Start));
             Apply(Work.Front());
             Work.Pop();
             FProgress.Advance(I * 100 / Count);
@@ -111,7 +113,7 @@ private:
     // part of the first record's turn, so that a stop meanwhile ends after
     // that record as a stop during any other does.
     void Prepare(int Count) {
-        if (FSettings.ChangeExtensions)
+        if (FInputs.ChangeExtensions)
             GiveTypeNames(Count);
         TLinkTranslation Translation = FShared.Translation();
         Translation.Answers = nullptr;
@@ -190,19 +192,23 @@ private:
     }
 
     void OpenPageLinks() {
+        const std::string Name = FSettings.DataFolder() + "PageLinks.dat";
+        FLeftovers.Remove(Name);
         if (!FShared.KeepsLinks)
             return;
-        const std::string Name = FSettings.DataFolder() + "PageLinks.dat";
         FOldLinks = std::make_unique<TPageLinksReader>(Name);
         FNewLinks = std::make_unique<TPageLinksWriter>(Name);
     }
 
-    // The entries of the records not reached stay for the next parse; a
-    // file written since does not match its entry any more.
-    void ClosePageLinks() {
+    // The entries of the records not handed out stay for the next parse; a
+    // file written since does not match its entry any more. Whatever else
+    // the old file held (entries of records the list no longer has, or
+    // damage) is dropped.
+    void ClosePageLinks(int Count) {
         if (!FNewLinks)
             return;
-        FOldLinks->Rest([this](const TPageLinksEntry& Entry) { FNewLinks->Add(Entry); });
+        FOldLinks->Rest([this](const TPageLinksEntry& Entry) { FNewLinks->Add(Entry); }, FHandedOut,
+                        Count);
         FOldLinks.reset();
         FNewLinks->Commit();
         FNewLinks.reset();
@@ -246,15 +252,19 @@ private:
     const TSiteParseSettings& FSettings;
     TFileList& FList;
     TParseProgress& FProgress;
+    const TRewriteInputs FInputs;
     TParseLog FLog;
     TTypeLocalNames FTypeNames;
     TFolderCheck FFolders;
+    TLeftoverParts FLeftovers;
     std::optional<std::set<int>> FSegmented;
     std::vector<std::string> FAnswers;
     const TParseShared FShared;
     std::unique_ptr<TPageLinksReader> FOldLinks;
     std::unique_ptr<TPageLinksWriter> FNewLinks;
     std::int64_t FPagesKept = 0;
+    // The records handed to the workers: those before it.
+    int FHandedOut = 0;
     // Records whose files stay under their names: not parsed, or part files.
     std::vector<bool> FKept;
     // Records whose names by type marked them NewExtension in this parse.

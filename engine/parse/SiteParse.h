@@ -38,6 +38,11 @@ public:
 //   segmented download that "Segments.dat" lists stand under that name: those
 //   files are neither touched nor taken for a finished download.
 // - With ChangeExtensions, the records parsed get the names their files were
-//   written under; after a stop only those before the stop.
+//   written under; after a stop only those before the stop. A parse killed
+//   before the completion saved the list leaves files under names the list
+//   does not give yet: such a file, without its ".temp" copy, is taken as
+//   written, so that a continue ends with the copy of one whole parse.
+// - The half-written copies that killed programs left beside the files the
+//   parse comes to (and beside the pages' links file) are removed.
 // Nothing is raised: every failure is logged.
 TSiteParseResult ParseSite(TSiteData& Job, TParseProgress& Progress);

@@ -143,6 +143,29 @@ TEST(EndToEnd, UpdateFromAServerThatIgnoresTheDateKeepsEveryCopy) {
     EXPECT_GT(C.F.Main.ConnectionCount() - Connections, 1);
 }
 
+// A page that did not change is written again at the dial-protection level
+// set since the copy was made: its link to a page that was not copied
+// ("missing.html", answered 404) asks before it goes to the server at level
+// 4, and goes there at once at level 0, as in a copy made at that level.
+TEST(EndToEnd, AnUpdateWritesUnchangedPagesAtTheDialProtectionLevelSetSince) {
+    const auto Protected = [](const std::string& Page) {
+        return Page.find("Dial Protect") != std::string::npos;
+    };
+    for (const auto& [Before, After] : {std::pair{0, 4}, std::pair{4, 0}}) {
+        SCOPED_TRACE(std::to_string(Before) + " to " + std::to_string(After));
+        const std::int32_t Saved = DialProtection.load();
+        DialProtection = Before;
+        CopiedSite C;
+        const std::string Index = C.F.Folder() + "index.html";
+        EXPECT_EQ(Protected(testsupport::ReadFileText(Index)), Before == 4);
+        DialProtection = After;
+        C.Update();
+        DialProtection = Saved;
+        EXPECT_EQ(C.F.MainFiles.BodiesServed(), std::vector<std::string>{});
+        EXPECT_EQ(Protected(testsupport::ReadFileText(Index)), After == 4);
+    }
+}
+
 TEST(EndToEnd, UpdateFetchesAChangedPageAgainAndStoresWhatItLinksBesideTheOthers) {
     CopiedSite C;
     const char* Later = "Tue, 02 Jan 2024 08:00:00 GMT";

@@ -1,5 +1,7 @@
 #include "tests/engine/ParseSiteSupport.h"
 
+#include "foundation/GlobalOptions.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +46,14 @@ std::map<std::string, std::string> ReadTree(const std::string& Folder) {
     return Files;
 }
 
+std::map<std::string, std::string> ParsedCopy(const std::string& Folder) {
+    std::map<std::string, std::string> Tree = ReadTree(Folder);
+    for (const char* Name :
+         {"Siteloom/Parse.log", "Siteloom/FileList.dat.bak", "Siteloom/PageLinks.dat"})
+        Tree.erase(Name);
+    return Tree;
+}
+
 std::vector<std::string> DifferentFiles(const std::map<std::string, std::string>& A,
                                         const std::map<std::string, std::string>& B) {
     std::set<std::string> Names;
@@ -71,6 +81,7 @@ TSiteParseSettings FixtureSettings(const std::string& Folder) {
     Settings.Secrets.AddField("user");
     Settings.Secrets.AddField("pass");
     Settings.ProgramPages = FromEnvironment("TARNWICK_RESOURCES", "resources") + "/html/";
+    Settings.DialProtection = DialProtection.load();
     return Settings;
 }
 

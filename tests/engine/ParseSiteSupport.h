@@ -25,6 +25,11 @@ void CopyTree(const std::string& From, const std::string& To);
 // empty folder is listed by its path and "/", with no bytes.
 std::map<std::string, std::string> ReadTree(const std::string& Folder);
 
+// ReadTree of a copy without what tells one parse of it from another: its
+// log, the backup of its file list, and the pages' links kept for the next
+// parse (which name inodes and times).
+std::map<std::string, std::string> ParsedCopy(const std::string& Folder);
+
 // The file names of which A and B hold different bytes, or which only one of
 // them holds.
 std::vector<std::string> DifferentFiles(const std::map<std::string, std::string>& A,
@@ -32,7 +37,7 @@ std::vector<std::string> DifferentFiles(const std::map<std::string, std::string>
 
 // The fixture site's values, for its copy in Folder: http://site.test/, the
 // parse resuming at record 6, the login form's fields, the program's pages of
-// the source tree.
+// the source tree, the dial-protection level of the option now.
 TSiteParseSettings FixtureSettings(const std::string& Folder);
 
 // The site's file list, read from its data folder.

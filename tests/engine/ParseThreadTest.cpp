@@ -4,6 +4,7 @@
 #include "sites/DownloadedFile.h"
 #include "sites/Site.h"
 #include "sites/WebAction.h"
+#include "tests/support/DialProtectionLevel.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempHome.h"
 
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -273,7 +275,12 @@ TEST(SiteParseSettings, CopiesTheSiteAndTheOptions) {
     UseFastStripParser = false;
     DontDeleteTempFiles = true;
 
-    const TSiteParseSettings Settings = TSiteParseSettings::Of(Site);
+    std::optional<TSiteParseSettings> Taken;
+    {
+        testsupport::TDialProtectionLevel Level(4);
+        Taken = TSiteParseSettings::Of(Site);
+    }
+    const TSiteParseSettings& Settings = *Taken;
     UseFastStripParser = SavedFast;
     DontDeleteTempFiles = SavedKeep;
     EXPECT_EQ(Settings.Name, "News");
@@ -289,6 +296,7 @@ TEST(SiteParseSettings, CopiesTheSiteAndTheOptions) {
               "http://news.test/a?user=*****&pass=***** *****");
     EXPECT_FALSE(Settings.UseFastStripParser);
     EXPECT_TRUE(Settings.DontDeleteTempFiles);
+    EXPECT_EQ(Settings.DialProtection, 4);
     // The site changes afterwards; the copy does not.
     Site.SetName("Other");
     EXPECT_EQ(Settings.Name, "News");
