@@ -105,31 +105,33 @@ void ListFolder(const std::string& Folder, std::vector<std::string>* Folders,
     }
 }
 
+// Names, sorted, one a line, at most ten of them.
+std::string NameLines(std::vector<std::string> Names) {
+    constexpr std::size_t Shown = 10;
+    std::sort(Names.begin(), Names.end());
+    std::string Lines;
+    for (std::size_t I = 0; I < Names.size() && I < Shown; ++I)
+        Lines += "\n" + Names[I];
+    if (Names.size() > Shown)
+        Lines += "\n(and " + std::to_string(Names.size() - Shown) + " more)";
+    return Lines;
+}
+
 // The message for a site folder that is still there: the files in it that
 // the program did not write, by name; or, when every file left is its own,
 // that those could not be removed.
 std::string LeftOverMessage(const std::string& Folder) {
     std::vector<std::string> Left;
     ListFolder(Folder, nullptr, &Left);
-    std::vector<std::string> NotOurs;
+    std::vector<std::string> Ours, Others;
     for (const std::string& Path : Left)
-        if (!IsProgramDataFile(Path, Folder))
-            NotOurs.push_back(Path.substr(Folder.size()));
-    const std::vector<std::string>& Named = NotOurs.empty() ? Left : NotOurs;
-    std::string Names;
-    constexpr std::size_t Shown = 10;
-    std::vector<std::string> Sorted(Named.begin(), Named.end());
-    std::sort(Sorted.begin(), Sorted.end());
-    for (std::size_t I = 0; I < Sorted.size() && I < Shown; ++I)
-        Names += "\n" + (NotOurs.empty() ? Sorted[I].substr(Folder.size()) : Sorted[I]);
-    if (Sorted.size() > Shown)
-        Names += "\n(and " + std::to_string(Sorted.size() - Shown) + " more)";
-    if (!NotOurs.empty())
-        return std::string(FolderNotDeletedMessage) + ":" + Names;
-    if (!Left.empty())
+        (IsProgramDataFile(Path, Folder) ? Ours : Others).push_back(Path.substr(Folder.size()));
+    if (!Others.empty())
+        return std::string(FolderNotDeletedMessage) + ":" + NameLines(std::move(Others));
+    if (!Ours.empty())
         return "Folder could not be deleted fully.  These files of Quillfen could not be "
                "removed:" +
-               Names;
+               NameLines(std::move(Ours));
     return "Folder could not be deleted fully: " + Folder + " could not be removed.";
 }
 
