@@ -546,6 +546,8 @@ TEST_F(MainFlows, ALoginAndAScheduleSetInTheWizardReachTheSiteAndTheScheduler) {
     const TDateTime Morning = EncodeDateTime(2026, 3, 2, 10, 0, 0, 0);
     testsupport::FixedClock Clock(Morning);
     auto Form = FreshForm("login");
+    // As on a fresh account: the folder for the copies is not there yet.
+    DefaultRoot = testsupport::MakeTempFolder("fresh") + "Siteloom/";
     Form->HandleParameters({});
     QCoreApplication::processEvents();
 
@@ -594,6 +596,7 @@ TEST_F(MainFlows, ALoginAndAScheduleSetInTheWizardReachTheSiteAndTheScheduler) {
     ASSERT_TRUE(RunEventLoopUntil([&] { return Form->OpenWizard() == nullptr; }));
     ASSERT_EQ(Form->SiteList().Count(), 1);
     TSite* Site = Form->SiteList().Sites(0);
+    EXPECT_EQ(Site->Folder(), DefaultRoot + "Members/");
     const std::string Stored = SitesFile();
     for (const char* Part :
          {"username=\"ann\"", "login=\"yes\"", "authprompt=\"no\"", "httplogin=\"yes\"",
