@@ -135,11 +135,13 @@ std::string TMetaManager::HistoryFact(const std::string& Fact) const {
         return {};
     }
     const auto yesNo = [](bool Value) { return std::string(Value ? "T" : "F"); };
+    // A site that has never finished a download has no date to show (its
+    // zero date would read as 1899-12-30).
     if (Fact == "date") {
-        return XMLEncode(FriendlyDateStr(site->LastUpdate));
+        return site->LastUpdate > 0 ? XMLEncode(FriendlyDateStr(site->LastUpdate)) : std::string();
     }
     if (Fact == "time") {
-        return XMLEncode(TimeToAmPmStr(site->LastUpdate));
+        return site->LastUpdate > 0 ? XMLEncode(TimeToAmPmStr(site->LastUpdate)) : std::string();
     }
     if (Fact == "name") {
         return XMLEncode(site->Name);

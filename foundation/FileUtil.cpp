@@ -2,8 +2,8 @@
 
 #include "platform/ProgramFolder.h"
 #include "platform/ShellNotify.h"
-#include "platform/UserFolders.h"
 #include "platform/TempFiles.h"
+#include "platform/UserFolders.h"
 
 #include <filesystem>
 #include <system_error>
@@ -31,15 +31,17 @@ std::string ParentOf(std::string path) {
     return path;
 }
 
-// The user folder `base` + `name` + "/", created with its parents; nothing
-// when `base` is not known.
+// The user folder `base` + `name` + "/", created with its parents when
+// `create` is set; nothing when `base` is not known.
 std::optional<std::string> NamedFolderIn(const std::optional<std::string>& base,
-                                         const std::string& name) {
+                                         const std::string& name, bool create) {
     if (!base)
         return std::nullopt;
     std::string folder = IncludeTrailingSlash(*base + name);
-    std::error_code error;
-    fs::create_directories(folder, error);
+    if (create) {
+        std::error_code error;
+        fs::create_directories(folder, error);
+    }
     return folder;
 }
 
@@ -111,9 +113,12 @@ std::string CreateTempFileName(const std::string& Prefix) {
 
 void GetUserFolders(const std::string& Name, std::string& DataFolder,
                     std::string& DocumentsFolder) {
-    const auto data = NamedFolderIn(platform::ApplicationDataFolder(true), Name);
+    const auto data = NamedFolderIn(platform::ApplicationDataFolder(true), Name, true);
     DataFolder = data ? *data : platform::ProgramFolder();
-    const auto documents = NamedFolderIn(platform::DocumentsFolder(true), Name);
+    // The folder for the copies is only named: the first site made in it
+    // creates it, so that a fresh account gets no empty folder it did not
+    // ask for.
+    const auto documents = NamedFolderIn(platform::DocumentsFolder(true), Name, false);
     if (documents) {
         DocumentsFolder = *documents;
     } else {

@@ -12,11 +12,19 @@ void SetOpenUrlRunner(CommandRunner runner) {
     gRunner.Replace(std::move(runner));
 }
 
-bool OpenUrl(const std::string& url) {
+OpenResult OpenWithDesktop(const std::string& url) {
     if (url.empty() || url.front() == '-') {
-        return false;
+        return OpenResult::Refused;
     }
-    return gRunner("xdg-open", {url});
+    if (gRunner(DesktopOpener, {url})) {
+        return OpenResult::Started;
+    }
+    // Asked only after the failure: a test's runner needs no opener.
+    return FindProgram(DesktopOpener).empty() ? OpenResult::NoOpener : OpenResult::NotStarted;
+}
+
+bool OpenUrl(const std::string& url) {
+    return OpenWithDesktop(url) == OpenResult::Started;
 }
 
 } // namespace platform

@@ -32,13 +32,21 @@ private:
     TDiskFileList FFileList;
 };
 
+// True when `Path` is one of the files the program writes into the data
+// folder ("Siteloom/") of the copy in `SiteFolder`: its data files and
+// report page with their backups and temporary names, and the site's icons.
+bool IsProgramDataFile(const std::string& Path, const std::string& SiteFolder);
+
 // Deletes what the program stored of the site in `SiteFolder`: the files of
-// its file list, its data files and report page, then every folder of the
-// site that is left empty, and the site folder itself. Nothing outside the
-// site folder is touched and no symbolic link is followed; an empty,
-// relative or root folder, or one with "." or ".." in it, is refused and
-// nothing is deleted. Every single failure is silent. True when the site
-// folder is gone; otherwise `ShowInformation`, when given, gets
-// `FolderNotDeletedMessage` (not for a refused folder).
+// its file list, every file of its data folder that the program writes
+// (IsProgramDataFile), then every folder of the site that is left empty, and
+// the site folder itself. Nothing outside the site folder is touched and no
+// symbolic link is followed; an empty, relative or root folder, or one with
+// "." or ".." in it, is refused and nothing is deleted. Every single failure
+// is silent. True when the site folder is gone; otherwise `ShowInformation`,
+// when given, gets a message that names what is left: the files the program
+// did not write after `FolderNotDeletedMessage` and ":", or, when there are
+// none, its own files that could not be removed (nothing for a refused
+// folder).
 bool DeleteSiteData(const std::string& SiteFolder,
                     const std::function<void(const std::string& Text)>& ShowInformation = {});

@@ -8,9 +8,9 @@
 #include "foundation/PathNames.h"
 #include "platform/Trash.h"
 #include "sites/LocalName.h"
-#include "sites/ParseReport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <vector>
 
@@ -54,18 +54,92 @@ bool IsAcceptableSiteFolder(const std::string& Folder) {
     return true;
 }
 
-// Every folder below the site folder, at any depth, without entering a
-// symbolic link.
-std::vector<std::string> SubFolders(const std::string& Folder) {
-    std::vector<std::string> Result;
+// The data files of a copy, which the program writes into its "Siteloom/"
+// folder, beside those of the shared table.
+constexpr std::string_view MoreDataFiles[] = {"StripList.dat", "StripList.$$$", "PageLinks.dat"};
+
+bool EndsWith(std::string_view Text, std::string_view End) {
+    return Text.size() >= End.size() && Text.substr(Text.size() - End.size()) == End;
+}
+
+// A name of the data folder that one of the program's data files takes:
+// the file itself, its backup and its temporary name as a data file is
+// replaced (with ".bak" and ".tmp" added or in place of the extension), and
+// the unique ".part" name a cache file is written under.
+bool IsDataFileName(std::string_view Name, std::string_view Data) {
+    if (Name == Data)
+        return true;
+    const std::string_view Stem = Data.substr(0, Data.rfind('.'));
+    for (const std::string_view Base : {Data, Stem})
+        if (Name.size() == Base.size() + 4 && Name.substr(0, Base.size()) == Base &&
+            (EndsWith(Name, ".bak") || EndsWith(Name, ".tmp")))
+            return true;
+    return Name.size() > Stem.size() && Name.substr(0, Stem.size()) == Stem &&
+           EndsWith(Name, ".part");
+}
+
+// The site's icons, "favicon01.ico" to "favicon99.ico".
+bool IsIconName(std::string_view Name) {
+    return Name.size() == 13 && Name.substr(0, 7) == "favicon" && EndsWith(Name, ".ico") &&
+           std::isdigit(static_cast<unsigned char>(Name[7])) != 0 &&
+           std::isdigit(static_cast<unsigned char>(Name[8])) != 0;
+}
+
+// The folder and its content, every entry, without entering a symbolic
+// link: the folders and the other entries, each as a path.
+void ListFolder(const std::string& Folder, std::vector<std::string>* Folders,
+                std::vector<std::string>* Others) {
     std::error_code Error;
     fs::recursive_directory_iterator It(Folder, fs::directory_options::skip_permission_denied,
                                         Error);
     for (; !Error && It != fs::recursive_directory_iterator(); It.increment(Error)) {
         const fs::file_status Status = It->symlink_status(Error);
-        if (!Error && fs::is_directory(Status))
-            Result.push_back(It->path().string());
+        if (Error)
+            break;
+        if (fs::is_directory(Status)) {
+            if (Folders != nullptr)
+                Folders->push_back(It->path().string());
+        } else if (Others != nullptr) {
+            Others->push_back(It->path().string());
+        }
     }
+}
+
+// Names, sorted, one a line, at most ten of them.
+std::string NameLines(std::vector<std::string> Names) {
+    constexpr std::size_t Shown = 10;
+    std::sort(Names.begin(), Names.end());
+    std::string Lines;
+    for (std::size_t I = 0; I < Names.size() && I < Shown; ++I)
+        Lines += "\n" + Names[I];
+    if (Names.size() > Shown)
+        Lines += "\n(and " + std::to_string(Names.size() - Shown) + " more)";
+    return Lines;
+}
+
+// The message for a site folder that is still there: the files in it that
+// the program did not write, by name; or, when every file left is its own,
+// that those could not be removed.
+std::string LeftOverMessage(const std::string& Folder) {
+    std::vector<std::string> Left;
+    ListFolder(Folder, nullptr, &Left);
+    std::vector<std::string> Ours, Others;
+    for (const std::string& Path : Left)
+        (IsProgramDataFile(Path, Folder) ? Ours : Others).push_back(Path.substr(Folder.size()));
+    if (!Others.empty())
+        return std::string(FolderNotDeletedMessage) + ":" + NameLines(std::move(Others));
+    if (!Ours.empty())
+        return "Folder could not be deleted fully.  These files of Quillfen could not be "
+               "removed:" +
+               NameLines(std::move(Ours));
+    return "Folder could not be deleted fully: " + Folder + " could not be removed.";
+}
+
+// Every folder below the site folder, at any depth, without entering a
+// symbolic link.
+std::vector<std::string> SubFolders(const std::string& Folder) {
+    std::vector<std::string> Result;
+    ListFolder(Folder, &Result, nullptr);
     return Result;
 }
 
@@ -107,12 +181,13 @@ bool DeleteSiteData(const std::string& SiteFolder,
     TDeleteSite(Folder).DeleteFiles();
 
     const std::string DataFolder = Folder + "Siteloom/";
-    std::vector<std::string> DataFiles(SiteDataFileNames.begin(), SiteDataFileNames.end());
-    DataFiles.insert(DataFiles.end(), {"StripList.dat", "Siteloom.dat", "StripList.$$$"});
-    for (const std::string& Name : DataFiles)
-        RemoveFile(DataFolder + Name, Folder, false);
-    if (MayChangeInCopy(DataFolder + "whatsnew.html", Folder))
-        TReportParser::DeleteReport(Folder);
+    if (!IsSymlink(Folder + "Siteloom")) {
+        std::vector<std::string> Data;
+        ListFolder(DataFolder, nullptr, &Data);
+        for (const std::string& Path : Data)
+            if (IsProgramDataFile(Path, Folder))
+                RemoveFile(Path, Folder, false);
+    }
 
     if (!IsSymlink(Folder + "Siteloom"))
         RemoveDirNotify(DataFolder);
@@ -126,6 +201,24 @@ bool DeleteSiteData(const std::string& SiteFolder,
     if (!fs::exists(fs::symlink_status(Folder, Error)))
         return true;
     if (ShowInformation)
-        ShowInformation(FolderNotDeletedMessage);
+        ShowInformation(LeftOverMessage(Folder));
+    return false;
+}
+
+bool IsProgramDataFile(const std::string& Path, const std::string& SiteFolder) {
+    const std::string Data = IncludeTrailingSlash(SiteFolder) + "Siteloom/";
+    if (Path.size() <= Data.size() || Path.compare(0, Data.size(), Data) != 0)
+        return false;
+    const std::string_view Name = std::string_view(Path).substr(Data.size());
+    if (Name.find('/') != std::string_view::npos)
+        return false;
+    if (IsIconName(Name))
+        return true;
+    for (const std::string_view Known : SiteDataFileNames)
+        if (IsDataFileName(Name, Known))
+            return true;
+    for (const std::string_view Known : MoreDataFiles)
+        if (IsDataFileName(Name, Known))
+            return true;
     return false;
 }

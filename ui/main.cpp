@@ -24,9 +24,14 @@ namespace {
 // The desktop knows the program by this name: its menu entry and icon.
 constexpr const char* ProductName = "Quillfen";
 
+// The program once the application object exists; its exit code.
+int Run(TApplication& Application, const QStringList& Parameters);
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before anything of the browser engine is made.
+    PrepareBrowserEnvironment();
     // The program's own page schemes must be known before the application
     // object exists.
     RegisterBrowserSchemes();
@@ -41,6 +46,21 @@ int main(int argc, char** argv) {
     QStringList Parameters = QApplication::arguments();
     Parameters.removeFirst();
 
+    // A start-up that fails says why in a box, then ends through the crash
+    // report (std::terminate writes it with the reason).
+    try {
+        return Run(Application, Parameters);
+    } catch (const std::exception& Error) {
+        ReportStartFailure(Error.what());
+        if (!::DataFolder.empty())
+            platform::InstallCrashReport(::DataFolder + "MadBugs.log");
+        throw;
+    }
+}
+
+namespace {
+
+int Run(TApplication& Application, const QStringList& Parameters) {
     TScreenMessageBoxes Boxes;
     TScreenMessageBoxes WindowBoxes;
     auto Program =
@@ -85,3 +105,5 @@ int main(int argc, char** argv) {
     OnGlobalsMessage = nullptr;
     return Result;
 }
+
+} // namespace

@@ -177,7 +177,8 @@ TEST_F(MetaManager, HistoryIsWalkedOnceWithItsFacts) {
                     // The history holds a site that was deleted since.
                     ":,,,,,\n"
                     "8:Recipes,Yesterday,9:00am,FTF,0,F\n"
-                    "11:Fresh,1899-12-30,12:00am,FFT,0,F\n");
+                    // Never downloaded: no date, rather than the zero date.
+                    "11:Fresh,,,FFT,0,F\n");
     EXPECT_EQ(Build("<?command command=firsthistory><?insertquery command=currenthistory "
                     "attr=icon>"),
               icon);

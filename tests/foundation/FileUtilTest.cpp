@@ -91,7 +91,9 @@ TEST(FileUtil, TemporaryFolderAndFiles) {
     }
 }
 
-TEST(FileUtil, UserFoldersAreCreatedBelowTheUsersFolders) {
+// The data folder is made at once; the folder for the copies only when a
+// site needs it.
+TEST(FileUtil, UserFoldersAreNamedBelowTheUsersFolders) {
     const std::string Home = testsupport::CurrentHome();
     std::string Data, Documents;
     GetUserFolders("Siteloom", Data, Documents);
@@ -99,7 +101,7 @@ TEST(FileUtil, UserFoldersAreCreatedBelowTheUsersFolders) {
     EXPECT_TRUE(fs::is_directory(Data));
     EXPECT_TRUE(Documents.starts_with(Home)) << Documents;
     EXPECT_TRUE(Documents.ends_with("/Siteloom/")) << Documents;
-    EXPECT_TRUE(fs::is_directory(Documents));
+    EXPECT_FALSE(fs::exists(Documents));
 }
 
 TEST(FileUtil, UserDocumentsFallBackToTheHomeFolder) {

@@ -1,6 +1,7 @@
 #include "platform/OpenUrl.h"
 #include "platform/Process.h"
 
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,16 @@ TEST(OpenUrl, OpenerGetsTheAddressAsItsOnlyArgument) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].first, "xdg-open");
     EXPECT_EQ(calls[0].second, std::vector<std::string>{"http://example.com/a b?$(id)&x=`y`"});
+}
+
+// Without the opener on PATH the failure says so, apart from a refused
+// address.
+TEST(OpenUrl, TellsWhenNoOpenerIsInstalled) {
+    const std::string empty = testsupport::MakeTempFolder("no-opener");
+    testsupport::ScopedEnvironment path("PATH", empty);
+    EXPECT_EQ(platform::OpenWithDesktop("/tmp/"), platform::OpenResult::NoOpener);
+    EXPECT_EQ(platform::OpenWithDesktop("-x"), platform::OpenResult::Refused);
+    EXPECT_FALSE(platform::OpenUrl("http://example.com/"));
 }
 
 TEST(Process, DetachedProgramsRunOnTheirOwn) {

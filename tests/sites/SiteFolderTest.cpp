@@ -28,8 +28,12 @@ protected:
         Put("a/b.png.temp");
         Put("a/deeper/c.css.temp");
         fs::create_directories(Folder + "empty/deep");
-        for (const char* Name : {"Cookies.dat", "whatsnew.html", "StripList.dat", "StripList.$$$",
-                                 "Siteloom.dat", "LinkList.dat", "Strip.log"})
+        // With the backups and temporary names that replacing a data file
+        // leaves, the parse's cache and the site's icon.
+        for (const char* Name :
+             {"Cookies.dat", "whatsnew.html", "StripList.dat", "StripList.$$$", "Siteloom.dat",
+              "LinkList.dat", "Strip.log", "FileList.dat.bak", "FileList.bak", "LinkList.dat.tmp",
+              "PageLinks.dat", "PageLinks123-4.part", "favicon01.ico"})
             Put(std::string("Siteloom/") + Name);
         List("index.html");
         List("a/b.png");
@@ -67,17 +71,39 @@ TEST_F(SiteFolder, DeletesEverythingTheProgramStored) {
     EXPECT_TRUE(Shown.empty());
 }
 
-TEST_F(SiteFolder, KeepsFilesItDidNotWriteAndSaysSo) {
+// The message names the files that are left, all of them not the
+// program's.
+TEST_F(SiteFolder, KeepsFilesItDidNotWriteAndNamesThem) {
     Put("notes.txt");
     Put("a/mine.doc");
+    Put("Siteloom/mine.dat");
     EXPECT_FALSE(DeleteSite(Folder));
-    EXPECT_EQ(Shown, std::vector<std::string>{"Folder could not be deleted fully.  Some "
-                                              "non-Quillfen files are also in the directory"});
+    EXPECT_EQ(Shown, std::vector<std::string>{
+                         "Folder could not be deleted fully.  Some non-Quillfen files are also "
+                         "in the directory:\nSiteloom/mine.dat\na/mine.doc\nnotes.txt"});
     std::vector<std::string> Left;
     for (const auto& Entry : fs::recursive_directory_iterator(Folder))
         Left.push_back(fs::relative(Entry.path(), Folder).string());
     std::sort(Left.begin(), Left.end());
-    EXPECT_EQ(Left, (std::vector<std::string>{"a", "a/mine.doc", "notes.txt"}));
+    EXPECT_EQ(Left, (std::vector<std::string>{"Siteloom", "Siteloom/mine.dat", "a", "a/mine.doc",
+                                              "notes.txt"}));
+}
+
+TEST(SiteFolderNames, TheProgramsOwnDataFiles) {
+    const std::string Site = "/copies/site/";
+    for (const char* Own :
+         {"FileList.dat", "FileList.dat.bak", "FileList.bak", "FileList.tmp", "Segments.dat.tmp",
+          "PageLinks.dat", "PageLinks.bak", "PageLinks77-0.part", "whatsnew.html", "Site.tnw",
+          "favicon07.ico", "StripList.$$$"}) {
+        SCOPED_TRACE(Own);
+        EXPECT_TRUE(IsProgramDataFile(Site + "Siteloom/" + Own, Site));
+    }
+    for (const std::string Other :
+         {"Siteloom/notes.txt", "Siteloom/FileList.dat.old", "Siteloom/favicon1.ico",
+          "Siteloom/sub/FileList.dat", "FileList.dat", "index.html", "Siteloom/"}) {
+        SCOPED_TRACE(Other);
+        EXPECT_FALSE(IsProgramDataFile(Site + Other, Site));
+    }
 }
 
 TEST_F(SiteFolder, RecycledFilesGoToTheTrash) {

@@ -144,6 +144,8 @@ public:
     int CurrentPage() const;
     TSite* SelectedListSite() const;
     void OpenSelectedFile();
+    // Shows File, a page on the disk, in the browser pane.
+    void ShowPageInBrowser(const std::string& File);
     void UpdateActions();
     void Realign();
     void SetNavigateBrowserOnly(bool Value);

@@ -421,6 +421,16 @@ void TPanelBack::HotLink(TUltimateGrid* Grid, int ACol, int ARow) {
     }
 }
 
+void TPanelBack::ShowPageInBrowser(const std::string& File) {
+    SkipNextLeave = true;
+    NavigateTo(File, false);
+    LeaveView();
+    SetTabVisible(FNewBrowser, BrowserShowsPages());
+    if (BrowserShowsPages()) {
+        ActivatePage(FNewBrowser);
+    }
+}
+
 void TPanelBack::OpenSelectedFile() {
     TUltimateGrid* Grid = GridOfPage(CurrentPage());
     if (Grid == nullptr) {

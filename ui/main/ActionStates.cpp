@@ -9,7 +9,8 @@ TActionStates ComputeActionStates(const TActionInputs& In) {
     S.Delete = Idle || (In.HasNode && Category);
     const bool Done = In.HasSite && In.HasLog && !In.Running;
     S.BrowseVisible = Done && In.RootFileExists;
-    S.Explore = S.ViewReport = S.WhatsNew = Done;
+    S.Explore = S.WhatsNew = Done;
+    S.ViewReport = Done && In.ReportExists;
     if (In.HasSite) {
         const TSiteAction Next = In.NextAction;
         S.Strip = In.Actions.Has(TSiteAction::Strip) && !In.Running;

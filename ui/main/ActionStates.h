@@ -19,6 +19,8 @@ struct TActionInputs {
     // The site's data folder holds "Strip.log" (the site was downloaded).
     bool HasLog = false;
     bool RootFileExists = false;
+    // The site's report page ("whatsnew.html" in its data folder) exists.
+    bool ReportExists = false;
     TSiteActions Actions;
     TSiteAction NextAction = TSiteAction::Strip;
     // The engine has at least one run.

@@ -1,9 +1,7 @@
 #include "ui/main/HelpPages.h"
 
-#include "platform/OpenUrl.h"
 #include "ui/controls/HelpTopic.h"
-
-#include <QUrl>
+#include "ui/main/DesktopOpen.h"
 
 #include <filesystem>
 
@@ -18,10 +16,12 @@ std::string HelpPageFor(const std::string& ProgramFolder, int Topic) {
     return Folder + "index.html";
 }
 
-void InstallHelpPages(const std::string& ProgramFolder) {
-    SetHelpHandler([ProgramFolder](int Topic) {
-        const QUrl Page =
-            QUrl::fromLocalFile(QString::fromStdString(HelpPageFor(ProgramFolder, Topic)));
-        platform::OpenUrl(Page.toString().toStdString());
+void InstallHelpPages(const std::string& ProgramFolder,
+                      std::function<void(const std::string& Message)> Tell) {
+    SetHelpHandler([ProgramFolder, Tell = std::move(Tell)](int Topic) {
+        const std::string Problem =
+            OpenOnDesktop(TOpenKind::Help, HelpPageFor(ProgramFolder, Topic));
+        if (!Problem.empty() && Tell)
+            Tell(Problem);
     });
 }

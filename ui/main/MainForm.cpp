@@ -54,7 +54,10 @@ TMainForm::TMainForm(TMessageBoxes& Boxes, QWidget* Parent) : QMainWindow(Parent
 
     FTimerComm = std::make_unique<TTimerComm>();
     FProgramFolder = ::ProgramFolder;
-    InstallHelpPages(FProgramFolder);
+    InstallHelpPages(FProgramFolder, [Form = QPointer<TMainForm>(this)](const std::string& Text) {
+        if (Form)
+            Form->FBoxes.Show({TMessageKind::Error, Text}, {});
+    });
     // F1 shows the window's own topic.
     auto* Help = new QShortcut(QKeySequence::HelpContents, this);
     connect(Help, &QShortcut::activated, this, [] { ShowHelpTopic(HelpContext); });
@@ -177,9 +180,8 @@ void TMainForm::FirstShow() {
     CommandManager().AddHandler(TCommandRequestEvent::Of<&TMainForm::CommandRequest>(this));
     FTreePages->setCurrentIndex(0);
     FTreePages->setTabVisible(1, false);
-    for (const char* Name :
-         {"acAddFormFilling", "acAddCopySite", "acMultiAdd", "acAddAdvanced", "acEditUpdates",
-          "acAddMultiPages", "acBrowse", "acExplore", "acWhatsNew"})
+    for (const char* Name : {"acAddFormFilling", "acAddCopySite", "acMultiAdd", "acAddAdvanced",
+                             "acAddMultiPages", "acBrowse", "acExplore", "acWhatsNew"})
         Action(QString::fromLatin1(Name))->setVisible(false);
     CreatePanel();
     Action(QStringLiteral("acAddSite"))->setIconText(QStringLiteral("New site"));

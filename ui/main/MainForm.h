@@ -2,6 +2,7 @@
 
 #include "sites/SiteList.h"
 #include "ui/main/ActionStates.h"
+#include "ui/main/DesktopOpen.h"
 #include "ui/main/TreeImages.h"
 
 #include <QDialog>
@@ -178,6 +179,8 @@ public:
     void OpenSiteFolderFlow(const std::string& Folder);
     void OpenSitesFolderFlow(const std::string& Folder);
     void ImportSite();
+    // The update groups editor on the program's groups.
+    void EditUpdateGroups();
     // Answers the window's page commands.
     void CommandRequest(TCommandManager& Sender, TCommand& Command, bool& Handled,
                         std::string& Result);
@@ -246,6 +249,8 @@ private:
     void GoAction();
     void SetNextAction(TSiteAction Action);
     void ResumePaused();
+    // Quick pause of Site's run (nothing when it has none).
+    void PauseSite(const TSite* Site);
     // The steps of DoGo after the dial.
     bool HandToEngine(TSite& Site, bool Automatic, bool ParseOnly);
     void DialForGo(int32_t RefNo, bool Automatic, bool ParseOnly, TGoDone Done);
@@ -327,10 +332,13 @@ private:
                       const std::string& ReturnedPath, bool FromFolder);
     void SaveAll();
     void BrowseSite();
-    // Opens a site's file or folder with the desktop's opener.
-    void OpenInDesktop(const std::string& Path, bool Exists);
+    // Opens a site's file or folder with the desktop's opener; a failure
+    // says what could not be opened and why.
+    void OpenInDesktop(TOpenKind Kind, const std::string& Path);
     void ExploreSite();
     void WhatsNewSite();
+    // The site's report page in the browser pane.
+    void ViewReportSite();
     void ReParseSite(bool Repair);
     void OpenSiteClick();
     void OpenSitesClick();
@@ -342,6 +350,8 @@ private:
     void AskDeleteSite(TSite* Site);
     bool FStarted = false;
     bool FCloseReally = false;
+    // "-forceclose" was given: Exit of the main menu no longer clears it.
+    bool FForceClose = false;
     bool FIdleArmed = false;
     bool FClipboardAsking = false;
     // A close nobody is there to answer (automatic, log-out, signal,

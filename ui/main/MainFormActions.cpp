@@ -7,6 +7,7 @@
 #include "ui/controls/HelpTopic.h"
 #include "ui/controls/SiteTreeModel.h"
 #include "ui/dialogs/Secret.h"
+#include "ui/main/SiteFlowRules.h"
 
 #include <QAction>
 #include <QApplication>
@@ -250,6 +251,7 @@ TActionInputs TMainForm::ActionInputs() const {
         In.HasSite = true;
         In.Running = Site->Running();
         In.HasLog = std::filesystem::exists(Site->Folder() + "Siteloom/Strip.log", Ignored);
+        In.ReportExists = std::filesystem::is_regular_file(ReportPageOf(*Site), Ignored);
         In.RootFileExists =
             !Site->RootFile().empty() && std::filesystem::exists(Site->RootFile(), Ignored);
         In.Actions = Site->Actions();

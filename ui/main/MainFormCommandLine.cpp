@@ -25,7 +25,7 @@ void TMainForm::HandleParameters(const QStringList& Params) {
     // must not be lost.
     for (const QString& Param : Params)
         if (SameText(Param, "-forceclose"))
-            FCloseReally = true;
+            FForceClose = FCloseReally = true;
 }
 
 void TMainForm::DoShowApp() {

@@ -70,6 +70,13 @@ void TMainForm::ConnectDownloadActions() {
     On("acActionUpdate", [this] { SetNextAction(TSiteAction::Update); });
     On("acActionContinue", [this] { SetNextAction(TSiteAction::ContinueStrip); });
     On("acResumePaused", [this] { ResumePaused(); });
+    // The same pauses as the status window's Quick Pause: the run stops
+    // where it is and can be resumed later.
+    On("acPause", [this] { PauseSite(CurrentSite()); });
+    On("acPauseAll", [this] {
+        FEngine->QuickPauseAll();
+        UpdateActions();
+    });
     On("acAutomatic", [this] { SetAutomatic(!FAutomatic); });
     On("acDisconnect", [this] { SetDisconnectWhenDone(!FDisconnectWhenDone); });
     Action(QStringLiteral("acAutomatic"))->setVisible(false);
@@ -350,4 +357,17 @@ void TMainForm::ResumePaused() {
         }
         DoGo(Site, false, false);
     }
+}
+
+void TMainForm::PauseSite(const TSite* Site) {
+    if (Site == nullptr)
+        return;
+    for (int I = 0; I < FEngine->GetClientCount(); ++I) {
+        TClientData* Run = FEngine->GetClient(I);
+        if (Run != nullptr && &Run->Site() == Site) {
+            Run->QuickPause();
+            break;
+        }
+    }
+    UpdateActions();
 }

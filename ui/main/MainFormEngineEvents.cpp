@@ -122,7 +122,10 @@ void TMainForm::SiteDone(TDLEngine& Sender, TClientData& Run) {
     }
 
     FDisconnectWhenDone = false;
-    FHistory->Add(Site, nullptr, Now());
+    // A run that never started downloaded nothing: it is no download of
+    // the history.
+    if (End != TEndStatus::NotStarted)
+        FHistory->Add(Site, nullptr, Now());
     UpdateActions();
     SaveSettings();
     SaveSiteList();

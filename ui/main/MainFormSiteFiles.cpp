@@ -3,12 +3,12 @@
 #include "ui/main/MainForm.h"
 
 #include "foundation/GlobalOptions.h"
-#include "platform/OpenUrl.h"
 #include "sites/Site.h"
 #include "sites/SiteFolder.h"
 #include "ui/content/PanelBack.h"
 #include "ui/controls/MessageBoxes.h"
 #include "ui/dialogs/ReparseDialog.h"
+#include "ui/main/DesktopOpen.h"
 #include "ui/main/SiteFlowRules.h"
 
 #include <QDir>
@@ -178,32 +178,37 @@ void TMainForm::OpenSitesFolderFlow(const std::string& Folder) {
 
 void TMainForm::BrowseSite() {
     if (const TSite* Site = CurrentSite())
-        OpenInDesktop(Site->RootFile(), IsFile(Site->RootFile()));
+        OpenInDesktop(TOpenKind::Page, Site->RootFile());
 }
 
 void TMainForm::ExploreSite() {
     if (const TSite* Site = CurrentSite())
-        OpenInDesktop(Site->Folder(), IsFolder(Site->Folder()));
+        OpenInDesktop(TOpenKind::Folder, Site->Folder());
 }
 
-void TMainForm::OpenInDesktop(const std::string& Path, bool Exists) {
-    if (!Exists || !platform::OpenUrl(Path))
-        FBoxes.Show(
-            {TMessageKind::Error, "Error running browser", TMessageButtons::Ok, BrowserHelpContext},
-            {});
+void TMainForm::OpenInDesktop(TOpenKind Kind, const std::string& Path) {
+    const std::string Problem = OpenOnDesktop(Kind, Path);
+    if (!Problem.empty())
+        FBoxes.Show({TMessageKind::Error, Problem, TMessageButtons::Ok, BrowserHelpContext}, {});
 }
 
 void TMainForm::WhatsNewSite() {
+    if (const TSite* Site = CurrentSite())
+        OpenInDesktop(TOpenKind::Page, ReportPageOf(*Site));
+}
+
+void TMainForm::ViewReportSite() {
     const TSite* Site = CurrentSite();
-    if (Site == nullptr)
+    if (Site == nullptr || !FPanel)
         return;
-    const std::string Page = Site->Folder() + "Siteloom/whatsnew.html";
-    // The numbers the desktop's opener would give: no such file, or no
-    // program to open it with.
-    if (!IsFile(Page))
-        FBoxes.Show({TMessageKind::Error, "Error running browser (2)"}, {});
-    else if (!platform::OpenUrl(Page))
-        FBoxes.Show({TMessageKind::Error, "Error running browser (31)"}, {});
+    const std::string Page = ReportPageOf(*Site);
+    // The action is enabled only while the page exists; it may have gone
+    // since.
+    if (!IsFile(Page)) {
+        UpdateActions();
+        return;
+    }
+    FPanel->ShowPageInBrowser(Page);
 }
 
 void TMainForm::ReParseSite(bool Repair) {

@@ -14,6 +14,7 @@
 #include "ui/dialogs/CBListener.h"
 #include "ui/dialogs/ReparseDialog.h"
 #include "ui/main/SiteFlowRules.h"
+#include "ui/sites/SchedulesForm.h"
 #include "ui/sites/SiteWizard3.h"
 
 #include <QAction>
@@ -293,6 +294,18 @@ void TMainForm::FinishImport(const std::shared_ptr<std::unique_ptr<TSite>>& Hold
     SaveAll();
 }
 
+void TMainForm::EditUpdateGroups() {
+    TEditSchedules Editor(FBoxes, this);
+    Editor.setObjectName(QStringLiteral("EditSchedules"));
+    if (!Editor.EditGroups(*FSchedules))
+        return;
+    // The sites of a changed group are due at other times, under other
+    // names in the group tree.
+    FSiteList->RebuildScheduleTree();
+    UpdateActions();
+    SaveAll();
+}
+
 void TMainForm::ConnectSiteFlows() {
     // A copied address becomes a site offer (while the option lets the
     // listener run).
@@ -314,9 +327,10 @@ void TMainForm::ConnectSiteFlows() {
             &TMainForm::ExploreSite);
     connect(Action(QStringLiteral("acWhatsNew")), &QAction::triggered, this,
             &TMainForm::WhatsNewSite);
-    connect(Action(QStringLiteral("acViewReport")), &QAction::triggered, this, [this] {
-        FBoxes.Show({TMessageKind::Plain, "This function is not yet implemented"}, {});
-    });
+    connect(Action(QStringLiteral("acViewReport")), &QAction::triggered, this,
+            &TMainForm::ViewReportSite);
+    connect(Action(QStringLiteral("acEditUpdates")), &QAction::triggered, this,
+            &TMainForm::EditUpdateGroups);
     connect(Action(QStringLiteral("acReParse")), &QAction::triggered, this,
             [this] { ReParseSite(false); });
     connect(Action(QStringLiteral("acRepair")), &QAction::triggered, this,

@@ -1,8 +1,6 @@
 // The main window: the Help menu's link to the on-line support page.
 #include "ui/main/MainForm.h"
 
-#include "platform/OpenUrl.h"
-
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,5 +17,6 @@ void TMainForm::CreateSupportItem(QMenu* Help) {
     // open and the item stays hidden.
     const std::string Page = TARNWICK_SUPPORT_PAGE;
     Support->setVisible(!Page.empty());
-    connect(Support, &QAction::triggered, this, [Page] { platform::OpenUrl(Page); });
+    connect(Support, &QAction::triggered, this,
+            [this, Page] { OpenInDesktop(TOpenKind::Page, Page); });
 }

@@ -88,8 +88,9 @@ void TMainForm::UpdateTray() {
 
 void TMainForm::ExitClick(bool FromTray) {
     // Exit of the main menu only hides the window while the tray is used;
-    // the tray's Exit ends the program.
-    FCloseReally = FromTray;
+    // the tray's Exit ends the program, and so does every close once
+    // "-forceclose" was given.
+    FCloseReally = FromTray || FForceClose;
     close();
 }
 

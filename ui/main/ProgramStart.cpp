@@ -7,7 +7,27 @@
 #include "ui/dialogs/Welcome.h"
 #include "ui/main/MainForm.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
+
+#include <unistd.h>
+
+void PrepareBrowserEnvironment() {
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+void ReportStartFailure(const std::string& Reason) {
+    GetLog().Add("Start-up failed: " + Reason);
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+        return;
+    QMessageBox Box(QMessageBox::Critical, QStringLiteral("Quillfen"),
+                    QStringLiteral("Quillfen could not start:\n") + QString::fromStdString(Reason),
+                    QMessageBox::Ok);
+    Box.setTextFormat(Qt::PlainText);
+    Box.exec();
+}
 
 TStartOptions TProgramStart::ProgramOptions(const QStringList& Parameters) {
     TStartOptions Options;

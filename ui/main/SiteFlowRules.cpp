@@ -1,6 +1,7 @@
 #include "ui/main/SiteFlowRules.h"
 
 #include "foundation/TextScan.h"
+#include "sites/Site.h"
 
 #include <filesystem>
 
@@ -17,6 +18,10 @@ TDeleteRule DeleteRuleOf(const TSiteTree& Tree, const TSiteTreeNode* Node) {
     default:
         return TDeleteRule::Other;
     }
+}
+
+std::string ReportPageOf(const TSite& Site) {
+    return WithFolderSlash(Site.Folder()) + "Siteloom/whatsnew.html";
 }
 
 std::string WithFolderSlash(std::string Folder) {

@@ -23,6 +23,11 @@ enum class TDeleteRule {
 
 TDeleteRule DeleteRuleOf(const TSiteTree& Tree, const TSiteTreeNode* Node);
 
+class TSite;
+
+// The report page that every run writes into the site's data folder.
+std::string ReportPageOf(const TSite& Site);
+
 // A site folder as it is stored: ending in "/" unless empty.
 std::string WithFolderSlash(std::string Folder);
 

@@ -146,10 +146,11 @@ void TSiteWizardForm::Begin(TSite& Site, TMode Mode) {
 void TSiteWizardForm::HidePagesFor(TMode Mode) {
     for (QWidget* Page : {PageImport, PageListOfURLs, PageFormFilling})
         PageControl1->setTabVisible(PageControl1->indexOf(Page), false);
-    const bool Import = Mode == ModeImport;
+    // The login, the one-off time and the repeating updates are set here
+    // and nowhere else: every mode shows their pages.
     for (QWidget* Page : {PageAuthentication, PageSchedule, PageUpdating})
-        PageControl1->setTabVisible(PageControl1->indexOf(Page), Import);
-    if (Import)
+        PageControl1->setTabVisible(PageControl1->indexOf(Page), true);
+    if (Mode == ModeImport)
         PageControl1->setTabVisible(PageControl1->indexOf(PageImport), true);
 }
 

@@ -32,13 +32,6 @@ class TSite;
 class TSpinTime;
 class TUpdateDetails;
 
-// The folder of a new site named Name under the default root folder (made
-// unique when Unique is set, and a valid path); empty while there is no
-// default root.
-std::string SiteFolderFor(const std::string& Name, bool Unique);
-// Why Folder cannot be a site's folder; empty when it can.
-std::string FolderProblem(const std::string& Folder);
-
 // The one dialog in which a site is created, edited or imported. It shows a
 // site's settings on its pages, checks the page being left, and on OK writes
 // the controls back into the site. The parts it edits while open (filter

@@ -1,13 +1,11 @@
 // The site wizard: the name and folder defaults and the checks of the pages.
 #include "ui/sites/SiteWizard3.h"
 
-#include "foundation/FileUtil.h"
-#include "foundation/GlobalOptions.h"
-#include "foundation/PathNames.h"
 #include "foundation/UrlAddress.h"
 #include "sites/FilterExpression.h"
 #include "ui/controls/MessageBoxes.h"
 #include "ui/sites/FilterRulesPage.h"
+#include "ui/sites/SiteInputRules.h"
 #include "ui/sites/UpdateDetails.h"
 
 #include <QCheckBox>
@@ -16,30 +14,6 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
-
-std::string SiteFolderFor(const std::string& Name, bool Unique) {
-    if (DefaultRoot.empty())
-        return {};
-    std::string Folder = DefaultRoot;
-    if (Folder.back() != '/')
-        Folder += '/';
-    Folder += Name;
-    if (Unique)
-        Folder = UniqueFolderName(Folder);
-    return MakeValidFileName(Folder);
-}
-
-std::string FolderProblem(const std::string& Folder) {
-    if (!IsValidPath(Folder))
-        return "The folder name contains illegal characters";
-    if (Folder.empty())
-        return "You must enter a folder for the site";
-    // A relative folder would be taken relative to wherever the program
-    // happens to run, and "/" would make the whole disk the site's folder.
-    if (Folder.front() != '/' || Folder == "/")
-        return "The folder must be a full path, starting with /";
-    return {};
-}
 
 void TSiteWizardForm::URLChanged() {
     if (!FNameEdited) {
@@ -98,15 +72,23 @@ bool TSiteWizardForm::CheckPage(int Page, const std::function<void()>& OnYes) {
             Refuse("You must enter a web address for the site", URL);
             return false;
         }
+        if (FSiteType != 1) {
+            const TStartAddress Start = CheckStartAddress(URL->text().toStdString());
+            if (!Start.Problem.empty()) {
+                Refuse(Start.Problem, URL);
+                return false;
+            }
+            // A bare host name is shown as the address it stands for.
+            if (QString::fromStdString(Start.Address) != URL->text())
+                URL->setText(QString::fromStdString(Start.Address));
+        }
         if (Name->text().isEmpty()) {
             Refuse("You must enter a name for the site", Name);
             return false;
         }
         // A site's folder cannot change while it is edited: only a new or
-        // imported one is held to a full path.
-        std::string Problem = FolderProblem(Folder->text().toStdString());
-        if (FMode == ModeEdit && Problem == "The folder must be a full path, starting with /")
-            Problem.clear();
+        // imported one is held to where it may be.
+        const std::string Problem = FolderProblem(Folder->text().toStdString(), FMode != ModeEdit);
         if (!Problem.empty()) {
             Refuse(Problem, Folder);
             return false;

@@ -7,6 +7,7 @@
 #include "foundation/UrlAddress.h"
 #include "foundation/UrlEscape.h"
 #include "sites/Site.h"
+#include "ui/sites/SiteInputRules.h"
 
 #include <array>
 

@@ -15,6 +15,7 @@ TActionInputs SiteInputs(bool Running, bool HasLog, TSiteActions Actions, A Next
     In.Running = Running;
     In.HasLog = HasLog;
     In.RootFileExists = true;
+    In.ReportExists = HasLog;
     In.Actions = Actions;
     In.NextAction = Next;
     return In;
@@ -75,6 +76,10 @@ TEST(ActionStates, SiteRows) {
         EXPECT_EQ(S.ReParse, S.Preferences);
         EXPECT_EQ(S.Repair, S.Preferences);
         EXPECT_EQ(S.ViewReport, Case.In.HasLog && !Case.In.Running);
+        // Without its page the report cannot be viewed.
+        TActionInputs NoReport = Case.In;
+        NoReport.ReportExists = false;
+        EXPECT_FALSE(ComputeActionStates(NoReport).ViewReport);
     }
 }
 

@@ -1,7 +1,9 @@
 #include "tests/ui/main/DownloadsFixture.h"
 
 #include "engine/pool/Downloader.h"
+#include "ui/content/ContentArea.h"
 #include "ui/content/PanelBack.h"
+#include "ui/controls/Controls2.h"
 #include "ui/controls/SiteTreeModel.h"
 #include "ui/dialogs/PausedSites.h"
 
@@ -235,11 +237,19 @@ TEST_F(DownloadsTest, SiteDoneByEndStatus) {
         }
         Pool.RemoveClient(&Run.Client());
     }
-    // The history has every site, the last first.
+    // The history has every site that downloaded, the last first; a run
+    // that never started is no download.
     const std::string Last = Form->SiteList().Sites(Form->SiteList().Count() - 1)->Folder();
+    std::vector<std::string> NeverStarted;
+    for (int I = 0; I < Form->SiteList().Count(); ++I)
+        if (Cases[I].End == 8)
+            NeverStarted.push_back(Form->SiteList().Sites(I)->Folder());
     Form.reset();
     const std::string History = ReadFileText(DataFolder + "history.dat");
     EXPECT_EQ(History.rfind(Last, 0), 0u) << History;
+    ASSERT_EQ(NeverStarted.size(), 2u);
+    for (const std::string& Folder : NeverStarted)
+        EXPECT_EQ(History.find(Folder), std::string::npos) << History;
 }
 
 // Download on a category asks once and starts the sites of its own subtree
@@ -466,4 +476,78 @@ TEST_F(DownloadsTest, FileLimitPausesAfterTheEvent) {
     EXPECT_FALSE(PausedInside);
     EXPECT_NE(AutoLogText().find("Limited: Max file count exceeded - aborting"), std::string::npos);
     EXPECT_EQ(Site.Action(), TSiteAction::ContinueStrip);
+}
+
+// Pause (the selected site's run) and Pause All (every run) of the Download
+// menu pause as the status window's Quick Pause does; View Report shows
+// the report page of a downloaded site in the browser pane; deleting the
+// copy leaves nothing of the program behind and says nothing.
+TEST_F(DownloadsTest, MenusPauseShowTheReportAndDeleteTheCopy) {
+    std::string Index = "<html><body>";
+    for (int I = 0; I < 20; ++I) {
+        Web.Set("/p" + std::to_string(I) + ".html", "<html><body>page</body></html>");
+        Index += "<a href=\"p" + std::to_string(I) + ".html\">p</a>";
+    }
+    Web.Set("/index.html", Index + "</body></html>");
+    Web.SetDelay(std::chrono::milliseconds(100));
+    MakeForm().show();
+    TSite& First = AddSite("First");
+    TSite& Second = AddSite("Second");
+    const auto Select = [&](TSite& Site) {
+        Form->SelectNode(Form->SiteList().FindSiteNode(Form->SiteList().SiteTree(), &Site));
+    };
+    QAction* Go = Form->Action(QStringLiteral("acGo"));
+    QAction* Pause = Form->Action(QStringLiteral("acPause"));
+    QAction* PauseAll = Form->Action(QStringLiteral("acPauseAll"));
+    QAction* Report = Form->Action(QStringLiteral("acViewReport"));
+    EXPECT_EQ(PauseAll->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+
+    Select(First);
+    EXPECT_FALSE(Report->isEnabled());
+    Go->trigger();
+    ASSERT_TRUE(First.Running());
+    ASSERT_TRUE(Pause->isEnabled());
+    Pause->trigger();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return !First.Running(); }));
+    EXPECT_EQ(First.Action(), TSiteAction::ContinueStrip);
+    EXPECT_EQ(Go->iconText(), QStringLiteral("Resume"));
+
+    Go->trigger();
+    Select(Second);
+    Go->trigger();
+    ASSERT_TRUE(First.Running() && Second.Running());
+    ASSERT_TRUE(PauseAll->isEnabled());
+    PauseAll->trigger();
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_EQ(First.Action(), TSiteAction::ContinueStrip);
+    EXPECT_EQ(Second.Action(), TSiteAction::ContinueStrip);
+    EXPECT_FALSE(fs::exists(Second.Folder() + "p19.html"));
+
+    Web.SetDelay(std::chrono::milliseconds(0));
+    Select(First);
+    Go->trigger();
+    ASSERT_TRUE(WaitUntilIdle());
+    ASSERT_EQ(First.Action(), TSiteAction::Update);
+    const std::string Page = First.Folder() + "Siteloom/whatsnew.html";
+    ASSERT_TRUE(fs::exists(Page));
+    Select(First);
+    ASSERT_TRUE(Report->isEnabled());
+    Boxes.Shown.clear();
+    Report->trigger();
+    EXPECT_TRUE(Boxes.Shown.empty());
+    TContentArea& Content = *Form->Content();
+    EXPECT_TRUE(RunEventLoopUntil([&] {
+        return Content.NewLocation->currentText().endsWith(
+            QStringLiteral("Siteloom/whatsnew.html"));
+    })) << Content.NewLocation->currentText().toStdString();
+    EXPECT_EQ(Content.NewPages->currentWidget(), Content.NewBrowser);
+
+    // The copy holds the program's data files, their backups and the
+    // parse's cache: all of it goes with the copy, without a word.
+    const std::string Folder = First.Folder();
+    ASSERT_TRUE(fs::exists(Folder + "Siteloom/PageLinks.dat"));
+    Boxes.Shown.clear();
+    Form->DeleteSiteParts(&First, true, true);
+    EXPECT_EQ(Boxes.Shown, std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(Folder));
 }

@@ -1,5 +1,6 @@
 #include "ui/main/MainForm.h"
 
+#include "engine/DLEngine.h"
 #include "foundation/CmdMgr.h"
 #include "foundation/Globals.h"
 #include "foundation/Logging.h"
@@ -10,12 +11,17 @@
 #include "sites/Site.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FileText.h"
+#include "tests/support/FixedClock.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempHome.h"
 #include "tests/ui/RecordedMessages.h"
 #include "ui/controls/SiteTreeModel.h"
+#include "ui/controls/SpinTime.h"
 #include "ui/dialogs/DeleteConfirm.h"
 #include "ui/main/PowerOffNotice.h"
+#include "ui/sites/BrowserWizard.h"
+#include "ui/sites/SchedulesForm.h"
 #include "ui/sites/SiteWizard3.h"
 
 #include <QAction>
@@ -30,6 +36,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -522,6 +530,165 @@ TEST_F(MainFlows, AddEditDeleteOpenAndImport) {
         }
     }
     EXPECT_TRUE(Form->FPlannedDownload);
+}
+
+// New site shows the pages of the login, the one-off time and the updates:
+// a login tried against the server with "Test login" and a time set there
+// reach the sites file, and the scheduler starts the site when it is due,
+// sending the login.
+TEST_F(MainFlows, ALoginAndAScheduleSetInTheWizardReachTheSiteAndTheScheduler) {
+    testsupport::HttpTestServer Server;
+    testsupport::HttpTestResponse Members = testsupport::HttpTestResponse::Text(
+        "<html><body><h1>Members area</h1></body></html>", "text/html");
+    Members.User = "ann";
+    Members.Password = "pw 1";
+    Server.Route("/members/index.html", Members);
+    const TDateTime Morning = EncodeDateTime(2026, 3, 2, 10, 0, 0, 0);
+    testsupport::FixedClock Clock(Morning);
+    auto Form = FreshForm("login");
+    // As on a fresh account: the folder for the copies is not there yet.
+    DefaultRoot = testsupport::MakeTempFolder("fresh") + "Siteloom/";
+    Form->HandleParameters({});
+    QCoreApplication::processEvents();
+
+    Form->Action(QStringLiteral("acAddSite"))->trigger();
+    TSiteWizardForm* New = Wizard(*Form);
+    ASSERT_NE(New, nullptr);
+    QTabWidget* Pages = New->PageControl1;
+    for (QWidget* Page : {New->PageAuthentication, New->PageSchedule, New->PageUpdating})
+        EXPECT_TRUE(Pages->isTabVisible(Pages->indexOf(Page)))
+            << Pages->tabText(Pages->indexOf(Page)).toStdString();
+    New->URL->setText(QString::fromStdString(Server.Url("/members/index.html")));
+    New->Name->setText(QStringLiteral("Members"));
+    Pages->setCurrentWidget(New->PageAuthentication);
+    ASSERT_EQ(Pages->currentWidget(), New->PageAuthentication);
+    New->Authentication->click();
+    New->AuthAuto->click();
+    New->AuthUsername->setText(QStringLiteral("ann"));
+    New->Authpassword->setText(QStringLiteral("pw 1"));
+
+    // "Test login" runs the browser wizard on the server; its OK takes the
+    // login that worked.
+    QTimer Clicker;
+    QObject::connect(&Clicker, &QTimer::timeout, [&] {
+        for (QWidget* Window : QApplication::topLevelWidgets())
+            if (auto* Browser = qobject_cast<TBrowserWizardForm*>(Window))
+                if (Browser->isVisible() && Browser->Button1()->isVisible() &&
+                    Browser->Button1()->text() == QStringLiteral("OK"))
+                    Browser->Button1()->click();
+    });
+    Clicker.start(20);
+    New->AuthTest->click();
+    Clicker.stop();
+    EXPECT_TRUE(New->ForceHTTPAuth->isChecked());
+    bool LoginSent = false;
+    for (const auto& Request : Server.Requests())
+        LoginSent = LoginSent || Request.HasHeader("Authorization");
+    EXPECT_TRUE(LoginSent);
+
+    // Today at 11:00.
+    Pages->setCurrentWidget(New->PageSchedule);
+    ASSERT_EQ(Pages->currentWidget(), New->PageSchedule);
+    New->SchedOnDay->click();
+    New->SchedDay->setCurrentIndex(0);
+    New->SchedTime->SetValue(11 * 60);
+    New->OK->click();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Form->OpenWizard() == nullptr; }));
+    ASSERT_EQ(Form->SiteList().Count(), 1);
+    TSite* Site = Form->SiteList().Sites(0);
+    EXPECT_EQ(Site->Folder(), DefaultRoot + "Members/");
+    const std::string Stored = SitesFile();
+    for (const char* Part :
+         {"username=\"ann\"", "login=\"yes\"", "authprompt=\"no\"", "httplogin=\"yes\"",
+          "schwhen=\"2\"", "schday=\"0\"", "schtime=\"660\""})
+        EXPECT_TRUE(Contains(Stored, Part)) << Part << " in " << Stored;
+    EXPECT_FALSE(Contains(Stored, "pw 1"));
+    // Planned, not started.
+    EXPECT_FALSE(Site->Running());
+    EXPECT_TRUE(Form->FPlannedDownload);
+
+    // Not yet at 10:59; a tick after 11:00 starts it.
+    const TDateTime Minute = 1.0 / (24 * 60);
+    const auto Tick = [&] {
+        QMetaObject::invokeMethod(Form->OneMinTimer(), "timeout", Qt::DirectConnection);
+    };
+    Clock.Set(Morning + 59 * Minute);
+    Tick();
+    EXPECT_FALSE(Site->Running());
+    Server.ClearRequests();
+    Clock.Set(Morning + 61 * Minute);
+    Tick();
+    EXPECT_TRUE(Site->Running());
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Form->Engine().GetSiteCount() == 0; }));
+    EXPECT_TRUE(Contains(ReadFileText(Site->Folder() + "index.html"), "Members area"));
+    bool Sent = false;
+    for (const auto& Request : Server.Requests())
+        Sent =
+            Sent || (Request.Path == "/members/index.html" && Request.HasHeader("Authorization"));
+    EXPECT_TRUE(Sent);
+}
+
+// The update groups editor opens from the Utilities menu; a group made
+// there can be chosen for a site.
+TEST_F(MainFlows, UpdateGroupsAreEditedFromTheMenu) {
+    auto Form = FreshForm("groups");
+    Form->HandleParameters({});
+    QAction* Edit = Form->Action(QStringLiteral("acEditUpdates"));
+    ASSERT_TRUE(Edit->isVisible());
+    ASSERT_TRUE(Edit->isEnabled());
+    QTimer::singleShot(0, [] {
+        auto* Editor = qobject_cast<TEditSchedules*>(QApplication::activeModalWidget());
+        ASSERT_NE(Editor, nullptr);
+        Editor->NewClick();
+        Editor->findChild<QLineEdit*>(QStringLiteral("Name"))->setText(QStringLiteral("Nightly"));
+        Editor->accept();
+    });
+    Edit->trigger();
+    Form->Action(QStringLiteral("acAddSite"))->trigger();
+    TSiteWizardForm* New = Wizard(*Form);
+    ASSERT_NE(New, nullptr);
+    EXPECT_NE(New->ScheduleList->findText(QStringLiteral("Nightly")), -1);
+    Boxes.Answers = {TMessageAnswer::Yes};
+    New->reject();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Form->OpenWizard() == nullptr; }));
+}
+
+// Without the desktop's opener, opening a folder, a page or the help says
+// what could not be opened and why.
+TEST_F(MainFlows, OpeningWithoutTheDesktopsOpenerSaysWhy) {
+    testsupport::ScopedEnvironment Path("PATH", testsupport::MakeTempFolder("no-opener"));
+    auto Form = FreshForm("noopener");
+    Form->HandleParameters({});
+    TSiteList& List = Form->SiteList();
+    TSite* Site = List.AddSite();
+    Site->SetName("Copy");
+    const std::string Folder = testsupport::MakeTempFolder("copy");
+    Site->SetFolder(Folder);
+    fs::create_directories(Folder + "Siteloom");
+    WriteFileText(Folder + "Siteloom/Strip.log", "run");
+    WriteFileText(Folder + "index.html", "<p>the copy</p>");
+    Site->SetRootFile(Folder + "index.html");
+    Form->SelectNode(List.AddSiteNode(List.SiteTree(), List.SiteTree().First(), Site));
+    const std::string Install = " was found: install xdg-utils";
+    const struct {
+        const char* Action;
+        std::string Message;
+    } Cases[] = {
+        {"acExplore",
+         "Could not open the folder \"" + Folder + "\". No program to open folders" + Install},
+        {"acBrowse", "Could not open the page \"" + Folder +
+                         "index.html\". No program to open web pages" + Install},
+        {"acHelpContents", "Could not open the help page \"" + ProgramFolder +
+                               "help/index.html\". No program to show the help" + Install},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Action);
+        QAction* Act = Form->Action(QString::fromLatin1(Case.Action));
+        ASSERT_TRUE(Act->isEnabled());
+        Boxes.Shown.clear();
+        Act->trigger();
+        EXPECT_EQ(Boxes.Shown, std::vector<std::string>{Case.Message});
+    }
 }
 
 // A stored password the key cannot open is told once, in a box that does

@@ -299,9 +299,11 @@ TEST_F(MainFormTest, ShowAllButtonsEnablesTheBuiltActions) {
     Form->Secret().ShowAll()->setChecked(false);
     EXPECT_FALSE(Pause->isEnabled());
     // Hidden at the first showing.
-    for (const char* Name : {"acAddFormFilling", "acAddCopySite", "acMultiAdd", "acAddAdvanced",
-                             "acEditUpdates", "acAddMultiPages"})
+    for (const char* Name :
+         {"acAddFormFilling", "acAddCopySite", "acMultiAdd", "acAddAdvanced", "acAddMultiPages"})
         EXPECT_FALSE(Form->Action(QString::fromLatin1(Name))->isVisible()) << Name;
+    // The update groups are edited from the Utilities menu.
+    EXPECT_TRUE(Form->Action(QStringLiteral("acEditUpdates"))->isVisible());
     EXPECT_EQ(Form->Action(QStringLiteral("acAddSite"))->shortcut(),
               QKeySequence(QStringLiteral("Ctrl+N")));
     EXPECT_FALSE(Form->TreePages()->isTabVisible(1));

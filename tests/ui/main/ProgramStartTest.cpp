@@ -35,6 +35,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -202,6 +203,49 @@ TEST(ProgramStart, ASecondStartHandsOverAndTheShutDownRequestEndsTheFirst) {
     EXPECT_EQ(First.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(First.exitCode(), 0);
     EXPECT_TRUE(std::filesystem::exists(Data + "Globals.dat"));
+}
+
+// The installed program started by hand, as root, without what the run
+// script sets for the browser engine: it starts, shows its window with the
+// start page, and ends when asked.
+TEST(ProgramStart, StartsAsRootWithoutTheRunScriptsSettings) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root";
+    InitializeGlobals();
+    const std::string Data = ::DataFolder;
+    {
+        TSiteList List;
+        List.AddDefaultCategories();
+        List.SaveToFile(Data + "Sites.dat");
+    }
+    QProcessEnvironment Environment = ProgramEnvironment();
+    Environment.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+    Environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
+                       QStringLiteral("--disable-gpu"));
+    QProcess Program;
+    Program.setProcessEnvironment(Environment);
+    Program.setProcessChannelMode(QProcess::MergedChannels);
+    Program.start(QStringLiteral(TARNWICK_PROGRAM), {});
+    ASSERT_TRUE(Program.waitForStarted(-1));
+    // The start page is built and shown once the window is up.
+    const auto Shown = [&] {
+        return std::filesystem::exists(Data + "html/welcome.html") &&
+               testsupport::ReadFileText(Data + "Log.log").find("OneMinTimer") != std::string::npos;
+    };
+    testsupport::RunEventLoopUntil([&] { return Shown() || Program.state() != QProcess::Running; },
+                                   std::chrono::minutes(2));
+    // Time for the page to load in the browser engine.
+    testsupport::RunEventLoopUntil([&] { return Program.state() != QProcess::Running; },
+                                   std::chrono::seconds(5));
+    ASSERT_EQ(Program.state(), QProcess::Running)
+        << "exit " << Program.exitCode() << ": " << Program.readAll().toStdString();
+    EXPECT_TRUE(Shown());
+    EXPECT_TRUE(platform::SingleInstance::Send("Quillfen",
+                                               platform::SingleInstance::RuntimeFolder("Quillfen"),
+                                               platform::SingleInstance::MessageKind::ShutDown));
+    ASSERT_TRUE(Program.waitForFinished(-1));
+    EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Program.exitCode(), 0);
 }
 
 // Started by the desktop at log-in ("-hidden") with a site due: the copy is

@@ -18,24 +18,41 @@
 
 namespace {
 
+// A small tray host of its own where the display has none; ended with the
+// test.
+struct TTrayHost {
+    TTrayHost() {
+        if (!QSystemTrayIcon::isSystemTrayAvailable() &&
+            !QStandardPaths::findExecutable(QStringLiteral("wmdocker")).isEmpty()) {
+            Host.start(QStringLiteral("wmdocker"), {});
+            Host.waitForStarted();
+            testsupport::RunEventLoopUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
+        }
+    }
+    ~TTrayHost() {
+        Host.kill();
+        Host.waitForFinished();
+    }
+    QProcess Host;
+};
+
+// The options of a fresh installation in folders of their own, with the
+// tray icon on.
+void FreshTrayOptions(const std::string& Name) {
+    InitializeGlobals();
+    DataFolder = testsupport::MakeTempFolder(Name);
+    DefaultRoot = testsupport::MakeTempFolder(Name + "-sites");
+    GlobalsFileName = DataFolder + "Globals.dat";
+    ShowInTray = true;
+}
+
 // With a tray host, the tray icon keeps the program: Exit of the Site menu
 // and closing only hide the window, the tray's Exit ends it.
 TEST(TrayX11, TrayMenuShowsHidesAndExits) {
-    // A small tray host of its own where the display has none.
-    QProcess Host;
-    if (!QSystemTrayIcon::isSystemTrayAvailable() &&
-        !QStandardPaths::findExecutable(QStringLiteral("wmdocker")).isEmpty()) {
-        Host.start(QStringLiteral("wmdocker"), {});
-        Host.waitForStarted();
-        testsupport::RunEventLoopUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
-    }
+    TTrayHost Tray;
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         GTEST_SKIP() << "no tray host on this display";
-    InitializeGlobals();
-    DataFolder = testsupport::MakeTempFolder("tray");
-    DefaultRoot = testsupport::MakeTempFolder("tray-sites");
-    GlobalsFileName = DataFolder + "Globals.dat";
-    ShowInTray = true;
+    FreshTrayOptions("tray");
     testsupport::TRecordedMessages Boxes;
     TMainForm Form(Boxes);
     Form.HandleParameters({});
@@ -66,8 +83,43 @@ TEST(TrayX11, TrayMenuShowsHidesAndExits) {
     EXPECT_FALSE(Form.isVisible());
     EXPECT_TRUE(Form.CloseReally());
     EXPECT_TRUE(std::filesystem::exists(Sites));
-    Host.kill();
-    Host.waitForFinished();
+}
+
+// "-forceclose", given at start or handed over by a later start, makes Exit
+// of the Site menu and the close button end the program although the tray
+// icon is there.
+TEST(TrayX11, ForceCloseEndsTheProgramDespiteTheTray) {
+    TTrayHost Tray;
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        GTEST_SKIP() << "no tray host on this display";
+    const struct {
+        const char* Title;
+        QList<QStringList> Starts;
+        bool ByMenu;
+    } Cases[] = {
+        {"own parameter, Exit", {{"-forceclose"}}, true},
+        {"own parameter, close button", {{"-forceclose"}}, false},
+        {"handed over, Exit", {{"-hidden"}, {"-forceclose"}}, true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Title);
+        FreshTrayOptions("forceclose");
+        testsupport::TRecordedMessages Boxes;
+        TMainForm Form(Boxes);
+        for (const QStringList& Params : Case.Starts)
+            Form.HandleParameters(Params);
+        ASSERT_TRUE(Form.isVisible());
+        ASSERT_TRUE(Form.TrayIcon()->isVisible());
+        if (Case.ByMenu)
+            Form.Action(QStringLiteral("acExit"))->trigger();
+        else
+            Form.close();
+        EXPECT_FALSE(Form.isVisible());
+        // The final save runs only when the program really ends.
+        EXPECT_TRUE(std::filesystem::exists(DataFolder + "Sites.dat"));
+        EXPECT_FALSE(Form.TrayIcon()->isVisible());
+    }
+    ShowInTray = false;
 }
 
 } // namespace

@@ -220,7 +220,9 @@ TEST(SiteWizardEdit, EditingKeepsTheNameAndTheFolderAndOffersTheSitesGroups) {
     EXPECT_FALSE(Form.Select->isVisible());
     EXPECT_TRUE(Form.UpdScheduleGroup->isChecked());
     EXPECT_EQ(Form.ScheduleList->currentText(), "Nightly");
-    EXPECT_FALSE(Form.PageControl1->isTabVisible(Form.PageControl1->indexOf(Form.PageSchedule)));
+    // The schedule, the updates and the login can be changed too.
+    for (QWidget* Page : {Form.PageAuthentication, Form.PageSchedule, Form.PageUpdating})
+        EXPECT_TRUE(Form.PageControl1->isTabVisible(Form.PageControl1->indexOf(Page)));
     Form.OK->click();
     std::string Path;
     EXPECT_TRUE(Form.Finish(Form.result(), Path));

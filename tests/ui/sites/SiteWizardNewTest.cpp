@@ -1,8 +1,10 @@
 #include "tests/ui/sites/WizardSupport.h"
 
 #include "foundation/CmdMgr.h"
+#include "foundation/GlobalLocations.h"
 #include "foundation/GlobalOptions.h"
 #include "sites/WebAction.h"
+#include "tests/support/FileText.h"
 #include "tests/support/TempHome.h"
 #include "tests/ui/WidgetTesting.h"
 #include "ui/controls/SpinTime.h"
@@ -59,6 +61,7 @@ struct NewSite : ::testing::Test {
 
 TEST_F(NewSite, TheNameFollowsTheAddressAndTheFolderTheNameUntilTypedInto) {
     std::filesystem::create_directory(Root + "Example");
+    testsupport::WriteFileText(Root + "Example/index.html", "a copy");
     Open(0);
     EXPECT_EQ(Form.windowTitle(), "New Site");
     EXPECT_TRUE(Form.URL->hasFocus());
@@ -82,6 +85,115 @@ TEST_F(NewSite, TheNameFollowsTheAddressAndTheFolderTheNameUntilTypedInto) {
     EXPECT_EQ(Site->StartURL(), "http://www.other.com/");
 }
 
+// A folder of the proposed name that holds nothing is used as it is; with
+// no name yet nothing is proposed (not the default root, numbered).
+TEST_F(NewSite, AnEmptyFolderOfTheNameIsUsedNotNumberedAround) {
+    std::filesystem::create_directory(Root + "Example");
+    Open(0);
+    EXPECT_EQ(Form.Folder->text(), "");
+    Type(Form.URL, QStringLiteral("http://www.example.com/"));
+    EXPECT_EQ(Form.Folder->text().toStdString(), Root + "Example");
+    // Nor is the default root made before a site needs it.
+    const std::string Missing = Root + "not-yet/";
+    DefaultRoot = Missing;
+    Type(Form.Name, QStringLiteral("Other"));
+    EXPECT_EQ(Form.Folder->text().toStdString(), Missing + "Other");
+    EXPECT_FALSE(std::filesystem::exists(Missing));
+}
+
+// Leaves the Address page of a new site's wizard with Address and Folder
+// typed in. Problem null: the page is left without a word, the address
+// shown as Taken (when given). Otherwise the page stays with the message
+// that begins with Problem, the focus in Focus, and OK is refused too.
+void ExpectAddressPage(const std::string& Address, const std::string& Folder, const char* Problem,
+                       const char* Focus, const char* Taken = nullptr) {
+    testsupport::TWizardSetup Own;
+    TSiteWizardForm& F = Own.Form;
+    F.PrepareNewSite(*Own.Sites.AddSite(), 0);
+    testsupport::ShowActive(F);
+    F.URL->setText(QString::fromStdString(Address));
+    F.Name->setText(QStringLiteral("A"));
+    F.Folder->setText(QString::fromStdString(Folder));
+    Own.Messages.Shown.clear();
+    F.PageControl1->setCurrentWidget(F.PageAdvanced);
+    if (Problem == nullptr) {
+        EXPECT_EQ(Own.Messages.Shown, std::vector<std::string>{});
+        EXPECT_EQ(F.PageControl1->currentWidget(), F.PageAdvanced);
+        if (Taken != nullptr) {
+            EXPECT_EQ(F.URL->text().toStdString(), Taken);
+        }
+    } else {
+        EXPECT_EQ(F.PageControl1->currentWidget(), F.PageName);
+        ASSERT_EQ(Own.Messages.Shown.size(), 1u);
+        EXPECT_EQ(Own.Messages.Shown[0].substr(0, std::string(Problem).size()), Problem);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), Focus);
+        F.OK->click();
+        EXPECT_TRUE(F.isVisible());
+    }
+    Own.Messages.Answers = {TMessageAnswer::Yes};
+    F.reject();
+}
+
+// Only an http or https address with a server name is taken; a bare host
+// name gets "http://" in front; anything else keeps the Address page with
+// the reason.
+TEST_F(NewSite, TheStartAddressMustBeAWebAddressWithAServer) {
+    const struct {
+        const char* Typed;
+        const char* Taken;   // the address after the check; null when refused
+        const char* Problem; // the start of the message
+    } Cases[] = {
+        {"htp:/bad", nullptr,
+         "Only web addresses can be downloaded: the address must begin with "
+         "http:// or https://, and \"htp:\" is not a web address."},
+        {"ftp://files.test/", nullptr, "Only web addresses can be downloaded"},
+        {"javascript:alert(1)", nullptr, "Only web addresses can be downloaded"},
+        {"http:/bad", nullptr, "The address must have \"//\" and a server name after \"http:\""},
+        {"http://", nullptr, "The address has no server name"},
+        {"https://:8080/a", nullptr, "The address has no server name"},
+        {"http://user@/a", nullptr, "The address has no server name"},
+        {"http://bad host/", nullptr, "The server name \"bad host\" contains characters"},
+        {"www.example.com", "http://www.example.com", nullptr},
+        {"example.com:8080/a", "http://example.com:8080/a", nullptr},
+        {"127.0.0.1:8080", "http://127.0.0.1:8080", nullptr},
+        {"HTTPS://Example.com/", "HTTPS://Example.com/", nullptr},
+        {"  http://a.test/x  ", "http://a.test/x", nullptr},
+        {"http://[::1]:8080/", "http://[::1]:8080/", nullptr},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Typed);
+        ExpectAddressPage(Case.Typed, Root + "a", Case.Problem, "URL", Case.Taken);
+    }
+}
+
+// A folder that would copy the site over the whole disk, the home folder or
+// the program's own data is refused with its own reason.
+TEST_F(NewSite, FoldersThatHoldMoreThanTheSiteAreRefused) {
+    const std::string Home = testsupport::CurrentHome();
+    const std::string SavedData = DataFolder;
+    DataFolder = Home + ".local/share/Siteloom/";
+    const struct {
+        std::string Folder;
+        const char* Problem; // null: taken
+    } Cases[] = {
+        {"/", "A site cannot be copied into the root folder \"/\""},
+        {"//", "The folder name contains illegal characters"},
+        {Home, "A site cannot be copied into your home folder itself"},
+        {Home.substr(0, Home.size() - 1), "A site cannot be copied into your home folder itself"},
+        {DataFolder, "A site cannot be copied into the program's data folder"},
+        {DataFolder + "html", "A site cannot be copied into the program's data folder"},
+        {"relative/a", "The folder must be a full path, starting with /"},
+        {Home + "Siteloom/Example", nullptr},
+        {Home + ".local/share/Other", nullptr},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Folder);
+        ExpectAddressPage("http://a.test/", Case.Folder, Case.Problem, "Folder");
+    }
+    DataFolder = SavedData;
+}
+
 TEST_F(NewSite, EachKindPresetsItsPages) {
     struct Case {
         int Kind;
@@ -98,7 +210,10 @@ TEST_F(NewSite, EachKindPresetsItsPages) {
         QTabWidget* Pages = Own.Form.PageControl1;
         EXPECT_EQ(Pages->isTabVisible(Pages->indexOf(Own.Form.PageListOfURLs)), Each.ListPage);
         EXPECT_EQ(Pages->isTabVisible(Pages->indexOf(Own.Form.PageFormFilling)), Each.FormPage);
-        EXPECT_FALSE(Pages->isTabVisible(Pages->indexOf(Own.Form.PageUpdating)));
+        // The login, the one-off time and the updates are set here.
+        for (QWidget* Page :
+             {Own.Form.PageAuthentication, Own.Form.PageSchedule, Own.Form.PageUpdating})
+            EXPECT_TRUE(Pages->isTabVisible(Pages->indexOf(Page)));
         EXPECT_EQ(Own.Form.RangeSingle->isChecked(), Each.Single);
         EXPECT_EQ(Own.Form.NoReParse->isChecked(), Each.NoReParse);
         EXPECT_EQ(Own.Form.ChangeExtensions->isChecked(), !Each.NoReParse);
@@ -135,9 +250,6 @@ TEST_F(NewSite, LeavingAPageThatFailsItsCheckKeepsItAndFocusesTheField) {
          &TSiteWizardForm::PageName, "You must enter a folder for the site", "Folder"},
         {"relative folder", 0,
          [&](TSiteWizardForm& F) { Valid(F), F.Folder->setText(QStringLiteral("sites/a")); },
-         &TSiteWizardForm::PageName, "The folder must be a full path, starting with /", "Folder"},
-        {"the root as folder", 0,
-         [&](TSiteWizardForm& F) { Valid(F), F.Folder->setText(QStringLiteral("/")); },
          &TSiteWizardForm::PageName, "The folder must be a full path, starting with /", "Folder"},
         {"no list file", 4,
          [](TSiteWizardForm& F) {

@@ -1,0 +1,169 @@
+#include "ui/sites/SiteInputRules.h"
+
+#include "foundation/FileUtil.h"
+#include "foundation/GlobalLocations.h"
+#include "foundation/GlobalOptions.h"
+#include "foundation/PathNames.h"
+#include "platform/ByteText.h"
+#include "platform/UserFolders.h"
+
+#include <cctype>
+#include <filesystem>
+#include <string_view>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Trimmed(const std::string& Text) {
+    const std::size_t First = Text.find_first_not_of(" \t\r\n");
+    if (First == std::string::npos)
+        return {};
+    return Text.substr(First, Text.find_last_not_of(" \t\r\n") - First + 1);
+}
+
+bool IsSchemeChar(char C) {
+    return std::isalnum(static_cast<unsigned char>(C)) != 0 || C == '+' || C == '-' || C == '.';
+}
+
+bool AllDigits(std::string_view Text) {
+    if (Text.empty())
+        return false;
+    for (const char C : Text)
+        if (std::isdigit(static_cast<unsigned char>(C)) == 0)
+            return false;
+    return true;
+}
+
+// The scheme the address names ("htp" for "htp:/bad"); empty for a bare
+// host such as "example.com" or "example.com:8080/a".
+std::string SchemeOf(const std::string& Text) {
+    const std::size_t Colon = Text.find(':');
+    if (Colon == std::string::npos || Colon == 0 ||
+        std::isalpha(static_cast<unsigned char>(Text[0])) == 0)
+        return {};
+    for (std::size_t I = 0; I < Colon; ++I)
+        if (!IsSchemeChar(Text[I]))
+            return {};
+    if (Text.compare(Colon, 3, "://") != 0) {
+        // "host:8080/..." is a host with a port, not a scheme.
+        std::string_view Rest = std::string_view(Text).substr(Colon + 1);
+        Rest = Rest.substr(0, Rest.find_first_of("/?#"));
+        if (AllDigits(Rest))
+            return {};
+    }
+    return Text.substr(0, Colon);
+}
+
+// The host of "scheme://[user@]host[:port]/...": what lies between the
+// "//" and the path, without the login and the port.
+std::string HostOf(std::string_view AfterSlashes) {
+    std::string_view Authority = AfterSlashes.substr(0, AfterSlashes.find_first_of("/?#\\"));
+    const std::size_t At = Authority.rfind('@');
+    if (At != std::string_view::npos)
+        Authority.remove_prefix(At + 1);
+    if (!Authority.empty() && Authority.front() == '[')
+        return std::string(Authority.substr(0, Authority.find(']') + 1));
+    return std::string(Authority.substr(0, Authority.find(':')));
+}
+
+bool HostHasBadChars(const std::string& Host) {
+    for (const char C : Host) {
+        const auto U = static_cast<unsigned char>(C);
+        if (U <= ' ' || C == '"' || C == '<' || C == '>' || C == '%' || C == '^' || C == '`' ||
+            C == '{' || C == '}' || C == '|')
+            return true;
+    }
+    return false;
+}
+
+// A folder as a path without the slashes at its end ("/" stays "/").
+std::string Plain(const std::string& Folder) {
+    std::string Result = Folder;
+    while (Result.size() > 1 && Result.back() == '/')
+        Result.pop_back();
+    return Result;
+}
+
+bool SameOrInside(const std::string& Folder, const std::string& Base) {
+    const std::string B = Plain(Base);
+    if (B.empty() || B == "/")
+        return false;
+    const std::string F = Plain(Folder);
+    return F == B || F.rfind(B + "/", 0) == 0;
+}
+
+bool IsEmptyFolder(const std::string& Folder) {
+    std::error_code Error;
+    return fs::is_directory(Folder, Error) && fs::is_empty(Folder, Error) && !Error;
+}
+
+} // namespace
+
+TStartAddress CheckStartAddress(const std::string& Typed) {
+    TStartAddress Result;
+    Result.Address = Trimmed(Typed);
+    const std::string Scheme = SchemeOf(Result.Address);
+    if (Scheme.empty()) {
+        if (Result.Address.rfind("//", 0) == 0)
+            Result.Address.erase(0, 2);
+        Result.Address.insert(0, "http://");
+    } else if (!platform::AsciiSameText(Scheme, "http") &&
+               !platform::AsciiSameText(Scheme, "https")) {
+        Result.Problem = "Only web addresses can be downloaded: the address must begin with "
+                         "http:// or https://, and \"" +
+                         Scheme + ":\" is not a web address.";
+        return Result;
+    } else if (Result.Address.compare(Scheme.size(), 3, "://") != 0) {
+        Result.Problem = "The address must have \"//\" and a server name after \"" + Scheme +
+                         ":\", as in " + Scheme + "://www.example.com/";
+        return Result;
+    }
+    const std::size_t Start = Result.Address.find("://") + 3;
+    const std::string Host = HostOf(std::string_view(Result.Address).substr(Start));
+    if (Host.empty() || Host == "[]")
+        Result.Problem = "The address has no server name: enter it as in http://www.example.com/";
+    else if (HostHasBadChars(Host))
+        Result.Problem =
+            "The server name \"" + Host + "\" contains characters that are not allowed";
+    return Result;
+}
+
+std::string FolderProblem(const std::string& Folder, bool Placing) {
+    if (!IsValidPath(Folder))
+        return "The folder name contains illegal characters";
+    if (Folder.empty())
+        return "You must enter a folder for the site";
+    if (!Placing)
+        return {};
+    // A relative folder would be taken relative to wherever the program
+    // happens to run.
+    if (Folder.front() != '/')
+        return "The folder must be a full path, starting with /";
+    // Deleting the copy's files later empties its folder: never one that
+    // holds the whole disk, the user's own files or the program's data.
+    if (Plain(Folder) == "/")
+        return "A site cannot be copied into the root folder \"/\": choose a folder of its own "
+               "for it";
+    const std::string Home = platform::HomeFolder();
+    if (!Home.empty() && Plain(Home) != "/" && Plain(Folder) == Plain(Home))
+        return "A site cannot be copied into your home folder itself: choose a folder of its "
+               "own for it";
+    if (SameOrInside(Folder, ::DataFolder))
+        return "A site cannot be copied into the program's data folder \"" + Plain(::DataFolder) +
+               "\": choose another folder";
+    return {};
+}
+
+std::string SiteFolderFor(const std::string& Name, bool Unique) {
+    if (DefaultRoot.empty() || Name.empty())
+        return {};
+    std::string Folder = DefaultRoot;
+    if (Folder.back() != '/')
+        Folder += '/';
+    Folder += Name;
+    // A folder of that name that holds nothing yet is as good as a new one.
+    if (Unique && !IsEmptyFolder(Folder))
+        Folder = UniqueFolderName(Folder);
+    return MakeValidFileName(Folder);
+}
