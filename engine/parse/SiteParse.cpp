@@ -192,7 +192,11 @@ private:
     void OpenPageLinks() {
         if (!FShared.KeepsLinks)
             return;
+        // Judged as it is opened: a data folder that is or became a symbolic
+        // link keeps no links.
         const std::string Name = FSettings.DataFolder() + "PageLinks.dat";
+        if (!TCopyDataFolder(FSettings.Folder).MayWrite(Name))
+            return;
         FOldLinks = std::make_unique<TPageLinksReader>(Name);
         FNewLinks = std::make_unique<TPageLinksWriter>(Name);
     }
@@ -204,7 +208,9 @@ private:
             return;
         FOldLinks->Rest([this](const TPageLinksEntry& Entry) { FNewLinks->Add(Entry); });
         FOldLinks.reset();
-        FNewLinks->Commit();
+        // Put in place only into the data folder it was opened in.
+        if (TCopyDataFolder(FSettings.Folder).MayWrite(FSettings.DataFolder() + "PageLinks.dat"))
+            FNewLinks->Commit();
         FNewLinks.reset();
     }
 

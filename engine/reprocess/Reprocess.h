@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/parse/LinkTranslation.h"
-#include "engine/run/RunLog.h"
 #include "engine/parse/SiteData.h"
+#include "engine/run/RunLog.h"
 #include "foundation/DirSearch.h"
 
 #include <chrono>
@@ -17,6 +17,7 @@
 class TAbstractStripParser;
 class TDiskFileList;
 class TSite;
+class TSiteWork;
 class TTypeLocalNames;
 
 // The steps of a re-processing run, one bit each. A run performs its steps
@@ -48,8 +49,12 @@ struct TReProcessStep {
 // Everything runs on the owner's thread. A run is either done at once
 // (ReParse, Repair, Import) or in slices (Start, then Step until it answers
 // false), so that a window stays responsive without pumping its event loop.
-// The site's Running flag is set for exactly the length of the run, so the
-// site is neither downloaded nor deleted meanwhile; Busy tells the same.
+// The run holds the site as a download does (TSiteWork): its Running flag
+// is set for exactly the length of the run, so the site is neither
+// downloaded nor deleted meanwhile (Busy tells the same), its secrets stay
+// out of the event log, and every data file of the copy is judged as it is
+// opened, so a data folder that is or becomes a symbolic link is never
+// written through.
 //
 // Pages are rewritten through the parse thread's own link translation
 // (TranslateSiteLink) with the same local and remote roots, so a good copy
@@ -94,7 +99,8 @@ public:
     bool Import(TSite& Site);
 
     // Begins a run of Steps (TReProcessStep bits) on the site; false, with
-    // FailureText set, when the site is running already or has no folder.
+    // FailureText set, when the site is running already, has no folder, or
+    // its data folder is no folder of the copy.
     bool Start(TSite& Site, std::uint8_t Steps);
     // Does the next slice of the run: at least one file, and more while
     // Budget lasts (none after a message was raised). False once the run is
@@ -204,6 +210,7 @@ private:
     int FParseErrors = 0;
     bool FMessageRaised = false;
 
+    std::unique_ptr<TSiteWork> FWork;
     TSiteParseSettings FSettings;
     std::string FFolder;
     std::unique_ptr<TDiskFileList> FFileList;

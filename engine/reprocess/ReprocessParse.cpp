@@ -10,6 +10,7 @@
 #include "sites/HeldRecord.h"
 #include "sites/LocalName.h"
 #include "sites/Site.h"
+#include "sites/SiteWork.h"
 
 #include <filesystem>
 #include <optional>
@@ -73,7 +74,7 @@ void TReProcess::BeginPass(int Mode) {
     FParser->RewriteHTTPS = FSettings.RewriteHTTPS;
     FParser->SetProtectedPage(FSettings.DataFolder() + "protected.html");
 
-    FStripLog = TRunLog(FSettings.DataFolder() + "Strip.log", false);
+    FStripLog = TRunLog(FWork->Data(), "Strip.log", false);
     FStripLog.Remove();
     Log("Reparse");
 
