@@ -12,6 +12,10 @@
 TReProcess::TReProcess(void* Owner) : Owner(Owner) {}
 
 TReProcess::~TReProcess() {
+    Stop();
+}
+
+void TReProcess::Stop() {
     if (!Busy())
         return;
     // Nobody listens any more: the run ends as after Cancel, with no further
@@ -62,7 +66,7 @@ bool TReProcess::Start(TSite& Site, std::uint8_t Steps) {
     FFailed = false;
     FFailureText.clear();
     FParseErrors = 0;
-    NewFiles = 0;
+    NewFiles = Rewritten = FoundFiles = 0;
     Total = Position = Minimum = 0;
     Aborted = false;
     if (Site.Running()) {

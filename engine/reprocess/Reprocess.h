@@ -85,8 +85,7 @@ public:
 
     // Owner is kept for the caller; the object never uses it.
     explicit TReProcess(void* Owner = nullptr);
-    // A run still going ends as after Cancel: the file list is saved as far
-    // as it got and the site's Running flag is cleared.
+    // A run still going ends as after Stop.
     ~TReProcess();
     TReProcess(const TReProcess&) = delete;
     TReProcess& operator=(const TReProcess&) = delete;
@@ -108,6 +107,10 @@ public:
     bool Step(std::chrono::milliseconds Budget = std::chrono::milliseconds(20));
     // A run is going (between Start and the end of its last slice).
     bool Busy() const { return FPhase != TPhase::Idle; }
+    // Ends a run still going now, as after Cancel, and raises no event: no
+    // further file is touched, the file list is saved as far as it got and
+    // the site is let go.
+    void Stop();
 
     void SetOnProgress(TNotifyEvent Value) { OnProgress = std::move(Value); }
     void SetOnOperation(TNotifyEvent Value) { OnOperation = std::move(Value); }
@@ -119,6 +122,11 @@ public:
 
     // Links the find-new-files pass added to the file list; 0 before it ran.
     int NewFiles = 0;
+    // Pages, scripts and style sheets the last run rewrote.
+    int Rewritten = 0;
+    // Records the last run made for files found in the folder or in the
+    // recovery log.
+    int FoundFiles = 0;
     void* const Owner;
     std::uint8_t Steps = 0;
     TSite* Site = nullptr;
@@ -191,7 +199,8 @@ private:
     void InstallProtectedPage();
     bool ParseNextRecord();
     void ProcessDocument(int Index, const std::string& Local, bool Recovered);
-    void RewriteDocument(int Index, const std::string& Local, const std::string& Input);
+    // False when the file was left as it is (not to be parsed).
+    bool RewriteDocument(int Index, const std::string& Local, const std::string& Input);
     void RewriteOlderIndex(const std::string& Local, int Index);
     std::string RecordURL(int Index);
     void FindLinks(int Index, const std::string& Local, const std::string& Input);
