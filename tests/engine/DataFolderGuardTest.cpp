@@ -65,6 +65,24 @@ bool RunCommand(TSite& Site, std::uint8_t Steps, TReProcess& Worker, TBetween&& 
     return true;
 }
 
+// A good stored copy of the fixture's site in a folder of its own, beside
+// someone else's folder.
+struct TCopyBeside {
+    TCopyBeside()
+        : Root(testsupport::MakeTempFolder("guard")), Folder(Root + "site/"),
+          Outside((testsupport::MakeGoodCopy(Folder), ForeignFolder(Root))),
+          Site(testsupport::FixtureSite(Folder)) {}
+
+    std::string Refusal() const {
+        return "The data folder is not a folder of the copy: " + Folder + "Siteloom/";
+    }
+
+    const std::string Root;
+    const std::string Folder;
+    const std::string Outside;
+    const std::unique_ptr<TSite> Site;
+};
+
 class DataFolderGuard : public ::testing::Test {
 protected:
     DataFolderGuard() : Level(3) {}
@@ -77,21 +95,16 @@ protected:
 TEST_F(DataFolderGuard, ReProcessingRefusesALinkedDataFolder) {
     for (const TCommand& Command : Commands) {
         SCOPED_TRACE(Command.Name);
-        const std::string Root = testsupport::MakeTempFolder("guard");
-        const std::string Folder = Root + "site/";
-        testsupport::MakeGoodCopy(Folder);
-        const std::string Outside = ForeignFolder(Root);
-        fs::copy(Folder + "Siteloom", Outside, fs::copy_options::overwrite_existing);
-        TurnDataFolderIntoLink(Folder, Outside);
-        const auto Before = ReadTree(Outside);
-        const auto Site = testsupport::FixtureSite(Folder);
+        const TCopyBeside Copy;
+        fs::copy(Copy.Folder + "Siteloom", Copy.Outside, fs::copy_options::overwrite_existing);
+        TurnDataFolderIntoLink(Copy.Folder, Copy.Outside);
+        const auto Before = ReadTree(Copy.Outside);
 
         TReProcess Worker;
-        EXPECT_FALSE(RunCommand(*Site, Command.Steps, Worker, [] {}));
-        EXPECT_EQ(Worker.FailureText(),
-                  "The data folder is not a folder of the copy: " + Folder + "Siteloom/");
-        EXPECT_FALSE(Site->Running());
-        EXPECT_EQ(ReadTree(Outside), Before);
+        EXPECT_FALSE(RunCommand(*Copy.Site, Command.Steps, Worker, [] {}));
+        EXPECT_EQ(Worker.FailureText(), Copy.Refusal());
+        EXPECT_FALSE(Copy.Site->Running());
+        EXPECT_TRUE(ReadTree(Copy.Outside) == Before);
     }
 }
 
@@ -101,21 +114,16 @@ TEST_F(DataFolderGuard, ReProcessingRefusesALinkedDataFolder) {
 TEST_F(DataFolderGuard, ReProcessingWritesNothingThroughADataFolderThatBecameALink) {
     for (const TCommand& Command : Commands) {
         SCOPED_TRACE(Command.Name);
-        const std::string Root = testsupport::MakeTempFolder("guard");
-        const std::string Folder = Root + "site/";
-        testsupport::MakeGoodCopy(Folder);
-        const std::string Outside = ForeignFolder(Root);
-        const auto Before = ReadTree(Outside);
-        const auto Site = testsupport::FixtureSite(Folder);
+        const TCopyBeside Copy;
+        const auto Before = ReadTree(Copy.Outside);
 
         TReProcess Worker;
-        EXPECT_TRUE(RunCommand(*Site, Command.Steps, Worker,
-                               [&] { TurnDataFolderIntoLink(Folder, Outside); }));
+        EXPECT_TRUE(RunCommand(*Copy.Site, Command.Steps, Worker,
+                               [&] { TurnDataFolderIntoLink(Copy.Folder, Copy.Outside); }));
         EXPECT_TRUE(Worker.Failed());
-        EXPECT_EQ(Worker.FailureText(),
-                  "The data folder is not a folder of the copy: " + Folder + "Siteloom/");
-        EXPECT_FALSE(Site->Running());
-        EXPECT_EQ(ReadTree(Outside), Before);
+        EXPECT_EQ(Worker.FailureText(), Copy.Refusal());
+        EXPECT_FALSE(Copy.Site->Running());
+        EXPECT_TRUE(ReadTree(Copy.Outside) == Before);
     }
 }
 
@@ -126,21 +134,18 @@ TEST_F(DataFolderGuard, ReProcessingWritesNothingThroughADataFolderThatBecameALi
 TEST_F(DataFolderGuard, ReProcessingKeepsTheSitesSecretsOutOfTheEventLog) {
     for (const TCommand& Command : Commands) {
         SCOPED_TRACE(Command.Name);
-        const std::string Root = testsupport::MakeTempFolder("guard");
-        const std::string Folder = Root + "site/";
-        testsupport::MakeGoodCopy(Folder);
-        WriteFileText(Folder + "index.html",
-                      ReadFileText(Folder + "index.html") +
+        const TCopyBeside Copy;
+        WriteFileText(Copy.Folder + "index.html",
+                      ReadFileText(Copy.Folder + "index.html") +
                           "<a href=\"https://bob:s3cr3tpw@site.test/a.html\">a</a>"
                           "<a href=\"https://site.test/login?user=bob&pass=hunter2\">in</a>");
-        const auto Site = testsupport::FixtureSite(Folder);
-        Site->SetRewriteHTTPS(true);
-        Site->SetPassword("hunter2");
-        const std::string LogFile = Root + "Log.log";
+        Copy.Site->SetRewriteHTTPS(true);
+        Copy.Site->SetPassword("hunter2");
+        const std::string LogFile = Copy.Root + "Log.log";
         GetLog().SetFileName(LogFile);
 
         TReProcess Worker;
-        EXPECT_TRUE(RunCommand(*Site, Command.Steps, Worker, [] {}));
+        EXPECT_TRUE(RunCommand(*Copy.Site, Command.Steps, Worker, [] {}));
         GetLog().SetFileName("");
         const std::string Logged = ReadFileText(LogFile);
         EXPECT_NE(Logged.find("https from: https://bob:*****@site.test/a.html"), std::string::npos)
@@ -176,7 +181,7 @@ TEST_F(DataFolderGuard, ARunWritesNothingThroughADataFolderThatBecameALink) {
     F.Engine->AddSite(Site, TSiteAction::Strip, false, false);
     ASSERT_TRUE(F.WaitForDone(1));
     EXPECT_TRUE(Swapped);
-    EXPECT_EQ(ReadTree(Outside), Before);
+    EXPECT_TRUE(ReadTree(Outside) == Before);
     EXPECT_TRUE(fs::is_regular_file(Site.Folder() + "b.html"));
     EXPECT_FALSE(Site.Running());
 }

@@ -135,7 +135,7 @@ TEST(CopySite, AnUpdateThroughALinkedDataFolderIsRefusedBeforeItWritesThere) {
     EXPECT_FALSE(Second.Copied);
     EXPECT_EQ(Second.Failure,
               "The data folder is not a folder of the copy: " + Folder + "Siteloom/");
-    EXPECT_EQ(Tree(Elsewhere), Before);
+    EXPECT_TRUE(Tree(Elsewhere) == Before);
 }
 
 TEST(CopyOptions, ReadsTheCommandLineAndRefusesWhatMakesNoCopy) {
