@@ -56,7 +56,9 @@ TClientData::TClientData(TSite& Site, TDownloadClient& Client, TSiteAction Actio
     };
     FFinder->OnTranslateLink = [](TAbstractStripParser*, const std::string&, const std::string&,
                                   std::string&, bool& Downloaded) { Downloaded = false; };
-} catch (const Exception& Error) {
+} catch (const ESiteWorkError& Error) {
+    throw EDLEngineError(Error.Message());
+} catch (const EDataFolderError& Error) {
     // Refused before anything of the run was made or written.
     GetLog().Add(Error.Message());
     throw EDLEngineError(Error.Message());
