@@ -101,7 +101,7 @@ TDLEngine::~TDLEngine() {
     FPool.OnSlotCountChange = nullptr;
     // A transfer cut off now tells no run.
     for (int Index = 0; Index < FRuns.Count(); ++Index) {
-        FRuns.Items(Index).Site().SetRunning(false);
+        FRuns.Items(Index).Work().LetGo();
         TDownloadClient& Client = FRuns.Items(Index).Client();
         Client.OnGetNextFile = nullptr;
         Client.OnFileDone = nullptr;
@@ -128,10 +128,9 @@ TClientData& TDLEngine::AddSite(TSite& Site, TSiteAction Action, bool Automatic,
         // Bound before the run prepares itself, so that nothing it raises
         // meanwhile is lost.
         WireRun(*Run, RunId);
-        Site.SetRunning(true);
         Run->InitialiseDownload();
     } catch (...) {
-        Site.SetRunning(false);
+        // The run lets the site go as it is freed.
         const int Index = FRuns.IndexOfRun(RunId);
         std::unique_ptr<TClientData> Failed = Index >= 0 ? FRuns.Extract(Index) : nullptr;
         if (FParseThread)

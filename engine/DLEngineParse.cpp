@@ -60,7 +60,7 @@ void TDLEngine::CompleteRun(std::uint64_t RunId) {
         return; // a run that was completed already
     // The site is free again for the owner's OnSiteDone, which may start it
     // anew (the next step of a queue).
-    Run->Site().SetRunning(false);
+    Run->Work().LetGo();
     const TLifeToken::TWatch Engine = FLife.Watch();
     try {
         ParseDone(*Run, Run->Site().ParseErrorStatus());

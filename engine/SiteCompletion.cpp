@@ -38,6 +38,8 @@ void ChooseIcon(TClientData& Run) {
 
 void WriteReport(TClientData& Run) {
     try {
+        // The report goes into the data folder as it is now.
+        Run.DataFile("whatsnew.html");
         TReportParser Report;
         Report.Execute(Run.Site(), Run.FileList());
     } catch (const std::exception&) {
@@ -82,7 +84,7 @@ void SaveFileList(TClientData& Run) {
     const std::string Name = Run.DataFolder() + "FileList.cfg";
     Run.Log("Write file list: " + Name);
     try {
-        Run.FileList().SaveToFile(Name);
+        Run.FileList().SaveToFile(Run.DataFile("FileList.cfg"));
     } catch (const std::exception& Error) {
         Run.Log(std::string("Error writing file list: ") + Error.what());
     }
@@ -95,7 +97,7 @@ void SaveLinkList(TClientData& Run) {
     Run.Log("Write link list: " + Name);
     try {
         const TSecretFilter Secrets = TSecretFilter::Of(Run.Site());
-        Run.LinkList().SaveToFile(Name, &Secrets);
+        Run.LinkList().SaveToFile(Run.DataFile("LinkList.dat"), &Secrets);
     } catch (const std::exception& Error) {
         Run.Log(std::string("Error writing link list: ") + Error.what());
     }
@@ -109,6 +111,8 @@ void SaveCookies(TClientData& Run) {
     if (!Run.Site().StoreCookies() || Cookies.FileName().empty())
         return;
     try {
+        if (!Run.Work().Data().MayWrite(Cookies.FileName()))
+            throw EDataFolderError(Run.Work().Data().RefusalText());
         Cookies.SaveToFile(Cookies.FileName());
     } catch (const std::exception& Error) {
         Run.Log(std::string("Error writing cookies: ") + Error.what());

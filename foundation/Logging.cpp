@@ -1,5 +1,7 @@
 #include "foundation/Logging.h"
 
+#include "foundation/AddressPasswords.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -97,6 +99,9 @@ TLog& GetLog() {
         // Kept open: many lines come from busy paths, and an open, write and
         // close per line costs three system calls instead of one.
         Made->SetCloseAfterWrite(false);
+        // Many lines carry an address, and an address may carry a password:
+        // from the first line on, no such password is written.
+        Made->SetFilter(WithoutAddressPasswords);
         return Made;
     }();
     return *Log;

@@ -23,7 +23,9 @@ AppendFile& AppendFile::operator=(AppendFile&& Other) noexcept {
 
 bool AppendFile::Open(const std::string& FileName) {
     Close();
-    FHandle = ::open(FileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // A log is never written through a symbolic link put in its place.
+    FHandle =
+        ::open(FileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     return FHandle >= 0;
 }
 

@@ -19,7 +19,8 @@ public:
     AppendFile(AppendFile&& Other) noexcept;
     AppendFile& operator=(AppendFile&& Other) noexcept;
 
-    // Opens FileName for appending, creating it (and none of its folders).
+    // Opens FileName for appending, creating it (and none of its folders);
+    // a symbolic link at FileName is not followed (the open fails).
     bool Open(const std::string& FileName);
     bool IsOpen() const { return FHandle >= 0; }
     bool Write(std::string_view Data);

@@ -91,7 +91,8 @@ SafeFileWriter::SafeFileWriter(std::string path, FileAccess access, FileRole rol
         const bool stem = role == FileRole::StemNamedDataFile;
         FTempPath = stem ? WithExtension(FPath, ".tmp") : FPath + ".tmp";
         FBackupPath = stem ? WithExtension(FPath, ".bak") : FPath + ".bak";
-        fd = ::open(FTempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+        // A link left at the temporary name is not written through.
+        fd = ::open(FTempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
     }
     if (fd < 0) {
         return;

@@ -138,3 +138,32 @@ bool IsFileThere(const std::string& Path) {
     return Type != fs::file_type::not_found && Type != fs::file_type::none &&
            Type != fs::file_type::directory;
 }
+
+TCopyDataFolder::TCopyDataFolder(const std::string& SiteFolder) : FSiteFolder(SiteFolder) {
+    if (!SiteFolder.empty())
+        FPath = IncludeTrailingSlash(SiteFolder) + CopyDataFolderName + "/";
+}
+
+bool TCopyDataFolder::Usable() const {
+    return !FPath.empty() && IsCopyDataFolderUsable(FSiteFolder);
+}
+
+bool TCopyDataFolder::MayWrite(const std::string& Path) const {
+    return !FPath.empty() && Path.size() > FPath.size() && Path.starts_with(FPath) &&
+           MayChangeInCopy(Path, FSiteFolder);
+}
+
+std::string TCopyDataFolder::File(std::string_view Name) const {
+    std::string Path = FPath + std::string(Name);
+    if (Name.empty() || !MayWrite(Path))
+        throw EDataFolderError(RefusalText());
+    return Path;
+}
+
+bool TCopyDataFolder::Make() const {
+    return Usable() && MakeFoldersInCopy(FPath.substr(0, FPath.size() - 1), FSiteFolder);
+}
+
+std::string TCopyDataFolder::RefusalText() const {
+    return "The data folder is not a folder of the copy: " + FPath;
+}

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "foundation/Exception.h"
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 class PFileData;
@@ -74,3 +77,45 @@ private:
 // True when something other than a folder is at `Path`: a file, or a
 // symbolic link (also one that leads nowhere), which is never followed.
 bool IsFileThere(const std::string& Path);
+
+// A data file that may not be opened: the copy's data folder is not a folder
+// of the copy (a symbolic link), or the file itself is a link.
+class EDataFolderError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The data folder of one copy, judged anew each time one of its files is
+// opened, written, renamed or deleted: a data folder that became a symbolic
+// link after the work began is never written through. (A file the work
+// holds open from before stays the copy's own file.) Copies are cheap and
+// the judge keeps no state, so any thread may use one.
+class TCopyDataFolder {
+public:
+    TCopyDataFolder() = default;
+    // The data folder of the copy in SiteFolder; no folder for an empty one.
+    explicit TCopyDataFolder(const std::string& SiteFolder);
+
+    const std::string& SiteFolder() const { return FSiteFolder; }
+    // The data folder, ending in "/"; empty without a site folder.
+    const std::string& Path() const { return FPath; }
+
+    // The data folder may hold the program's files now: it is no symbolic
+    // link (a missing one is made when needed).
+    bool Usable() const;
+    // The file at Path (inside the data folder) may be opened, written or
+    // removed now: neither the data folder nor the file is a link.
+    bool MayWrite(const std::string& Path) const;
+    // The full name of the data file Name, once the judge allowed it now;
+    // raises EDataFolderError otherwise.
+    std::string File(std::string_view Name) const;
+    // Makes the data folder when it is missing; false when it may not be
+    // made there or could not be.
+    bool Make() const;
+    // Why a file of the folder was refused.
+    std::string RefusalText() const;
+
+private:
+    std::string FSiteFolder;
+    std::string FPath;
+};

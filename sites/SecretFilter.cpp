@@ -1,5 +1,6 @@
 #include "sites/SecretFilter.h"
 
+#include "foundation/AddressPasswords.h"
 #include "foundation/UrlEscape.h"
 #include "parsing/FormEncoding.h"
 #include "sites/Site.h"
@@ -11,31 +12,6 @@ namespace {
 
 bool EndsAddress(char C) {
     return static_cast<unsigned char>(C) <= 32;
-}
-
-bool EndsUser(char C) {
-    return C == '/' || C == '?' || C == '#' || C == '@' || C == '\\' || EndsAddress(C);
-}
-
-// Text with the password of each "user:password@" masked. The user part runs
-// back from the "@" to the nearest character that cannot stand in it.
-std::string WithoutPasswords(std::string_view Text) {
-    std::string Out;
-    std::size_t Copied = 0;
-    for (std::size_t At = Text.find('@'); At != std::string_view::npos;
-         At = Text.find('@', At + 1)) {
-        std::size_t Start = At;
-        while (Start > Copied && !EndsUser(Text[Start - 1]))
-            --Start;
-        const std::size_t Colon = Text.substr(Start, At - Start).find(':');
-        if (Colon == std::string_view::npos || Start + Colon + 1 == At)
-            continue;
-        Out.append(Text.substr(Copied, Start + Colon + 1 - Copied));
-        Out.append(TSecretFilter::Mask);
-        Copied = At;
-    }
-    Out.append(Text.substr(Copied));
-    return Out;
 }
 
 // Text with the values of the named fields masked in every query.
@@ -70,7 +46,7 @@ std::string WithoutFieldValues(std::string_view Text, const std::vector<std::str
 } // namespace
 
 std::string WithoutSecrets(std::string_view Text, const std::vector<std::string>& FormFields) {
-    const std::string Clean = WithoutPasswords(Text);
+    const std::string Clean = WithoutAddressPasswords(Text);
     if (FormFields.empty())
         return Clean;
     return WithoutFieldValues(Clean, FormFields);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/AddressPasswords.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +18,7 @@ class TSite;
 class TSecretFilter {
 public:
     // What a masked secret reads as.
-    static constexpr std::string_view Mask = "*****";
+    static constexpr std::string_view Mask = SecretMask;
 
     // The secrets of a site: its login's password, and the values and field
     // names of its web actions.

@@ -6,6 +6,7 @@
 #include "foundation/UrlAddress.h"
 #include "platform/ReadFile.h"
 #include "platform/SafeFile.h"
+#include "sites/CopyPath.h"
 #include "sites/Site.h"
 #include "sites/SiteList.h"
 
@@ -54,7 +55,8 @@ std::string StoreSite(const TSite& Site, const std::string& Folder) {
     try {
         std::string Tag;
         Site.WriteTag(Tag);
-        if (!platform::ReplaceFileSafely(OwnFileName(Folder), Tag))
+        const std::string Name = TCopyDataFolder(Folder).File(std::string(SiteDataFileNames[11]));
+        if (!platform::ReplaceFileSafely(Name, Tag))
             return "cannot write " + OwnFileName(Folder);
     } catch (const std::exception& Error) {
         return std::string("cannot store the site's settings: ") + Error.what();
@@ -160,6 +162,13 @@ TCopyResult CopySite(const TCopyOptions& Options,
     const Clock::time_point Start = Clock::now();
     SetGlobalDefaults();
     Paralel = Options.Slots;
+    // Judged before anything is read or written in the data folder: a
+    // folder that is a symbolic link would carry the site's record and the
+    // check below to wherever it leads.
+    if (const TCopyDataFolder Data(Options.Folder); !Data.Usable()) {
+        Result.Failure = Data.RefusalText();
+        return Result;
+    }
     Result.Failure = CheckWritable(Options.Folder);
     if (!Result.Failure.empty())
         return Result;

@@ -2,18 +2,16 @@
 
 #include "foundation/DateTime.h"
 #include "foundation/DateUtil.h"
-#include "foundation/FileUtil.h"
 
 #include <filesystem>
+#include <system_error>
 
 TParseLog::TParseLog(const std::string& SiteFolder, TSecretFilter Secrets)
-    : FSecrets(std::move(Secrets)) {
+    : FData(SiteFolder), FSecrets(std::move(Secrets)) {
     // A folder given as anything but an absolute path (a share or a relative
     // name) gets no log.
     if (!SiteFolder.empty() && SiteFolder.front() == '/')
-        FFileName = SiteFolder + "Siteloom/Parse.log";
-    FLog.SetCloseAfterWrite(false);
-    FLog.SetFileName(FFileName);
+        FFileName = FData.Path() + "Parse.log";
 }
 
 std::string TParseLog::Stamp() {
@@ -22,21 +20,30 @@ std::string TParseLog::Stamp() {
 }
 
 void TParseLog::Open() {
-    if (FFileName.empty())
+    if (FFileName.empty() || !FData.MayWrite(FFileName) || !FData.Make())
         return;
-    ForceDirectoriesNotify(std::filesystem::path(FFileName).parent_path().string());
     // The first line written replaces the earlier log.
-    FLog.Add(Stamp() + "Log file opened");
+    std::error_code Error;
+    std::filesystem::remove(FFileName, Error);
+    if (!FFile.Open(FFileName))
+        return;
+    Write(Stamp() + "Log file opened");
 }
 
 void TParseLog::Add(std::string_view Line) {
-    if (!FFileName.empty())
-        FLog.Add(FSecrets.Apply(Line));
+    if (FFile.IsOpen())
+        Write(FSecrets.Apply(Line));
 }
 
 void TParseLog::Close() {
-    if (FFileName.empty())
+    if (!FFile.IsOpen())
         return;
-    FLog.Add(Stamp() + " Parsing complete");
-    FLog.SetFileName("");
+    Write(Stamp() + " Parsing complete");
+    FFile.Close();
+}
+
+void TParseLog::Write(std::string_view Line) {
+    std::string Text(Line);
+    Text += "\r\n";
+    FFile.Write(Text);
 }

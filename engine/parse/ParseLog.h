@@ -1,6 +1,7 @@
 #pragma once
 
-#include "foundation/Logging.h"
+#include "platform/AppendFile.h"
+#include "sites/CopyPath.h"
 #include "sites/SecretFilter.h"
 
 #include <string>
@@ -11,6 +12,10 @@
 // lines, the first of which replaces what an earlier parse wrote. Only a site
 // whose folder is an absolute path gets one; its data folder is created when
 // needed. Writing never fails the parse.
+//
+// The file is opened once, when the log opens, and only when the data folder
+// may be written then (no symbolic link on the way, none at the file's
+// name): a data folder that is or became a link gets no log.
 //
 // No secret reaches the file: every line goes through the site's filter of
 // secrets.
@@ -33,8 +38,10 @@ public:
 private:
     // The date and the time now, with a blank between them.
     static std::string Stamp();
+    void Write(std::string_view Line);
 
     std::string FFileName;
+    TCopyDataFolder FData;
     TSecretFilter FSecrets;
-    TLog FLog;
+    platform::AppendFile FFile;
 };

@@ -5,6 +5,7 @@
 #include "foundation/FileUtil.h"
 #include "platform/ReadFile.h"
 #include "platform/SafeFile.h"
+#include "sites/CopyPath.h"
 
 #include <exception>
 #include <filesystem>
@@ -26,8 +27,11 @@ std::optional<std::set<int>> SegmentedFiles(const std::string& SegmentsFile) {
 
 bool InstallProtectedPage(const TSiteParseSettings& Settings) {
     const std::string Page = Settings.DataFolder() + "protected.html";
+    // Never through a data folder that is a symbolic link.
+    const TCopyDataFolder Data(Settings.Folder);
+    if (!Data.MayWrite(Page) || !Data.Make())
+        return false;
     try {
-        ForceDirectoriesNotify(Settings.DataFolder());
         platform::RemoveStaleSiblings(Page);
         std::error_code Error;
         const auto Status = std::filesystem::symlink_status(Page, Error);

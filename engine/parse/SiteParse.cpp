@@ -192,7 +192,11 @@ private:
     }
 
     void OpenPageLinks() {
+        // Judged as it is opened: a data folder that is or became a symbolic
+        // link is neither cleaned nor keeps links.
         const std::string Name = FSettings.DataFolder() + "PageLinks.dat";
+        if (!TCopyDataFolder(FSettings.Folder).MayWrite(Name))
+            return;
         FLeftovers.Remove(Name);
         if (!FShared.KeepsLinks)
             return;
@@ -210,7 +214,9 @@ private:
         FOldLinks->Rest([this](const TPageLinksEntry& Entry) { FNewLinks->Add(Entry); }, FHandedOut,
                         Count);
         FOldLinks.reset();
-        FNewLinks->Commit();
+        // Put in place only into the data folder it was opened in.
+        if (TCopyDataFolder(FSettings.Folder).MayWrite(FSettings.DataFolder() + "PageLinks.dat"))
+            FNewLinks->Commit();
         FNewLinks.reset();
     }
 

@@ -5,12 +5,17 @@
 #include "sites/DiskFileList.h"
 #include "sites/LocalName.h"
 #include "sites/Site.h"
+#include "sites/SiteWork.h"
 
 #include <filesystem>
 
 TReProcess::TReProcess(void* Owner) : Owner(Owner) {}
 
 TReProcess::~TReProcess() {
+    Stop();
+}
+
+void TReProcess::Stop() {
     if (!Busy())
         return;
     // Nobody listens any more: the run ends as after Cancel, with no further
@@ -61,7 +66,7 @@ bool TReProcess::Start(TSite& Site, std::uint8_t Steps) {
     FFailed = false;
     FFailureText.clear();
     FParseErrors = 0;
-    NewFiles = 0;
+    NewFiles = Rewritten = FoundFiles = 0;
     Total = Position = Minimum = 0;
     Aborted = false;
     if (Site.Running()) {
@@ -76,6 +81,13 @@ bool TReProcess::Start(TSite& Site, std::uint8_t Steps) {
         FFailureText = "The site has no folder.";
         return false;
     }
+    try {
+        FWork = std::make_unique<TSiteWork>(Site);
+    } catch (const Exception& Error) {
+        FFailed = true;
+        FFailureText = Error.Message();
+        return false;
+    }
     FSettings = TSiteParseSettings::Of(Site);
     FFolder = Site.Folder();
     FPending.clear();
@@ -86,7 +98,6 @@ bool TReProcess::Start(TSite& Site, std::uint8_t Steps) {
     }
     FRecoverRead = false;
     FRenamed.clear();
-    Site.SetRunning(true);
     FPhase = TPhase::ReadList;
     SetOperation(ReadingFileList);
     return true;
@@ -164,8 +175,10 @@ void TReProcess::Finish() {
     SaveFileList();
     // The recovery log goes only once what it told is in the saved list.
     if (FRecoverRead) {
+        const std::string LogName = FWork->Data().Path() + "Recover.log";
         std::error_code Error;
-        std::filesystem::remove(FSettings.DataFolder() + "Recover.log", Error);
+        if (FWork->Data().MayWrite(LogName))
+            std::filesystem::remove(LogName, Error);
     }
     EndRun();
     SetOperation(Done);
@@ -179,8 +192,7 @@ void TReProcess::EndRun() {
     FFileList.reset();
     FPending.clear();
     FPhase = TPhase::Idle;
-    if (Site != nullptr)
-        Site->SetRunning(false);
+    FWork.reset();
 }
 
 void TReProcess::Fail(const std::string& Reason) {
@@ -200,7 +212,7 @@ void TReProcess::ReadFileList() {
 
 void TReProcess::SaveFileList() {
     if (FFileList)
-        FFileList->SaveToFile(FSettings.DataFolder() + "FileList.cfg");
+        FFileList->SaveToFile(FWork->DataFile("FileList.cfg"));
 }
 
 void TReProcess::SetOperation(std::uint8_t Value) {

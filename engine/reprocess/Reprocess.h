@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/parse/LinkTranslation.h"
-#include "engine/run/RunLog.h"
 #include "engine/parse/SiteData.h"
+#include "engine/run/RunLog.h"
 #include "foundation/DirSearch.h"
 
 #include <chrono>
@@ -17,6 +17,7 @@
 class TAbstractStripParser;
 class TDiskFileList;
 class TSite;
+class TSiteWork;
 class TTypeLocalNames;
 
 // The steps of a re-processing run, one bit each. A run performs its steps
@@ -48,8 +49,12 @@ struct TReProcessStep {
 // Everything runs on the owner's thread. A run is either done at once
 // (ReParse, Repair, Import) or in slices (Start, then Step until it answers
 // false), so that a window stays responsive without pumping its event loop.
-// The site's Running flag is set for exactly the length of the run, so the
-// site is neither downloaded nor deleted meanwhile; Busy tells the same.
+// The run holds the site as a download does (TSiteWork): its Running flag
+// is set for exactly the length of the run, so the site is neither
+// downloaded nor deleted meanwhile (Busy tells the same), its secrets stay
+// out of the event log, and every data file of the copy is judged as it is
+// opened, so a data folder that is or becomes a symbolic link is never
+// written through.
 //
 // Pages are rewritten through the parse thread's own link translation
 // (TranslateSiteLink) with the same local and remote roots, so a good copy
@@ -80,8 +85,7 @@ public:
 
     // Owner is kept for the caller; the object never uses it.
     explicit TReProcess(void* Owner = nullptr);
-    // A run still going ends as after Cancel: the file list is saved as far
-    // as it got and the site's Running flag is cleared.
+    // A run still going ends as after Stop.
     ~TReProcess();
     TReProcess(const TReProcess&) = delete;
     TReProcess& operator=(const TReProcess&) = delete;
@@ -94,7 +98,8 @@ public:
     bool Import(TSite& Site);
 
     // Begins a run of Steps (TReProcessStep bits) on the site; false, with
-    // FailureText set, when the site is running already or has no folder.
+    // FailureText set, when the site is running already, has no folder, or
+    // its data folder is no folder of the copy.
     bool Start(TSite& Site, std::uint8_t Steps);
     // Does the next slice of the run: at least one file, and more while
     // Budget lasts (none after a message was raised). False once the run is
@@ -102,6 +107,10 @@ public:
     bool Step(std::chrono::milliseconds Budget = std::chrono::milliseconds(20));
     // A run is going (between Start and the end of its last slice).
     bool Busy() const { return FPhase != TPhase::Idle; }
+    // Ends a run still going now, as after Cancel, and raises no event: no
+    // further file is touched, the file list is saved as far as it got and
+    // the site is let go.
+    void Stop();
 
     void SetOnProgress(TNotifyEvent Value) { OnProgress = std::move(Value); }
     void SetOnOperation(TNotifyEvent Value) { OnOperation = std::move(Value); }
@@ -113,6 +122,11 @@ public:
 
     // Links the find-new-files pass added to the file list; 0 before it ran.
     int NewFiles = 0;
+    // Pages, scripts and style sheets the last run rewrote.
+    int Rewritten = 0;
+    // Records the last run made for files found in the folder or in the
+    // recovery log.
+    int FoundFiles = 0;
     void* const Owner;
     std::uint8_t Steps = 0;
     TSite* Site = nullptr;
@@ -185,7 +199,8 @@ private:
     void InstallProtectedPage();
     bool ParseNextRecord();
     void ProcessDocument(int Index, const std::string& Local, bool Recovered);
-    void RewriteDocument(int Index, const std::string& Local, const std::string& Input);
+    // False when the file was left as it is (not to be parsed).
+    bool RewriteDocument(int Index, const std::string& Local, const std::string& Input);
     void RewriteOlderIndex(const std::string& Local, int Index);
     std::string RecordURL(int Index);
     void FindLinks(int Index, const std::string& Local, const std::string& Input);
@@ -204,6 +219,7 @@ private:
     int FParseErrors = 0;
     bool FMessageRaised = false;
 
+    std::unique_ptr<TSiteWork> FWork;
     TSiteParseSettings FSettings;
     std::string FFolder;
     std::unique_ptr<TDiskFileList> FFileList;

@@ -136,4 +136,5 @@ void TReProcess::TakeFoundFile(const std::string& Local, const std::string& Foun
         throw;
     }
     FFileList->ReleaseItem(Item);
+    ++FoundFiles;
 }

@@ -10,6 +10,7 @@
 #include "sites/HeldRecord.h"
 #include "sites/LocalName.h"
 #include "sites/Site.h"
+#include "sites/SiteWork.h"
 
 #include <filesystem>
 #include <optional>
@@ -73,7 +74,7 @@ void TReProcess::BeginPass(int Mode) {
     FParser->RewriteHTTPS = FSettings.RewriteHTTPS;
     FParser->SetProtectedPage(FSettings.DataFolder() + "protected.html");
 
-    FStripLog = TRunLog(FSettings.DataFolder() + "Strip.log", false);
+    FStripLog = TRunLog(FWork->Data(), "Strip.log", false);
     FStripLog.Remove();
     Log("Reparse");
 
@@ -142,10 +143,12 @@ void TReProcess::ProcessDocument(int Index, const std::string& Local, bool Recov
         return;
     Log("File: " + Local);
     try {
-        if (FMode == TAbstractStripParser::ModeRewrite)
-            RewriteDocument(Index, Local, Input);
-        else
+        if (FMode == TAbstractStripParser::ModeRewrite) {
+            if (RewriteDocument(Index, Local, Input))
+                ++Rewritten;
+        } else {
             FindLinks(Index, Local, Input);
+        }
     } catch (const std::exception& Error) {
         ParseFailed(Local, Error.what());
     }
@@ -153,7 +156,7 @@ void TReProcess::ProcessDocument(int Index, const std::string& Local, bool Recov
         RewriteOlderIndex(Local, Index);
 }
 
-void TReProcess::RewriteDocument(int Index, const std::string& Local, const std::string& Input) {
+bool TReProcess::RewriteDocument(int Index, const std::string& Local, const std::string& Input) {
     if (Input != Local) {
         FinishDownloadedFile(*FFileList, *FParser, Local, RecordURL(Index), Index,
                              TAbstractStripParser::ModeRewrite, FSettings.ChangeExtensions, false,
@@ -163,15 +166,16 @@ void TReProcess::RewriteDocument(int Index, const std::string& Local, const std:
         // one step, so it is its own input and no copy is needed.
         THeldRecord Item(*FFileList, Index);
         if ((Item->FileFlags() & TFileFlag::NoParse) != 0)
-            return;
+            return false;
         const std::string Name = FSettings.ChangeExtensions ? FTypeNames->LocalName(*Item) : Local;
         const std::optional<TDocumentKind> Kind = StoredDocumentKind(Name);
         if (!Kind || !IsSiteFile(Name, true))
-            return;
+            return false;
         FParser->Parse(TAbstractStripParser::ModeRewrite, Local, Name, Item->URL(), Index, *Kind);
     }
     if (FSettings.ChangeExtensions)
         FRenamed.push_back(Index);
+    return true;
 }
 
 // An "index.htm" beside an "index.html" is an older copy of the same page:

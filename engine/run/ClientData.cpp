@@ -1,7 +1,9 @@
 #include "engine/run/ClientData.h"
 
+#include "engine/DLEngine.h"
 #include "engine/pool/DownloadClient.h"
 #include "foundation/GlobalOptions.h"
+#include "foundation/Logging.h"
 #include "foundation/UrlAddress.h"
 #include "parsing/FastStripParser.h"
 #include "parsing/TagStripParser.h"
@@ -13,20 +15,10 @@
 
 namespace {
 
-// The run logs are written only for a site in an absolute folder, never one
+// "Strip.log" is written only for a site in an absolute folder, never one
 // given relative to wherever the program happens to run.
-// Nor into a data folder that is a symbolic link.
-std::string StripLogName(const TSite& Site) {
-    if (Site.Folder().empty() || Site.Folder().front() != '/' ||
-        !IsCopyDataFolderUsable(Site.Folder()))
-        return {};
-    return Site.Folder() + "Siteloom/Strip.log";
-}
-
-std::string RecoverLogName(const TSite& Site) {
-    return Site.Folder().empty() || !IsCopyDataFolderUsable(Site.Folder())
-               ? std::string()
-               : Site.Folder() + "Siteloom/Recover.log";
+std::string_view StripLogName(const TSite& Site) {
+    return !Site.Folder().empty() && Site.Folder().front() == '/' ? "Strip.log" : "";
 }
 
 // "Recover.log" holds two lines (address and local name) per stored file
@@ -43,12 +35,11 @@ std::unique_ptr<TAbstractStripParser> MakeFinder() {
 } // namespace
 
 TClientData::TClientData(TSite& Site, TDownloadClient& Client, TSiteAction Action, bool Automatic,
-                         bool ParseOnly)
-    : FSite(Site), FClient(Client), FAction(Action), FAutomatic(Automatic), FParseOnly(ParseOnly),
-      FFileList(Site.OldFolder(), Site.Folder()), FFinder(MakeFinder()),
-      FStripLog(StripLogName(Site), true),
-      FRecoverLog(RecoverLogName(Site), false, RecoverSyncLines),
-      FLogSecrets(TSecretFilter::Of(Site)) {
+                         bool ParseOnly) try
+    : FWork(Site), FSite(Site), FClient(Client), FAction(Action), FAutomatic(Automatic),
+      FParseOnly(ParseOnly), FFileList(Site.OldFolder(), Site.Folder()), FFinder(MakeFinder()),
+      FStripLog(FWork.Data(), StripLogName(Site), true),
+      FRecoverLog(FWork.Data(), "Recover.log", false, RecoverSyncLines) {
     FClient.Fetching = true;
     // Pages are only read for their links while the site downloads: no
     // target counts as downloaded, so nothing is rewritten.
@@ -65,6 +56,12 @@ TClientData::TClientData(TSite& Site, TDownloadClient& Client, TSiteAction Actio
     };
     FFinder->OnTranslateLink = [](TAbstractStripParser*, const std::string&, const std::string&,
                                   std::string&, bool& Downloaded) { Downloaded = false; };
+} catch (const ESiteWorkError& Error) {
+    throw EDLEngineError(Error.Message());
+} catch (const EDataFolderError& Error) {
+    // Refused before anything of the run was made or written.
+    GetLog().Add(Error.Message());
+    throw EDLEngineError(Error.Message());
 }
 
 TClientData::~TClientData() {
@@ -72,6 +69,14 @@ TClientData::~TClientData() {
         std::error_code Error;
         std::filesystem::remove(Name, Error);
     }
+}
+
+void TClientData::RemoveDataFile(std::string_view Name) {
+    const std::string Path = FWork.Data().Path() + std::string(Name);
+    if (!FWork.Data().MayWrite(Path))
+        return;
+    std::error_code Error;
+    std::filesystem::remove(Path, Error);
 }
 
 std::string TClientData::DataFolder() const {

@@ -5,9 +5,9 @@
 #include "sites/DiskFileList.h"
 #include "sites/LinkIntake.h"
 #include "sites/LinkList.h"
-#include "sites/LogSecrets.h"
 #include "sites/SiteFolder.h"
 #include "sites/SiteTypes.h"
+#include "sites/SiteWork.h"
 
 #include <QObject>
 
@@ -99,6 +99,12 @@ public:
     TAbstractStripParser& Finder() { return *FFinder; }
     // The site's data folder: its folder followed by "Siteloom/".
     std::string DataFolder() const;
+    // The site as the run works on it: its Running flag, its secrets kept
+    // out of the event log, and the judge of its data folder.
+    TSiteWork& Work() { return FWork; }
+    // The full name of a data file of the site, judged now: raises
+    // EDataFolderError when the data folder became a symbolic link.
+    std::string DataFile(std::string_view Name) const { return FWork.DataFile(Name); }
 
     std::uint8_t EndStatus = TEndStatus::Running;
     // Read only: changed through SetPhase, which the pool sees too.
@@ -328,6 +334,8 @@ private:
     // Aborts the transfers of a pause or an abort and ends the download with
     // Status; Why is the run log's line for it.
     void StopFetching(std::uint8_t Status, const char* Why = "Pause (No parsing)");
+    // Removes a data file of the site, when the data folder may be written.
+    void RemoveDataFile(std::string_view Name);
     // Writes the interrupted ranges to "Segments.dat".
     void WriteSegments();
     // Saves the file list and the segments as they stand, so that a run
@@ -350,6 +358,9 @@ private:
     // part files a later run resumes.
     bool HasListedSegments(int FileNumber) const;
 
+    // First of all: a site that may not be worked on is refused before
+    // anything else is made.
+    TSiteWork FWork;
     TSite& FSite;
     TDownloadClient& FClient;
     TSiteAction FAction;
@@ -360,8 +371,6 @@ private:
     std::unique_ptr<TAbstractStripParser> FFinder;
     TRunLog FStripLog;
     TRunLog FRecoverLog;
-    // The site's secrets kept out of the event log while the run lives.
-    TLogSecrets FLogSecrets;
 
     // The first record that may still be fetched: every one before it is
     // finished.

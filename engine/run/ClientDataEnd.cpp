@@ -181,7 +181,7 @@ void TClientData::AbortTransfers() {
 
 void TClientData::WriteSegments() {
     try {
-        FClient.WriteSegments(DataFolder() + "Segments.dat");
+        FClient.WriteSegments(DataFile("Segments.dat"));
     } catch (const std::exception&) {
         Log("Error writing file segments");
     }
@@ -193,8 +193,7 @@ void TClientData::SaveLists(bool Pausing) {
     } else {
         // Ranges saved earlier and joined since: a continue must not fetch
         // them again into a file already whole.
-        std::error_code Error;
-        std::filesystem::remove(DataFolder() + "Segments.dat", Error);
+        RemoveDataFile("Segments.dat");
     }
     FListsSaved = std::chrono::steady_clock::now();
     FResultsSinceSave = 0;
@@ -204,7 +203,7 @@ void TClientData::SaveLists(bool Pausing) {
     // a continue from this list reads them before it can end.
     MarkFinished(FToRead, false);
     try {
-        FFileList.SaveToFile(DataFolder() + "FileList.cfg");
+        FFileList.SaveToFile(DataFile("FileList.cfg"));
     } catch (const std::exception& Error) {
         Log(std::string("Error writing file list: ") + Error.what());
     }

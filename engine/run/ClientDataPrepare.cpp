@@ -20,11 +20,6 @@
 
 namespace {
 
-void RemoveFile(const std::string& Name) {
-    std::error_code Error;
-    std::filesystem::remove(Name, Error);
-}
-
 std::string WithScheme(std::string URL) {
     if (URL.find("://") == std::string::npos)
         URL = "http://" + URL;
@@ -46,8 +41,8 @@ bool IsHTMLType(const std::string& Type) {
 void TClientData::InitialiseDownload() {
     // Every data file of the run goes there: a link would carry them, and
     // the renames of the old ones, to wherever it leads.
-    if (!IsCopyDataFolderUsable(FSite.Folder())) {
-        const std::string Text = "The data folder is not a folder of the copy: " + DataFolder();
+    if (!FWork.Data().Usable()) {
+        const std::string Text = FWork.Data().RefusalText();
         GetLog().Add(Text);
         throw EDLEngineError(Text);
     }
@@ -157,7 +152,7 @@ void TClientData::InitialiseFileList() {
         Log("**************Unknown SiteAction: FormCreate***********");
         break;
     }
-    RemoveFile(DataFolder() + "Segments.dat");
+    RemoveDataFile("Segments.dat");
     // The list the run starts from is on disk before anything is fetched.
     SaveLists();
     Log("Initialise message: " + InitialiseMessage);

@@ -36,6 +36,7 @@ TRunLog& TRunLog::operator=(TRunLog&& Other) noexcept {
     if (this != &Other) {
         Flush();
         FSecrets = std::move(Other.FSecrets);
+        FData = std::move(Other.FData);
         FFileName = std::move(Other.FFileName);
         FStamped = Other.FStamped;
         FSyncEvery = Other.FSyncEvery;
@@ -52,7 +53,7 @@ void TRunLog::Remove() {
     FOut.Close();
     FPending.clear();
     FUnsynced = 0;
-    if (FFileName.empty())
+    if (FFileName.empty() || !FData.MayWrite(FFileName))
         return;
     std::error_code Error;
     std::filesystem::remove(FFileName, Error);
@@ -89,8 +90,14 @@ void TRunLog::Flush() const {
 void TRunLog::WriteOut(bool Sync) const {
     FLastWrite = std::chrono::steady_clock::now();
     if (!FOut.IsOpen()) {
-        std::error_code Error;
-        std::filesystem::create_directories(std::filesystem::path(FFileName).parent_path(), Error);
+        // Judged at every opening: the data folder may have become a link
+        // since the last one.
+        if (!FData.MayWrite(FFileName) || !FData.Make()) {
+            FPending.clear();
+            if (Sync)
+                FUnsynced = 0;
+            return;
+        }
         FOut.Open(FFileName);
     }
     // A file that could not be written loses the batch and is opened again

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AppendFile.h"
+#include "sites/CopyPath.h"
 #include "sites/SecretFilter.h"
 
 #include <chrono>
@@ -9,8 +10,11 @@
 
 // A log of one site run, appended one line at a time: "Strip.log" (each
 // message after the time of day and ": ") or "Recover.log" (lines as they
-// are). The file and its folder are made when missing. Writing never
-// raises: a log that cannot be written loses the line.
+// are), in the data folder of a copy. The file and its folder are made
+// when missing; the data folder is judged each time the file is opened or
+// removed, so a data folder that became a symbolic link is never written
+// through, and the file itself is never opened through a link. Writing
+// never raises: a log that cannot be written loses the line.
 //
 // A run writes several lines for every file, so lines are gathered and
 // written in batches: one system call once 64 KiB are waiting or 100 ms
@@ -21,9 +25,13 @@
 class TRunLog {
 public:
     TRunLog() = default;
-    // An empty FileName writes nothing.
-    TRunLog(std::string FileName, bool Stamped, int SyncEvery = 0)
-        : FFileName(std::move(FileName)), FStamped(Stamped), FSyncEvery(SyncEvery) {}
+    // The log Name in the data folder Data; an empty Name, or a data folder
+    // of no copy, writes nothing.
+    TRunLog(const TCopyDataFolder& Data, std::string_view Name, bool Stamped, int SyncEvery = 0)
+        : FData(Data),
+          FFileName(Name.empty() || Data.Path().empty() ? std::string()
+                                                        : Data.Path() + std::string(Name)),
+          FStamped(Stamped), FSyncEvery(SyncEvery) {}
     ~TRunLog();
     TRunLog(const TRunLog&) = delete;
     TRunLog& operator=(const TRunLog&) = delete;
@@ -49,6 +57,7 @@ private:
     void WriteOut(bool Sync) const;
 
     TSecretFilter FSecrets;
+    TCopyDataFolder FData;
     std::string FFileName;
     bool FStamped = false;
     int FSyncEvery = 0;

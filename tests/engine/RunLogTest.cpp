@@ -25,7 +25,7 @@ TEST(RunLog, GatheredLinesReachTheFileInOrderWithTheirSecretsHidden) {
         const std::string Name = Folder + "Siteloom/Recover.log";
         std::string Expected;
         {
-            TRunLog Log(Name, false);
+            TRunLog Log(TCopyDataFolder(Folder), "Recover.log", false);
             Log.AddSecret("hunter2");
             for (int N = 0; N < 1000; ++N) {
                 Log.Write("line " + std::to_string(N) + " pw=hunter2");
@@ -40,7 +40,7 @@ TEST(RunLog, GatheredLinesReachTheFileInOrderWithTheirSecretsHidden) {
                 break;
             case TEnd::MoveOver:
                 // The log taking its place writes its lines first.
-                Log = TRunLog(Folder + "other.log", false);
+                Log = TRunLog(TCopyDataFolder(Folder), "other.log", false);
                 EXPECT_EQ(Text(Name), Expected);
                 break;
             }
@@ -51,9 +51,9 @@ TEST(RunLog, GatheredLinesReachTheFileInOrderWithTheirSecretsHidden) {
 
 TEST(RunLog, RemoveDropsTheGatheredLinesWithTheFile) {
     const std::string Folder = testsupport::MakeTempFolder("runlog");
-    const std::string Name = Folder + "Strip.log";
+    const std::string Name = Folder + "Siteloom/Strip.log";
     {
-        TRunLog Log(Name, true);
+        TRunLog Log(TCopyDataFolder(Folder), "Strip.log", true);
         Log.Write("first");
         Log.Write("second");
         Log.Remove();

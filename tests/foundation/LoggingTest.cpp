@@ -89,6 +89,23 @@ TEST(Logging, TheProcessLogWritesNothingUntilItsFileIsSet) {
     Log.SetFileName("");
 }
 
+// Many lines carry an address: the password of one that carries it is never
+// written, from the program's first line on. Other instances (a trace of
+// their own) keep their lines as given.
+TEST(Logging, TheProcessLogMasksAddressPasswordsFromItsFirstLine) {
+    const std::string Name = testsupport::MakeTempFolder() + "Log.log";
+    GetLog().SetFileName(Name);
+    GetLog().Add("https from: https://bob:s3cr3tpw@site.test/a.html");
+    GetLog().Add("Parse: /copies/bob:pw@site.test/index.html, mail me@home");
+    GetLog().SetFileName("");
+    EXPECT_EQ(ReadFile(Name), "https from: https://bob:*****@site.test/a.html\r\n"
+                              "Parse: /copies/bob:*****@site.test/index.html, mail me@home\r\n");
+
+    TLog Own;
+    Own.Add("http://bob:s3cr3tpw@site.test/");
+    EXPECT_EQ(Own.LastMessage(), "http://bob:s3cr3tpw@site.test/");
+}
+
 TEST(Logging, LinesFromSeveralThreadsNeverInterleave) {
     const std::string Name = testsupport::MakeTempFolder() + "Log.log";
     TLog Log;

@@ -88,6 +88,17 @@ protected:
         List.SaveToFile(Folder + "Siteloom/FileList.cfg");
     }
 
+    // Waits until the command of the window is over and the window says
+    // how it ended.
+    static bool WaitForEnd(const TReParse& Window) {
+        return QTest::qWaitFor(
+            [&] {
+                return !Window.Busy() &&
+                       Window.findChild<QLabel*>("Prompt")->text().startsWith("Done: ");
+            },
+            20000);
+    }
+
     // Waits until the window has shown Count message boxes.
     bool WaitForBoxes(std::size_t Count) {
         return QTest::qWaitFor([&] { return Boxes.Shown.size() >= Count; }, 20000);
@@ -99,8 +110,9 @@ protected:
 };
 
 // The command runs in the open window; a failed file holds the work with its
-// box, meanwhile the window shows how far it got and cannot be closed; after
-// the final "Done" it closes.
+// box, meanwhile the window shows how far it got and cannot be closed. At the
+// end the window says what was done, its button turns into Close, and
+// closing it finishes the command.
 TEST_F(ReparseDialog, RunsShowsProgressAndReportsDone) {
     MakeCopy(true, false);
     TReParse Window;
@@ -132,18 +144,20 @@ TEST_F(ReparseDialog, RunsShowsProgressAndReportsDone) {
     EXPECT_TRUE(Window.isVisible());
     // Closing asked the work to stop: it ends after the file in hand.
     Boxes.AnswerNext();
-    ASSERT_TRUE(WaitForBoxes(2));
-    EXPECT_EQ(Boxes.Shown[1].Kind, TMessageKind::Information);
-    EXPECT_EQ(Boxes.Shown[1].Text, "Done");
-    EXPECT_FALSE(Window.Busy());
+    ASSERT_TRUE(WaitForEnd(Window));
+    EXPECT_EQ(Boxes.Shown.size(), 1u);
     EXPECT_FALSE(TReParse::AnyBusy());
     EXPECT_FALSE(Site.Running());
     EXPECT_EQ(Window.Worker()->Position, Pages / 2 + 2);
+    EXPECT_EQ(Window.findChild<QLabel*>("Prompt")->text().toStdString(),
+              "Done: " + std::to_string(Pages / 2 + 1) + " pages rewritten.");
+    auto* Button = Window.findChild<QPushButton*>("Cancel");
+    EXPECT_EQ(Button->text(), "Close");
     EXPECT_EQ(Busy.size(), 2);
     EXPECT_TRUE(Window.isVisible());
     EXPECT_EQ(Finished.size(), 0);
 
-    Boxes.AnswerNext();
+    QTest::mouseClick(Button, Qt::LeftButton);
     EXPECT_FALSE(Window.isVisible());
     ASSERT_EQ(Finished.size(), 1);
     EXPECT_TRUE(Finished[0][0].toBool());
@@ -156,19 +170,21 @@ TEST_F(ReparseDialog, RunsToTheEndWithoutHoldingTheEventLoop) {
     TReParse Window;
     Window.SetMessageBoxes(&Boxes);
     Window.ReParse(Site);
-    ASSERT_TRUE(WaitForBoxes(1));
-    EXPECT_EQ(Boxes.Shown[0].Text, "Done");
+    ASSERT_TRUE(WaitForEnd(Window));
+    EXPECT_TRUE(Boxes.Shown.empty());
     auto* Progress = Window.findChild<QProgressBar*>("Progress");
     EXPECT_EQ(Progress->maximum(), Pages - 1);
     EXPECT_EQ(Progress->value(), Pages - 1);
-    EXPECT_EQ(Window.findChild<QLabel*>("Prompt")->text(), "Done");
+    EXPECT_EQ(Window.findChild<QLabel*>("Prompt")->text().toStdString(),
+              "Done: " + std::to_string(Pages - 1) + " pages rewritten.");
     EXPECT_EQ(ReadFileText(Folder + "p3.html"),
               "<a href=\"p4.html\"  siteloomwas=\"http://site.test/p4.html\" >next</a>");
 }
 
-// Each command's caption and final message, with and without links that
-// wait to be fetched.
+// Each command's caption and what its window says at the end, with and
+// without links that wait to be fetched; no box is shown.
 TEST_F(ReparseDialog, EachCommandEndsWithItsMessage) {
+    const std::string Rewritten = "Done: " + std::to_string(Pages - 1) + " pages rewritten";
     const std::string Found =
         "I found new files on the site waiting to be downloaded.  Use update to fetch them.";
     struct TCase {
@@ -178,14 +194,20 @@ TEST_F(ReparseDialog, EachCommandEndsWithItsMessage) {
         std::string Message;
     };
     const std::vector<TCase> Cases = {
-        {&TReParse::ReParse, true, "Re-Parsing Site", "Done"},
-        {&TReParse::Repair, false, "Repairing Site", "Done"},
-        {&TReParse::Repair, true, "Repairing Site", Found},
-        {&TReParse::FindNewFiles, false, "Finding new files", "No new files were found."},
-        {&TReParse::FindNewFiles, true, "Finding new files", Found},
-        {&TReParse::Import, false, "Importing", "Done"},
+        {&TReParse::ReParse, true, "Re-Parsing Site", Rewritten + "."},
+        {&TReParse::Repair, false, "Repairing Site", Rewritten + ", 0 new files found."},
+        {&TReParse::Repair, true, "Repairing Site", Rewritten + ", 1 new file found.\n" + Found},
+        {&TReParse::FindNewFiles, false, "Finding new files",
+         Rewritten + ", 0 new files found.\nNo new files were found."},
+        {&TReParse::FindNewFiles, true, "Finding new files",
+         Rewritten + ", 1 new file found.\n" + Found},
+        {&TReParse::Import, false, "Importing",
+         "Done: 0 files found in the folder, " + std::to_string(Pages - 1) +
+             " pages rewritten, 0 new files found."},
         {&TReParse::Import, true, "Importing",
-         "I found new files on the site waiting to be doanloaded.  Use update to fetch them."},
+         "Done: 0 files found in the folder, " + std::to_string(Pages - 1) +
+             " pages rewritten, 1 new file found.\nI found new files on the site waiting to be "
+             "doanloaded.  Use update to fetch them."},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Caption + std::string(Case.Unlisted ? " unlisted" : ""));
@@ -196,9 +218,10 @@ TEST_F(ReparseDialog, EachCommandEndsWithItsMessage) {
         Window.SetMessageBoxes(&Messages);
         (Window.*Case.Command)(Site);
         EXPECT_EQ(Window.windowTitle().toStdString(), Case.Caption);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !Messages.Shown.empty(); }, 20000));
-        EXPECT_EQ(Messages.Shown[0].Text, Case.Message);
-        EXPECT_EQ(Messages.Shown[0].Kind, TMessageKind::Information);
+        ASSERT_TRUE(WaitForEnd(Window));
+        EXPECT_EQ(Window.findChild<QLabel*>("Prompt")->text().toStdString(), Case.Message);
+        EXPECT_EQ(Window.findChild<QPushButton*>("Cancel")->text(), "Close");
+        EXPECT_TRUE(Messages.Shown.empty());
     }
 }
 
@@ -215,7 +238,7 @@ TEST_F(ReparseDialog, AFailedCommandReportsItsFailure) {
     EXPECT_EQ(Boxes.Shown[0].Kind, TMessageKind::Error);
     EXPECT_EQ(Boxes.Shown[0].Text, "The site could not be processed: Error in file: " + Folder +
                                        "Siteloom/FileList.cfg");
-    EXPECT_NE(Window.findChild<QLabel*>("Prompt")->text(), "Done");
+    EXPECT_FALSE(Window.findChild<QLabel*>("Prompt")->text().startsWith("Done"));
     Boxes.AnswerNext();
     ASSERT_EQ(Finished.size(), 1);
     EXPECT_FALSE(Finished[0][0].toBool());
@@ -232,8 +255,8 @@ TEST_F(ReparseDialog, AFailedCommandReportsItsFailure) {
     EXPECT_TRUE(Site.Running());
 }
 
-// Cancel stops the work after the file in hand; the command still ends with
-// its message, and Escape does the same.
+// Cancel stops the work after the file in hand; the window still says what
+// was done, and Escape does the same.
 TEST_F(ReparseDialog, CancelStopsTheWork) {
     for (const bool Escape : {false, true}) {
         SCOPED_TRACE(Escape);
@@ -250,8 +273,8 @@ TEST_F(ReparseDialog, CancelStopsTheWork) {
             QTest::mouseClick(Window.findChild<QPushButton*>("Cancel"), Qt::LeftButton);
         EXPECT_TRUE(Window.isVisible());
         Messages.AnswerNext();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Messages.Shown.size() == 2; }, 20000));
-        EXPECT_EQ(Messages.Shown[1].Text, "Done");
+        ASSERT_TRUE(WaitForEnd(Window));
+        EXPECT_EQ(Messages.Shown.size(), 1u);
         EXPECT_EQ(Window.Worker()->Position, Pages / 2 + 2);
         EXPECT_TRUE(fs::exists(Folder + "Siteloom/FileList.dat"));
     }

@@ -29,6 +29,11 @@ std::set<const TReParse*>& Windows() {
 const char* const FoundNewFiles =
     "I found new files on the site waiting to be downloaded.  Use update to fetch them.";
 
+// "1 page rewritten", "3 pages rewritten".
+std::string Counted(int Count, const char* One, const char* Many) {
+    return std::to_string(Count) + " " + (Count == 1 ? One : Many);
+}
+
 } // namespace
 
 TReParse::TReParse(QWidget* Parent) : QDialog(Parent) {
@@ -40,6 +45,7 @@ TReParse::TReParse(QWidget* Parent) : QDialog(Parent) {
     FPrompt = new QLabel(QStringLiteral("Re-Parsing"), this);
     FPrompt->setObjectName(QStringLiteral("Prompt"));
     FPrompt->setTextFormat(Qt::PlainText);
+    FPrompt->setWordWrap(true);
     FProgress = new QProgressBar(this);
     FProgress->setObjectName(QStringLiteral("Progress"));
     FProgress->setRange(0, 100);
@@ -111,10 +117,35 @@ bool TReParse::AnyBusy() {
     return false;
 }
 
+bool TReParse::AnyBusyIn(const QObject& Owner) {
+    for (const TReParse* Window : Owner.findChildren<TReParse*>())
+        if (Window->Busy())
+            return true;
+    return false;
+}
+
+void TReParse::Stop() {
+    if (!Busy())
+        return;
+    FSliceTimer->stop();
+    FShowTimer->stop();
+    FWorker->Stop();
+    emit BusyChanged(false);
+    FOver = false;
+    hide();
+}
+
+void TReParse::StopAllIn(QObject& Owner) {
+    for (TReParse* Window : Owner.findChildren<TReParse*>())
+        Window->Stop();
+}
+
 void TReParse::Run(TSite& Site, TCommand Command) {
     if (Busy() || FEnding)
         return;
     FCommand = Command;
+    FOver = false;
+    FCancel->setText(QStringLiteral("Cancel"));
     const char* Caption = "Re-Parsing Site";
     std::uint8_t Steps = TReProcessStep::ReParseSteps;
     switch (Command) {
@@ -182,44 +213,60 @@ void TReParse::ShowState() {
 std::string TReParse::FinalMessage() const {
     if (FWorker->Failed())
         return "The site could not be processed: " + FWorker->FailureText();
-    const bool Found = FWorker->NewFiles != 0;
+    const TReProcess& Work = *FWorker;
+    std::string Done = "Done: ";
+    if (FCommand == TCommand::Import)
+        Done += Counted(Work.FoundFiles, "file", "files") + " found in the folder, ";
+    Done += Counted(Work.Rewritten, "page rewritten", "pages rewritten");
+    if (FCommand != TCommand::ReParse)
+        Done += ", " + Counted(Work.NewFiles, "new file found", "new files found");
+    Done += ".";
+    const bool Found = Work.NewFiles != 0;
     switch (FCommand) {
     case TCommand::ReParse:
-        return "Done";
+        return Done;
     case TCommand::Repair:
-        return Found ? FoundNewFiles : "Done";
+        return Found ? Done + "\n" + FoundNewFiles : Done;
     case TCommand::FindNewFiles:
-        return Found ? FoundNewFiles : "No new files were found.";
+        return Done + "\n" + (Found ? FoundNewFiles : "No new files were found.");
     case TCommand::Import:
-        return Found ? "I found new files on the site waiting to be doanloaded.  Use update to "
-                       "fetch them."
-                     : "Done";
+        return Found ? Done + "\nI found new files on the site waiting to be doanloaded.  Use "
+                              "update to fetch them."
+                     : Done;
     }
-    return "Done";
+    return Done;
 }
 
 void TReParse::Ended(bool Ran) {
     FSliceTimer->stop();
     FShowTimer->stop();
     ShowState();
-    FEnding = true;
     if (Ran)
         emit BusyChanged(false);
-    const bool Succeeded = !FWorker->Failed();
-    const TMessage Message{Succeeded ? TMessageKind::Information : TMessageKind::Error,
-                           FinalMessage(), TMessageButtons::Ok};
-    Boxes().Show(Message, [this, Succeeded](TMessageAnswer) {
-        FEnding = false;
-        close();
-        emit Finished(Succeeded);
-    });
+    FSucceeded = !FWorker->Failed();
+    if (FSucceeded) {
+        // The window itself tells what was done; the user closes it.
+        FPrompt->setText(QString::fromStdString(FinalMessage()));
+        FCancel->setText(QStringLiteral("Close"));
+        FOver = true;
+        adjustSize();
+        return;
+    }
+    FEnding = true;
+    Boxes().Show({TMessageKind::Error, FinalMessage(), TMessageButtons::Ok},
+                 [this](TMessageAnswer) {
+                     FEnding = false;
+                     FOver = true;
+                     close();
+                 });
 }
 
 void TReParse::closeEvent(QCloseEvent* Event) {
-    if (Busy()) {
-        // The work stops after the file in hand; the window closes with the
-        // final message.
-        FWorker->SetAbort(true);
+    if (Busy() || FEnding) {
+        // The work stops after the file in hand, and the window stays to
+        // tell how it ended.
+        if (Busy())
+            FWorker->SetAbort(true);
         Event->ignore();
         return;
     }
@@ -231,5 +278,14 @@ void TReParse::reject() {
         FWorker->SetAbort(true);
         return;
     }
-    QDialog::reject();
+    if (!FEnding)
+        QDialog::reject();
+}
+
+void TReParse::done(int Result) {
+    QDialog::done(Result);
+    if (!FOver)
+        return;
+    FOver = false;
+    emit Finished(FSucceeded);
 }

@@ -23,9 +23,12 @@ class TSite;
 // loop; a message box of the work holds the slices back until it is answered.
 // While the command runs the window is busy: it does not close (closing asks
 // the work to stop instead), the site's Running flag is set, and a main
-// window asks Busy (or AnyBusy) before it closes or frees the site. The
-// command ends with its final message; after that is answered the window
-// closes and raises Finished.
+// window asks Busy (or AnyBusyIn) before it closes, and stops the work
+// (StopAllIn) before it frees the site. A command that went through ends
+// with the window saying what was done (pages rewritten, files found) and
+// its button turned into Close; one that failed ends with an error box,
+// after which the window closes. Either way the window raises Finished once
+// it is closed.
 class TReParse : public QDialog {
     Q_OBJECT
 
@@ -49,6 +52,14 @@ public:
     bool Busy() const;
     // Some re-parse window of the program is running a command.
     static bool AnyBusy();
+    // Some re-parse window that Owner owns is running a command.
+    static bool AnyBusyIn(const QObject& Owner);
+    // Ends the command now, as after Cancel, without a message: the site's
+    // file list is saved as far as the work got and the site is let go.
+    // The window closes without raising Finished.
+    void Stop();
+    // Stops the command of every re-parse window that Owner owns.
+    static void StopAllIn(QObject& Owner);
 
     // The work of the current command (null before the first).
     TReProcess* Worker() const { return FWorker.get(); }
@@ -63,6 +74,7 @@ protected:
     void closeEvent(QCloseEvent* Event) override;
     // Escape and the Cancel button.
     void reject() override;
+    void done(int Result) override;
 
 private:
     enum class TCommand { ReParse, Repair, FindNewFiles, Import };
@@ -88,6 +100,9 @@ private:
     TCommand FCommand = TCommand::ReParse;
     // A message box of the work is open: no slice runs until it is answered.
     bool FWaiting = false;
-    // The final message is on its way: the window may close.
+    // The error box of a failed command is open: the window waits for it.
     bool FEnding = false;
+    // The command is over: closing the window finishes it.
+    bool FOver = false;
+    bool FSucceeded = false;
 };

@@ -22,6 +22,7 @@
 #include "ui/controls/SiteTreeModel.h"
 #include "ui/dialogs/CBListener.h"
 #include "ui/dialogs/Connecting.h"
+#include "ui/dialogs/ReparseDialog.h"
 #include "ui/dialogs/Secret.h"
 #include "ui/dialogs/V2Status.h"
 #include "ui/main/HelpPages.h"
@@ -109,6 +110,9 @@ TMainForm::TMainForm(TMessageBoxes& Boxes, QWidget* Parent) : QMainWindow(Parent
 TMainForm::~TMainForm() {
     FDestroying = true;
     GetLog().Add("Starting FormDestroy");
+    // Re-processing works on a site of the list: it ends before anything
+    // it uses goes.
+    TReParse::StopAllIn(*this);
     EndWaitingPass();
     FOneMinTimer->stop();
     FStatus->SetEngine(nullptr);

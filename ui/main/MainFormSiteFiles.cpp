@@ -215,15 +215,33 @@ void TMainForm::ReParseSite(bool Repair) {
     TSite* Site = CurrentSite();
     if (Site == nullptr)
         return;
-    if (Site->Running()) {
+    const auto Busy = [this](const TSite& Site) {
+        if (!Site.Running())
+            return false;
         FBoxes.Show({TMessageKind::Error, "Can't reparse a site which is currently active."}, {});
+        return true;
+    };
+    if (Busy(*Site))
         return;
-    }
-    auto* Dialog = new TReParse(this);
-    Dialog->SetMessageBoxes(&FBoxes);
-    connect(Dialog, &TReParse::Finished, Dialog, &QObject::deleteLater);
-    if (Repair)
-        Dialog->Repair(*Site);
-    else
-        Dialog->ReParse(*Site);
+    // Both rewrite the whole copy: the user says so first.
+    const std::string Question =
+        Repair ? "Repairing takes up the interrupted downloads of " + Site->Name() +
+                     ", rewrites the links of every stored page and looks for links not "
+                     "listed yet. Repair the site now?"
+               : "Re-parsing rewrites the links of every stored page of " + Site->Name() +
+                     ". Re-parse the site now?";
+    const std::int32_t RefNo = Site->RefNo();
+    FBoxes.Show({TMessageKind::Question, Question, TMessageButtons::YesNo},
+                [this, RefNo, Repair, Busy](TMessageAnswer Answer) {
+                    TSite* Found = FSiteList->FindByRefNo(RefNo);
+                    if (Answer != TMessageAnswer::Yes || Found == nullptr || Busy(*Found))
+                        return;
+                    auto* Dialog = new TReParse(this);
+                    Dialog->SetMessageBoxes(&FBoxes);
+                    connect(Dialog, &TReParse::Finished, Dialog, &QObject::deleteLater);
+                    if (Repair)
+                        Dialog->Repair(*Found);
+                    else
+                        Dialog->ReParse(*Found);
+                });
 }

@@ -8,6 +8,7 @@
 #include "foundation/Logging.h"
 #include "platform/QuitSignals.h"
 #include "ui/controls/MessageBoxes.h"
+#include "ui/dialogs/ReparseDialog.h"
 #include "ui/dialogs/V2Status.h"
 
 #include <QAction>
@@ -115,16 +116,19 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
         Event->ignore();
         return;
     }
-    // Closing for real while sites download asks once, unless nobody is
-    // there to answer.
-    if (!FUnattendedClose && !FAutomatic && !FCloseConfirmed && FEngine &&
-        FEngine->GetSiteCount() > 0) {
+    // Closing for real while sites download or are re-processed asks once,
+    // unless nobody is there to answer.
+    const bool Downloading = FEngine && FEngine->GetSiteCount() > 0;
+    const bool ReProcessing = TReParse::AnyBusyIn(*this);
+    if (!FUnattendedClose && !FAutomatic && !FCloseConfirmed && (Downloading || ReProcessing)) {
         Event->ignore();
         if (FClosingAsked)
             return;
         FClosingAsked = true;
         FBoxes.Show({TMessageKind::Question,
-                     "Sites are still being downloaded. Stop them and close Quillfen?",
+                     Downloading
+                         ? "Sites are still being downloaded. Stop them and close Quillfen?"
+                         : "A site is still being re-processed. Stop it and close Quillfen?",
                      TMessageButtons::YesNo},
                     [this](TMessageAnswer Answer) {
                         FClosingAsked = false;
@@ -135,6 +139,9 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
                     });
         return;
     }
+    // Re-processing ends before the lists are saved: its site's list is
+    // saved as far as it got, and the site is free again.
+    TReParse::StopAllIn(*this);
     // The lists are saved once the close is accepted, while every window
     // still exists; a failure is answered before the program goes on.
     FFinalSaved = true;

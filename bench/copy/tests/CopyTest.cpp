@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -102,6 +103,39 @@ TEST(CopySite, TakesAnySettingOfTheSiteRecordByItsStoredName) {
     EXPECT_NE(
         testsupport::ReadFileText(Folder + "Siteloom/Siteloom.dat").find("name=\"Small site\""),
         std::string::npos);
+}
+
+// Every file below Folder with its bytes, by its path from Folder.
+std::map<std::string, std::string> Tree(const std::string& Folder) {
+    std::map<std::string, std::string> Files;
+    for (const auto& Entry : std::filesystem::recursive_directory_iterator(Folder))
+        if (Entry.is_regular_file())
+            Files[Entry.path().lexically_relative(Folder).string()] =
+                testsupport::ReadFileText(Entry.path().string());
+    return Files;
+}
+
+// An update of a copy whose data folder is a symbolic link is refused
+// before anything is written in it: the folder the link leads to, with the
+// site's record of the first copy, stays byte for byte as it was.
+TEST(CopySite, AnUpdateThroughALinkedDataFolderIsRefusedBeforeItWritesThere) {
+    sitegen::SiteServer Server(SmallSite(), std::chrono::milliseconds(0));
+    const std::string Folder = MakeTempFolder("copy");
+    const TCopyResult First = CopySite(Options(Server.Url("/index.html"), Folder), nullptr);
+    ASSERT_TRUE(First.Copied) << First.Failure;
+    const std::string Elsewhere = MakeTempFolder("elsewhere") + "data";
+    std::filesystem::rename(Folder + "Siteloom", Elsewhere);
+    std::filesystem::create_directory_symlink(Elsewhere, Folder + "Siteloom");
+    const std::map<std::string, std::string> Before = Tree(Elsewhere);
+    ASSERT_TRUE(Before.contains("Siteloom.dat"));
+
+    TCopyOptions Update = Options(Server.Url("/index.html"), Folder);
+    Update.Update = true;
+    const TCopyResult Second = CopySite(Update, nullptr);
+    EXPECT_FALSE(Second.Copied);
+    EXPECT_EQ(Second.Failure,
+              "The data folder is not a folder of the copy: " + Folder + "Siteloom/");
+    EXPECT_TRUE(Tree(Elsewhere) == Before);
 }
 
 TEST(CopyOptions, ReadsTheCommandLineAndRefusesWhatMakesNoCopy) {

@@ -19,6 +19,7 @@
 #include "ui/controls/SiteTreeModel.h"
 #include "ui/controls/SpinTime.h"
 #include "ui/dialogs/DeleteConfirm.h"
+#include "ui/dialogs/ReparseDialog.h"
 #include "ui/main/PowerOffNotice.h"
 #include "ui/sites/BrowserWizard.h"
 #include "ui/sites/SchedulesForm.h"
@@ -480,6 +481,16 @@ TEST_F(MainFlows, AddEditDeleteOpenAndImport) {
     Import->Name->setText(QStringLiteral("Imported"));
     Import->Folder->setText(QString::fromStdString(Copy));
     Import->OK->click();
+    // The progress window lists the folder's files and says what it did;
+    // its Close ends the import.
+    QPushButton* Close = nullptr;
+    ASSERT_TRUE(RunEventLoopUntil([&] {
+        const TReParse* Listing = Form->findChild<TReParse*>();
+        Close = Listing != nullptr && !Listing->Busy() ? Listing->findChild<QPushButton*>("Cancel")
+                                                       : nullptr;
+        return Close != nullptr && Close->text() == "Close";
+    }));
+    Close->click();
     ASSERT_TRUE(RunEventLoopUntil([&] { return List.Count() == 2; }))
         << ::testing::PrintToString(Boxes.Shown);
     TSite* Imported = List.Sites(1);
