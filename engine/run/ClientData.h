@@ -2,6 +2,7 @@
 
 #include "engine/pool/URLData.h"
 #include "engine/run/RunLog.h"
+#include "engine/run/ServerWatch.h"
 #include "sites/DiskFileList.h"
 #include "sites/LinkIntake.h"
 #include "sites/LinkList.h"
@@ -130,6 +131,13 @@ public:
     // it found none it could read; the run then ends as not started and
     // leaves the stored files as they are. Empty otherwise.
     std::string ListsNotRead;
+    // Why the run paused itself when a server it fetched from stopped
+    // answering ("The server stopped answering: ..."); empty otherwise. A
+    // continue goes on from where it stopped.
+    std::string StoppedAnswering;
+
+    // When the run takes a server for stopped.
+    void SetServerStopLimits(TServerWatch::TLimits Limits) { FServerWatch.SetLimits(Limits); }
 
     // Prepares the run for its action: the logs, the run's values, the file
     // list, and (for ParseOnly) nothing to fetch.
@@ -280,6 +288,12 @@ private:
     // Records a result that ends the run before it started.
     void RecordResult(const TDownloadResult& Result);
     void CheckConnection(const std::string& Text, const std::string& URL, int SocketError);
+    // Pauses the run, parsing what it fetched, when Result shows that its
+    // server has stopped answering (ClientDataPause.cpp).
+    void WatchServer(const std::string& URL, const TDownloadResult& Result);
+    // The files no server answered for wait again, so that a continue
+    // fetches them.
+    void WaitAgainForUnanswered();
     // Fetched pages wait here to be read for links on the next turn of the
     // event loop.
     void QueueForReading(int Index);
@@ -359,6 +373,7 @@ private:
     TRunLog FRecoverLog;
     // The site's secrets kept out of the event log while the run lives.
     TLogSecrets FLogSecrets;
+    TServerWatch FServerWatch;
 
     // The first record that may still be fetched: every one before it is
     // finished.

@@ -237,6 +237,7 @@ void TClientData::ProcessResult(const TDownloadResult& Result) {
         CheckConnection("Socket Error (" + Result.SocketErrorText + "): " + URL, URL,
                         Result.SocketErrorCode);
     }
+    WatchServer(URL, Result);
     if (OnFileProcessed)
         OnFileProcessed(*this);
 }
