@@ -60,10 +60,9 @@ TEST(ServerStop, ARunWhoseServerStopsPausesWithTheReasonAndAContinueCompletesIt)
     ASSERT_TRUE(F.WaitForDone(1));
     EXPECT_EQ(F.Done[0].EndStatus, TEndStatus::AbortedWorking);
     EXPECT_EQ(F.Done[0].PausedState, 1);
-    EXPECT_EQ(Reason.rfind("The server stopped answering: http://127.0.0.1:" +
-                               std::to_string(Port),
-                           0),
-              0u)
+    EXPECT_EQ(
+        Reason.rfind("The server stopped answering: http://127.0.0.1:" + std::to_string(Port), 0),
+        0u)
         << Reason;
     EXPECT_LT(StoredFiles(Site), FileCount);
 
