@@ -265,6 +265,13 @@ private:
     // -1 when none.
     int TakeCandidate(std::set<int>& Candidates, int& Pos);
     void FillRequest(PFileData& Item, TURLData& Request);
+    // Makes the folder of FileName in the copy, noting the folders this run
+    // made (ClientDataFolders.cpp).
+    void MakeFolderFor(const std::string& FileName);
+    // The folders this run made for FileName, which was not stored, are
+    // removed up to the site folder while they are empty: a failed request
+    // leaves no trace in the copy. Folders the run found stay.
+    void RemoveMadeFolders(const std::string& FileName);
     // Fails the record whose local name the copy may not write (through a
     // symbolic link, or in the data folder); true when it did. WithParts
     // judges the part files of its listed ranges too, and drops the ranges
@@ -412,6 +419,8 @@ private:
     std::vector<std::string> FTempFiles;
     // Folders of the site made (or found) for a file this run.
     std::unordered_set<std::string> FMadeFolders;
+    // Of those, the ones that were not there before the run made them.
+    std::unordered_set<std::string> FCreatedFolders;
     std::chrono::steady_clock::time_point FListsSaved = std::chrono::steady_clock::now();
     int FResultsSinceSave = 0;
     // Carries the calls queued for the next turn of the event loop; they
