@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/pool/DownloadClient.h"
+#include "tests/fuzz/FuzzFolder.h"
 
 #include <exception>
 #include <filesystem>
@@ -19,17 +20,7 @@ namespace testsupport {
 namespace segmentsfuzz {
 
 inline std::string Folder() {
-    static const std::string Name = [] {
-        std::error_code Error;
-        const std::filesystem::path Memory = "/dev/shm";
-        const std::filesystem::path Parent = std::filesystem::is_directory(Memory, Error)
-                                                 ? Memory
-                                                 : std::filesystem::temp_directory_path();
-        const std::string Made =
-            (Parent / ("tarnwick-segmentsfuzz-" + std::to_string(::getpid()))).string() + "/";
-        std::filesystem::create_directories(Made);
-        return Made;
-    }();
+    static const std::string Name = FuzzFolder("segmentsfuzz");
     return Name;
 }
 

@@ -2,6 +2,8 @@
 
 #include "sites/Site.h"
 #include "sites/SiteList.h"
+#include "tests/fuzz/FuzzFolder.h"
+#include "tests/sites/SiteListSupport.h"
 
 #include <algorithm>
 #include <exception>
@@ -21,17 +23,7 @@ namespace testsupport {
 namespace sitesfilefuzz {
 
 inline std::string Folder() {
-    static const std::string Name = [] {
-        std::error_code Error;
-        const std::filesystem::path Memory = "/dev/shm";
-        const std::filesystem::path Parent = std::filesystem::is_directory(Memory, Error)
-                                                 ? Memory
-                                                 : std::filesystem::temp_directory_path();
-        const std::string Made =
-            (Parent / ("tarnwick-sitesfilefuzz-" + std::to_string(::getpid()))).string() + "/";
-        std::filesystem::create_directories(Made);
-        return Made;
-    }();
+    static const std::string Name = FuzzFolder("sitesfilefuzz");
     return Name;
 }
 
@@ -40,17 +32,10 @@ inline std::string Bytes(const std::string& File) {
     return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
 }
 
-// The tree, one line a node (its kind, its name, indented by its depth),
-// then every site with the path of the category that holds it.
+// The tree (its shape), then every site with the path of the category that holds it.
 inline std::string Describe(const TSiteList& List) {
-    std::string Text;
+    std::string Text = Shape(List.SiteTree());
     const TSiteTree& Tree = List.SiteTree();
-    for (const TSiteTreeNode* Node = Tree.First(); Node != nullptr; Node = Tree.Next(Node)) {
-        for (const TSiteTreeNode* Up = Node->Parent(); Up != nullptr; Up = Up->Parent())
-            Text += "  ";
-        Text += "-SCABG"[static_cast<int>(Node->Kind())];
-        Text += " " + Node->Text() + "\n";
-    }
     // The list keeps the sites in the order they were read, which a save
     // changes to the tree's: only where each one is counts.
     std::vector<std::string> Sites;
