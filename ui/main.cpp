@@ -12,6 +12,7 @@
 #include "ui/main/ProgramStart.h"
 
 #include <QIcon>
+#include <QLibraryInfo>
 
 #include <cstdio>
 #include <exception>
@@ -69,7 +70,9 @@ int main(int argc, char** argv) {
             {});
     };
     InitializeGlobals();
-    platform::InstallCrashReport(::DataFolder + "MadBugs.log");
+    platform::InstallCrashReport(::DataFolder + "MadBugs.log",
+                                 std::string(ProductName) + " Version " + ::ProgramVersion,
+                                 qVersion());
     Program->Begin(Instance.get());
     Application.SetMainWindow(Program->MainForm());
     Application.OnException = [&Program](const std::string& Message) {
