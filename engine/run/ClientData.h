@@ -301,6 +301,7 @@ private:
     // The files no server answered for wait again, so that a continue
     // fetches them.
     void WaitAgainForUnanswered();
+    void WaitAgainIfUnanswered(PFileData& Item);
     // Fetched pages wait here to be read for links on the next turn of the
     // event loop.
     void QueueForReading(int Index);

@@ -111,16 +111,19 @@ void TClientData::WatchServer(const std::string& URL, const TDownloadResult& Res
     PauseAndParse();
 }
 
+void TClientData::WaitAgainIfUnanswered(PFileData& Item) {
+    if (!TServerWatch::IsNoAnswer(Item.Status()) || Item.Retries() != -1)
+        return;
+    Item.SetStatus(Item.FileOnDisk() ? TDownloadState::OldWaiting : TDownloadState::NewWaiting);
+    Item.SetRetries(0);
+    --FetchedCount;
+}
+
 void TClientData::WaitAgainForUnanswered() {
     const int Count = FFileList.Count();
     for (int Index = 0; Index < Count; ++Index) {
         std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
-        if (TServerWatch::IsNoAnswer(Item->Status()) && Item->Retries() == -1) {
-            Item->SetStatus(Item->FileOnDisk() ? TDownloadState::OldWaiting
-                                               : TDownloadState::NewWaiting);
-            Item->SetRetries(0);
-            --FetchedCount;
-        }
+        WaitAgainIfUnanswered(*Item);
         FFileList.ReleaseItem(Item);
     }
 }

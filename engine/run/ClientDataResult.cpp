@@ -70,6 +70,9 @@ void TClientData::RecordResult(const TDownloadResult& Result) {
     Item->SetStatus(Result.State);
     Item->SetRetries(-1);
     ++FetchedCount;
+    // A file no server answered for is fetched by a continue once the
+    // server is back.
+    WaitAgainIfUnanswered(*Item);
     FFileList.ReleaseItem(Item);
 }
 

@@ -64,17 +64,25 @@ TEST(ServerStop, ARunWhoseServerStopsPausesWithTheReasonAndAContinueCompletesIt)
         Reason.rfind("The server stopped answering: http://127.0.0.1:" + std::to_string(Port), 0),
         0u)
         << Reason;
-    EXPECT_LT(StoredFiles(Site), FileCount);
+    const int Stored = StoredFiles(Site);
+    EXPECT_LT(Stored, FileCount);
+
+    // Resumed while the server is still away: the run does not start, and
+    // loses nothing.
+    F.Engine->OnFileDone = nullptr;
+    F.Engine->AddSite(Site, TSiteAction::ContinueStrip, false, false);
+    ASSERT_TRUE(F.WaitForDone(2));
+    EXPECT_EQ(F.Done[1].EndStatus, TEndStatus::NotStarted);
+    EXPECT_EQ(StoredFiles(Site), Stored);
 
     // Back on the same port: the continue fetches what is missing.
     HttpTestServer::Options Again;
     Again.Port = Port;
     HttpTestServer Back(Again);
     ServeSite(Back);
-    F.Engine->OnFileDone = nullptr;
     F.Engine->AddSite(Site, TSiteAction::ContinueStrip, false, false);
-    ASSERT_TRUE(F.WaitForDone(2));
-    EXPECT_EQ(F.Done[1].EndStatus, TEndStatus::CompleteWorking);
+    ASSERT_TRUE(F.WaitForDone(3));
+    EXPECT_EQ(F.Done[2].EndStatus, TEndStatus::CompleteWorking);
     EXPECT_EQ(Reason, "");
     EXPECT_EQ(StoredFiles(Site), FileCount);
 }
