@@ -128,6 +128,7 @@ TClientData& TDLEngine::AddSite(TSite& Site, TSiteAction Action, bool Automatic,
         // Bound before the run prepares itself, so that nothing it raises
         // meanwhile is lost.
         WireRun(*Run, RunId);
+        Run->SetServerStopLimits(FServerStopLimits);
         Run->InitialiseDownload();
     } catch (...) {
         // The run lets the site go as it is freed.

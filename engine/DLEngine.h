@@ -147,6 +147,9 @@ public:
     void SetSocksUsercode(const std::string& Value);
     void SetSocksPassword(const std::string& Value);
     void SetSocksAuthentication(bool Value);
+    // When a run takes a server for stopped and pauses itself (given to
+    // each run started from now on).
+    void SetServerStopLimits(TServerWatch::TLimits Limits) { FServerStopLimits = Limits; }
 
     // Displays; null lets go of the view.
     void SetThreadsGrid(TGridView* Grid); // Site, Attempt, %, File
@@ -253,6 +256,7 @@ private:
     std::string FUserAgent, FSocksServer, FSocksPort, FSocksLevel, FSocksUsercode, FSocksPassword;
     bool FSocksAuthentication = false;
     int FTimeOut = 0;
+    TServerWatch::TLimits FServerStopLimits;
 
     TGridView* FThreadsGrid = nullptr;
     TGridView* FSiteGrid = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/CrashReport.h"
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdlib>
@@ -8,8 +9,10 @@
 #include <exception>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <memory>
 #include <typeinfo>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -19,9 +22,13 @@ namespace {
 // handler may call only async-signal-safe functions, so no allocation and
 // no stdio there.
 std::array<char, 4096> ReportFile{};
+// The lines each report starts with: the program, and the Qt it runs on.
+std::array<char, 512> ReportHeader{};
 constexpr std::array<int, 5> FatalSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-// A stack of its own, so that a stack overflow can still be reported.
-std::array<char, 64 * 1024> AlternateStack{};
+// A stack of its own for the handler, so that a stack overflow can still be
+// reported: the main thread's, and one for every thread started here.
+constexpr std::size_t SignalStackSize = 64 * 1024;
+std::array<char, SignalStackSize> AlternateStack{};
 constexpr int MaxFrames = 64;
 
 void WriteText(int File, const char* Text) {
@@ -77,7 +84,9 @@ void WriteReport(const char* Reason, const char* Detail) {
     const int File = ::open(ReportFile.data(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (File < 0)
         return;
-    WriteText(File, "---- crash report ----\nreason: ");
+    WriteText(File, "---- crash report ----\n");
+    WriteText(File, ReportHeader.data());
+    WriteText(File, "reason: ");
     WriteText(File, Reason);
     if (Detail != nullptr) {
         WriteText(File, ": ");
@@ -120,12 +129,49 @@ void OnTerminate() {
     std::abort();
 }
 
+// Copies Text into Target, cut to fit, always ended.
+template <std::size_t N> void Keep(std::array<char, N>& Target, const std::string& Text) {
+    const size_t Length = std::min(Text.size(), N - 1);
+    std::memcpy(Target.data(), Text.data(), Length);
+    Target[Length] = '\0';
+}
+
+// The calling thread's own signal stack while this lives; the stack it had
+// before (none, or a sanitizer's) comes back when it goes.
+class TThreadSignalStack {
+public:
+    TThreadSignalStack() : FMemory(std::make_unique<char[]>(SignalStackSize)) {
+        stack_t Stack{};
+        Stack.ss_sp = FMemory.get();
+        Stack.ss_size = SignalStackSize;
+        FSet = ::sigaltstack(&Stack, &FBefore) == 0;
+    }
+    ~TThreadSignalStack() {
+        if (FSet) {
+            FBefore.ss_flags &= SS_DISABLE;
+            ::sigaltstack(&FBefore, nullptr);
+        }
+    }
+    TThreadSignalStack(const TThreadSignalStack&) = delete;
+    TThreadSignalStack& operator=(const TThreadSignalStack&) = delete;
+
+private:
+    std::unique_ptr<char[]> FMemory;
+    stack_t FBefore{};
+    bool FSet = false;
+};
+
 } // namespace
 
-void InstallCrashReport(const std::string& fileName) {
-    const size_t Length = std::min(fileName.size(), ReportFile.size() - 1);
-    std::memcpy(ReportFile.data(), fileName.data(), Length);
-    ReportFile[Length] = '\0';
+void InstallCrashReport(const std::string& fileName, const std::string& program,
+                        const std::string& qtVersion) {
+    Keep(ReportFile, fileName);
+    std::string Header;
+    if (!program.empty())
+        Header += "program: " + program + "\n";
+    if (!qtVersion.empty())
+        Header += "Qt: " + qtVersion + "\n";
+    Keep(ReportHeader, Header);
     // The first backtrace loads the unwinder, which allocates: done here,
     // not inside a handler.
     void* Frame[1];
@@ -142,6 +188,13 @@ void InstallCrashReport(const std::string& fileName) {
     for (const int Signal : FatalSignals)
         ::sigaction(Signal, &Action, nullptr);
     std::set_terminate(OnTerminate);
+}
+
+std::thread StartThread(std::function<void()> Body) {
+    return std::thread([Body = std::move(Body)] {
+        const TThreadSignalStack Stack;
+        Body();
+    });
 }
 
 } // namespace platform

@@ -69,29 +69,6 @@ QByteArray EncodeMessage(SingleInstance::MessageKind kind,
     return Frame;
 }
 
-bool DecodeMessage(const QByteArray& Body, SingleInstance::MessageKind& kind,
-                   std::vector<std::string>& parameters) {
-    QDataStream In(Body);
-    In.setVersion(QDataStream::Qt_6_0);
-    quint8 Kind = 0;
-    QStringList List;
-    In >> Kind >> List;
-    if (In.status() != QDataStream::Ok || !In.atEnd())
-        return false;
-    if (Kind == static_cast<quint8>(SingleInstance::MessageKind::Parameters))
-        kind = SingleInstance::MessageKind::Parameters;
-    else if (Kind == static_cast<quint8>(SingleInstance::MessageKind::ShutDown))
-        kind = SingleInstance::MessageKind::ShutDown;
-    else
-        return false;
-    std::vector<std::string> Received;
-    for (const QString& Item : List)
-        Received.push_back(Item.toStdString());
-    // The sender cut them already; a peer that did not gets them cut here.
-    parameters = SingleInstance::HandedParameters(Received);
-    return true;
-}
-
 } // namespace
 
 struct SingleInstance::Impl {
@@ -138,7 +115,10 @@ void SingleInstance::Impl::Read(QLocalSocket* Socket, QByteArray& Buffer) {
         return;
     MessageKind Kind = MessageKind::Parameters;
     std::vector<std::string> Parameters;
-    const bool Valid = DecodeMessage(Buffer.mid(4, Size), Kind, Parameters);
+    const QByteArray Body = Buffer.mid(4, Size);
+    const bool Valid =
+        DecodeMessage(std::string_view(Body.constData(), static_cast<std::size_t>(Body.size())),
+                      Kind, Parameters);
     Buffer.clear();
     // One message per connection.
     Socket->disconnectFromServer();
@@ -161,6 +141,41 @@ void SingleInstance::Impl::Flush() {
         MessageHandler Call = Handler;
         Call(Kind, Parameters);
     }
+}
+
+bool SingleInstance::DecodeMessage(std::string_view body, MessageKind& kind,
+                                   std::vector<std::string>& parameters) {
+    const QByteArray Body =
+        QByteArray::fromRawData(body.data(), static_cast<qsizetype>(body.size()));
+    QDataStream In(Body);
+    In.setVersion(QDataStream::Qt_6_0);
+    quint8 Kind = 0;
+    // The parameters as a string list writes them: their count, then each.
+    // The count is read first, so that a message announcing more than a
+    // start hands over is refused before anything is kept for them.
+    quint32 Count = 0;
+    In >> Kind >> Count;
+    if (In.status() != QDataStream::Ok || Count > static_cast<quint32>(MaxParameters))
+        return false;
+    std::vector<std::string> Received;
+    for (quint32 Index = 0; Index < Count; ++Index) {
+        QString Item;
+        In >> Item;
+        if (In.status() != QDataStream::Ok)
+            return false;
+        Received.push_back(Item.toStdString());
+    }
+    if (!In.atEnd())
+        return false;
+    if (Kind == static_cast<quint8>(MessageKind::Parameters))
+        kind = MessageKind::Parameters;
+    else if (Kind == static_cast<quint8>(MessageKind::ShutDown))
+        kind = MessageKind::ShutDown;
+    else
+        return false;
+    // The sender cut them already; a peer that did not gets them cut here.
+    parameters = HandedParameters(Received);
+    return true;
 }
 
 SingleInstance::SingleInstance(std::string name, std::string folder)

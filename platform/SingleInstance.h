@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -66,6 +67,12 @@ public:
     // name not among them): the first MaxParameters, each cut to
     // MaxParameterLength characters.
     static std::vector<std::string> HandedParameters(const std::vector<std::string>& arguments);
+
+    // Reads the body of one message as the running copy receives it (the
+    // kind, then the parameters as a Qt string list); false when it is no
+    // message of ours, or announces more than MaxParameters parameters.
+    static bool DecodeMessage(std::string_view body, MessageKind& kind,
+                              std::vector<std::string>& parameters);
 
 private:
     struct Impl;

@@ -3,6 +3,7 @@
 #include "foundation/Logging.h"
 #include "foundation/TagModel.h"
 #include "foundation/TagTokenizer.h"
+#include "platform/CrashReport.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ TReadListThread::~TReadListThread() {
 }
 
 void TReadListThread::Start() {
-    FThread = std::thread([this] { Execute(); });
+    FThread = platform::StartThread([this] { Execute(); });
 }
 
 void TReadListThread::WaitFor() {

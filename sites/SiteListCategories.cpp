@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::string_view RootName = "Sites";
 constexpr std::string_view RootPath = "\\Sites\\";
+constexpr std::string_view UnnamedCategory = "Unnamed";
 
 // The group a node of Kind is sorted in among its siblings.
 int Rank(TNodeKind Kind) {
@@ -72,13 +73,14 @@ TSiteTreeNode* ChildNamed(const TSiteTree& Tree, const TSiteTreeNode* Parent, st
 constexpr std::array<TNodeKind, 2> CategoryKinds = {TNodeKind::Category, TNodeKind::Schedule};
 constexpr std::array<TNodeKind, 1> AddedCategoryKinds = {TNodeKind::AddedCategory};
 constexpr std::array<TNodeKind, 1> PlainCategoryKinds = {TNodeKind::Category};
-constexpr std::array<TNodeKind, 3> AnyCategoryKinds = {
-    TNodeKind::Category, TNodeKind::Schedule, TNodeKind::AddedCategory};
+constexpr std::array<TNodeKind, 3> AnyCategoryKinds = {TNodeKind::Category, TNodeKind::Schedule,
+                                                       TNodeKind::AddedCategory};
 
-// A category name as it is shown and stored: a "\" would split the path.
+// A category name as it is shown and stored: a "\" would split the path,
+// and an empty name could not be named in one.
 std::string CategoryName(std::string Name) {
     std::replace(Name.begin(), Name.end(), '\\', '#');
-    return Name;
+    return Name.empty() ? std::string(UnnamedCategory) : Name;
 }
 
 } // namespace
@@ -137,8 +139,10 @@ TSiteTreeNode* TSiteList::FindCategoryNode(std::string_view Path) const {
 // parts without CategoriesOnly are added categories, made when missing. The
 // last node reached is the result.
 TSiteTreeNode* TSiteList::RootCategory() const {
+    // Only the category the paths name as "\Sites\": a tree may hold other
+    // categories at its top, and they are kept as they are.
     for (const auto& Node : FSiteTree.ChildrenOf(nullptr))
-        if (Node->Kind() == TNodeKind::Category)
+        if (Node->Kind() == TNodeKind::Category && platform::AsciiSameText(Node->Text(), RootName))
             return Node.get();
     return nullptr;
 }
@@ -168,7 +172,7 @@ TSiteTreeNode* TSiteList::FindOrCreateCategoryPath(std::string_view Path, bool C
                                      : ChildNamed(FSiteTree, Node, Part, AddedCategoryKinds);
         if (Child == nullptr)
             Child = ChildNamed(FSiteTree, Node, Part, AnyCategoryKinds);
-        if (Child == nullptr && FirstPart && RootCategory() == nullptr)
+        if (Child == nullptr && FirstPart && FSiteTree.ChildrenOf(nullptr).empty())
             Child = Root();
         if (Child == nullptr)
             Child = Plain ? AddCategoryNode(FSiteTree, Node, nullptr, std::string(Part))
@@ -266,8 +270,9 @@ int TSiteList::FillCategoryTree(TSiteTree& Other, const TSite* Site,
     };
     Other.BeginUpdate();
     Other.Clear();
-    if (const TSiteTreeNode* Root = RootCategory())
-        Copy(Copy, Root, nullptr);
+    for (const auto& Top : FSiteTree.ChildrenOf(nullptr))
+        if (Top->Kind() == TNodeKind::Category)
+            Copy(Copy, Top.get(), nullptr);
     Other.EndUpdate();
     return Other.AbsoluteIndex(WantedCopy);
 }

@@ -146,8 +146,13 @@ void TSiteList::SaveToFile(const std::string& FileName) {
             Found = Paths.emplace(Parent, CategoryPath(Parent)).first;
         return Found->second;
     };
-    // The root itself is not written: reading the first path makes it.
+    // The root "Sites" itself is not written when it is the whole top of the
+    // tree: reading the first path makes it. Beside other nodes at the top,
+    // or under another name, it is written as any category is, so that the
+    // tree reads back as it was.
     const TSiteTreeNode* Root = RootCategory();
+    if (Root != nullptr && (Root->Text() != "Sites" || FSiteTree.ChildrenOf(nullptr).size() != 1))
+        Root = nullptr;
     for (TSiteTreeNode* Node = FSiteTree.First(); Node != nullptr; Node = FSiteTree.Next(Node)) {
         if (Node == Root)
             continue;

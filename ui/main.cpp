@@ -12,6 +12,7 @@
 #include "ui/main/ProgramStart.h"
 
 #include <QIcon>
+#include <QLibraryInfo>
 
 #include <cstdio>
 #include <exception>
@@ -89,7 +90,9 @@ int Run(TApplication& Application, const QStringList& Parameters) {
             {});
     };
     InitializeGlobals();
-    platform::InstallCrashReport(::DataFolder + "MadBugs.log");
+    platform::InstallCrashReport(::DataFolder + "MadBugs.log",
+                                 std::string(ProductName) + " Version " + ::ProgramVersion,
+                                 qVersion());
     Program->Begin(Instance.get());
     Application.SetMainWindow(Program->MainForm());
     Application.OnException = [&Program](const std::string& Message) {

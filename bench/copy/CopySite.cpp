@@ -107,6 +107,8 @@ std::string EndStatusText(const TClientData& Run) {
         return "the copy ended, but stored files could not be handed over (see Siteloom/Strip.log)";
     case TEndStatus::AbortedWorking:
     case TEndStatus::AbortedNotWorking:
+        if (!Run.StoppedAnswering.empty())
+            return Run.StoppedAnswering + "; --continue goes on from where it stopped";
         return "the copy was aborted";
     case TEndStatus::Paused:
         return "the copy was paused";

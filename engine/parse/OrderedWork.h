@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CrashReport.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
@@ -26,7 +28,7 @@ public:
     // thread numbered Worker, 0 to Workers - 1, with one task at a time.
     TOrderedWork(int Workers, TWork Work) : FWork(std::move(Work)) {
         for (int Worker = 0; Worker < std::max(Workers, 1); ++Worker)
-            FThreads.emplace_back([this, Worker] { Run(Worker); });
+            FThreads.push_back(platform::StartThread([this, Worker] { Run(Worker); }));
     }
 
     // Waits for the tasks in hand; the others are dropped.

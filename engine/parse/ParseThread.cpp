@@ -1,6 +1,7 @@
 #include "engine/parse/ParseThread.h"
 
 #include "foundation/Logging.h"
+#include "platform/CrashReport.h"
 #include "sites/Site.h"
 
 #include <QtCore/QMetaObject>
@@ -25,7 +26,7 @@ private:
 };
 
 TParseThread::TParseThread() : FReceiver(std::make_unique<QObject>()) {
-    FThread = std::thread([this] { Execute(); });
+    FThread = platform::StartThread([this] { Execute(); });
 }
 
 TParseThread::~TParseThread() {

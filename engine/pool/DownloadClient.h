@@ -66,6 +66,12 @@ public:
     // later ranges of the file ask for that version only (If-Range).
     std::map<int, std::string> RangeValidators;
 
+    // Part numbers read from a segments file run from 0 to below this: far
+    // more parts than a file is ever split into, with room left for every
+    // part a run adds (one more than the file's highest), so that the next
+    // number can never overflow.
+    static constexpr int MaxSegmentNumber = 1 << 30;
+
     int Priority() const { return FPriority; }
     // Stores N; the pool moves the client behind the last client of that
     // priority (a smaller number is served first).

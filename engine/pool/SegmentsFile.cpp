@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -97,6 +98,7 @@ void TDownloadClient::ReadSegments(const std::string& FileName) {
     auto line = [&lines](std::size_t index) {
         return index < lines.size() ? lines[index] : std::string_view();
     };
+    std::set<int> invalidFiles;
     for (std::size_t at = 0; at < lines.size(); at += 6) {
         if (line(at) != "segment") {
             throw ESegmentFileError(kErrorInFile);
@@ -111,10 +113,20 @@ void TDownloadClient::ReadSegments(const std::string& FileName) {
         const int segmentNumber = StrToInt(line(at + 3));
         const int extra = StrToInt(line(at + 4));
         const std::string_view kind = line(at + 5);
+        // A part number that no part file of ours can have (or one no later
+        // part can follow) makes the line invalid: the file's ranges are
+        // dropped and fetched again.
+        if (segmentNumber < 0 || segmentNumber >= MaxSegmentNumber) {
+            invalidFiles.insert(fileNumber);
+            continue;
+        }
         if (kind == "paused") {
             PausedSegments.Add(fileNumber, start, extra, segmentNumber);
         } else if (kind == "queued") {
             QueuedSegments.Add(fileNumber, start, extra, segmentNumber);
         }
+    }
+    for (const int fileNumber : invalidFiles) {
+        DropSegments(fileNumber);
     }
 }

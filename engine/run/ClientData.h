@@ -2,6 +2,7 @@
 
 #include "engine/pool/URLData.h"
 #include "engine/run/RunLog.h"
+#include "engine/run/ServerWatch.h"
 #include "sites/DiskFileList.h"
 #include "sites/LinkIntake.h"
 #include "sites/LinkList.h"
@@ -136,6 +137,13 @@ public:
     // it found none it could read; the run then ends as not started and
     // leaves the stored files as they are. Empty otherwise.
     std::string ListsNotRead;
+    // Why the run paused itself when a server it fetched from stopped
+    // answering ("The server stopped answering: ..."); empty otherwise. A
+    // continue goes on from where it stopped.
+    std::string StoppedAnswering;
+
+    // When the run takes a server for stopped.
+    void SetServerStopLimits(TServerWatch::TLimits Limits) { FServerWatch.SetLimits(Limits); }
 
     // Prepares the run for its action: the logs, the run's values, the file
     // list, and (for ParseOnly) nothing to fetch.
@@ -263,6 +271,13 @@ private:
     // -1 when none.
     int TakeCandidate(std::set<int>& Candidates, int& Pos);
     void FillRequest(PFileData& Item, TURLData& Request);
+    // Makes the folder of FileName in the copy, noting the folders this run
+    // made (ClientDataFolders.cpp).
+    void MakeFolderFor(const std::string& FileName);
+    // The folders this run made for FileName, which was not stored, are
+    // removed up to the site folder while they are empty: a failed request
+    // leaves no trace in the copy. Folders the run found stay.
+    void RemoveMadeFolders(const std::string& FileName);
     // Fails the record whose local name the copy may not write (through a
     // symbolic link, or in the data folder); true when it did. WithParts
     // judges the part files of its listed ranges too, and drops the ranges
@@ -286,6 +301,13 @@ private:
     // Records a result that ends the run before it started.
     void RecordResult(const TDownloadResult& Result);
     void CheckConnection(const std::string& Text, const std::string& URL, int SocketError);
+    // Pauses the run, parsing what it fetched, when Result shows that its
+    // server has stopped answering (ClientDataPause.cpp).
+    void WatchServer(const std::string& URL, const TDownloadResult& Result);
+    // The files no server answered for wait again, so that a continue
+    // fetches them.
+    void WaitAgainForUnanswered();
+    void WaitAgainIfUnanswered(PFileData& Item);
     // Fetched pages wait here to be read for links on the next turn of the
     // event loop.
     void QueueForReading(int Index);
@@ -371,6 +393,7 @@ private:
     std::unique_ptr<TAbstractStripParser> FFinder;
     TRunLog FStripLog;
     TRunLog FRecoverLog;
+    TServerWatch FServerWatch;
 
     // The first record that may still be fetched: every one before it is
     // finished.
@@ -409,6 +432,8 @@ private:
     std::vector<std::string> FTempFiles;
     // Folders of the site made (or found) for a file this run.
     std::unordered_set<std::string> FMadeFolders;
+    // Of those, the ones that were not there before the run made them.
+    std::unordered_set<std::string> FCreatedFolders;
     std::chrono::steady_clock::time_point FListsSaved = std::chrono::steady_clock::now();
     int FResultsSinceSave = 0;
     // Carries the calls queued for the next turn of the event loop; they

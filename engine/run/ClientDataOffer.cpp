@@ -200,11 +200,7 @@ void TClientData::FillRequest(PFileData& Item, TURLData& Request) {
     Request.IsPost = !Request.PostData.empty();
     const std::string LocalName = Item.Destination();
     Request.FileName = LocalName + ".temp";
-    // Most files share a few folders: each is made (or found) once a run,
-    // never through a symbolic link.
-    std::string Folder = std::filesystem::path(Request.FileName).parent_path().string();
-    if (!FMadeFolders.contains(Folder) && MakeFoldersInCopy(Folder, FSite.Folder()))
-        FMadeFolders.insert(std::move(Folder));
+    MakeFolderFor(Request.FileName);
     Request.Referer.clear();
     if (const int Referer = Item.Referer(); Referer >= 0 && Referer < FFileList.Count()) {
         std::unique_ptr<PFileData> From = FFileList.GetItem(Referer);

@@ -90,3 +90,40 @@ void TClientData::ReconnectDone(bool Failed) {
     EndStatus = EndStatus == TEndStatus::AbortedWorking ? TEndStatus::ConnectionLostAfterAbort
                                                         : TEndStatus::ConnectionLost;
 }
+
+void TClientData::WatchServer(const std::string& URL, const TDownloadResult& Result) {
+    if (!FServerWatch.Note(URL, Result.State, TServerWatch::TClock::now()))
+        return;
+    // A run given up, waiting for its dial-up connection or no longer
+    // fetching has its own way on.
+    if (EndStatus != TEndStatus::Running || WaitingForReconnection ||
+        Phase != TRunPhase::Downloading || AfterDownloadDone)
+        return;
+    std::string Why = Result.SocketErrorText.empty()
+                          ? std::string(DownloadStateDisplayName(Result.State))
+                          : Result.SocketErrorText;
+    StoppedAnswering =
+        "The server stopped answering: " + TServerWatch::ServerOf(URL) + " (" + Why + ")";
+    Log(StoppedAnswering);
+    WaitAgainForUnanswered();
+    // What arrived is parsed, so that the copy browses meanwhile; the site
+    // stays paused for a continue.
+    PauseAndParse();
+}
+
+void TClientData::WaitAgainIfUnanswered(PFileData& Item) {
+    if (!TServerWatch::IsNoAnswer(Item.Status()) || Item.Retries() != -1)
+        return;
+    Item.SetStatus(Item.FileOnDisk() ? TDownloadState::OldWaiting : TDownloadState::NewWaiting);
+    Item.SetRetries(0);
+    --FetchedCount;
+}
+
+void TClientData::WaitAgainForUnanswered() {
+    const int Count = FFileList.Count();
+    for (int Index = 0; Index < Count; ++Index) {
+        std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
+        WaitAgainIfUnanswered(*Item);
+        FFileList.ReleaseItem(Item);
+    }
+}

@@ -218,7 +218,10 @@ void TClientData::PrepareUpdate() {
         if (Stored)
             ++(Page ? Pages : Files);
         Item->SetNewFile(false);
-        if (FSite.QuickUpdate() && !Page && Item->Status() != TDownloadState::NewWaiting) {
+        // A quick update takes a stored file that is no page as it is; a
+        // file that never arrived (and so has no type) is fetched.
+        if (FSite.QuickUpdate() && Stored && !Page &&
+            Item->Status() != TDownloadState::NewWaiting) {
             SettleStoredRecord(*Item);
             ++FetchedCount;
         } else {

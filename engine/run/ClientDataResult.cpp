@@ -35,26 +35,6 @@ std::string TypeWithoutParameters(const std::string& Type) {
     return Type.substr(0, Type.find(';'));
 }
 
-// The folders made for a file that was not stored, removed up to the site
-// folder while they are empty: a failed request leaves no trace in the copy.
-// True when a folder was removed.
-bool RemoveEmptyFolders(const std::string& FileName, const std::string& SiteFolder) {
-    namespace fs = std::filesystem;
-    const fs::path Root = fs::path(SiteFolder).lexically_normal();
-    std::error_code Error;
-    bool Removed = false;
-    for (fs::path Folder = fs::path(FileName).lexically_normal().parent_path();
-         Folder.native().size() > Root.native().size() &&
-         Folder.native().starts_with(Root.native());
-         Folder = Folder.parent_path()) {
-        // Removing a folder that holds anything fails: no listing needed.
-        if (!fs::is_directory(fs::symlink_status(Folder, Error)) || !fs::remove(Folder, Error))
-            break;
-        Removed = true;
-    }
-    return Removed;
-}
-
 } // namespace
 
 void TClientData::FileDone(const TDownloadResult& Result) {
@@ -90,6 +70,9 @@ void TClientData::RecordResult(const TDownloadResult& Result) {
     Item->SetStatus(Result.State);
     Item->SetRetries(-1);
     ++FetchedCount;
+    // A file no server answered for is fetched by a continue once the
+    // server is back.
+    WaitAgainIfUnanswered(*Item);
     FFileList.ReleaseItem(Item);
 }
 
@@ -127,11 +110,10 @@ void TClientData::ProcessResult(const TDownloadResult& Result) {
     Item->SetSocketError(Result.SocketErrorCode);
     const std::string LastError = "LastError: " + std::to_string(Result.SocketErrorCode);
 
-    // A folder removed is made again for the next file that needs it. A
-    // stored copy kept (an update's file not fetched again) holds its folder.
-    if (State != TDownloadState::Success && !Item->FileOnDisk() &&
-        RemoveEmptyFolders(Item->Destination(), FSite.Folder()))
-        FMadeFolders.clear();
+    // A stored copy kept (an update's file not fetched again) holds its
+    // folder.
+    if (State != TDownloadState::Success && !Item->FileOnDisk())
+        RemoveMadeFolders(Item->Destination());
     switch (State) {
     case TDownloadState::Success: {
         const std::string LocalName = Item->Destination();
@@ -237,6 +219,7 @@ void TClientData::ProcessResult(const TDownloadResult& Result) {
         CheckConnection("Socket Error (" + Result.SocketErrorText + "): " + URL, URL,
                         Result.SocketErrorCode);
     }
+    WatchServer(URL, Result);
     if (OnFileProcessed)
         OnFileProcessed(*this);
 }

@@ -153,10 +153,11 @@ TEST(ClientDataPrepare, UpdateAsksAgainForStoredPagesWithTheirDateAndFetchesMiss
         EXPECT_EQ(PageDate, 45000.5);
         const bool ImageAsked = std::find(Asked.begin(), Asked.end(), S.Image) != Asked.end();
         const bool MissingAsked = std::find(Asked.begin(), Asked.end(), S.Missing) != Asked.end();
-        // A quick update leaves files other than pages as they were.
+        // A quick update leaves stored files other than pages as they were;
+        // a file that is not stored is fetched whatever its type.
         EXPECT_EQ(ImageAsked, !Quick);
-        EXPECT_EQ(MissingAsked, !Quick);
-        EXPECT_EQ(Run.FetchedCount, Quick ? 2 : 0);
+        EXPECT_TRUE(MissingAsked);
+        EXPECT_EQ(Run.FetchedCount, Quick ? 1 : 0);
     }
 }
 

@@ -494,6 +494,25 @@ TEST(SegmentsFile, MalformedFilesRaise) {
     }
 }
 
+// A part number out of range makes its line invalid: every range of that
+// file is dropped (the file is fetched again), the other files keep theirs.
+TEST(SegmentsFile, APartNumberOutOfRangeDropsTheRangesOfItsFile) {
+    const std::string name = testsupport::MakeTempFolder() + "Segments.dat";
+    for (const char* part : {"2147483647", "-1", "1073741824"}) {
+        SCOPED_TRACE(part);
+        WriteFile(name, std::string("segment\r\n4\r\n0\r\n1\r\n0\r\npaused\r\n"
+                                    "segment\r\n4\r\n900\r\n") +
+                            part +
+                            "\r\n0\r\nqueued\r\n"
+                            "segment\r\n5\r\n0\r\n3\r\n0\r\npaused\r\n");
+        TDownloadClient client;
+        client.ReadSegments(name);
+        EXPECT_FALSE(client.PausedSegments.HasFile(4));
+        EXPECT_FALSE(client.QueuedSegments.HasFile(4));
+        EXPECT_EQ(client.NextSegmentNumber(5), 4);
+    }
+}
+
 TEST(SegmentsFile, WritesPausedThenQueuedAndReadsBack) {
     const std::string name = testsupport::MakeTempFolder() + "Segments.dat";
     TDownloadClient client;

@@ -84,6 +84,32 @@ TEST(SingleInstance, SocketOfADeadCopyIsReplaced) {
     EXPECT_EQ(Got, std::vector<std::string>{"-forceclose"});
 }
 
+// A message announcing more parameters than a start hands over (here the
+// most a count can say, in nine bytes) is refused; the copy goes on taking
+// messages.
+TEST(SingleInstance, AMessageAnnouncingTooManyParametersIsRefused) {
+    const std::string Folder = testsupport::MakeTempFolder("run");
+    SingleInstance First("Peer", Folder);
+    ASSERT_EQ(First.Start({}), SingleInstance::StartResult::First);
+    std::vector<Message> Got;
+    First.SetHandler(
+        [&Got](SingleInstance::MessageKind Kind, const std::vector<std::string>& Parameters) {
+            Got.emplace_back(Kind, Parameters);
+        });
+    const int Socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un Address{};
+    Address.sun_family = AF_UNIX;
+    (Folder + "Peer.socket").copy(Address.sun_path, sizeof(Address.sun_path) - 1);
+    ASSERT_EQ(::connect(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof(Address)), 0);
+    const unsigned char Frame[] = {0, 0, 0, 5, 0, 0xff, 0xff, 0xff, 0xff};
+    ASSERT_EQ(::write(Socket, Frame, sizeof Frame), static_cast<ssize_t>(sizeof Frame));
+    ::close(Socket);
+    EXPECT_EQ(RunPeer(Folder, {QStringLiteral("hand"), QStringLiteral("after")}).first, 3);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return !Got.empty(); }));
+    ASSERT_EQ(Got.size(), 1u);
+    EXPECT_EQ(Got[0].second, std::vector<std::string>{"after"});
+}
+
 TEST(SingleInstance, TwoStartsAtOnceLeaveOneRunning) {
     const std::string Folder = testsupport::MakeTempFolder("run");
     QProcess A;

@@ -192,6 +192,43 @@ TEST_F(SiteListFile, TreesWithAddedCategoriesAnywhereReadBackAsWritten) {
     }
 }
 
+// Files whose top is not the one root "Sites" (hand-edited, or older) read
+// into their own tree and keep it through saves.
+TEST_F(SiteListFile, CategoriesBesideOrInsteadOfTheRootKeepTheirPlace) {
+    const struct {
+        const char* Name;
+        std::string Text;
+        std::string Tree;
+    } Cases[] = {
+        {"another first category",
+         "<sites><category name=\"Mine\"></category>"
+         "<site name=\"a\" folder=\"/s/a/\" path=\"\\\\Mine\\\\\"></site></sites>",
+         "C Mine\n  S a\n"},
+        {"a category beside the root",
+         "<sites><category name=\"Archive\" path=\"\"></category>"
+         "<category name=\"Kids\" path=\"\\\\Sites\\\\\"></category>"
+         "<site name=\"a\" folder=\"/s/a/\" path=\"\\\\Archive\\\\\"></site></sites>",
+         "C Archive\n  S a\nC Sites\n  C Kids\n"},
+        {"a nameless first category",
+         "<sites><category name=\"\"><site name=\"a\" folder=\"/s/a/\"></site></category>"
+         "<category name=\"Sites\"><site name=\"b\" folder=\"/s/b/\"></site></category></sites>",
+         "C Sites\n  S b\nC Unnamed\n  S a\n"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        WriteFileText(File, C.Text);
+        TSiteList List;
+        List.LoadFromFile(File);
+        EXPECT_EQ(Shape(List.SiteTree()), C.Tree);
+        for (int Save = 0; Save < 2; ++Save) {
+            List.SaveToFile(File);
+            TSiteList Again;
+            Again.LoadFromFile(File);
+            EXPECT_EQ(Shape(Again.SiteTree()), C.Tree) << ReadFileText(File);
+        }
+    }
+}
+
 TEST_F(SiteListFile, TheLinesOfTheFile) {
     TSiteList List;
     List.FindOrCreateCategoryPath("\\Sites\\News\\", true);

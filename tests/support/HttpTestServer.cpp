@@ -127,13 +127,13 @@ HttpTestServer::Impl::Impl(Options options) : Opts(std::move(options)) {
     }
     for (int attempt = 0; attempt < 20 && Port == 0; ++attempt) {
         int error = 0;
-        const int first = ListenOn("127.0.0.1", 0, error);
+        const int first = ListenOn("127.0.0.1", Opts.Port, error);
         if (first < 0) {
             throw std::runtime_error("test server: cannot listen on 127.0.0.1");
         }
         const int port = PortOf(first);
         const int second = ListenOn("127.0.0.2", port, error);
-        if (second < 0 && error == EADDRINUSE) {
+        if (second < 0 && error == EADDRINUSE && Opts.Port == 0) {
             close(first);
             continue;
         }

@@ -84,6 +84,9 @@ public:
         bool Socks5 = false;
         std::string SocksUser, SocksPassword; // the SOCKS5 login required, if any
         std::string ProxyUser, ProxyPassword; // Basic login required of proxy requests, if any
+        // The port to listen on (0: one the system picks), so that a server
+        // can come back where another one stopped.
+        int Port = 0;
     };
 
     HttpTestServer();

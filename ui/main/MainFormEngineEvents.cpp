@@ -76,6 +76,11 @@ void TMainForm::SiteDone(TDLEngine& Sender, TClientData& Run) {
         break;
     case TEndStatus::AbortedWorking:
     case TEndStatus::ConnectionLostAfterAbort:
+        // A run that paused itself says why; Resume goes on from there.
+        if (!Run.StoppedAnswering.empty()) {
+            ErrorLine(Site.Name() + ": " + Run.StoppedAnswering);
+            Errors = true;
+        }
         Site.SetAction(ContinueOf(Site.Action()));
         Site.SetActions(TSiteActions::FromBits(31));
         Site.SetLastUpdate(Now());

@@ -1,6 +1,7 @@
 #include "ui/main/ProgramStart.h"
 
 #include "foundation/Logging.h"
+#include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
 #include "ui/dialogs/SelfTestWindow.h"
 #include "ui/dialogs/Splash.h"
@@ -47,7 +48,15 @@ bool TProgramStart::Hidden(const QStringList& Parameters) {
 }
 
 TProgramStart::TProgramStart(TMessageBoxes& Boxes, TStartOptions Options)
-    : FBoxes(Boxes), FOptions(std::move(Options)), FHidden(Hidden(FOptions.Parameters)) {}
+    : FBoxes(Boxes), FOptions(std::move(Options)), FHidden(Hidden(FOptions.Parameters)) {
+    // A request to end (SIGTERM, SIGHUP) during start-up must not end the
+    // program unsaved: it waits for the main window, which takes such
+    // requests over as it is made, and closes as on any close.
+    platform::SetQuitSignalHandler([Start = QPointer<TProgramStart>(this)] {
+        if (Start)
+            Start->FQuitRequested = true;
+    });
+}
 
 TProgramStart::~TProgramStart() {
     delete FSplash;
@@ -77,6 +86,8 @@ void TProgramStart::Begin(platform::SingleInstance* Instance) {
         FSplash->ShowSplash();
     }
     FMainForm = std::make_unique<TMainForm>(FBoxes);
+    if (FQuitRequested)
+        QTimer::singleShot(0, FMainForm.get(), &TMainForm::ShutDownMessage);
     if (Instance != nullptr) {
         // Later starts are answered from now on; what came meanwhile waited.
         TMainForm* Form = FMainForm.get();

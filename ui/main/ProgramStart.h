@@ -82,6 +82,8 @@ private:
     TStartOptions FOptions;
     bool FHidden;
     bool FStarted = false;
+    // An end was requested before the main window could take it.
+    bool FQuitRequested = false;
     QPointer<TSplash2> FSplash;
     QPointer<TWelcome> FWelcome;
     std::unique_ptr<TMainForm> FMainForm;

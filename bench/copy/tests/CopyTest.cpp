@@ -138,6 +138,51 @@ TEST(CopySite, AnUpdateThroughALinkedDataFolderIsRefusedBeforeItWritesThere) {
     EXPECT_TRUE(Tree(Elsewhere) == Before);
 }
 
+// A server that stops answering in the middle of the copy: the copy fails
+// with the reason, and its continuation completes it once the server is
+// back on its port.
+TEST(CopySite, AServerThatStopsAnsweringFailsTheCopyWithTheReasonAndTheContinueCompletesIt) {
+    using testsupport::HttpTestResponse;
+    using testsupport::HttpTestServer;
+    constexpr int Images = 30;
+    const auto Serve = [](HttpTestServer& Server) {
+        std::string Page = "<html><body>";
+        for (int N = 0; N < Images; ++N)
+            Page += "<img src=\"i" + std::to_string(N) + ".png\">";
+        Server.Route("/", HttpTestResponse::Text(Page + "</body></html>", "text/html"));
+        // Slow, so that the copy is still fetching at its first progress.
+        HttpTestResponse Image = HttpTestResponse::Text("image", "image/png");
+        Image.Delay = std::chrono::milliseconds(300);
+        Server.Route("/i*", Image);
+    };
+    auto Server = std::make_unique<HttpTestServer>();
+    Serve(*Server);
+    const int Port = Server->Port();
+    const std::string Folder = MakeTempFolder("copy");
+    const TCopyResult Stopped =
+        CopySite(Options(Server->Url("/"), Folder), [&](const TCopyProgress& Progress) {
+            if (Progress.FilesDone > 0)
+                Server.reset();
+        });
+    EXPECT_FALSE(Stopped.Copied);
+    EXPECT_EQ(Stopped.Failure.rfind(
+                  "The server stopped answering: http://127.0.0.1:" + std::to_string(Port), 0),
+              0u)
+        << Stopped.Failure;
+
+    HttpTestServer::Options Again;
+    Again.Port = Port;
+    HttpTestServer Back(Again);
+    Serve(Back);
+    std::string Error;
+    const auto Continue =
+        ParseCopyOptions({"--continue", "--slots", "4", "--quiet", Back.Url("/"), Folder}, Error);
+    ASSERT_TRUE(Continue) << Error;
+    const TCopyResult Completed = CopySite(*Continue, nullptr);
+    EXPECT_TRUE(Completed.Copied) << Completed.Failure;
+    EXPECT_EQ(StoredFiles(Folder).size(), static_cast<std::size_t>(Images + 1));
+}
+
 TEST(CopyOptions, ReadsTheCommandLineAndRefusesWhatMakesNoCopy) {
     std::string Error;
     auto Parsed = ParseCopyOptions({"--slots", "12", "--depth", "2", "--update", "--continue",

@@ -173,12 +173,17 @@ TEST_F(DownloadsTest, SiteDoneByEndStatus) {
         bool RootKept;
         std::string Error;
         bool Listed;
+        // Why the run paused itself, if it did.
+        std::string Stopped = {};
     } Cases[] = {
         {1, 0, true, TSiteAction::Strip, 1, TSiteAction::Update, 11, true, "", false},
         {11, 0, false, TSiteAction::Strip, 1, TSiteAction::Update, 11, true,
          ": One or more errors occured during parsing.  Some files may not be browseable.", false},
         {3, 0, false, TSiteAction::Update, 11, TSiteAction::ContinueUpdate, 31, true, "", true},
         {3, 0, false, TSiteAction::Strip, 1, TSiteAction::ContinueStrip, 31, true, "", true},
+        {3, 0, false, TSiteAction::Strip, 1, TSiteAction::ContinueStrip, 31, true,
+         ": The server stopped answering: http://site.test (Connection refused)", true,
+         "The server stopped answering: http://site.test (Connection refused)"},
         {13, 0, true, TSiteAction::None, 11, TSiteAction::ContinueUpdate, 31, true, "", true},
         {5, 0, false, TSiteAction::Strip, 1, TSiteAction::ContinueStrip, 29, false, "", true},
         {8, 0, true, TSiteAction::Update, 11, TSiteAction::Update, 11, true,
@@ -206,6 +211,7 @@ TEST_F(DownloadsTest, SiteDoneByEndStatus) {
         Run.EndStatus = Case.End;
         Run.NotStartedCode = Case.Code;
         Run.NotStartedText = "no such host";
+        Run.StoppedAnswering = Case.Stopped;
         Site.SetRunning(false);
         const std::string ErrorsBefore = ErrorText();
         const std::string AutoBefore = AutoLogText();

@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -143,6 +144,35 @@ TEST(ProgramStart, FromTheParametersToTheEndOfStartUp) {
         EXPECT_TRUE(Start.MainForm()->findChildren<TDeleteConfirm*>().isEmpty());
         EXPECT_TRUE(Start.MainForm()->findChildren<TAbout*>().isEmpty());
     }
+}
+
+// A request to end (SIGTERM) that comes before the main window is made ends
+// the program through the window's close, which saves, instead of killing it.
+TEST(ProgramStartDeathTest, AnEndRequestedDuringStartUpClosesTheWindowAndSaves) {
+    // The child runs the test again in a process of its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // The child runs without the test main's listeners.
+            const testsupport::TempHome Home;
+            FreshData();
+            {
+                TSiteList List;
+                List.AddDefaultCategories();
+                List.SaveToFile(::DataFolder + "Sites.dat");
+            }
+            TStartOptions Options;
+            Options.Parameters = {QStringLiteral("-hidden")};
+            Options.SplashTime = 10;
+            testsupport::TRecordedMessages Boxes;
+            TProgramStart Start(Boxes, Options);
+            std::raise(SIGTERM);
+            Start.Begin(nullptr);
+            const bool Saved = testsupport::RunEventLoopUntil(
+                [] { return std::filesystem::exists(::DataFolder + "Globals.dat"); });
+            std::_Exit(Saved && !Start.MainForm()->isVisible() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // The environment of the program started by a test: the test's own, with

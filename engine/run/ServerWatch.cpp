@@ -1,0 +1,42 @@
+#include "engine/run/ServerWatch.h"
+
+#include "foundation/UrlAddress.h"
+#include "platform/ByteText.h"
+
+bool TServerWatch::IsNoAnswer(TDownloadState State) {
+    switch (State) {
+    case TDownloadState::CantConnect:
+    case TDownloadState::CantResolve:
+    case TDownloadState::SocketError:
+    case TDownloadState::NetworkError:
+    case TDownloadState::ConnectError:
+    case TDownloadState::TimedOut:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string TServerWatch::ServerOf(std::string_view URL) {
+    const TURLParts Parts = SplitURLParts(URL);
+    return platform::AsciiLowerCase(std::string(Parts.Scheme) + "://" + std::string(Parts.Host));
+}
+
+bool TServerWatch::Note(std::string_view URL, TDownloadState State, TClock::time_point At) {
+    // The run's own aborts say nothing of the server.
+    if (State == TDownloadState::Aborted)
+        return false;
+    TServer& Server = FServers[ServerOf(URL)];
+    if (!IsNoAnswer(State)) {
+        Server.Answered = true;
+        Server.Failures = 0;
+        return false;
+    }
+    if (Server.Failures++ == 0)
+        Server.FirstFailure = At;
+    if (!Server.Answered)
+        return false;
+    // One failure alone spans no time: the time limit needs two.
+    return Server.Failures >= FLimits.Count ||
+           (Server.Failures >= 2 && At - Server.FirstFailure >= FLimits.Time);
+}

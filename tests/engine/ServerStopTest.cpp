@@ -1,0 +1,194 @@
+// A server that stops answering in the middle of a download pauses the run,
+// which says why; a continue once the server is back completes the copy.
+#include "engine/run/ServerWatch.h"
+#include "tests/engine/DLEngineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+
+using namespace testsupport;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int FileCount = 40;
+
+std::string FileName(int N) {
+    return "f" + std::to_string(N) + ".png";
+}
+
+void ServeSite(HttpTestServer& Server) {
+    std::string Page = "<html><body>";
+    for (int N = 0; N < FileCount; ++N)
+        Page += "<img src=\"" + FileName(N) + "\">";
+    Page += "</body></html>";
+    Server.Route("/", HttpTestResponse::Text(Page, "text/html"));
+    Server.Route("/f*", HttpTestResponse::Text("image", "image/png"));
+}
+
+int StoredFiles(const TSite& Site) {
+    int Count = 0;
+    for (int N = 0; N < FileCount; ++N)
+        Count += std::filesystem::exists(Site.Folder() + FileName(N)) ? 1 : 0;
+    return Count;
+}
+
+TEST(ServerStop, ARunWhoseServerStopsPausesWithTheReasonAndAContinueCompletesIt) {
+    EngineFixture F;
+    F.Engine->SetServerStopLimits({3, 1h});
+    auto Server = std::make_unique<HttpTestServer>();
+    ServeSite(*Server);
+    const int Port = Server->Port();
+    TSite& Site = F.NewSite("stops");
+    Site.SetStartURL(Server->Url("/"));
+    std::string Reason;
+    F.Engine->OnSiteDone = [&](TDLEngine&, TClientData& Run) {
+        F.Done.push_back({Run.Site().Name(), Run.EndStatus, Run.Site().PausedState(), nullptr});
+        Reason = Run.StoppedAnswering;
+    };
+    // The server goes away once a few files have arrived: every later
+    // connection is refused.
+    F.Engine->OnFileDone = [&](TDLEngine&) {
+        if (++F.FilesDone == 6)
+            Server.reset();
+    };
+    F.Engine->SetThreadCount(2);
+    F.Engine->AddSite(Site, TSiteAction::Strip, false, false);
+    ASSERT_TRUE(F.WaitForDone(1));
+    EXPECT_EQ(F.Done[0].EndStatus, TEndStatus::AbortedWorking);
+    EXPECT_EQ(F.Done[0].PausedState, 1);
+    EXPECT_EQ(
+        Reason.rfind("The server stopped answering: http://127.0.0.1:" + std::to_string(Port), 0),
+        0u)
+        << Reason;
+    const int Stored = StoredFiles(Site);
+    EXPECT_LT(Stored, FileCount);
+
+    // Resumed while the server is still away: the run does not start, and
+    // loses nothing.
+    F.Engine->OnFileDone = nullptr;
+    F.Engine->AddSite(Site, TSiteAction::ContinueStrip, false, false);
+    ASSERT_TRUE(F.WaitForDone(2));
+    EXPECT_EQ(F.Done[1].EndStatus, TEndStatus::NotStarted);
+    EXPECT_EQ(StoredFiles(Site), Stored);
+
+    // Back on the same port: the continue fetches what is missing.
+    HttpTestServer::Options Again;
+    Again.Port = Port;
+    HttpTestServer Back(Again);
+    ServeSite(Back);
+    F.Engine->AddSite(Site, TSiteAction::ContinueStrip, false, false);
+    ASSERT_TRUE(F.WaitForDone(3));
+    EXPECT_EQ(F.Done[2].EndStatus, TEndStatus::CompleteWorking);
+    EXPECT_EQ(Reason, "");
+    EXPECT_EQ(StoredFiles(Site), FileCount);
+}
+
+// A run that ended with files its server never sent (the watch set never
+// to stop): the update once the server is back fetches every one of them,
+// whatever their type, and asks again for no image that is stored.
+TEST(ServerStop, AnUpdateFetchesEveryFileThatIsNotStored) {
+    EngineFixture F;
+    F.Engine->SetServerStopLimits({1000000, 1000h});
+    auto Server = std::make_unique<HttpTestServer>();
+    ServeSite(*Server);
+    const int Port = Server->Port();
+    TSite& Site = F.NewSite("missing");
+    Site.SetStartURL(Server->Url("/"));
+    ASSERT_TRUE(Site.QuickUpdate());
+    F.Engine->OnFileDone = [&](TDLEngine&) {
+        if (++F.FilesDone == 6)
+            Server.reset();
+    };
+    F.Engine->SetThreadCount(2);
+    F.Engine->AddSite(Site, TSiteAction::Strip, false, false);
+    ASSERT_TRUE(F.WaitForDone(1));
+    const int Stored = StoredFiles(Site);
+    ASSERT_LT(Stored, FileCount);
+
+    HttpTestServer::Options Again;
+    Again.Port = Port;
+    HttpTestServer Back(Again);
+    ServeSite(Back);
+    F.Engine->OnFileDone = nullptr;
+    F.Engine->AddSite(Site, TSiteAction::Update, false, false);
+    ASSERT_TRUE(F.WaitForDone(2));
+    EXPECT_EQ(StoredFiles(Site), FileCount);
+    int ImageRequests = 0;
+    for (const HttpTestRequest& Request : Back.Requests())
+        ImageRequests += Request.Path.rfind("/f", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(ImageRequests, FileCount - Stored);
+}
+
+// Each row: the results one after the other, and whether the last one takes
+// the server for stopped.
+TEST(ServerStop, OnlyAServerThatAnsweredAndThenFailedEveryTransferCountsAsStopped) {
+    using S = TDownloadState;
+    using Clock = TServerWatch::TClock;
+    struct Step {
+        const char* URL;
+        S State;
+        int AtSeconds;
+    };
+    struct Case {
+        const char* Name;
+        std::vector<Step> Steps;
+        bool Stopped;
+    };
+    const Case Cases[] = {
+        {"three refused after an answer",
+         {{"http://a.test/1", S::Success, 0},
+          {"http://a.test/2", S::CantConnect, 0},
+          {"http://a.test/3", S::NetworkError, 0},
+          {"http://a.test/4", S::CantResolve, 0}},
+         true},
+        {"an answer between the failures",
+         {{"http://a.test/1", S::Success, 0},
+          {"http://a.test/2", S::CantConnect, 0},
+          {"http://a.test/3", S::Failed, 0},
+          {"http://a.test/4", S::TimedOut, 0},
+          {"http://a.test/5", S::SocketError, 0}},
+         false},
+        {"a host that never answered",
+         {{"http://a.test/1", S::Success, 0},
+          {"http://dead.test/1", S::CantResolve, 0},
+          {"http://dead.test/2", S::CantResolve, 0},
+          {"http://dead.test/3", S::CantResolve, 0}},
+         false},
+        {"other hosts' failures do not add up",
+         {{"http://a.test/1", S::Success, 0},
+          {"http://b.test/1", S::Success, 0},
+          {"http://a.test/2", S::CantConnect, 0},
+          {"http://b.test/2", S::CantConnect, 0},
+          {"http://a.test/3", S::CantConnect, 0}},
+         false},
+        {"our own aborts say nothing",
+         {{"http://a.test/1", S::Success, 0},
+          {"http://a.test/2", S::CantConnect, 0},
+          {"http://a.test/3", S::Aborted, 0},
+          {"http://a.test/4", S::CantConnect, 0}},
+         false},
+        {"two failures a minute apart",
+         {{"http://a.test/1", S::Success, 0},
+          {"http://a.test/2", S::CantConnect, 0},
+          {"http://a.test/3", S::CantConnect, 60}},
+         true},
+        {"one failure a minute after an answer",
+         {{"http://a.test/1", S::Success, 0}, {"http://a.test/2", S::CantConnect, 60}},
+         false},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TServerWatch Watch({3, 30s});
+        const Clock::time_point Start = Clock::now();
+        bool Stopped = false;
+        for (const Step& S : C.Steps)
+            Stopped = Watch.Note(S.URL, S.State, Start + std::chrono::seconds(S.AtSeconds));
+        EXPECT_EQ(Stopped, C.Stopped);
+    }
+}
+
+} // namespace
