@@ -5,6 +5,7 @@
 #include "parsing/FastHTMLData.h"
 #include "parsing/NameCache.h"
 #include "parsing/RecordPool.h"
+#include "parsing/ScriptLexer.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -160,5 +161,7 @@ private:
     // Event and style attributes of the tags just read, waiting for the
     // strings or addresses of their values.
     std::vector<TParamData*> FListParams;
+    // The strings of the script being read, kept for their capacity.
+    std::vector<TScriptString> FScriptStrings;
     TRecordPool FRecords;
 };

@@ -125,6 +125,9 @@ void TFastStripParser::EntriesPass(TTagKind Kind) {
                     continue;
                 if (!Downloaded && LevelNow >= 3 && WriteMarkers)
                     NewURL = ProtectLink(NewURL);
+                // What is written stays inside the string's quotes.
+                if (Scripts && NewURL.find_first_of("\"'\\<>") != std::string::npos)
+                    NewURL = EncodeAddressForScript(NewURL);
                 std::string Unescaped;
                 if (NewURL != Entry->ValueView(Unescaped))
                     Entry->SetValue(NewURL);
