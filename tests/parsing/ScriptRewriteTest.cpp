@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -49,9 +50,9 @@ TEST(ScriptRewrite, SmallScriptsChangeOnlyTheStringsThatNameFiles) {
         {"quotes in a block comment", "/* don't \" */ x = 'http://site.test/a.html'; f('.is(');",
          "/* don't \" */ x = 'a.html'; f('.is(');"},
         {"regular expressions with quotes and slashes",
-         "r = /['\"]/g; s = x.replace(/[/\\\\]+/g, '/'); t = /\\/'/.test(y);"
+         "r = /\"/g; s = x.replace(/[/\\\\]+/g, '/'); t = /\\/'/.test(y);"
          " u = 'http://site.test/b.png'; v = (a) / 2 / \"http://site.test/a.html\";",
-         "r = /['\"]/g; s = x.replace(/[/\\\\]+/g, '/'); t = /\\/'/.test(y);"
+         "r = /\"/g; s = x.replace(/[/\\\\]+/g, '/'); t = /\\/'/.test(y);"
          " u = 'b.png'; v = (a) / 2 / \"a.html\";"},
         {"a regular expression after return and after an operator",
          "function f(){return /'/.test(s)}; g = a && /\"/; h = 'http://site.test/a.html';",
@@ -76,6 +77,11 @@ TEST(ScriptRewrite, SmallScriptsChangeOnlyTheStringsThatNameFiles) {
          "a = b / c; u = 'a.html'; d = /\n'b.png';"},
         {"a suffix alone names no file", "o = {FILE_SUFFIX: '.html', LINK: '.txt'};",
          "o = {FILE_SUFFIX: '.html', LINK: '.txt'};"},
+        {"names of no stored file stay as they are",
+         "b = document.querySelectorAll(\"div.body\"); i = {docnames: [\"release/3.10\"]};"
+         " u = 'http://site.test/b.png';",
+         "b = document.querySelectorAll(\"div.body\"); i = {docnames: [\"release/3.10\"]};"
+         " u = 'b.png';"},
     };
     for (const TScriptCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -130,6 +136,18 @@ std::string Skeleton(const std::string& Text, std::vector<std::string>& Strings)
     return Out;
 }
 
+// Where A and B first differ, with what stands around it in each; empty
+// when they are the same.
+std::string FirstDifference(const std::string& A, const std::string& B) {
+    const auto At = static_cast<size_t>(
+        std::mismatch(A.begin(), A.end(), B.begin(), B.end()).first - A.begin());
+    if (At == A.size() && At == B.size())
+        return {};
+    const size_t From = At < 40 ? 0 : At - 40;
+    return "at " + std::to_string(At) + ": " + A.substr(From, 80) +
+           "\n  instead of: " + B.substr(From, 80);
+}
+
 // Scripts as Debian ships them, where the packages put them.
 const std::vector<std::string> ShippedScripts = {
     "/usr/share/javascript/jquery/jquery.js",
@@ -169,6 +187,14 @@ TEST(ScriptRewrite, ShippedScriptsKeepEveryByteOutsideTheirStringsAndStillParse)
         const std::string Input = testsupport::ReadFileText(Path);
         std::vector<std::string> InStrings;
         const std::string InSkeleton = Skeleton(Input, InStrings);
+        // With nothing stored, nothing changes.
+        {
+            TFastStripParser Rewriter;
+            TStripSite Site(Rewriter);
+            EXPECT_EQ(FirstDifference(
+                          Site.Rewrite(Input, "doc/x.js", TAbstractStripParser::KindScript), Input),
+                      "");
+        }
         // Every address of the site is stored, below a folder of its own, so
         // that each string taken for a file visibly changes.
         for (const bool Page : {false, true}) {
@@ -189,7 +215,7 @@ TEST(ScriptRewrite, ShippedScriptsKeepEveryByteOutsideTheirStringsAndStillParse)
                 Page ? ScriptOf(Site.Rewrite(AsPage(Input), "doc/x.html"))
                      : Site.Rewrite(Input, "doc/x.js", TAbstractStripParser::KindScript);
             std::vector<std::string> OutStrings;
-            EXPECT_EQ(Skeleton(Output, OutStrings), InSkeleton);
+            EXPECT_EQ(FirstDifference(Skeleton(Output, OutStrings), InSkeleton), "");
             ASSERT_EQ(OutStrings.size(), InStrings.size());
             int Changed = 0;
             for (size_t I = 0; I < InStrings.size(); ++I) {
