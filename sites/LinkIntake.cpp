@@ -236,6 +236,17 @@ bool IsWebType(std::string_view Type) {
     return false;
 }
 
+// Pages a server makes, which the type table does not know (a script names
+// "search.php").
+bool IsServerPage(std::string_view Extension) {
+    static constexpr std::array<std::string_view, 7> Extensions = {"php",  "asp", "aspx", "jsp",
+                                                                   "jspx", "cfm", "cgi"};
+    for (std::string_view Known : Extensions)
+        if (platform::AsciiSameText(Extension, Known))
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool GuessWorthRequesting(std::string_view URL) {
@@ -246,7 +257,8 @@ bool GuessWorthRequesting(std::string_view URL) {
     const std::size_t Dot = Name.rfind('.');
     if (Dot == std::string_view::npos || Dot == 0)
         return false;
-    return IsWebType(FileTypes().GetMimeType(Name.substr(Dot + 1)));
+    const std::string_view Extension = Name.substr(Dot + 1);
+    return IsServerPage(Extension) || IsWebType(FileTypes().GetMimeType(Extension));
 }
 
 TGuessLedger::TVerdict TGuessLedger::Judge(int Script) const {

@@ -105,9 +105,10 @@ int AddLinkToFileList(TSite& Site, TFileList& FileList, const std::string& URL,
 
 // Whether a name that a script holds is worth a request: its file name has
 // an extension that the type table knows as a web document or resource (a
-// page, a style sheet, a script, a picture, a font, a sound or film), or it
-// names a folder (ends with "/"). A script holds many more names than files:
-// of documents in its search index, of source files, of settings.
+// page, a style sheet, a script, a picture, a font, a sound or film) or that
+// names a page a server makes ("search.php"), or it names a folder (ends
+// with "/"). A script holds many more names than files: of documents in its
+// search index, of source files, of settings.
 bool GuessWorthRequesting(std::string_view URL);
 
 // The guesses of one run: names found in scripts, taken as files only while
