@@ -51,11 +51,17 @@ public:
                 ++FP;
                 ReadTemplate();
             } else if (C == '/') {
-                if (FExpressionNext && ReadRegex()) {
-                    FExpressionNext = false;
-                } else {
+                if (!FExpressionNext) {
                     ++FP;
                     FExpressionNext = true;
+                } else if (ReadRegex()) {
+                    FExpressionNext = false;
+                } else {
+                    // A regular expression that a line break cuts makes the
+                    // rest of its line unreadable. Nothing of it is listed,
+                    // so that a rewrite of a later string cannot make the
+                    // line read otherwise.
+                    SkipLine();
                 }
             } else if (IsDigit(C) || (C == '.' && IsDigit(At(FP + 1)))) {
                 while (FP < FEnd && (IsNameChar(FText[FP]) || FText[FP] == '.'))
@@ -133,8 +139,7 @@ private:
     }
 
     // A regular expression literal from the "/" at FP, with its flags. When
-    // a line break comes before its end, the "/" was no such literal: false,
-    // and FP stays.
+    // a line break comes before its end: false, and FP stays.
     bool ReadRegex() {
         bool InClass = false;
         for (int64_t P = FP + 1; P < FEnd; ++P) {

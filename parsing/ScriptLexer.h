@@ -24,6 +24,7 @@ struct TScriptString {
 //
 // A string that a line break ends before its quote is no string literal (the
 // script does not run as it stands) and is not listed; reading goes on after
-// the line break. A string still open at End is listed up to End.
+// the line break. So does reading after a regular expression that a line
+// break ends. A string still open at End is listed up to End.
 void LexScriptStrings(std::string_view Text, int64_t Start, int64_t End,
                       std::vector<TScriptString>& Strings);

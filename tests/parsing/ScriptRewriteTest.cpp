@@ -72,9 +72,10 @@ TEST(ScriptRewrite, SmallScriptsChangeOnlyTheStringsThatNameFiles) {
          "u = 'b.png'; x = \"it's"},
         {"an unterminated template at the end", "u = 'http://site.test/b.png'; x = `a ${'b",
          "u = 'b.png'; x = `a ${'b"},
-        {"a regular expression that a line break ends is a division",
-         "a = b / c; u = 'http://site.test/a.html'; d = /\n'http://site.test/b.png';",
-         "a = b / c; u = 'a.html'; d = /\n'b.png';"},
+        {"a regular expression that a line break ends hides the rest of its line",
+         "a = b / c; u = 'http://site.test/a.html'; d = /[\"/ 'http://site.test/a.html';\n"
+         "'http://site.test/b.png';",
+         "a = b / c; u = 'a.html'; d = /[\"/ 'http://site.test/a.html';\n'b.png';"},
         {"a suffix alone names no file", "o = {FILE_SUFFIX: '.html', LINK: '.txt'};",
          "o = {FILE_SUFFIX: '.html', LINK: '.txt'};"},
         {"names of no stored file stay as they are",
