@@ -291,6 +291,9 @@ private:
     void GuessAnswered(int Index, TDownloadState State);
     // A guess found in a script: taken in, held back or dropped.
     int AddGuess(TGuessLedger::TGuess Guess);
+    // AddLink for a link or a guess that is taken in now.
+    int TakeLink(std::string URL, const std::string& PostData, const std::string& ActionName,
+                 TFileFlags Flags, int Mode, int Referrer, std::string LocalName);
     std::string RecordURL(int Position);
 
     // Whether the start address was stored (ClientDataStart.cpp). A run

@@ -57,6 +57,13 @@ int TClientData::AddLink(std::string URL, const std::string& PostData,
     if ((Flags & TFileFlag::Guess) != 0 && Referrer >= 0)
         return AddGuess(
             {std::move(URL), PostData, ActionName, Flags, Mode, Referrer, std::move(LocalName)});
+    return TakeLink(std::move(URL), PostData, ActionName, Flags, Mode, Referrer,
+                    std::move(LocalName));
+}
+
+int TClientData::TakeLink(std::string URL, const std::string& PostData,
+                          const std::string& ActionName, TFileFlags Flags, int Mode, int Referrer,
+                          std::string LocalName) {
     const int Before = FFileList.Count();
     const bool First = Before == 0;
     if (FSite.RewriteHTTPS() && !FLoginIntake &&
@@ -131,16 +138,11 @@ int TClientData::AddGuess(TGuessLedger::TGuess Guess) {
     }
     const int Before = FFileList.Count();
     const int Script = Guess.Script;
-    // Taken in as any link, with the flag that marks it a guess.
-    Guess.Flags = static_cast<TFileFlags>(Guess.Flags & ~TFileFlag::Guess);
-    const int Position = AddLink(std::move(Guess.URL), Guess.PostData, Guess.ActionName,
-                                 Guess.Flags, Guess.Mode, Script, std::move(Guess.LocalName));
-    if (Position >= Before) {
+    // Taken in as any link; its record keeps the flag that marks a guess.
+    const int Position = TakeLink(std::move(Guess.URL), Guess.PostData, Guess.ActionName,
+                                  Guess.Flags, Guess.Mode, Script, std::move(Guess.LocalName));
+    if (Position >= Before)
         FGuesses.Taken(Script, Position);
-        std::unique_ptr<PFileData> Item = FFileList.GetItem(Position);
-        Item->SetFileFlags(static_cast<TFileFlags>(Item->FileFlags() | TFileFlag::Guess));
-        FFileList.ReleaseItem(Item);
-    }
     return Position;
 }
 

@@ -102,3 +102,31 @@ TEST(ScriptGuesses, AScriptWhoseGuessesAllFailIsGivenUpAndNoErrorOfTheSite) {
     Stored.LoadFromFile(EngineFixture::DataFolder(Site) + "FileList.cfg", {});
     EXPECT_TRUE(AllFilesFetched(Stored));
 }
+
+// A name that only scripts hold stays a guess, however many scripts hold
+// it; once a link names it, it is a file of the site, and its failure a
+// broken link.
+TEST(ScriptGuesses, ANameALinkHoldsTooIsNoGuess) {
+    for (const bool Linked : {false, true}) {
+        SCOPED_TRACE(Linked ? "a link names it too" : "only scripts name it");
+        EngineFixture F;
+        F.Server.Route("/", HttpTestResponse::Text("<script>var a = 'gone.png';</script>"
+                                                   "<script src=\"other.js\"></script>"
+                                                   "<a href=\"next.html\">next</a>",
+                                                   "text/html"));
+        F.Server.Route("/other.js",
+                       HttpTestResponse::Text("var b = \"gone.png\";", "text/javascript"));
+        F.Server.Route("/next.html", HttpTestResponse::Text(
+                                         Linked ? "<img src=\"gone.png\">" : "next", "text/html"));
+        F.Server.Route("/favicon.ico", HttpTestResponse::Text("ICO", "image/x-icon"));
+        TSite& Site = F.NewSite(Linked ? "Linked" : "Guessed");
+        F.Engine->SetThreadCount(1);
+        F.Engine->AddSite(Site, TSiteAction::Strip, false, false);
+        ASSERT_TRUE(F.WaitForDone(1));
+
+        EXPECT_EQ(RequestsBelow(F.Server, "/gone.png"), 1);
+        TDiskFileList Stored(Site.OldFolder(), Site.Folder());
+        Stored.LoadFromFile(EngineFixture::DataFolder(Site) + "FileList.cfg", {});
+        EXPECT_EQ(AllFilesFetched(Stored), !Linked);
+    }
+}
