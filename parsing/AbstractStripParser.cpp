@@ -169,9 +169,13 @@ bool TAbstractStripParser::LooksLikeURL(std::string_view S) const {
     if (AsciiStartsText(S, "http://") || AsciiStartsText(S, "file:///") ||
         (HTTPSAllowed && AsciiStartsText(S, "https://")))
         return true;
-    const size_t Dot = S.rfind('.');
-    if (Dot != std::string_view::npos) {
-        const std::string_view Extension = S.substr(Dot);
+    // The extension is that of the file: a fragment names a place in it. A
+    // name that is only an extension (".html", a suffix a script appends to
+    // names) names no file.
+    const std::string_view File = S.substr(0, S.find('#'));
+    const size_t Dot = File.rfind('.');
+    if (Dot != std::string_view::npos && Dot > 0 && File[Dot - 1] != '/') {
+        const std::string_view Extension = File.substr(Dot);
         if (!Has(Extension, [](char C) { return C == '\\' || C == ':'; }) &&
             Extension.size() >= 3 && Extension.size() <= 5 &&
             !Has(Extension, [](char C) { return C == '/'; }))

@@ -19,6 +19,9 @@ struct TLinkFlag {
     // Found in a script string: read for links after all when its answer
     // is a page.
     static constexpr uint8_t ReadIfPage = 32;
+    // Found in a script string: a name guessed to be a file, not a link
+    // the site is known to hold.
+    static constexpr uint8_t Guess = 64;
 };
 
 // A buffer that an object keeps between calls, lent to one call at a time so

@@ -19,7 +19,6 @@ using namespace fasthtml;
 
 namespace {
 
-constexpr TCharSet ScriptStops("\"'");
 constexpr TCharSet CSSStops("\"'(/@");
 // An unquoted style attribute value ends at a blank, ">" or "<".
 constexpr TCharSet UnquotedCSSStops(" \"'(/<>@");
@@ -427,23 +426,21 @@ int64_t TFastHTMLParser::ScanScript(int64_t Start, int64_t End, TTagData*& List,
     if (static_cast<unsigned>(Terminator) > static_cast<unsigned>(TScriptEnd::DoubleQuoted))
         throw EFastHTMLParser("ReadGenericScript: unknown script terminator type");
     // A script section ends at its closing tag, also inside a string that is
-    // still open there.
-    const int64_t Limit =
-        Terminator == TScriptEnd::Section ? FindClosingTag(Start, End, "script") : End;
-    const std::string_view Text = TextUpTo(Limit);
+    // still open there; the value of an event attribute at the quote that
+    // encloses it.
     const char EndQuote = AttributeQuote(Terminator);
-    int64_t P = Start;
-    for (;;) {
-        P = FindInSet<ScriptStops>(Text, P);
-        if (P >= Limit)
-            return Limit < End ? ReadHTMLTag(Limit) : End;
-        const char C = Text[P];
-        if (C == EndQuote)
-            return P;
-        const int64_t Close = FindUnescaped(Text, P + 1, C);
-        AddEntry(List, TTagKind::Script, Detached, P + 1, Close - (P + 1));
-        P = Close < Limit ? Close + 1 : Limit;
-    }
+    int64_t Limit = End;
+    if (Terminator == TScriptEnd::Section)
+        Limit = FindClosingTag(Start, End, "script");
+    else if (EndQuote != NoQuote)
+        Limit = FindChar(TextUpTo(End), Start, EndQuote);
+    FScriptStrings.clear();
+    LexScriptStrings(TextUpTo(Limit), Start, Limit, FScriptStrings);
+    for (const TScriptString& S : FScriptStrings)
+        AddEntry(List, TTagKind::Script, Detached, S.Offset, S.Length);
+    if (Terminator == TScriptEnd::Section)
+        return Limit < End ? ReadHTMLTag(Limit) : End;
+    return Limit;
 }
 
 // The first "<" from P on that starts a closing tag of that name; End when

@@ -6,6 +6,7 @@
 #include "parsing/NameCache.h"
 #include "parsing/RecordPool.h"
 #include "parsing/TagNesting.h"
+#include "parsing/ScriptLexer.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -165,5 +166,7 @@ private:
     // The depth of the page's elements so far: an opening tag beyond the
     // depth browsers stop at is not recorded.
     TTagNesting FNesting;
+    // The strings of the script being read, kept for their capacity.
+    std::vector<TScriptString> FScriptStrings;
     TRecordPool FRecords;
 };

@@ -267,6 +267,8 @@ bool TFastStripParser::ProcessURL(TParseIterator* Iterator, const std::string& R
                     Reported |= TLinkFlag::ReadIfPage;
             }
         }
+        if (P != nullptr && Tag != nullptr && Tag->Kind == TTagKind::Script)
+            Reported |= TLinkFlag::Guess;
         ReportResolved(*Link, PostData, Navigational, Reported, Extra);
     }
     if (IsBaseHref)

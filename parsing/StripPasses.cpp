@@ -123,8 +123,19 @@ void TFastStripParser::EntriesPass(TTagKind Kind) {
                 bool Downloaded = false;
                 if (!ProcessParamURL(It, NewURL, Downloaded) || Mode != ModeRewrite)
                     continue;
-                if (!Downloaded && LevelNow >= 3 && WriteMarkers)
+                const bool Protect = !Downloaded && LevelNow >= 3 && WriteMarkers;
+                // A name in a script that names no stored file was a guess
+                // that did not hold (a selector "div.body", a document name
+                // of a search index): the script keeps it as it was, unless
+                // an earlier run protected it.
+                if (Scripts && !Downloaded && !Protect &&
+                    WithoutProtectedPrefix(Entry->RawValue()).size() == Entry->RawValue().size())
+                    continue;
+                if (Protect)
                     NewURL = ProtectLink(NewURL);
+                // What is written stays inside the string's quotes.
+                if (Scripts && NewURL.find_first_of("\"'\\<>") != std::string::npos)
+                    NewURL = EncodeAddressForScript(NewURL);
                 std::string Unescaped;
                 if (NewURL != Entry->ValueView(Unescaped))
                     Entry->SetValue(NewURL);

@@ -22,6 +22,9 @@ struct TFileFlag {
     // Found in a script string, where only the answer tells a page: read for
     // links (NoParse dropped) when its answer is "text/html".
     static constexpr TFileFlags ReadIfPage = 1 << 5;
+    // Named by a string in a script: a guess at a file, which the site may
+    // not hold. Its failure is no broken link of the site.
+    static constexpr TFileFlags Guess = 1 << 6;
 };
 
 // What a site run knows of one file. The initial values are those a record

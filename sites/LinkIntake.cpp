@@ -5,9 +5,12 @@
 #include "foundation/UrlAddress.h"
 #include "platform/ByteText.h"
 #include "sites/CopyPath.h"
+#include "sites/FileTypes.h"
 #include "sites/LinkAddress.h"
 #include "sites/LocalName.h"
 #include "sites/Site.h"
+
+#include <array>
 
 namespace {
 
@@ -204,4 +207,111 @@ int AddLinkToFileList(TSite& Site, TFileList& FileList, const std::string& Found
     return FileList.AddFile(std::string(URL), PostData, LocalName, Level, ServerHops,
                             SubServerLevel, Referrer.Present() ? Referrer.Position() : -1,
                             ActionName, Flags);
+}
+
+namespace {
+
+// The types of what a browser fetches to show a site.
+bool IsWebType(std::string_view Type) {
+    static constexpr std::array<std::string_view, 5> Families = {"image/", "font/", "audio/",
+                                                                 "video/", "model/"};
+    for (std::string_view Family : Families)
+        if (Type.starts_with(Family))
+            return true;
+    static constexpr std::array<std::string_view, 12> Types = {"text/html",
+                                                               "application/xhtml+xml",
+                                                               "text/css",
+                                                               "text/javascript",
+                                                               "application/javascript",
+                                                               "application/x-javascript",
+                                                               "application/json",
+                                                               "application/xml",
+                                                               "text/xml",
+                                                               "application/wasm",
+                                                               "application/vnd.ms-fontobject",
+                                                               "application/pdf"};
+    for (std::string_view Known : Types)
+        if (Type == Known)
+            return true;
+    return false;
+}
+
+// Pages a server makes, which the type table does not know (a script names
+// "search.php").
+bool IsServerPage(std::string_view Extension) {
+    static constexpr std::array<std::string_view, 7> Extensions = {"php",  "asp", "aspx", "jsp",
+                                                                   "jspx", "cfm", "cgi"};
+    for (std::string_view Known : Extensions)
+        if (platform::AsciiSameText(Extension, Known))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool GuessWorthRequesting(std::string_view URL) {
+    URL = URL.substr(0, URL.find_first_of("?#"));
+    if (URL.ends_with('/'))
+        return true;
+    const std::string_view Name = URL.substr(URL.rfind('/') + 1);
+    const std::size_t Dot = Name.rfind('.');
+    if (Dot == std::string_view::npos || Dot == 0)
+        return false;
+    const std::string_view Extension = Name.substr(Dot + 1);
+    return IsServerPage(Extension) || IsWebType(FileTypes().GetMimeType(Extension));
+}
+
+TGuessLedger::TVerdict TGuessLedger::Judge(int Script) const {
+    const auto Found = FScripts.find(Script);
+    if (Found == FScripts.end())
+        return TVerdict::Take;
+    const TScript& S = Found->second;
+    if (S.Found > 0)
+        return TVerdict::Take;
+    if (S.GivenUp())
+        return TVerdict::Drop;
+    // Until one is found, no more guesses wait for their answers than may
+    // still fail.
+    return S.Open + S.Failed < MaxFailures ? TVerdict::Take : TVerdict::Hold;
+}
+
+void TGuessLedger::Hold(TGuess Guess) {
+    FScripts[Guess.Script].Held.push_back(std::move(Guess));
+}
+
+void TGuessLedger::Taken(int Script, int Position) {
+    ++FScripts[Script].Open;
+    FOpen[Position] = Script;
+    FGuesses.insert(Position);
+}
+
+TGuessLedger::TAnswer TGuessLedger::Answered(int Position, bool Found) {
+    TAnswer Answer;
+    const auto Open = FOpen.find(Position);
+    if (Open == FOpen.end())
+        return Answer;
+    Answer.Script = Open->second;
+    FOpen.erase(Open);
+    TScript& S = FScripts[Answer.Script];
+    --S.Open;
+    if (Found) {
+        ++S.Found;
+        return Answer;
+    }
+    ++S.Failed;
+    if (S.GivenUp() && S.Failed == MaxFailures) {
+        Answer.GaveUp = true;
+        Answer.Dropped = static_cast<int>(S.Held.size());
+        S.Held.clear();
+    }
+    return Answer;
+}
+
+std::optional<TGuessLedger::TGuess> TGuessLedger::NextToTake(int Script) {
+    const auto Found = FScripts.find(Script);
+    if (Found == FScripts.end() || Found->second.Held.empty() || Judge(Script) != TVerdict::Take)
+        return std::nullopt;
+    TGuess Guess = std::move(Found->second.Held.front());
+    Found->second.Held.pop_front();
+    return Guess;
 }

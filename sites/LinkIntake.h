@@ -3,7 +3,12 @@
 #include "sites/FileList.h"
 
 #include <cstdint>
+#include <deque>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 class TSite;
 
@@ -97,3 +102,74 @@ int AddLinkToFileList(TSite& Site, TFileList& FileList, const std::string& URL,
                       TLinkReferrer& Referrer, int Mode, TFileFlags Flags,
                       const std::string& ActionName, int MaxPrimary, int MaxServer, int MaxOther,
                       TLinkReasons& Reject, TLinkReasons& Accept);
+
+// Whether a name that a script holds is worth a request: its file name has
+// an extension that the type table knows as a web document or resource (a
+// page, a style sheet, a script, a picture, a font, a sound or film) or that
+// names a page a server makes ("search.php"), or it names a folder (ends
+// with "/"). A script holds many more names than files: of documents in its
+// search index, of source files, of settings.
+bool GuessWorthRequesting(std::string_view URL);
+
+// The guesses of one run: names found in scripts, taken as files only while
+// they earn their requests. Until one guess of a script (the record it was
+// read from) was found, at most MaxFailures of its guesses are requested; the
+// others are held back meanwhile, and all of them are taken once one was
+// found. When MaxFailures failed without one found, the script's guesses are
+// no longer taken for the rest of the run.
+class TGuessLedger {
+public:
+    static constexpr int MaxFailures = 10;
+
+    // What AddLink was given for a guess, to take it in later.
+    struct TGuess {
+        std::string URL;
+        std::string PostData;
+        std::string ActionName;
+        TFileFlags Flags = 0;
+        int Mode = 0;
+        int Script = -1;
+        std::string LocalName;
+    };
+
+    enum class TVerdict { Take, Hold, Drop };
+
+    // What becomes of a guess of Script found now.
+    TVerdict Judge(int Script) const;
+    void Hold(TGuess Guess);
+    // A guess of Script entered the file list as the new record Position.
+    void Taken(int Script, int Position);
+    // Whether Position is a guess this run is waiting for.
+    bool Waits(int Position) const { return FOpen.contains(Position); }
+    // What an answer changed: the script of the guess (-1 when Position was
+    // none this run waits for), and whether that answer made the run give
+    // up the script's guesses, dropping those held back.
+    struct TAnswer {
+        int Script = -1;
+        bool GaveUp = false;
+        int Dropped = 0;
+    };
+    // The answer for the guess at Position: Found when the server has the
+    // file.
+    TAnswer Answered(int Position, bool Found);
+    // The next held guess of Script that may be taken now, if any.
+    std::optional<TGuess> NextToTake(int Script);
+    // A guess whose address a link names too is no guess any more: true
+    // when Position was a guess taken by this run (it is forgotten as one).
+    bool FoundByLink(int Position) { return FGuesses.erase(Position) > 0; }
+
+private:
+    struct TScript {
+        int Open = 0;
+        int Found = 0;
+        int Failed = 0;
+        std::deque<TGuess> Held;
+        bool GivenUp() const { return Found == 0 && Failed >= MaxFailures; }
+    };
+
+    std::unordered_map<int, TScript> FScripts;
+    // The record of each guess waiting for its answer, with its script.
+    std::unordered_map<int, int> FOpen;
+    // Every record that entered the file list as a guess in this run.
+    std::unordered_set<int> FGuesses;
+};

@@ -76,7 +76,11 @@ std::string Cell(const std::string& Href, const std::string& Text) {
 bool AllFilesFetched(TFileList& FileList) {
     const int Count = FileList.Count();
     for (int I = 0; I < Count; ++I) {
-        if (FileList.GetItem(I)->Status() != TDownloadState::Success)
+        const auto Item = FileList.GetItem(I);
+        // A name a script held that the site does not have is no error of
+        // the site.
+        if (Item->Status() != TDownloadState::Success &&
+            (Item->FileFlags() & TFileFlag::Guess) == 0)
             return false;
     }
     return true;

@@ -9,7 +9,7 @@ class TFileList;
 // The texts of the report page's fields (sites/ParseReport.h).
 
 // True when every record of the list has the state Success (also for an
-// empty list).
+// empty list), but for the names from scripts that the site did not have.
 bool AllFilesFetched(TFileList& FileList);
 
 // The run table: a heading row, then one row per run for up to RunCount runs

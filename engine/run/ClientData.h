@@ -314,6 +314,15 @@ private:
     void CountFetched(int Index, const std::string& Type);
     void ReadFetchedFiles();
     void ApplyWebAction(const std::string& Name, int Index);
+    // The answer for a record that a run's guess made, once no attempt
+    // follows (ClientDataLinks.cpp).
+    void GuessAnswered(int Index, TDownloadState State);
+    // A guess found in a script: taken in, held back or dropped.
+    int AddGuess(TGuessLedger::TGuess Guess);
+    // AddLink for a link or a guess that is taken in now.
+    int TakeLink(std::string URL, const std::string& PostData, const std::string& ActionName,
+                 TFileFlags Flags, int Mode, int Referrer, std::string LocalName);
+    std::string RecordURL(int Position);
 
     // Whether the start address was stored (ClientDataStart.cpp). A run
     // whose start page is not in the copy ends as not started, whatever
@@ -421,6 +430,8 @@ private:
     // The record of the page being read for links, whose facts every link
     // of the page shares.
     std::optional<TLinkReferrer> FPageReferrer;
+    // Names found in scripts, taken only while they earn their requests.
+    TGuessLedger FGuesses;
     // The folders of the copy already checked while pages were read.
     TFolderCheck FFolders;
     // Records kept back until their request is sent again with its secret.

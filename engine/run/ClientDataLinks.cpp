@@ -27,6 +27,13 @@ std::string LastPartOf(const std::string& URL) {
 
 } // namespace
 
+std::string TClientData::RecordURL(int Position) {
+    std::unique_ptr<PFileData> Item = FFileList.GetItem(Position);
+    std::string URL = Item->URL();
+    FFileList.ReleaseItem(Item);
+    return URL;
+}
+
 void TClientData::TakeRootFrom(const std::string& URL) {
     switch (GetURLFolderKind(URL)) {
     case 0:
@@ -47,6 +54,16 @@ void TClientData::TakeRootFrom(const std::string& URL) {
 int TClientData::AddLink(std::string URL, const std::string& PostData,
                          const std::string& ActionName, TFileFlags Flags, int Mode, int Referrer,
                          std::string LocalName) {
+    if ((Flags & TFileFlag::Guess) != 0 && Referrer >= 0)
+        return AddGuess(
+            {std::move(URL), PostData, ActionName, Flags, Mode, Referrer, std::move(LocalName)});
+    return TakeLink(std::move(URL), PostData, ActionName, Flags, Mode, Referrer,
+                    std::move(LocalName));
+}
+
+int TClientData::TakeLink(std::string URL, const std::string& PostData,
+                          const std::string& ActionName, TFileFlags Flags, int Mode, int Referrer,
+                          std::string LocalName) {
     const int Before = FFileList.Count();
     const bool First = Before == 0;
     if (FSite.RewriteHTTPS() && !FLoginIntake &&
@@ -90,6 +107,14 @@ int TClientData::AddLink(std::string URL, const std::string& PostData,
         FLinkList.Remove(URL);
     LastLinkIndex = Position;
     LastLinkIndex2 = -1;
+    // A file that a link names is one of the site's, whatever a script
+    // guessed of it before.
+    if ((Flags & TFileFlag::Guess) == 0 && Position >= 0 && Position < Before &&
+        FGuesses.FoundByLink(Position)) {
+        std::unique_ptr<PFileData> Item = FFileList.GetItem(Position);
+        Item->SetFileFlags(static_cast<TFileFlags>(Item->FileFlags() & ~TFileFlag::Guess));
+        FFileList.ReleaseItem(Item);
+    }
 
     const int After = FFileList.Count();
     for (int Added = Before; Added < After; ++Added)
@@ -97,4 +122,47 @@ int TClientData::AddLink(std::string URL, const std::string& PostData,
     if ((After > Before || Restored) && !FPreparing && OnNewFileAdded)
         OnNewFileAdded(*this);
     return Position;
+}
+
+int TClientData::AddGuess(TGuessLedger::TGuess Guess) {
+    if (!GuessWorthRequesting(Guess.URL))
+        return -1;
+    switch (FGuesses.Judge(Guess.Script)) {
+    case TGuessLedger::TVerdict::Drop:
+        return -1;
+    case TGuessLedger::TVerdict::Hold:
+        FGuesses.Hold(std::move(Guess));
+        return -1;
+    case TGuessLedger::TVerdict::Take:
+        break;
+    }
+    const int Before = FFileList.Count();
+    const int Script = Guess.Script;
+    // Taken in as any link; its record keeps the flag that marks a guess.
+    const int Position = TakeLink(std::move(Guess.URL), Guess.PostData, Guess.ActionName,
+                                  Guess.Flags, Guess.Mode, Script, std::move(Guess.LocalName));
+    if (Position >= Before)
+        FGuesses.Taken(Script, Position);
+    return Position;
+}
+
+void TClientData::GuessAnswered(int Index, TDownloadState State) {
+    if (!FGuesses.Waits(Index))
+        return;
+    // A file the server refused by its answer (too large, of a type not
+    // wanted) or sent elsewhere is there all the same.
+    const bool Found = State == TDownloadState::Success || State == TDownloadState::TooLarge ||
+                       State == TDownloadState::TooSmall || State == TDownloadState::TooOld ||
+                       State == TDownloadState::WrongType || State == TDownloadState::FilteredOut ||
+                       State == TDownloadState::LocationChange;
+    const TGuessLedger::TAnswer Answer = FGuesses.Answered(Index, Found);
+    if (!Found)
+        Log("Guess not found: " + RecordURL(Index));
+    if (Answer.GaveUp)
+        Log("Names in " + RecordURL(Answer.Script) +
+            " no longer taken: " + std::to_string(TGuessLedger::MaxFailures) +
+            " failed, none found; " + std::to_string(Answer.Dropped) + " held back dropped");
+    const int Script = Answer.Script;
+    while (std::optional<TGuessLedger::TGuess> Next = FGuesses.NextToTake(Script))
+        AddGuess(std::move(*Next));
 }

@@ -198,7 +198,10 @@ void TClientData::ProcessResult(const TDownloadResult& Result) {
         break;
     }
     NoteCandidate(*Item);
+    const bool Answered = Item->Retries() == -1;
     FFileList.ReleaseItem(Item);
+    if (Answered)
+        GuessAnswered(Index, State);
 
     // What follows may abort the client's transfers, whose results come
     // back here at once: the record above is released first.

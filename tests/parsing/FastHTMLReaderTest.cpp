@@ -276,7 +276,7 @@ TEST(FastHTMLReader, ScriptFilesGiveOneListOfStrings) {
     ASSERT_EQ(Parser.Tags.Count(), 1);
     EXPECT_EQ(Values(Parser.Tags.Items(0)), (std::vector<std::string>{"string", "hello"}));
     // No "<" handling in a script file: markup in it is just text.
-    Parser.ReadHTMLString("'a' </script> \"b\"", TFastHTMLParser::KindScript);
+    Parser.ReadHTMLString("'a' </script>\n\"b\"", TFastHTMLParser::KindScript);
     EXPECT_EQ(Values(Parser.Tags.Items(0)), (std::vector<std::string>{"a", "b"}));
 }
 

@@ -13,8 +13,10 @@ using testsupport::TFoundLink;
 using testsupport::TStripSite;
 
 constexpr uint8_t NoParse = TLinkFlag::NoParse;
-// A script's other names are read only when their answer is a page.
-constexpr uint8_t ScriptNoParse = NoParse | TLinkFlag::ReadIfPage;
+// Every name a script holds is a guess; its pages are read for links, its
+// other names only when their answer is a page.
+constexpr uint8_t ScriptPage = TLinkFlag::Guess;
+constexpr uint8_t ScriptNoParse = NoParse | TLinkFlag::ReadIfPage | TLinkFlag::Guess;
 
 struct TFindCase {
     std::string Input;
@@ -32,8 +34,8 @@ TEST(FastStripFindTest, NavigationAndFlags) {
         // A page a script names is read for links; other files it names are
         // read only when they answer with a page.
         {R"(<script>x = "s.html"; y = "t.HTM"; z = "i.png";</script>)",
-         {{"http://site.test/s.html", "s.html", false, 0},
-          {"http://site.test/t.HTM", "t.HTM", false, 0},
+         {{"http://site.test/s.html", "s.html", false, ScriptPage},
+          {"http://site.test/t.HTM", "t.HTM", false, ScriptPage},
           {"http://site.test/i.png", "i.png", false, ScriptNoParse}}},
         {R"~(<p style="background:url(u.png)">)~",
          {{"http://site.test/u.png", "u.png", false, NoParse}}},
@@ -116,7 +118,7 @@ TEST(FastStripFindTest, ProtectedLinksOfAnEarlierRunAreReadAsTheirAddresses) {
         EXPECT_EQ(Site.Find("<img src=\"" + Value + "\">"), Expected) << Value;
         // A page a script names is read for links.
         if (!Expected.empty())
-            Expected.back().Flags = File.ends_with(".html") ? 0 : ScriptNoParse;
+            Expected.back().Flags = File.ends_with(".html") ? ScriptPage : ScriptNoParse;
         EXPECT_EQ(Site.Find("<script>x = \"" + Value + "\";</script>"), Expected) << Value;
     }
 }

@@ -91,7 +91,8 @@ const std::vector<TAgainCase> Cases = {
      R"(<script>a("x.gif</script><p>after</p>)",
      {},
      0,
-     R"(<script>a("http://site.test/x.gif</script><p>after</p>)",
+     // A name of no stored file stays as the script had it.
+     R"(<script>a("x.gif</script><p>after</p>)",
      ""},
 };
 

@@ -340,7 +340,9 @@ void TPanelBack::FillGrids() {
                 NewFiles.push_back(Files.back());
             }
         }
-        if (IsErrorState(Item->Status())) {
+        // A name a script held that the site turned out not to have is no
+        // broken link of the site.
+        if (IsErrorState(Item->Status()) && (Item->FileFlags() & TFileFlag::Guess) == 0) {
             TErrorRow Error{Index, Item->URL(), Item->StatusCode(), {}, Item->SocketError(), {}};
             GetDownloadStateText(Item->Status(), Error.StatusCode, Error.SocketError, Error.State,
                                  Error.Reason);
