@@ -28,6 +28,9 @@ void TLog::Add(std::string_view Msg) noexcept {
                 FOpenedThisRun && std::filesystem::exists(FFileName, Error) && !Error;
             FFile.clear();
             if (!Append) {
+                if (FKeepBackup && !FOpenedThisRun) {
+                    KeepBackup();
+                }
                 // Emptied first, then held in append mode: a file kept open
                 // still writes at its end when someone empties it meanwhile.
                 std::ofstream(FFileName, std::ios::binary | std::ios::trunc).close();
@@ -71,6 +74,19 @@ void TLog::SetCloseAfterWrite(bool Value) {
     FCloseAfterWrite = Value;
 }
 
+void TLog::SetKeepBackup(bool Value) {
+    const std::lock_guard<std::mutex> Guard(FLock);
+    FKeepBackup = Value;
+}
+
+void TLog::KeepBackup() noexcept {
+    std::error_code Error;
+    if (std::filesystem::is_regular_file(FFileName, Error) &&
+        std::filesystem::file_size(FFileName, Error) > 0 && !Error) {
+        std::filesystem::rename(FFileName, FFileName + ".1", Error);
+    }
+}
+
 std::string TLog::LastMessage() const {
     const std::lock_guard<std::mutex> Guard(FLock);
     return FLastMessage;
@@ -97,6 +113,7 @@ TLog& GetLog() {
         // Kept open: many lines come from busy paths, and an open, write and
         // close per line costs three system calls instead of one.
         Made->SetCloseAfterWrite(false);
+        Made->SetKeepBackup(true);
         return Made;
     }();
     return *Log;
