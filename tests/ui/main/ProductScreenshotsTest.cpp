@@ -1,3 +1,5 @@
+#include "tests/ui/main/DownloadsFixture.h"
+
 #include "engine/DLEngine.h"
 #include "foundation/GlobalOptions.h"
 #include "foundation/Globals.h"
@@ -61,17 +63,7 @@ void ServeManual(HttpTestSite& Web) {
 // The main window as a user sees it: a downloaded site on the Files tab,
 // at the size of a first start on a 1600 x 1000 screen, and the status
 // window at its first size during a download (the README shows them).
-TEST(ProductScreenshots, FilesTabAndStatusWindow) {
-    InitializeGlobals();
-    if (const char* Resources = std::getenv("TARNWICK_RESOURCES"))
-        ProgramFolder = std::string(Resources) + "/";
-    DataFolder = MakeTempFolder("data");
-    DefaultRoot = MakeTempFolder("sites");
-    GlobalsFileName = DataFolder + "Globals.dat";
-    Paralel = 4;
-
-    HttpTestServer Server;
-    HttpTestSite Web(Server);
+TEST_F(DownloadsTest, ScreenshotsOfTheFilesTabAndTheStatusWindow) {
     ServeManual(Web);
     // Map pages that stop part way, so the slots stay busy at known shares.
     std::string Atlas = "<html><body>";
@@ -87,25 +79,16 @@ TEST(ProductScreenshots, FilesTabAndStatusWindow) {
     }
     Web.Set("/atlas/index.html", Atlas + "</body></html>");
 
-    TRecordedMessages Boxes;
-    TMainForm Form(Boxes);
+    TMainForm& Form = MakeForm();
     Form.resize(TMainForm::FirstStartSize(QSize(1600, 1000)));
     Form.show();
     TSiteList& List = Form.SiteList();
-    const auto Add = [&](const char* Name, const std::string& Address) {
-        TSite* Site = List.AddSite();
-        Site->SetName(Name);
-        Site->SetFolder(DefaultRoot + Name + "/");
-        Site->SetStartURL(Address);
-        Site->SetSchWhen(1);
-        List.AddSiteNode(List.SiteTree(), List.SiteTree().First(), Site);
-        return Site;
-    };
-    TSite* Manual = Add("Library manual", Server.Url("/index.html"));
-    TSite* Town = Add("Town atlas", Server.Url("/atlas/index.html"));
+    TSite* Manual = &AddSite("Library manual");
+    TSite* Town = &AddSite("Town atlas");
+    Town->SetStartURL(Server.Url("/atlas/index.html"));
 
     ASSERT_TRUE(Form.DoGo(Manual, false, false));
-    ASSERT_TRUE(RunEventLoopUntil([&] { return Form.Engine().GetSiteCount() == 0; }));
+    ASSERT_TRUE(WaitUntilIdle());
     Form.StatusWindow().hide();
     Form.SelectNode(TSiteList::FindSiteNode(List.SiteTree(), Manual));
     TContentArea& Content = *Form.Content();
@@ -131,7 +114,7 @@ TEST(ProductScreenshots, FilesTabAndStatusWindow) {
     RunEventLoopFor(300ms);
     SaveShot(Form.StatusWindow(), "status-window.png");
     Form.Engine().QuickPauseAll();
-    ASSERT_TRUE(RunEventLoopUntil([&] { return Form.Engine().GetSiteCount() == 0; }));
+    ASSERT_TRUE(WaitUntilIdle());
 }
 
 } // namespace
