@@ -30,6 +30,9 @@ void TLog::Add(std::string_view Msg) noexcept {
                 FOpenedThisRun && std::filesystem::exists(FFileName, Error) && !Error;
             FFile.clear();
             if (!Append) {
+                if (FKeepBackup && !FOpenedThisRun) {
+                    KeepBackup();
+                }
                 // Emptied first, then held in append mode: a file kept open
                 // still writes at its end when someone empties it meanwhile.
                 std::ofstream(FFileName, std::ios::binary | std::ios::trunc).close();
@@ -73,6 +76,19 @@ void TLog::SetCloseAfterWrite(bool Value) {
     FCloseAfterWrite = Value;
 }
 
+void TLog::SetKeepBackup(bool Value) {
+    const std::lock_guard<std::mutex> Guard(FLock);
+    FKeepBackup = Value;
+}
+
+void TLog::KeepBackup() noexcept {
+    std::error_code Error;
+    if (std::filesystem::is_regular_file(FFileName, Error) &&
+        std::filesystem::file_size(FFileName, Error) > 0 && !Error) {
+        std::filesystem::rename(FFileName, FFileName + ".1", Error);
+    }
+}
+
 std::string TLog::LastMessage() const {
     const std::lock_guard<std::mutex> Guard(FLock);
     return FLastMessage;
@@ -102,6 +118,7 @@ TLog& GetLog() {
         // Many lines carry an address, and an address may carry a password:
         // from the first line on, no such password is written.
         Made->SetFilter(WithoutAddressPasswords);
+        Made->SetKeepBackup(true);
         return Made;
     }();
     return *Log;

@@ -32,6 +32,11 @@ public:
     // while the program runs is created again on the next line.
     void SetCloseAfterWrite(bool Value);
 
+    // Keep the file of the run before as one backup, the file name followed
+    // by ".1", when the first line of this run starts the file afresh; the
+    // backup of the run before that is dropped. Off by default.
+    void SetKeepBackup(bool Value);
+
     // What every line passes through before it is kept or written, so that
     // secrets stay out of the log; empty (the default) keeps lines as given.
     void SetFilter(std::function<std::string(std::string_view)> Filter);
@@ -41,6 +46,8 @@ public:
 
 private:
     void Close() noexcept;
+    // Moves a non-empty file to the backup name; a failure is ignored.
+    void KeepBackup() noexcept;
 
     mutable std::mutex FLock;
     std::string FFileName;
@@ -48,11 +55,13 @@ private:
     std::function<std::string(std::string_view)> FFilter;
     std::ofstream FFile;
     bool FCloseAfterWrite = true;
+    bool FKeepBackup = false;
     bool FIsOpen = false;
     bool FOpenedThisRun = false;
 };
 
 // The process-wide event log, created on first use. It has no file until the
 // data folder is known and its file name is set there, so it never writes
-// beside the executable.
+// beside the executable. It keeps the log of the run before as "Log.log.1",
+// so what led up to a crash is still there after the restart.
 TLog& GetLog();

@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TApplication Application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
-    QApplication::setApplicationDisplayName(QString::fromLatin1(ProductName));
+    // No display name: Qt would append it to every window's title, and the
+    // main window's title names the product already.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(ProductName));
     QApplication::setWindowIcon(
         QIcon(QString::fromStdString(platform::ProgramFolder() + "pictures/Quillfen.png")));

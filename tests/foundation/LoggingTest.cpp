@@ -106,6 +106,35 @@ TEST(Logging, TheProcessLogMasksAddressPasswordsFromItsFirstLine) {
     EXPECT_EQ(Own.LastMessage(), "http://bob:s3cr3tpw@site.test/");
 }
 
+// The process log keeps the run before as one backup, so the lines that led
+// up to a crash survive the restart; a plain log does not.
+TEST(Logging, TheProcessLogKeepsTheRunBeforeAsOneBackup) {
+    const std::string Folder = testsupport::MakeTempFolder();
+    const std::string Name = Folder + "Log.log";
+    std::ofstream(Name) << "run 1\r\n";
+    TLog& Log = GetLog();
+    Log.SetFileName(Name);
+    Log.Add("run 2");
+    Log.Add("run 2 again");
+    EXPECT_EQ(ReadFile(Name + ".1"), "run 1\r\n");
+    EXPECT_EQ(ReadFile(Name), "run 2\r\nrun 2 again\r\n");
+    // The next run: the backup holds run 2, and there is only one backup.
+    Log.SetFileName("");
+    Log.SetFileName(Name);
+    Log.Add("run 3");
+    EXPECT_EQ(ReadFile(Name + ".1"), "run 2\r\nrun 2 again\r\n");
+    EXPECT_EQ(ReadFile(Name), "run 3\r\n");
+    EXPECT_FALSE(std::filesystem::exists(Name + ".2"));
+    Log.SetFileName("");
+
+    const std::string Plain = Folder + "filterlog.log";
+    std::ofstream(Plain) << "old\r\n";
+    TLog Trace;
+    Trace.SetFileName(Plain);
+    Trace.Add("new");
+    EXPECT_FALSE(std::filesystem::exists(Plain + ".1"));
+}
+
 TEST(Logging, LinesFromSeveralThreadsNeverInterleave) {
     const std::string Name = testsupport::MakeTempFolder() + "Log.log";
     TLog Log;

@@ -116,6 +116,8 @@ void TPanelBack::SetupGrid(TUltimateGrid* Grid, int Kind) {
         Grid->SetColTitle(Col, std::string(Columns[Col].Title));
         Grid->SetColFormat(Col, std::string(Columns[Col].Format));
     }
+    // The address column takes the width a wide window leaves.
+    Grid->SetStretchColumn(Kind == gkSites ? 1 : Kind == gkErrors ? 0 : fcRemoteFile);
     if (Kind == gkFiles || Kind == gkWhatsNew) {
         Grid->ColumnInfo(fcName)->Flags = TColumnInfo::HotLink;
         connect(Grid, &TUltimateGrid::OnHotLink, this,
@@ -365,6 +367,11 @@ void TPanelBack::FillGrids() {
     for (TUltimateGrid* Grid : Grids) {
         if (Grid != nullptr) {
             Grid->EndUpdate();
+            // Until the user sizes the columns, they fit what they show (a
+            // column of long texts up to some forty characters).
+            if (Grid->VisibleRowCount() > 0 && !Grid->ColumnsSized()) {
+                Grid->FitColumnsToContent(Grid->fontMetrics().averageCharWidth() * 40);
+            }
         }
     }
 }

@@ -87,6 +87,9 @@ void TCustomGrid2::ChangeSize(int NewColCount, int NewRowCount) {
     FRowHeights.resize(static_cast<std::size_t>(NewRowCount), FDefaultRowHeight);
     FFixedCols = std::min(FFixedCols, NewColCount - 1);
     FFixedRows = std::min(FFixedRows, NewRowCount - 1);
+    if (FStretchCol >= NewColCount) {
+        FStretchCol = -1;
+    }
     ClampCurrent();
     ExtentsChanged();
 }
@@ -144,10 +147,60 @@ int TCustomGrid2::ColWidths(int ACol) const {
 void TCustomGrid2::SetColWidths(int ACol, int Value) {
     CheckIndex(ACol, ColCount());
     int& Width = FColWidths[static_cast<std::size_t>(ACol)];
-    if (Width != Value) {
+    if (ACol == FStretchCol) {
+        FStretchBase = std::max(Value, 0);
+        Width = FStretchBase;
+        FitStretchCol();
+        ExtentsChanged();
+    } else if (Width != Value) {
         Width = std::max(Value, 0);
+        FitStretchCol();
         ExtentsChanged();
     }
+}
+
+int TCustomGrid2::GivenColWidth(int ACol) const {
+    return ACol == FStretchCol ? FStretchBase : ColWidths(ACol);
+}
+
+void TCustomGrid2::SetStretchCol(int ACol) {
+    if (ACol == FStretchCol) {
+        return;
+    }
+    if (FStretchCol >= 0) {
+        FColWidths[static_cast<std::size_t>(FStretchCol)] = FStretchBase;
+    }
+    FStretchCol = ACol >= FFixedCols && ACol < ColCount() ? ACol : -1;
+    if (FStretchCol >= 0) {
+        FStretchBase = FColWidths[static_cast<std::size_t>(FStretchCol)];
+        FitStretchCol();
+    }
+    ExtentsChanged();
+}
+
+bool TCustomGrid2::FitStretchCol() {
+    if (FStretchCol < 0) {
+        return false;
+    }
+    const TGridOptions Lines = goFixedVertLine | goVertLine;
+    const int Line = (FOptions & Lines) ? FGridLineWidth : 0;
+    int Others = 0;
+    for (int I = 0; I < ColCount(); ++I) {
+        if (I != FStretchCol) {
+            Others += FColWidths[static_cast<std::size_t>(I)] + Line;
+        }
+    }
+    const int Width = std::max(FStretchBase, viewport()->width() - Others - Line);
+    int& Current = FColWidths[static_cast<std::size_t>(FStretchCol)];
+    if (Current == Width) {
+        return false;
+    }
+    Current = Width;
+    return true;
+}
+
+int TCustomGrid2::ContentWidth(int) const {
+    return 0;
 }
 
 int TCustomGrid2::RowHeights(int ARow) const {
@@ -433,7 +486,21 @@ void TCustomGrid2::SetTopRow(int Value) {
 
 void TCustomGrid2::resizeEvent(QResizeEvent* Event) {
     QAbstractScrollArea::resizeEvent(Event);
+    FitStretchCol();
     UpdateScrollBars();
+}
+
+bool TCustomGrid2::viewportEvent(QEvent* Event) {
+    // A scroll bar that comes or goes changes the width left for the
+    // stretch column.
+    if (Event->type() == QEvent::Resize && !FFittingStretch) {
+        FFittingStretch = true;
+        if (FitStretchCol()) {
+            ExtentsChanged();
+        }
+        FFittingStretch = false;
+    }
+    return QAbstractScrollArea::viewportEvent(Event);
 }
 
 void TCustomGrid2::ClampInView(const TGridCoord& Coord) {
@@ -525,6 +592,13 @@ void TCustomGrid2::MoveColumn(int FromIndex, int ToIndex) {
         return;
     }
     MoveItem(FColWidths, FromIndex, ToIndex);
+    if (FStretchCol == FromIndex) {
+        FStretchCol = ToIndex;
+    } else if (FromIndex < FStretchCol && ToIndex >= FStretchCol) {
+        --FStretchCol;
+    } else if (FromIndex > FStretchCol && ToIndex <= FStretchCol && FStretchCol >= 0) {
+        ++FStretchCol;
+    }
     ColumnMoved(FromIndex, ToIndex);
     ExtentsChanged();
 }

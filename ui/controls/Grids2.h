@@ -103,7 +103,18 @@ public:
     int DefaultRowHeight() const { return FDefaultRowHeight; }
     void SetDefaultRowHeight(int Value);
     int ColWidths(int ACol) const;
+    // For the stretch column the value given becomes its least width.
     void SetColWidths(int ACol, int Value);
+    // The column (a display index) that takes the width the others leave
+    // in the window, never less than the width last given to it; -1 for
+    // none. It follows its column when columns move.
+    int StretchCol() const { return FStretchCol; }
+    void SetStretchCol(int ACol);
+    // The width a column was given, by the program or by the user's sizing,
+    // before any stretching: what a layout keeps.
+    int GivenColWidth(int ACol) const;
+    // The user sized a column (by dragging or double-clicking its border).
+    bool UserSizedColumns() const { return FUserSizedColumns; }
     int RowHeights(int ARow) const;
     void SetRowHeights(int ARow, int Value);
     int GridLineWidth() const { return FGridLineWidth; }
@@ -191,6 +202,9 @@ protected:
     virtual bool BeginColumnDrag(int& Origin, int& Destination, const QPoint& MousePoint);
     // The mouse cursor over a point of the viewport while no button is down.
     virtual Qt::CursorShape CursorAt(const QPoint& Point) const;
+    // The width that shows all of column ACol; 0 when the grid cannot tell.
+    // A double click on the column's right border fits it to this width.
+    virtual int ContentWidth(int ACol) const;
 
     // Sets the heights of the rows from First on to HeightOf(row) at once,
     // laying the grid out once instead of after every row.
@@ -206,6 +220,7 @@ protected:
 
     void paintEvent(QPaintEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    bool viewportEvent(QEvent* Event) override;
     void scrollContentsBy(int DX, int DY) override;
     void keyPressEvent(QKeyEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
@@ -250,6 +265,8 @@ private:
     void ClampCurrent();
     void ExtentsChanged();
     void UpdateBgOffsets();
+    // Widens the stretch column to the width left; true when it changed.
+    bool FitStretchCol();
 
     // Painting.
     void DrawLines(QPainter& Canvas, const TDrawInfo& Info);
@@ -276,6 +293,10 @@ private:
     void ScrollTimerTick();
 
     std::vector<int> FColWidths;
+    int FStretchCol = -1;
+    bool FUserSizedColumns = false;
+    int FStretchBase = 0;
+    bool FFittingStretch = false;
     std::vector<int> FRowHeights;
     int FFixedCols = 1;
     int FFixedRows = 1;

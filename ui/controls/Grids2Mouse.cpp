@@ -85,6 +85,7 @@ void TCustomGrid2::TrackSizing(const QPoint& Point) {
     const int NewSize = (Columns ? Point.x() : Point.y()) + FSizing.Offset - FSizing.Start;
     if (NewSize > 1) {
         if (Columns) {
+            FUserSizedColumns = true;
             SetColWidths(FSizing.Index, NewSize);
         } else {
             SetRowHeights(FSizing.Index, NewSize);
@@ -286,8 +287,17 @@ void TCustomGrid2::mouseDoubleClickEvent(QMouseEvent* Event) {
     if (FGridState != TGridState::gsNormal) {
         return;
     }
-    // A double click on a border sizes, like a single press there.
+    // A double click on a column's border fits the column to its content,
+    // as the platform's lists do; on a row's border it sizes, like a single
+    // press there.
     const TSizingHit Hit = CalcSizingState(Point);
+    if (Hit.State == TGridState::gsColSizing) {
+        if (const int Width = ContentWidth(Hit.Index); Width > 0) {
+            FUserSizedColumns = true;
+            SetColWidths(Hit.Index, Width);
+            return;
+        }
+    }
     if (Hit.State != TGridState::gsNormal) {
         StartSizing(Hit, Event->button());
         return;

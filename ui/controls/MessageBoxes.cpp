@@ -93,7 +93,7 @@ void TScreenMessageBoxes::ShowNext() {
     Pending Next = std::move(FQueue.front());
     FQueue.pop_front();
 
-    auto* Box = new QMessageBox(IconOf(Next.Message.Kind), QApplication::applicationDisplayName(),
+    auto* Box = new QMessageBox(IconOf(Next.Message.Kind), QStringLiteral("Quillfen"),
                                 QString::fromStdString(Next.Message.Text),
                                 ButtonsOf(Next.Message.Buttons), FParent.data());
     Box->setTextFormat(Qt::PlainText);

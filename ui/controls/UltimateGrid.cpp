@@ -50,6 +50,19 @@ void TUltimateGrid::SetColCount(int Value) {
         }
     }
     TCustomGrid2::SetColCount(Value);
+    ApplyStretch();
+}
+
+void TUltimateGrid::SetStretchColumn(int Logical) {
+    FStretchLogical = Logical;
+    ApplyStretch();
+}
+
+void TUltimateGrid::ApplyStretch() {
+    const auto Found = std::find(FColMap.begin(), FColMap.end(), FStretchLogical);
+    SetStretchCol(FStretchLogical < 0 || Found == FColMap.end()
+                      ? -1
+                      : static_cast<int>(Found - FColMap.begin()));
 }
 
 void TUltimateGrid::SetRowHeight(int Value) {

@@ -98,6 +98,14 @@ public:
     void SetColFormat(int ACol, const std::string& Value);
     // The logical column at a display position.
     int ColMap(int DisplayCol) const;
+    // The logical column that takes the width the others leave; -1 for
+    // none.
+    void SetStretchColumn(int Logical);
+    // The widths come from a saved layout or from the user.
+    bool ColumnsSized() const { return FLayoutRead || UserSizedColumns(); }
+    // Fits every column but the stretch column to its content, at most
+    // MaxWidth pixels wide.
+    void FitColumnsToContent(int MaxWidth);
     TUGCells& Store() { return FCells; }
 
     // The selection with its rows as storage indexes (-1 where the
@@ -139,6 +147,7 @@ protected:
     bool SelectCell(int ACol, int ARow) override;
     void ColumnMoved(int FromIndex, int ToIndex) override;
     Qt::CursorShape CursorAt(const QPoint& Point) const override;
+    int ContentWidth(int ACol) const override;
 
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseMoveEvent(QMouseEvent* Event) override;
@@ -154,6 +163,8 @@ private:
     int StoredRowOf(int Line) const;
     void HotLinkTest(const QPoint& Point);
     void DrawSortArrow(QPainter& Canvas, const QRect& Rect) const;
+    // Puts the stretch on the display column of the stretch column.
+    void ApplyStretch();
 
     TUGCells FCells;
     std::vector<int> FColMap;
@@ -164,6 +175,8 @@ private:
     int FSpanTextIndent = 0;
     bool FAutoSort = false;
     int FUpdateCount = 0;
+    int FStretchLogical = -1;
+    bool FLayoutRead = false;
     std::string FINIFile;
     std::string FINISection;
 

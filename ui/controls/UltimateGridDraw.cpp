@@ -56,6 +56,30 @@ std::string TUltimateGrid::CellText(int ACol, int ARow) const {
                          FFormats[static_cast<std::size_t>(Logical)]);
 }
 
+int TUltimateGrid::ContentWidth(int ACol) const {
+    if (ACol < 0 || ACol >= ColCount()) {
+        return 0;
+    }
+    const QFontMetrics Metrics(font());
+    const auto Advance = [&Metrics](const std::string& Text) {
+        return Metrics.horizontalAdvance(QString::fromStdString(Text));
+    };
+    int Widest = Advance(CellText(ACol, 0)) + (ACol == SortCol() ? ArrowRoom : 0);
+    for (int Line = 1; Line <= VisibleRowCount(); ++Line) {
+        Widest = std::max(Widest, Advance(CellText(ACol, Line)));
+    }
+    // The text's margins in the cell and a little air.
+    return Widest + 4 + 4;
+}
+
+void TUltimateGrid::FitColumnsToContent(int MaxWidth) {
+    for (int Col = 0; Col < ColCount(); ++Col) {
+        if (Col != StretchCol()) {
+            SetColWidths(Col, std::min(ContentWidth(Col), std::max(MaxWidth, 40)));
+        }
+    }
+}
+
 std::string TUltimateGrid::SpanTextOf(int ARow) const {
     const int Stored = StoredRowOf(ARow);
     return Stored < 0 ? std::string() : FCells.Rows(Stored)->SpanText.AsString();

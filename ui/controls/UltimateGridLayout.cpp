@@ -79,6 +79,8 @@ void TUltimateGrid::LoadLayout() {
         SetColWidths(I, Layout->Widths[static_cast<std::size_t>(I)]);
     }
     FColMap = Layout->Map;
+    ApplyStretch();
+    FLayoutRead = true;
     SetSortCol(Layout->SortCol);
     SetSortType(Layout->Ascending ? stAscending : stDescending);
     Invalidate();
@@ -91,7 +93,7 @@ void TUltimateGrid::SaveLayout() {
     platform::IniFile Ini(FINIFile);
     Ini.WriteInteger(FINISection, "Columns", ColCount());
     for (int I = 0; I < ColCount(); ++I) {
-        Ini.WriteInteger(FINISection, "ColWidth" + std::to_string(I), ColWidths(I));
+        Ini.WriteInteger(FINISection, "ColWidth" + std::to_string(I), GivenColWidth(I));
         Ini.WriteInteger(FINISection, "ColMap" + std::to_string(I), ColMap(I));
     }
     Ini.WriteInteger(FINISection, "SortCol", SortCol());

@@ -20,8 +20,7 @@ constexpr int BottomMargin = 15;
 TDeleteConfirm::TDeleteConfirm(QWidget* Parent)
     : QDialog(Parent),
       FSite(new QCheckBox(QStringLiteral("&Site details from the site list"), this)),
-      FFiles(
-          new QCheckBox(QStringLiteral("&Files which have been stripped to your hard disk"), this)),
+      FFiles(new QCheckBox(QStringLiteral("&The site's downloaded files"), this)),
       FWarning1(
           new QLabel(QStringLiteral("WARNING: All sites and categories inder the selected"), this)),
       FWarning2(new QLabel(QStringLiteral("category will also be deleted."), this)),

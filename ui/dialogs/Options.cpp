@@ -228,7 +228,7 @@ QWidget* TOptions::CreateQueuedPage() {
 
 QWidget* TOptions::CreateGeneralPage() {
     auto* Page = new QWidget(this);
-    FRecycle = Check(Page, "Recycle", "&Deleted items go to the recycle bin");
+    FRecycle = Check(Page, "Recycle", "&Deleted items go to the trash");
     FNotify = Check(Page, "Notify", "Send windows file notify messages");
     FRefererSiteloom = Radio(Page, "RefererSiteloom", "Quillfen");
     FRefererIE = Radio(Page, "RefererIE", "Internet Explorer");
@@ -239,6 +239,9 @@ QWidget* TOptions::CreateGeneralPage() {
     FTrayNote = Named(new QLabel(Page), "TrayNote");
     FTrayNote->setWordWrap(true);
     FTrayNote->hide();
+    // Linux file managers watch the disk themselves: the box would do
+    // nothing, so it is not shown; the option keeps its stored value.
+    FNotify->hide();
     FShowDeals = Check(Page, "ShowDeals", "Show Daily Deals");
     auto* Layout = new QVBoxLayout(Page);
     Layout->addWidget(FRecycle);

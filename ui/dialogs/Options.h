@@ -192,4 +192,5 @@ private:
     QCheckBox* FShowDeals;
     // The tray option as read, kept while the desktop has no tray.
     bool FShowInTrayRead = false;
+    bool FShowDealsRead = false;
 };

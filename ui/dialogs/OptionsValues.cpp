@@ -126,7 +126,10 @@ void TOptions::Load() {
                             : QStringLiteral("This desktop has no system tray: the program "
                                              "closes instead of going to the tray."));
     FTrayNote->setVisible(!Tray);
-    FShowDeals->setChecked(::ShowDeals);
+    // The offer cannot be used: its greyed box shows unticked, and the
+    // option keeps the value it was read with.
+    FShowDeals->setChecked(false);
+    FShowDealsRead = ::ShowDeals;
 
     UseProxyClick();
     UseDialUpClick();
@@ -230,7 +233,7 @@ bool TOptions::Apply() {
     ::CustomReferer = Text(FRefererText);
     // A greyed box keeps the option as it was read.
     ::ShowInTray = FShowInTray->isEnabled() ? FShowInTray->isChecked() : FShowInTrayRead;
-    ::ShowDeals = FShowDeals->isChecked();
+    ::ShowDeals = FShowDeals->isEnabled() ? FShowDeals->isChecked() : FShowDealsRead;
     return true;
 }
 

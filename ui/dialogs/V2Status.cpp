@@ -2,24 +2,28 @@
 
 #include "engine/DLEngine.h"
 #include "foundation/DateUtil.h"
+#include "foundation/GlobalLocations.h"
 #include "foundation/Logging.h"
+#include "platform/IniFile.h"
 #include "platform/ReadFile.h"
 #include "platform/SafeFile.h"
 #include "ui/controls/EngineViewWidgets.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QResizeEvent>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -35,6 +39,10 @@ QTableWidget* MakeGrid(QWidget* Parent, const char* Name, const QStringList& Tit
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setFocusPolicy(Qt::NoFocus);
+    // The file column, the last, takes the width the others leave; an
+    // address too long for it keeps its server and its file name.
+    Grid->horizontalHeader()->setStretchLastSection(true);
+    Grid->setTextElideMode(Qt::ElideMiddle);
     return Grid;
 }
 
@@ -43,6 +51,33 @@ QLabel* MakeLabel(QWidget* Parent, const char* Name) {
     Label->setObjectName(QString::fromLatin1(Name));
     return Label;
 }
+
+// A figure the engine keeps current, after its caption; both explain it in
+// their tooltip.
+void AddFigure(QHBoxLayout* Row, QLabel* Figure, const QString& Caption, const QString& Tip) {
+    auto* Label = new QLabel(Caption, Figure->parentWidget());
+    Label->setObjectName(Figure->objectName() + QStringLiteral("Caption"));
+    Label->setBuddy(Figure);
+    Label->setToolTip(Tip);
+    Figure->setToolTip(Tip);
+    Figure->setMinimumWidth(Figure->fontMetrics().horizontalAdvance(QStringLiteral("000.0 MB")));
+    Row->addWidget(Label);
+    Row->addWidget(Figure);
+}
+
+// The figures of a transfer page: bytes received, files found, files left.
+void AddFigures(QHBoxLayout* Row, QLabel* Bytes, QLabel* Files, QLabel* ToDo, bool Site) {
+    const QString Of =
+        Site ? QStringLiteral(" of the selected site") : QStringLiteral(" of all running sites");
+    AddFigure(Row, Bytes, QStringLiteral("Received:"), QStringLiteral("Bytes received") + Of);
+    AddFigure(Row, Files, QStringLiteral("Files found:"),
+              QStringLiteral("Files found so far") + Of);
+    AddFigure(Row, ToDo, QStringLiteral("Files left:"),
+              QStringLiteral("Files found but not yet downloaded") + Of);
+}
+
+// Where the window's place is kept in the options file.
+const std::string PlacementSection = "StatusWindow";
 
 QPushButton* MakeButton(QWidget* Parent, const char* Name, const QString& Caption) {
     auto* Button = new QPushButton(Caption, Parent);
@@ -107,15 +142,17 @@ TV2Status::TV2Status(QWidget* MainWindow, std::string Folder)
     for (QPushButton* Button : FDetails)
         connect(Button, &QPushButton::clicked, this, &TV2Status::DetailsClick);
 
-    FDesignSize = QSize(380, 230);
+    // Large enough for every column's heading and a useful part of each
+    // address at the design font, larger with a larger font.
+    FDesignSize = QSize(Scaled(640), Scaled(360));
     resize(FDesignSize);
-    setMinimumSize(FDesignSize);
+    // Smaller still shows a few transfers.
+    setMinimumSize(Scaled(380), Scaled(230));
     FThreadsGrid->setColumnWidth(0, Scaled(100));
     FThreadsGrid->setColumnWidth(1, Scaled(45));
     FThreadsGrid->setColumnWidth(2, Scaled(30));
     FSiteGrid->setColumnWidth(0, Scaled(45));
     FSiteGrid->setColumnWidth(1, Scaled(30));
-    FitFileColumns();
 
     FThreadsGridView = std::make_unique<TTableGridView>(FThreadsGrid);
     FSiteGridView = std::make_unique<TTableGridView>(FSiteGrid);
@@ -137,6 +174,7 @@ TV2Status::TV2Status(QWidget* MainWindow, std::string Folder)
 }
 
 TV2Status::~TV2Status() {
+    SavePlacement();
     ReleaseEngine();
 }
 
@@ -157,11 +195,13 @@ QWidget* TV2Status::MakeThreadsPage() {
                             {QStringLiteral("Site"), QStringLiteral("Attempt"), QStringLiteral("%"),
                              QStringLiteral("File")});
     auto* Top = new QHBoxLayout;
-    Top->addWidget(new QLabel(QStringLiteral("Threads:"), Page));
+    auto* ThreadsLabel = new QLabel(QStringLiteral("Threads:"), Page);
+    ThreadsLabel->setBuddy(FThreads);
+    FThreads->setToolTip(QStringLiteral("Number of files downloaded at the same time"));
+    Top->addWidget(ThreadsLabel);
     Top->addWidget(FThreads);
-    Top->addWidget(FBytesRcvd);
-    Top->addWidget(FFiles);
-    Top->addWidget(FToDo);
+    Top->addSpacing(8);
+    AddFigures(Top, FBytesRcvd, FFiles, FToDo, false);
     Top->addStretch();
     LayOutTransferPage(Page, Top, {FPause, FPauseParse, FDetails[0]}, FThreadsGrid);
     return Page;
@@ -183,9 +223,7 @@ QWidget* TV2Status::MakeSitesPage() {
                          {QStringLiteral("Attempt"), QStringLiteral("%"), QStringLiteral("File")});
     auto* Top = new QHBoxLayout;
     Top->addWidget(FSite, 1);
-    Top->addWidget(FSiteBytesRcvd);
-    Top->addWidget(FSiteFiles);
-    Top->addWidget(FSiteToDo);
+    AddFigures(Top, FSiteBytesRcvd, FSiteFiles, FSiteToDo, true);
     LayOutTransferPage(Page, Top, {FSitePause, FSitePauseParse, FDetails[1]}, FSiteGrid);
     return Page;
 }
@@ -350,7 +388,7 @@ void TV2Status::ClearList(QPlainTextEdit* List, const QPlainTextEdit* Other) {
 void TV2Status::DetailsClick() {
     const bool Expand = !FDetails[0]->text().startsWith(QLatin1Char('<'));
     if (Expand) {
-        resize(500, 310);
+        resize(ExpandedSize());
         FDetails[0]->setText(QStringLiteral("<< Details"));
         FDetails[1]->setText(QStringLiteral("<< Details"));
         FDetails[2]->setText(QStringLiteral("Collapse"));
@@ -364,9 +402,8 @@ void TV2Status::DetailsClick() {
     }
 }
 
-void TV2Status::resizeEvent(QResizeEvent* Event) {
-    QWidget::resizeEvent(Event);
-    FitFileColumns();
+QSize TV2Status::ExpandedSize() const {
+    return FDesignSize + QSize(Scaled(200), Scaled(120));
 }
 
 int TV2Status::Scaled(int Pixels) const {
@@ -376,18 +413,72 @@ int TV2Status::Scaled(int Pixels) const {
     return qRound(Pixels * std::max(1.0, Wide));
 }
 
-void TV2Status::FitFileColumns() {
-    // The file column takes what the others leave.
-    const int W = std::max(FThreadsGrid->width(), FSiteGrid->width());
-    // With the design font: W - 183 and W - 82.
-    const int Threads = FThreadsGrid->columnWidth(0) + FThreadsGrid->columnWidth(1) +
-                        FThreadsGrid->columnWidth(2) + 8;
-    const int Site = FSiteGrid->columnWidth(0) + FSiteGrid->columnWidth(1) + 7;
-    FThreadsGrid->setColumnWidth(3, std::max(30, W - Threads));
-    FSiteGrid->setColumnWidth(2, std::max(30, W - Site));
+QPoint TV2Status::BesidePosition(const QRect& MainFrame, const QSize& Frame, const QRect& Screen) {
+    // Right of the main window, else left of it; where neither fits, over
+    // its lower right corner, inside the screen.
+    const int Top = std::clamp(MainFrame.top(), Screen.top(),
+                               std::max(Screen.top(), Screen.bottom() + 1 - Frame.height()));
+    if (MainFrame.right() + 1 + Frame.width() <= Screen.right() + 1)
+        return {MainFrame.right() + 1, Top};
+    if (MainFrame.left() - Frame.width() >= Screen.left())
+        return {MainFrame.left() - Frame.width(), Top};
+    const int Left = std::max(Screen.left(),
+                              std::min(MainFrame.right() + 1, Screen.right() + 1) - Frame.width());
+    const int Lower = std::max(Screen.top(), std::min(MainFrame.bottom() + 1, Screen.bottom() + 1) -
+                                                 Frame.height());
+    return {Left, Lower};
+}
+
+void TV2Status::Place() {
+    FPlaced = true;
+    if (!GlobalsFileName.empty()) {
+        try {
+            const platform::IniFile Ini(GlobalsFileName);
+            if (Ini.ValueExists(PlacementSection, "Width")) {
+                const QRect Kept(Ini.ReadInteger(PlacementSection, "Left", x()),
+                                 Ini.ReadInteger(PlacementSection, "Top", y()),
+                                 Ini.ReadInteger(PlacementSection, "Width", width()),
+                                 Ini.ReadInteger(PlacementSection, "Height", height()));
+                // A place on a screen that is gone is no place.
+                const QScreen* Screen = QGuiApplication::screenAt(Kept.center());
+                if (Screen != nullptr) {
+                    resize(Kept.size().expandedTo(minimumSize()));
+                    move(Kept.topLeft());
+                    return;
+                }
+            }
+        } catch (const std::exception& Error) {
+            GetLog().Add(std::string("Status window place: ") + Error.what());
+        }
+    }
+    if (FMainWindow == nullptr || !FMainWindow->isVisible())
+        return;
+    const QScreen* Screen = FMainWindow->screen();
+    if (Screen == nullptr)
+        return;
+    // The frame around the window is about as wide as the main window's.
+    const QSize Frame = size() + (FMainWindow->frameGeometry().size() - FMainWindow->size());
+    move(BesidePosition(FMainWindow->frameGeometry(), Frame, Screen->availableGeometry()));
+}
+
+void TV2Status::SavePlacement() {
+    if (!FPlaced || GlobalsFileName.empty())
+        return;
+    try {
+        platform::IniFile Ini(GlobalsFileName);
+        Ini.WriteInteger(PlacementSection, "Left", x());
+        Ini.WriteInteger(PlacementSection, "Top", y());
+        Ini.WriteInteger(PlacementSection, "Width", width());
+        Ini.WriteInteger(PlacementSection, "Height", height());
+        Ini.UpdateFile();
+    } catch (const std::exception& Error) {
+        GetLog().Add(std::string("Status window place: ") + Error.what());
+    }
 }
 
 void TV2Status::showEvent(QShowEvent* Event) {
+    if (!FPlaced)
+        Place();
     QWidget::showEvent(Event);
     FPages->setCurrentIndex(ThreadsPage);
     if (FOnVisibleChange)
@@ -396,6 +487,7 @@ void TV2Status::showEvent(QShowEvent* Event) {
 
 void TV2Status::hideEvent(QHideEvent* Event) {
     QWidget::hideEvent(Event);
+    SavePlacement();
     if (FOnVisibleChange)
         FOnVisibleChange(false);
 }

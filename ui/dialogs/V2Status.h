@@ -71,11 +71,18 @@ public:
     QPushButton* PauseButton() const { return FPause; }
     QPushButton* SitePauseButton() const { return FSitePause; }
     QSize DesignSize() const { return FDesignSize; }
+    QSize ExpandedSize() const;
+
+    // Where the window (of frame size Frame) goes on its first showing:
+    // beside the main window's frame MainFrame on a screen whose free area
+    // is Screen, over the main window's lower right corner where there is
+    // no room beside it. Later showings keep the place the user gave it,
+    // kept in the options file across runs.
+    static QPoint BesidePosition(const QRect& MainFrame, const QSize& Frame, const QRect& Screen);
 
 protected:
     void showEvent(QShowEvent* Event) override;
     void hideEvent(QHideEvent* Event) override;
-    void resizeEvent(QResizeEvent* Event) override;
 
 private:
     QWidget* MakeThreadsPage();
@@ -88,7 +95,8 @@ private:
     void DetailsClick();
     void ShowIfMainVisible();
     int Scaled(int Pixels) const;
-    void FitFileColumns();
+    void Place();
+    void SavePlacement();
     void ReleaseEngine();
     // Hands the engine the views (Bind) or takes them back.
     void BindViews(TDLEngine& Engine, bool Bind);
@@ -100,6 +108,7 @@ private:
     TDateTime FAutoLogDate = 0;
     QSize FDesignSize;
     bool FIdle = true;
+    bool FPlaced = false;
     std::function<void(bool)> FOnVisibleChange;
     TDLEngine* FEngine = nullptr;
 

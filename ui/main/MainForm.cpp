@@ -27,6 +27,8 @@
 #include "ui/dialogs/V2Status.h"
 #include "ui/main/HelpPages.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QSplitter>
@@ -39,7 +41,15 @@
 
 TMainForm::TMainForm(TMessageBoxes& Boxes, QWidget* Parent) : QMainWindow(Parent), FBoxes(Boxes) {
     setObjectName(QStringLiteral("MainForm"));
-    resize(742, 846);
+    // A first start fits the window to the screen; later starts take the
+    // size the user left it at (LoadSettings).
+    if (const QScreen* Screen = QGuiApplication::primaryScreen()) {
+        const QRect Free = Screen->availableGeometry();
+        resize(FirstStartSize(Free.size()));
+        move(Free.center() - QPoint(width() / 2, height() / 2));
+    } else {
+        resize(DesignSize);
+    }
     FShownOnce = false;
     FFirstIdle = true;
 
@@ -105,6 +115,10 @@ TMainForm::TMainForm(TMessageBoxes& Boxes, QWidget* Parent) : QMainWindow(Parent
     CreateTray();
     setAcceptDrops(true);
     ConnectSiteFlows();
+}
+
+QSize TMainForm::FirstStartSize(const QSize& Screen) {
+    return QSize(Screen.width() * 2 / 3, Screen.height() * 2 / 3).boundedTo(DesignSize * 2);
 }
 
 TMainForm::~TMainForm() {

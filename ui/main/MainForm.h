@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSize>
 #include <QStringList>
 
 #include <functional>
@@ -77,6 +78,11 @@ class TMainForm : public QMainWindow {
 public:
     // The window's help topic.
     static constexpr int HelpContext = 15;
+    // The size the window was designed at.
+    static constexpr QSize DesignSize{742, 846};
+    // The size of a first start on a screen whose free area is Screen: two
+    // thirds of it, at most the design size doubled.
+    static QSize FirstStartSize(const QSize& Screen);
 
     // Boxes shows every message box of the window; it must outlive it.
     explicit TMainForm(TMessageBoxes& Boxes, QWidget* Parent = nullptr);

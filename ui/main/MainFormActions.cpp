@@ -55,7 +55,7 @@ const TActionDef ActionDefs[] = {
     {"acAutomatic", "Automatic mode", "", false, true},
     {"acDisconnect", "&Disconnect when done", "", false, true},
     {"acBrowse", "Open in &Browser", "", false, false},
-    {"acExplore", "Open in &Explorer", "", false, false},
+    {"acExplore", "Open &Folder", "", false, false},
     {"acWhatsNew", "&Whats New", "", false, false},
     {"acViewReport", "&View Report", "", false, false},
     {"acReParse", "Re-Pars&e", "", false, false},
@@ -103,7 +103,9 @@ const TToolDef ToolDefs[] = {
      "Properties of the selected site"},
     {"acGo", "go-down-search", QStyle::SP_ArrowDown, "Download the selected site"},
     {nullptr, nullptr, QStyle::SP_CustomBase, nullptr},
-    {"acHelpContents", "help-contents", QStyle::SP_DialogHelpButton, "Help"},
+    // Qt's question mark: its dialog help icon is a red and white life ring
+    // that reads as "error" or "close" at this size.
+    {"acHelpContents", "help-contents", QStyle::SP_TitleBarContextHelpButton, "Help"},
 };
 
 std::set<QString>& UnbuiltActions() {

@@ -28,6 +28,7 @@
 #include <QTabWidget>
 
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -119,6 +120,39 @@ void TSiteWizardForm::ConnectHandlers() {
     for (QRadioButton* Each : {UpdGo, UpdScheduleGroup, UpdSchedule})
         connect(Each, &QRadioButton::toggled, this, &TSiteWizardForm::SetUpdateEnabling);
     connect(EditSchedulesBtn, &QPushButton::clicked, this, &TSiteWizardForm::EditSchedulesClick);
+}
+
+bool TSiteWizardForm::MayBringFilesIn(const TSite& Before, const TSite& After, bool SubPagesOnly) {
+    if (Before.PrimaryOnlySubs() && !SubPagesOnly)
+        return true;
+    if (Before.AdvancedFiltering() != After.AdvancedFiltering() ||
+        Before.AdvancedExpression() != After.AdvancedExpression())
+        return true;
+    // The rules are folded in their order, so only Exclude and Require
+    // rules added after all the others surely narrow the range; any other
+    // change may widen it.
+    std::vector<const TFilterItem*> Old, New;
+    for (const auto& Item : Before.FilterList().List())
+        if (Item->Active())
+            Old.push_back(Item.get());
+    for (const auto& Item : After.FilterList().List())
+        if (Item->Active())
+            New.push_back(Item.get());
+    if (New.size() < Old.size())
+        return true;
+    for (std::size_t I = 0; I < New.size(); ++I) {
+        const TFilterItem& Item = *New[I];
+        if (I >= Old.size()) {
+            if (Item.Kind == TFilterKind::Include)
+                return true;
+            continue;
+        }
+        const TFilterItem& Was = *Old[I];
+        if (Item.Kind != Was.Kind || Item.Field != Was.Field || Item.Match != Was.Match ||
+            Item.Value != Was.Value)
+            return true;
+    }
+    return false;
 }
 
 int TSiteWizardForm::PageHelpTopic() const {
@@ -222,6 +256,19 @@ void TSiteWizardForm::PrepareEditSite(TSite& Site) {
     ShowSite();
     FilesChanged = false;
     OpenPage(PageName);
+    FShownState = ShownState();
+}
+
+std::string TSiteWizardForm::ShownState() {
+    // The site as the controls would write it; the password apart, as its
+    // stored form differs from one writing to the next.
+    TSite Written(nullptr, -1);
+    FDraft->CommitTo(Written);
+    WriteSite(Written);
+    Written.SetPassword("");
+    std::string Text;
+    Written.WriteTag(Text);
+    return Text + '\n' + Authpassword->text().toStdString() + '\n' + SelectedCategoryPath();
 }
 
 void TSiteWizardForm::PrepareImportSite(TSite& Site) {
@@ -246,6 +293,9 @@ void TSiteWizardForm::OpenPage(QWidget* Page) {
 bool TSiteWizardForm::Finish(int Result, std::string& CategoryPath) {
     const bool Accepted = Result == QDialog::Accepted;
     FTestForm->hide();
+    if (Accepted && FMode == ModeEdit)
+        FilesChanged =
+            FilesChanged && MayBringFilesIn(*FSite, FDraft->Work(), SubPages->isChecked());
     if (Accepted || FMode == ModeNew) {
         FDraft->CommitTo(*FSite);
         WriteSite(*FSite);
@@ -316,7 +366,8 @@ void TSiteWizardForm::OKClick() {
 }
 
 void TSiteWizardForm::reject() {
-    if (FAccepted) {
+    // Leaving a site's properties unchanged needs no question.
+    if (FAccepted || (FMode == ModeEdit && ShownState() == FShownState)) {
         QDialog::reject();
         return;
     }

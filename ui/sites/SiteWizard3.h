@@ -54,7 +54,7 @@ public:
     // Selects the category node at position Index in tree order.
     void SelectCategory(int Index);
     // Set when a change may have put other files in range; read after an
-    // edit.
+    // edit, whose OK keeps it only for a change that can let files in.
     bool FilesChanged = false;
     // The browser wizard's login test and form filling ("Test login" and
     // "Details"); they run the browser wizard unless replaced.
@@ -100,6 +100,12 @@ public:
     void reject() override;
     // The help topic of the page shown.
     int PageHelpTopic() const;
+    // Whether the rules of After can let in a file that those of Before
+    // keep out: anything but Exclude or Require rules added at the end (an
+    // added or changed Include, a dropped rule, a changed advanced
+    // expression), or sub-pages no longer the only pages (SubPagesOnly is
+    // the new setting).
+    static bool MayBringFilesIn(const TSite& Before, const TSite& After, bool SubPagesOnly);
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -128,6 +134,8 @@ private:
     void PrepareForm();
     void ApplyKind(int Kind);
     std::string SelectedCategoryPath() const;
+    // What the controls hold, to tell whether the user changed anything.
+    std::string ShownState();
 
     // Site to controls and back.
     void ShowSite();
@@ -156,6 +164,7 @@ private:
     TMessageBoxes& FMessages;
     TSite* FSite = nullptr;
     std::unique_ptr<TSiteDraft> FDraft;
+    std::string FShownState;
     TSiteTree FCategoryTree;
     std::unique_ptr<TFilterTestForm> FTestForm;
     TMode FMode = ModeNew;

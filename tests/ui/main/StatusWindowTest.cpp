@@ -1,6 +1,7 @@
 #include "ui/dialogs/V2Status.h"
 
 #include "engine/DLEngine.h"
+#include "foundation/GlobalLocations.h"
 #include "foundation/GlobalOptions.h"
 #include "foundation/Logging.h"
 #include "sites/Site.h"
@@ -11,8 +12,8 @@
 #include "tests/support/TempHome.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -93,15 +94,15 @@ TEST(StatusWindow, LogsAndShowing) {
     EXPECT_EQ(ListText(Shown.ErrorList()), "2026-03-01\n10:00:00 Old: broke");
 }
 
-// The Details buttons and resizing: never below the design size, and the
-// file columns take the width left.
-TEST(StatusWindow, DetailsAndColumns) {
+// The Details buttons and resizing: never below the least size.
+TEST(StatusWindow, DetailsAndSizes) {
     QWidget Main;
     TV2Status Status(&Main, MakeTempFolder("status"));
     Status.show();
     const QSize Design = Status.DesignSize();
     Status.Details(1)->click();
-    EXPECT_EQ(Status.size(), QSize(500, 310));
+    EXPECT_EQ(Status.size(), Status.ExpandedSize());
+    EXPECT_GT(Status.ExpandedSize().width(), Design.width());
     EXPECT_EQ(Status.Details(2)->text(), QStringLiteral("<< Details"));
     EXPECT_EQ(Status.Details(3)->text(), QStringLiteral("Collapse"));
     Status.Details(4)->click();
@@ -109,19 +110,108 @@ TEST(StatusWindow, DetailsAndColumns) {
     EXPECT_EQ(Status.Details(1)->text(), QStringLiteral("Details >>"));
     EXPECT_EQ(Status.Details(4)->text(), QStringLiteral("Expand"));
     Status.resize(100, 100);
-    EXPECT_EQ(Status.size(), Design);
-    for (const QSize Size : {QSize(640, 400), QSize(820, 300)}) {
-        Status.resize(Size);
-        QCoreApplication::processEvents();
-        const int W = std::max(Status.ThreadsGrid()->width(), Status.SiteGrid()->width());
-        const QTableWidget* Threads = Status.ThreadsGrid();
-        const QTableWidget* Site = Status.SiteGrid();
-        // With the design font: W - 183 and W - 82.
-        EXPECT_EQ(Threads->columnWidth(3), W - 8 - Threads->columnWidth(0) -
-                                               Threads->columnWidth(1) - Threads->columnWidth(2));
-        EXPECT_EQ(Site->columnWidth(2), W - 7 - Site->columnWidth(0) - Site->columnWidth(1));
-        EXPECT_GE(Threads->columnWidth(0), 100);
+    EXPECT_EQ(Status.size(), Status.minimumSize());
+    EXPECT_GE(Status.minimumSize().width(), 380);
+}
+
+// At its first size the window shows every column's heading in full and
+// gives the file column the rest of the grid, enough for a useful part of
+// an address, at every later size too; an address too long for it keeps
+// its start and its end.
+TEST(StatusWindow, FileColumnTakesTheWidthLeft) {
+    QWidget Main;
+    TV2Status Status(&Main, MakeTempFolder("status"));
+    Status.show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(Status.width(), 640);
+    EXPECT_GE(Status.height(), 360);
+    for (const QSize Size : {QSize(), QSize(900, 400), QSize(700, 380)}) {
+        if (Size.isValid()) {
+            Status.resize(Size);
+            QCoreApplication::processEvents();
+        }
+        for (QTableWidget* Grid : {Status.ThreadsGrid(), Status.SiteGrid()}) {
+            Status.Pages()->setCurrentWidget(Grid->parentWidget());
+            QCoreApplication::processEvents();
+            const QHeaderView* Header = Grid->horizontalHeader();
+            const int Last = Grid->columnCount() - 1;
+            for (int Col = 0; Col <= Last; ++Col) {
+                const QString Title = Grid->horizontalHeaderItem(Col)->text();
+                EXPECT_GE(Header->sectionSize(Col), Header->fontMetrics().horizontalAdvance(Title))
+                    << Title.toStdString();
+            }
+            EXPECT_EQ(Header->sectionPosition(Last) + Header->sectionSize(Last),
+                      Grid->viewport()->width());
+            EXPECT_GE(Header->sectionSize(Last),
+                      Grid->fontMetrics().horizontalAdvance(
+                          QStringLiteral("http://127.0.0.1:38137/page0.html")));
+            EXPECT_EQ(Grid->textElideMode(), Qt::ElideMiddle);
+        }
     }
+}
+
+// Each figure beside the threads spinner and the site box says what it
+// counts.
+TEST(StatusWindow, FiguresHaveCaptions) {
+    QWidget Main;
+    TV2Status Status(&Main, MakeTempFolder("status"));
+    const struct {
+        const char* Figure;
+        const char* Caption;
+    } Figures[] = {{"BytesRcvd", "Received:"},    {"Files", "Files found:"},
+                   {"ToDo", "Files left:"},       {"SiteBytesRcvd", "Received:"},
+                   {"SiteFiles", "Files found:"}, {"SiteToDo", "Files left:"}};
+    for (const auto& [Figure, Caption] : Figures) {
+        const auto* Value = Status.findChild<QLabel*>(QString::fromLatin1(Figure));
+        ASSERT_NE(Value, nullptr) << Figure;
+        const QLabel* Label = nullptr;
+        for (const QLabel* Candidate : Status.findChildren<QLabel*>())
+            if (Candidate->buddy() == Value)
+                Label = Candidate;
+        ASSERT_NE(Label, nullptr) << Figure;
+        EXPECT_EQ(Label->text(), QString::fromLatin1(Caption));
+        EXPECT_FALSE(Value->toolTip().isEmpty()) << Figure;
+    }
+}
+
+// The first showing puts the window beside the main window, or over its
+// lower right corner where the screen has no room beside it; later
+// showings, in this run or the next, keep where the user put it.
+TEST(StatusWindow, PlacedBesideTheMainWindowThenWhereTheUserPutIt) {
+    const QRect Screen(0, 0, 1600, 1000);
+    const QSize Frame(660, 390);
+    const struct {
+        QRect Main;
+        QPoint Expected;
+    } Cases[] = {
+        {QRect(0, 0, 900, 700), QPoint(900, 0)},        // room on the right
+        {QRect(700, 100, 900, 700), QPoint(40, 100)},   // room on the left only
+        {QRect(260, 160, 1066, 666), QPoint(666, 436)}, // no room: lower right corner
+        {QRect(0, 0, 1600, 1000), QPoint(940, 610)},    // a maximised main window
+        {QRect(0, 800, 900, 700), QPoint(900, 610)},    // kept on the screen
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(TV2Status::BesidePosition(Case.Main, Frame, Screen), Case.Expected)
+            << Case.Main.x() << "," << Case.Main.y();
+
+    const std::string Saved = GlobalsFileName;
+    GlobalsFileName = MakeTempFolder("data") + "Globals.dat";
+    QWidget Main;
+    Main.show();
+    QRect Moved;
+    {
+        TV2Status Status(&Main, MakeTempFolder("status"));
+        Status.show();
+        Moved = QRect(QPoint(30, 40), Status.size() + QSize(50, 20));
+        Status.setGeometry(Moved);
+        Status.hide();
+        Status.show();
+        EXPECT_EQ(Status.geometry(), Moved);
+    }
+    TV2Status Next(&Main, MakeTempFolder("status"));
+    Next.show();
+    EXPECT_EQ(Next.geometry(), Moved);
+    GlobalsFileName = Saved;
 }
 
 // A log that cannot be written leaves a line in the event log, never an
@@ -138,8 +228,7 @@ TEST(StatusWindow, UnwritableFolderRaisesNothing) {
               std::string::npos);
 }
 
-// A download of the test server fills the threads grid with its slots;
-// the screenshot of the README is taken here.
+// A download of the test server fills the threads grid with its slots.
 TEST(StatusWindow, DownloadFillsTheThreadsGrid) {
     // Pages that stop part way, each at its own share of its length, so the
     // slots stay busy with known percentages.
@@ -188,11 +277,6 @@ TEST(StatusWindow, DownloadFillsTheThreadsGrid) {
     ASSERT_TRUE(RunEventLoopUntil(Filled));
     EXPECT_EQ(Grid->item(0, 0)->text(), QStringLiteral("Fixture"));
     EXPECT_EQ(Grid->horizontalHeaderItem(2)->text(), QStringLiteral("%"));
-
-    const QString Folder = QStringLiteral(TARNWICK_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(Folder));
-    Status.resize(640, 310);
-    EXPECT_TRUE(Status.grab().save(Folder + QStringLiteral("/status-window.png")));
 
     Engine.QuickPauseAll();
     Status.SetEngine(nullptr);

@@ -70,7 +70,7 @@ QImage RunAndGrab() {
             const QImage Shot =
                 Screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
             const QRect Box = Painted(Shot);
-            Still = Box.width() >= 700 && Box.height() >= 800 && Shot == Last ? Still + 1 : 0;
+            Still = Box.width() >= 600 && Box.height() >= 400 && Shot == Last ? Still + 1 : 0;
             Last = Shot;
             return Still >= 6 || Program.state() != QProcess::Running;
         },
