@@ -1,7 +1,10 @@
 #include "foundation/TagTokenizer.h"
 
+#include "foundation/ScriptLexer.h"
 #include "foundation/StreamUtil.h"
 #include "platform/ByteText.h"
+
+#include <vector>
 
 namespace {
 
@@ -12,7 +15,6 @@ const TCharSet AttrNameStop = WhiteSpace | TCharSet("=>");
 const TCharSet QuotedNameStop("\"\r\n");
 const TCharSet AfterQuoteStop(" \r\n>");
 const TCharSet BareValueStop = WhiteSpace | TCharSet(">");
-const TCharSet ScriptRunStop("\"'-<");
 
 // The next `count` characters, given back at once.
 std::string Peek(TSource& source, std::int64_t count) {
@@ -33,6 +35,7 @@ TCustomParseHTML::~TCustomParseHTML() = default;
 
 void TCustomParseHTML::Run(std::unique_ptr<TSource> Source, bool WholeScript) {
     FSource = std::move(Source);
+    FWholeScript = WholeScript;
     struct EndOfParse {
         TCustomParseHTML& parser;
         ~EndOfParse() {
@@ -306,93 +309,65 @@ bool TCustomParseHTML::ScriptEndsHere() {
     return ends;
 }
 
-void TCustomParseHTML::ReadScriptString() {
-    TSource& source = *FSource;
-    DoScriptStringStart();
-    const char quote = source.ReadChar();
-    FText += quote;
-    DoScriptString();
-    TCharSet stop("\r\n\f\\");
-    stop.Add(quote);
-    std::string content;
-    for (;;) {
-        content += source.ReadUntilS(stop);
-        if (source.Eof() || source.TestChar() != '\\') {
-            break;
-        }
-        content += source.ReadChar();
-        if (!source.Eof()) {
-            content += source.ReadChar();
-        }
-    }
-    if (source.Eof() || source.TestChar() != quote) {
-        DoError(4, content);
-        if (source.Eof()) {
-            DoError(3, FText + content);
-        }
-    }
-    FText += content;
-    DoScriptStringDone(content, quote);
-    if (!source.Eof() && source.TestChar() == quote) {
-        FText += source.ReadChar();
-    }
-    DoScriptStringEnd(content, quote);
-}
-
+// A section is read whole before any of it is reported, so that it can be
+// read as JavaScript is read: only the contents of string literals are
+// strings, and a quote in a comment, a regular expression or a template
+// pairs with nothing. A section in a page ends at its closing tag wherever
+// that stands, as it ends in a browser; a whole script input ends only with
+// the input.
 void TCustomParseHTML::ReadScriptSection() {
     TSource& source = *FSource;
     DoScriptStart();
-    FText = source.ReadWhileS(WhiteSpace);
-    {
-        char opener[2];
-        const std::int64_t read = source.ReadChars(opener, 2);
-        const std::string_view two(opener, static_cast<std::size_t>(read));
-        const char after = source.TestChar();
-        if (two == "<!" || (read == 2 && (after == ' ' || after == '-'))) {
-            FText += two;
-        } else {
-            source.Undo(read);
+    DoScript();
+    std::string section;
+    for (;;) {
+        section += source.ReadUntilCharS('<');
+        if (source.Eof() || (!FWholeScript && ScriptEndsHere())) {
+            break;
+        }
+        section += source.ReadChar();
+    }
+    const bool ended = source.Eof();
+    std::vector<TScriptString> strings;
+    LexScriptStrings(section, 0, static_cast<std::int64_t>(section.size()), strings);
+    FText.clear();
+    std::size_t start = 0; // where the current run of code begins
+    for (const TScriptString& string : strings) {
+        const auto offset = static_cast<std::size_t>(string.Offset);
+        const auto length = static_cast<std::size_t>(string.Length);
+        const char quote = section[offset - 1];
+        // The lexer ends a string at its closing quote or at the end of the
+        // section.
+        const bool closed = offset + length < section.size();
+        FText.append(section, start, offset - 1 - start);
+        DoScriptSectionDone(section.substr(start, offset - 1 - start));
+        DoScriptStringStart();
+        FText += quote;
+        DoScriptString();
+        const std::string content = section.substr(offset, length);
+        if (!closed) {
+            DoError(4, content);
+            if (ended) {
+                DoError(3, FText + content);
+            }
+        }
+        FText += content;
+        DoScriptStringDone(content, quote);
+        start = offset + length;
+        // Only a string that has its closing quote reports its end, so that a
+        // writer puts back exactly the quotes that were read.
+        if (closed) {
+            FText += quote;
+            ++start;
+            DoScriptStringEnd(content, quote);
         }
     }
-    DoScript();
-    std::size_t start = 0; // where the current run of code begins in Text
-    for (;;) {
-        FText += source.ReadUntilS(ScriptRunStop);
-        const char next = source.TestChar();
-        if (!source.Eof() && (next == '"' || next == '\'')) {
-            DoScriptSectionDone(FText.substr(start));
-            ReadScriptString();
-            start = FText.size();
-            continue;
-        }
-        if (!source.Eof() && next == '-') {
-            if (Peek(source, 3) == "-->") {
-                source.ReadCharsS(3);
-                if (ScriptEndsHere()) {
-                    FText += "-->";
-                    DoScriptEnd(FText);
-                    DoScriptSectionDone(FText.substr(start));
-                    DoScriptDone(FText);
-                    SkipWhiteSpace();
-                    return;
-                }
-                source.Undo(3);
-            }
-            FText += source.ReadChar();
-            continue;
-        }
-        // At "<" or at the end of the input.
-        const bool ended = source.Eof();
-        if (ended || ScriptEndsHere()) {
-            DoScriptSectionDone(FText.substr(start));
-            DoScriptEnd(FText);
-            DoScriptDone(FText);
-            if (ended) {
-                DoError(3, FText);
-            }
-            return;
-        }
-        FText += source.ReadChar();
+    FText.append(section, start);
+    DoScriptSectionDone(section.substr(start));
+    DoScriptEnd(FText);
+    DoScriptDone(FText);
+    if (ended) {
+        DoError(3, FText);
     }
 }
 

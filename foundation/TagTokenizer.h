@@ -82,6 +82,11 @@ protected:
     virtual void Parse();
     // From "<!--" to the next "-->".
     virtual void ReadComment();
+    // The content of a script element up to its closing tag, or a whole
+    // script input, read as JavaScript is read: the strings it reports are
+    // the string literals, and the code between them is everything else,
+    // byte for byte. A string still open where the section ends reports no
+    // end (`DoScriptStringEnd`), as it has no closing quote.
     virtual void ReadScriptSection();
     virtual void ReadTag();
 
@@ -153,7 +158,6 @@ private:
     void ReadClosingTag();
     void ReadOpeningTag();
     void ReadAttribute();
-    void ReadScriptString();
     void FlushText();
     bool ScriptEndsHere();
 
@@ -164,6 +168,8 @@ private:
     std::string FText;
     std::string FLastText;
     bool FEnableScripts = false;
+    // The current parse reads its whole input as one script.
+    bool FWholeScript = false;
     bool FFreeTags = true;
 };
 

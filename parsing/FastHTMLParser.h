@@ -1,12 +1,12 @@
 #pragma once
 
 #include "foundation/Exception.h"
+#include "foundation/ScriptLexer.h"
 #include "parsing/DocumentKind.h"
 #include "parsing/FastHTMLData.h"
 #include "parsing/NameCache.h"
 #include "parsing/RecordPool.h"
 #include "parsing/TagNesting.h"
-#include "parsing/ScriptLexer.h"
 
 #include <cstdint>
 #include <iosfwd>

@@ -67,6 +67,9 @@ void TTagStripParser::BindScriptEvents(TParseHTML& Tokenizer) {
     Tokenizer.OnScriptStringDone = [this](TCustomParseHTML*, const std::string& S, char Quote) {
         ScriptStringDone(S, Quote);
     };
+    Tokenizer.OnScriptStringEnd = [this](TCustomParseHTML*, const std::string&, char Quote) {
+        ScriptStringEnd(Quote);
+    };
 }
 
 void TTagStripParser::Parse(int AMode, const std::string& AInputFile,
@@ -180,22 +183,29 @@ void TTagStripParser::ScriptSectionDone(const std::string& Text) {
 
 void TTagStripParser::ScriptStringDone(const std::string& S, char Quote) {
     const std::string Value = RestoredValue(S);
-    const std::string Q(1, Quote);
     std::string NewURL;
     bool Downloaded = false;
+    Write(std::string_view(&Quote, 1));
     if (LooksLikeURL(Value) && !FPlusBefore &&
         ProcessURLOld(nullptr, -1, Value, NewURL, Downloaded)) {
         const bool Protect = !Downloaded && ProtectionLevel() >= 3;
-        Write(Q + EncodeAddressForScript(Protect ? ProtectLink(NewURL) : NewURL) + Q);
+        // A name that names no stored file was a guess that did not hold (a
+        // selector "div.body", a document name of a search index): the
+        // script keeps it as it was, unless an earlier run protected it.
+        if (!Downloaded && !Protect && Value.size() == S.size())
+            Write(S);
+        else
+            Write(EncodeAddressForScript(Protect ? ProtectLink(NewURL) : NewURL));
     } else {
-        // A string can end in an odd number of backslashes only where the
-        // text ended: a quote written after it would be escaped, and the
-        // next run would read on past it.
-        const size_t Kept = Value.find_last_not_of('\\');
-        const size_t Backslashes = Value.size() - (Kept == std::string::npos ? 0 : Kept + 1);
-        Write(Q + Value + (Backslashes % 2 == 1 ? std::string() : Q));
+        Write(Value);
     }
     FPlusBefore = false;
+}
+
+// The tokenizer reports the end only of a string that has its closing quote:
+// one still open where the script ends stays open.
+void TTagStripParser::ScriptStringEnd(char Quote) {
+    Write(std::string_view(&Quote, 1));
 }
 
 // Protected links of earlier runs, in each form they were written, are cut

@@ -44,6 +44,7 @@ private:
     void CloseTagRead(const std::string& Name);
     void ScriptSectionDone(const std::string& Text);
     void ScriptStringDone(const std::string& S, char Quote);
+    void ScriptStringEnd(char Quote);
     void TagEnd(TTag* Tag);
     void BindScriptEvents(TParseHTML& Tokenizer);
 

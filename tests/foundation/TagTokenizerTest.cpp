@@ -29,8 +29,13 @@ public:
         parser.OnScriptSectionDone = [this](TCustomParseHTML*, const std::string& s) {
             Log("code[" + s + "]");
         };
+        // A string's closing quote is logged only when the string has one.
         parser.OnScriptStringDone = [this](TCustomParseHTML*, const std::string& s, char q) {
-            Log(std::string("string") + q + s + q);
+            Log(std::string("string") + q + s);
+        };
+        parser.OnScriptStringEnd = [this](TCustomParseHTML*, const std::string&, char q) {
+            FLog.pop_back();
+            Log(std::string(1, q));
         };
         parser.OnScriptDone = [this](TCustomParseHTML*, const std::string& s) {
             Log("script[" + s + "]");
@@ -201,9 +206,23 @@ TEST(TagTokenizer, ScriptSectionsInsideAScriptElement) {
               "tag<script>\n"
               "code[\n<!-- hide\nx=]\n"
               "string'1'\n"
-              "code[\n// -->]\n"
-              "script[\n<!-- hide\nx='1'\n// -->]\n"
+              "code[\n// -->\n]\n"
+              "script[\n<!-- hide\nx='1'\n// -->\n]\n"
               "close[script]\n");
+    // Quotes in comments, regular expressions and templates pair with
+    // nothing; the closing tag ends the section also inside a string, which
+    // then has no closing quote.
+    EXPECT_EQ(Events("<script>// can't\nr = /'/; t = `\"${'u'}`; s = \"a</script>b", '\0', true),
+              "tag<script>\n"
+              "code[// can't\nr = /'/; t = `\"${]\n"
+              "string'u'\n"
+              "code[}`; s = ]\n"
+              "error4 Unterminated string in a script[a]\n"
+              "string\"a\n"
+              "code[]\n"
+              "script[// can't\nr = /'/; t = `\"${'u'}`; s = \"a]\n"
+              "close[script]\n"
+              "text[b]\n");
     // Without the switch the content is ordinary text.
     EXPECT_EQ(Events("<script>a<b</script>"), "tag<script>\ntext[a]\ntag<b </script>\n");
 }
@@ -211,20 +230,22 @@ TEST(TagTokenizer, ScriptSectionsInsideAScriptElement) {
 TEST(TagTokenizer, ScriptInputAndItsErrors) {
     TParseHTML parser;
     Recorder recorder(parser);
-    parser.ParseScriptString("f('a\\'b', \"c\nd");
-    EXPECT_EQ(recorder.Take(), "code[f(]\n"
-                               "string'a\\'b'\n"
-                               "code[, ]\n"
-                               "error4 Unterminated string in a script[c]\n"
-                               "string\"c\"\n"
-                               "code[\nd]\n"
-                               "script[f('a\\'b', \"c\nd]\n"
-                               "error3 Unterminated script[f('a\\'b', \"c\nd]\n");
+    // A string that a line break ends is no string; a whole script input
+    // ends only where the input ends.
+    parser.ParseScriptString("f('a\\'b', \"c\nd) // </script>\ng('e')");
+    EXPECT_EQ(recorder.Take(),
+              "code[f(]\n"
+              "string'a\\'b'\n"
+              "code[, \"c\nd) // </script>\ng(]\n"
+              "string'e'\n"
+              "code[)]\n"
+              "script[f('a\\'b', \"c\nd) // </script>\ng('e')]\n"
+              "error3 Unterminated script[f('a\\'b', \"c\nd) // </script>\ng('e')]\n");
     parser.ParseScriptString("'open");
     EXPECT_EQ(recorder.Take(), "code[]\n"
                                "error4 Unterminated string in a script[open]\n"
                                "error3 Unterminated script['open]\n"
-                               "string'open'\n"
+                               "string'open\n"
                                "code[]\n"
                                "script['open]\n"
                                "error3 Unterminated script['open]\n");

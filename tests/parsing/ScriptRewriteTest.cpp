@@ -1,7 +1,8 @@
 // Scripts are read as JavaScript is read: only the contents of string
 // literals can name files, and a rewrite changes nothing else.
+#include "foundation/ScriptLexer.h"
 #include "parsing/FastStripParser.h"
-#include "parsing/ScriptLexer.h"
+#include "parsing/TagStripParser.h"
 #include "platform/Process.h"
 #include "tests/parsing/StripTestSupport.h"
 #include "tests/support/FileText.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,13 +35,33 @@ std::string ScriptOf(const std::string& Page) {
     return Page.substr(SectionStart.size(), End - SectionStart.size());
 }
 
+// Both link rewriters read scripts the same way.
+enum class TRewriterKind { Fast, Older };
+
+std::unique_ptr<TAbstractStripParser> MakeRewriter(TRewriterKind Kind) {
+    if (Kind == TRewriterKind::Fast)
+        return std::make_unique<TFastStripParser>();
+    return std::make_unique<TTagStripParser>();
+}
+
+class ScriptRewrite : public testing::TestWithParam<TRewriterKind> {
+protected:
+    std::unique_ptr<TAbstractStripParser> NewRewriter() const { return MakeRewriter(GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Rewriters, ScriptRewrite,
+                         testing::Values(TRewriterKind::Fast, TRewriterKind::Older),
+                         [](const testing::TestParamInfo<TRewriterKind>& Info) {
+                             return Info.param == TRewriterKind::Fast ? "Fast" : "Older";
+                         });
+
 struct TScriptCase {
     const char* Name;
     std::string Input;
     std::string Expected;
 };
 
-TEST(ScriptRewrite, SmallScriptsChangeOnlyTheStringsThatNameFiles) {
+TEST_P(ScriptRewrite, SmallScriptsChangeOnlyTheStringsThatNameFiles) {
     // a.html and b.png are stored; the other names are not files of the copy.
     const std::vector<TScriptCase> Cases = {
         {"apostrophe in a line comment",
@@ -86,15 +108,15 @@ TEST(ScriptRewrite, SmallScriptsChangeOnlyTheStringsThatNameFiles) {
     };
     for (const TScriptCase& C : Cases) {
         SCOPED_TRACE(C.Name);
-        TFastStripParser Rewriter;
-        TStripSite Site(Rewriter);
+        const auto Rewriter = NewRewriter();
+        TStripSite Site(*Rewriter);
         Site.Downloaded = {"http://site.test/a.html", "http://site.test/b.png"};
         EXPECT_EQ(Site.Rewrite(C.Input, "x.js", TAbstractStripParser::KindScript), C.Expected);
         EXPECT_EQ(ScriptOf(Site.Rewrite(AsPage(C.Input))), C.Expected);
     }
 }
 
-TEST(ScriptRewrite, NamesWithAFragmentAreTheirFileAndSuffixesNameNone) {
+TEST(ScriptGuesses, NamesWithAFragmentAreTheirFileAndSuffixesNameNone) {
     TFastStripParser Rewriter;
     TStripSite Site(Rewriter);
     const uint8_t Guess = TLinkFlag::Guess;
@@ -109,14 +131,34 @@ TEST(ScriptRewrite, NamesWithAFragmentAreTheirFileAndSuffixesNameNone) {
               Expected);
 }
 
-TEST(ScriptRewrite, EventAttributesAreReadAsScripts) {
-    TFastStripParser Rewriter;
-    TStripSite Site(Rewriter);
-    Site.Downloaded = {"http://site.test/a.html"};
-    EXPECT_EQ(Site.Rewrite(R"~(<a onclick="if (/'/.test(s)) go('http://site.test/a.html')">)~"),
-              R"~(<a onclick="if (/'/.test(s)) go('a.html')" >)~");
-    EXPECT_EQ(Site.Rewrite(R"~(<a onclick='/* " */ go("http://site.test/a.html")'>)~"),
-              R"~(<a onclick='/* " */ go("a.html")' >)~");
+TEST_P(ScriptRewrite, EventAttributesAndScriptAddressesAreReadAsScripts) {
+    struct TAttributeCase {
+        std::string Input;
+        std::string Expected;
+        // The fast rewriter reads event attributes as scripts, not a
+        // "javascript:" address, which it leaves as it is.
+        bool BothRewriters;
+    };
+    const std::vector<TAttributeCase> Cases = {
+        {R"~(onclick="if (/'/.test(s)) go('http://site.test/a.html')")~",
+         R"~(onclick="if (/'/.test(s)) go('a.html')")~", true},
+        {R"~(onclick='/* " */ go("http://site.test/a.html")')~",
+         R"~(onclick='/* " */ go("a.html")')~", true},
+        {R"~(href="javascript:go(/'/, 'http://site.test/a.html')")~",
+         R"~(href="javascript:go(/'/, 'a.html')")~", false},
+    };
+    // The older rewriter writes the tag's end without the blank the fast one
+    // keeps.
+    const bool Fast = GetParam() == TRewriterKind::Fast;
+    for (const TAttributeCase& C : Cases) {
+        if (Fast && !C.BothRewriters)
+            continue;
+        SCOPED_TRACE(C.Input);
+        const auto Rewriter = NewRewriter();
+        TStripSite Site(*Rewriter);
+        Site.Downloaded = {"http://site.test/a.html"};
+        EXPECT_EQ(Site.Rewrite("<a " + C.Input + ">"), "<a " + C.Expected + (Fast ? " >" : ">"));
+    }
 }
 
 // The text with the contents of its string literals taken out (each
@@ -178,7 +220,7 @@ std::string NodeCheck(const std::string& Script, const std::string& Folder) {
     return Result.Finished && Result.ExitCode == 0 ? std::string() : "node --check failed";
 }
 
-TEST(ScriptRewrite, ShippedScriptsKeepEveryByteOutsideTheirStringsAndStillParse) {
+TEST_P(ScriptRewrite, ShippedScriptsKeepEveryByteOutsideTheirStringsAndStillParse) {
     int Read = 0;
     for (const std::string& Path : ShippedScripts) {
         if (!std::filesystem::is_regular_file(Path))
@@ -190,8 +232,8 @@ TEST(ScriptRewrite, ShippedScriptsKeepEveryByteOutsideTheirStringsAndStillParse)
         const std::string InSkeleton = Skeleton(Input, InStrings);
         // With nothing stored, nothing changes.
         {
-            TFastStripParser Rewriter;
-            TStripSite Site(Rewriter);
+            const auto Rewriter = NewRewriter();
+            TStripSite Site(*Rewriter);
             EXPECT_EQ(FirstDifference(
                           Site.Rewrite(Input, "doc/x.js", TAbstractStripParser::KindScript), Input),
                       "");
@@ -200,12 +242,12 @@ TEST(ScriptRewrite, ShippedScriptsKeepEveryByteOutsideTheirStringsAndStillParse)
         // that each string taken for a file visibly changes.
         for (const bool Page : {false, true}) {
             SCOPED_TRACE(Page ? "as a page's script" : "as a script file");
-            TFastStripParser Rewriter;
-            TStripSite Site(Rewriter);
+            const auto Rewriter = NewRewriter();
+            TStripSite Site(*Rewriter);
             int Taken = 0;
-            Rewriter.SetOnTranslateLink([&](TAbstractStripParser*, const std::string& URL,
-                                            const std::string&, std::string& LocalName,
-                                            bool& Downloaded) {
+            Rewriter->SetOnTranslateLink([&](TAbstractStripParser*, const std::string& URL,
+                                             const std::string&, std::string& LocalName,
+                                             bool& Downloaded) {
                 Downloaded = URL.starts_with("http://site.test/");
                 if (Downloaded) {
                     LocalName = Site.Root + "store/" + URL.substr(17);

@@ -1,4 +1,4 @@
-#include "parsing/ScriptLexer.h"
+#include "foundation/ScriptLexer.h"
 
 #include <array>
 
