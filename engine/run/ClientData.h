@@ -332,6 +332,8 @@ private:
     int StartRecordNow();
     // A continued run whose start page is stored has started.
     void NoteStartAtPreparation();
+    // The start record of a continue, found in the list it loaded.
+    void TakeStartRecordFromList();
     // A start page that met a failure of the connection ends the run at
     // once; true when Result did.
     bool StartFailedAtOnce(const TDownloadResult& Result);

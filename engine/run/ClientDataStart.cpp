@@ -48,8 +48,23 @@ void TClientData::NoteStartAtPreparation() {
     if (Position < 0 || Position >= FFileList.Count())
         return;
     std::unique_ptr<PFileData> Item = FFileList.GetItem(Position);
-    if (IsStored(Item->Status()) && Item->Retries() == -1)
+    if (IsStored(Item->Status()) && Item->Retries() == -1) {
         FirstPending = false;
+        // Its server answered the run that stored it: a continue that finds
+        // it away pauses again rather than give up its files.
+        FServerWatch.AnsweredBefore(Item->URL());
+    }
+    FFileList.ReleaseItem(Item);
+}
+
+void TClientData::TakeStartRecordFromList() {
+    // A continue takes in no start address: the first record of its list is
+    // the start address the run that made the list took in first.
+    if (FFileList.Count() == 0)
+        return;
+    std::unique_ptr<PFileData> Item = FFileList.GetItem(0);
+    if ((Item->FileFlags() & TFileFlag::RootFile) != 0)
+        FStartRecord = 0;
     FFileList.ReleaseItem(Item);
 }
 
