@@ -48,12 +48,16 @@ void TClientData::NoteStartAtPreparation() {
     if (Position < 0 || Position >= FFileList.Count())
         return;
     std::unique_ptr<PFileData> Item = FFileList.GetItem(Position);
-    if (IsStored(Item->Status()) && Item->Retries() == -1) {
+    const bool Stored = IsStored(Item->Status()) && Item->Retries() == -1;
+    if (Stored)
         FirstPending = false;
-        // Its server answered the run that stored it: a continue that finds
-        // it away pauses again rather than give up its files.
+    // Its server answered the run that stored it (this one's, or the copy's
+    // before): a continue that finds it away pauses again rather than give
+    // up its files.
+    const bool Continuing =
+        FAction == TSiteAction::ContinueStrip || FAction == TSiteAction::ContinueUpdate;
+    if (Continuing && (Stored || Item->FileOnDisk()))
         FServerWatch.AnsweredBefore(Item->URL());
-    }
     FFileList.ReleaseItem(Item);
 }
 
@@ -76,7 +80,10 @@ bool TClientData::StartFailedAtOnce(const TDownloadResult& Result) {
     if (FStartRecord >= 0 && Result.FileIndex != StartRecordNow())
         return false;
     RecordResult(Result);
-    EndAsNotStarted(Result.FileIndex, Result.StatusCode, Result.ReasonPhrase, Result.State);
+    // A server the copy came from is away, not wrong: the run pauses for a
+    // continue.
+    if (!WatchServer(RecordURL(Result.FileIndex), Result))
+        EndAsNotStarted(Result.FileIndex, Result.StatusCode, Result.ReasonPhrase, Result.State);
     if (OnFileProcessed)
         OnFileProcessed(*this);
     return true;

@@ -46,6 +46,14 @@ std::vector<std::string> GivenUp(const TSite& Site) {
     return Names;
 }
 
+// The fixture records each end; Reason gets why the last run paused itself.
+void RecordEnds(EngineFixture& F, std::string& Reason) {
+    F.Engine->OnSiteDone = [&F, &Reason](TDLEngine&, TClientData& Run) {
+        F.Done.push_back({Run.Site().Name(), Run.EndStatus, Run.Site().PausedState(), nullptr});
+        Reason = Run.StoppedAnswering;
+    };
+}
+
 int StoredFiles(const TSite& Site) {
     int Count = 0;
     for (int N = 0; N < FileCount; ++N)
@@ -62,10 +70,7 @@ TEST(ServerStop, ARunWhoseServerStopsPausesWithTheReasonAndAContinueCompletesIt)
     TSite& Site = F.NewSite("stops");
     Site.SetStartURL(Server->Url("/"));
     std::string Reason;
-    F.Engine->OnSiteDone = [&](TDLEngine&, TClientData& Run) {
-        F.Done.push_back({Run.Site().Name(), Run.EndStatus, Run.Site().PausedState(), nullptr});
-        Reason = Run.StoppedAnswering;
-    };
+    RecordEnds(F, Reason);
     // The server goes away once a few files have arrived: every later
     // connection is refused.
     F.Engine->OnFileDone = [&](TDLEngine&) {
@@ -107,6 +112,46 @@ TEST(ServerStop, ARunWhoseServerStopsPausesWithTheReasonAndAContinueCompletesIt)
     EXPECT_EQ(F.Done[2].EndStatus, TEndStatus::CompleteWorking);
     EXPECT_EQ(Reason, "");
     EXPECT_EQ(StoredFiles(Site), FileCount);
+}
+
+// An update paused before its start page came back, continued while the
+// server is away: the copy came from that server, so the continue pauses
+// for it too rather than end as not started.
+TEST(ServerStop, AContinuedUpdateWhoseStartPageHadNotComeBackPausesToo) {
+    EngineFixture F;
+    auto Server = std::make_unique<HttpTestServer>();
+    ServeSite(*Server);
+    TSite& Site = F.NewSite("update");
+    Site.SetStartURL(Server->Url("/"));
+    std::string Reason;
+    RecordEnds(F, Reason);
+    F.Engine->SetThreadCount(2);
+    F.Engine->AddSite(Site, TSiteAction::Strip, false, false);
+    ASSERT_TRUE(F.WaitForDone(1));
+    ASSERT_EQ(F.Done[0].EndStatus, TEndStatus::CompleteWorking);
+
+    HttpTestResponse Stalled;
+    Stalled.Stall = true;
+    Server->Route("/", Stalled);
+    const auto StartPageAsked = [&] {
+        int Count = 0;
+        for (const HttpTestRequest& Request : Server->Requests())
+            Count += Request.Path == "/" ? 1 : 0;
+        return Count;
+    };
+    F.Engine->AddSite(Site, TSiteAction::Update, false, false);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return StartPageAsked() == 2; }));
+    F.Engine->QuickPauseAll();
+    ASSERT_TRUE(F.WaitForDone(2));
+    ASSERT_EQ(F.Done[1].EndStatus, TEndStatus::Paused);
+
+    Server.reset();
+    F.Engine->AddSite(Site, TSiteAction::ContinueUpdate, false, false);
+    ASSERT_TRUE(F.WaitForDone(3));
+    EXPECT_EQ(F.Done[2].EndStatus, TEndStatus::AbortedWorking);
+    EXPECT_EQ(Reason.rfind("The server stopped answering: http://127.0.0.1:", 0), 0u) << Reason;
+    EXPECT_EQ(StoredFiles(Site), FileCount);
+    EXPECT_EQ(GivenUp(Site), std::vector<std::string>{});
 }
 
 // A run that ended with files its server never sent (the watch set never
