@@ -3,6 +3,7 @@
 
 #include "platform/ProgramFolder.h"
 #include "pollview/Main.h"
+#include "ui/browser/BrowserProfiles.h"
 
 #include <QApplication>
 
@@ -10,6 +11,8 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    // Before anything of the browser engine is made.
+    PrepareBrowserEnvironment();
     QApplication Application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pollview"));
 

@@ -302,8 +302,8 @@ private:
     void RecordResult(const TDownloadResult& Result);
     void CheckConnection(const std::string& Text, const std::string& URL, int SocketError);
     // Pauses the run, parsing what it fetched, when Result shows that its
-    // server has stopped answering (ClientDataPause.cpp).
-    void WatchServer(const std::string& URL, const TDownloadResult& Result);
+    // server has stopped answering; true when it did (ClientDataPause.cpp).
+    bool WatchServer(const std::string& URL, const TDownloadResult& Result);
     // The files no server answered for wait again, so that a continue
     // fetches them.
     void WaitAgainForUnanswered();
@@ -332,6 +332,8 @@ private:
     int StartRecordNow();
     // A continued run whose start page is stored has started.
     void NoteStartAtPreparation();
+    // The start record of a continue, found in the list it loaded.
+    void TakeStartRecordFromList();
     // A start page that met a failure of the connection ends the run at
     // once; true when Result did.
     bool StartFailedAtOnce(const TDownloadResult& Result);

@@ -91,14 +91,14 @@ void TClientData::ReconnectDone(bool Failed) {
                                                         : TEndStatus::ConnectionLost;
 }
 
-void TClientData::WatchServer(const std::string& URL, const TDownloadResult& Result) {
+bool TClientData::WatchServer(const std::string& URL, const TDownloadResult& Result) {
     if (!FServerWatch.Note(URL, Result.State, TServerWatch::TClock::now()))
-        return;
+        return false;
     // A run given up, waiting for its dial-up connection or no longer
     // fetching has its own way on.
     if (EndStatus != TEndStatus::Running || WaitingForReconnection ||
         Phase != TRunPhase::Downloading || AfterDownloadDone)
-        return;
+        return false;
     std::string Why = Result.SocketErrorText.empty()
                           ? std::string(DownloadStateDisplayName(Result.State))
                           : Result.SocketErrorText;
@@ -109,6 +109,7 @@ void TClientData::WatchServer(const std::string& URL, const TDownloadResult& Res
     // What arrived is parsed, so that the copy browses meanwhile; the site
     // stays paused for a continue.
     PauseAndParse();
+    return true;
 }
 
 void TClientData::WaitAgainIfUnanswered(PFileData& Item) {

@@ -250,6 +250,7 @@ void TClientData::PrepareContinue() {
     Log("Reading file list");
     LoadFileList();
     TakeRootFromFileList();
+    TakeStartRecordFromList();
     Log("Marking files");
     // The counts of what the run fetched are those of its list: the stored
     // ones may be of an earlier run, or of none when the run was killed.

@@ -48,8 +48,27 @@ void TClientData::NoteStartAtPreparation() {
     if (Position < 0 || Position >= FFileList.Count())
         return;
     std::unique_ptr<PFileData> Item = FFileList.GetItem(Position);
-    if (IsStored(Item->Status()) && Item->Retries() == -1)
+    const bool Stored = IsStored(Item->Status()) && Item->Retries() == -1;
+    if (Stored)
         FirstPending = false;
+    // Its server answered the run that stored it (this one's, or the copy's
+    // before): a continue that finds it away pauses again rather than give
+    // up its files.
+    const bool Continuing =
+        FAction == TSiteAction::ContinueStrip || FAction == TSiteAction::ContinueUpdate;
+    if (Continuing && (Stored || Item->FileOnDisk()))
+        FServerWatch.AnsweredBefore(Item->URL());
+    FFileList.ReleaseItem(Item);
+}
+
+void TClientData::TakeStartRecordFromList() {
+    // A continue takes in no start address: the first record of its list is
+    // the start address the run that made the list took in first.
+    if (FFileList.Count() == 0)
+        return;
+    std::unique_ptr<PFileData> Item = FFileList.GetItem(0);
+    if ((Item->FileFlags() & TFileFlag::RootFile) != 0)
+        FStartRecord = 0;
     FFileList.ReleaseItem(Item);
 }
 
@@ -61,7 +80,10 @@ bool TClientData::StartFailedAtOnce(const TDownloadResult& Result) {
     if (FStartRecord >= 0 && Result.FileIndex != StartRecordNow())
         return false;
     RecordResult(Result);
-    EndAsNotStarted(Result.FileIndex, Result.StatusCode, Result.ReasonPhrase, Result.State);
+    // A server the copy came from is away, not wrong: the run pauses for a
+    // continue.
+    if (!WatchServer(RecordURL(Result.FileIndex), Result))
+        EndAsNotStarted(Result.FileIndex, Result.StatusCode, Result.ReasonPhrase, Result.State);
     if (OnFileProcessed)
         OnFileProcessed(*this);
     return true;

@@ -22,6 +22,12 @@ std::string TServerWatch::ServerOf(std::string_view URL) {
     return platform::AsciiLowerCase(std::string(Parts.Scheme) + "://" + std::string(Parts.Host));
 }
 
+void TServerWatch::AnsweredBefore(std::string_view URL) {
+    TServer& Server = FServers[ServerOf(URL)];
+    if (!Server.Answered)
+        Server.Before = true;
+}
+
 bool TServerWatch::Note(std::string_view URL, TDownloadState State, TClock::time_point At) {
     // The run's own aborts say nothing of the server.
     if (State == TDownloadState::Aborted)
@@ -29,11 +35,14 @@ bool TServerWatch::Note(std::string_view URL, TDownloadState State, TClock::time
     TServer& Server = FServers[ServerOf(URL)];
     if (!IsNoAnswer(State)) {
         Server.Answered = true;
+        Server.Before = false;
         Server.Failures = 0;
         return false;
     }
     if (Server.Failures++ == 0)
         Server.FirstFailure = At;
+    if (Server.Before)
+        return true;
     if (!Server.Answered)
         return false;
     // One failure alone spans no time: the time limit needs two.

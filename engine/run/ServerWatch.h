@@ -19,7 +19,8 @@ struct TServerStopLimits {
 // transfer to it of the last few, or of the last while, failed to connect,
 // resolve or read, with none answered in between. A server that never
 // answered in the run (a dead link to another host) never counts as
-// stopped: it is only a file that failed.
+// stopped: it is only a file that failed. A server that answered an earlier
+// run of the copy and fails the first transfer of this one is still away.
 class TServerWatch {
 public:
     using TClock = std::chrono::steady_clock;
@@ -34,6 +35,11 @@ public:
     // Whether State says the server gave no answer at all.
     static bool IsNoAnswer(TDownloadState State);
 
+    // The server of URL answered an earlier run of the copy: until it
+    // answers this run, one transfer that meets no answer shows it is still
+    // away.
+    void AnsweredBefore(std::string_view URL);
+
     // Notes the end, At, of one transfer of URL; true when that transfer
     // shows its server has stopped answering.
     bool Note(std::string_view URL, TDownloadState State, TClock::time_point At);
@@ -44,6 +50,8 @@ public:
 private:
     struct TServer {
         bool Answered = false;
+        // Answered an earlier run, not this one yet.
+        bool Before = false;
         int Failures = 0;
         TClock::time_point FirstFailure;
     };

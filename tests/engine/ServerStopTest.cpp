@@ -8,6 +8,7 @@
 #include <atomic>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using namespace testsupport;
 using namespace std::chrono_literals;
@@ -29,6 +30,30 @@ void ServeSite(HttpTestServer& Server) {
     Server.Route("/f*", HttpTestResponse::Text("image", "image/png"));
 }
 
+// The files of the saved list that no continue will try again, though they
+// never arrived (a transfer the pause broke off waits again).
+std::vector<std::string> GivenUp(const TSite& Site) {
+    TDiskFileList List(Site.OldFolder(), Site.Folder());
+    List.LoadFromFile(EngineFixture::DataFolder(Site) + "FileList.cfg", {});
+    std::vector<std::string> Names;
+    for (int Index = 0; Index < List.Count(); ++Index) {
+        std::unique_ptr<PFileData> Item = List.GetItem(Index);
+        if (Item->Retries() == -1 && Item->Status() != TDownloadState::Success &&
+            Item->Status() != TDownloadState::Aborted)
+            Names.push_back(Item->URL() + " " + std::string(DownloadStateName(Item->Status())));
+        List.ReleaseItem(Item);
+    }
+    return Names;
+}
+
+// The fixture records each end; Reason gets why the last run paused itself.
+void RecordEnds(EngineFixture& F, std::string& Reason) {
+    F.Engine->OnSiteDone = [&F, &Reason](TDLEngine&, TClientData& Run) {
+        F.Done.push_back({Run.Site().Name(), Run.EndStatus, Run.Site().PausedState(), nullptr});
+        Reason = Run.StoppedAnswering;
+    };
+}
+
 int StoredFiles(const TSite& Site) {
     int Count = 0;
     for (int N = 0; N < FileCount; ++N)
@@ -45,10 +70,7 @@ TEST(ServerStop, ARunWhoseServerStopsPausesWithTheReasonAndAContinueCompletesIt)
     TSite& Site = F.NewSite("stops");
     Site.SetStartURL(Server->Url("/"));
     std::string Reason;
-    F.Engine->OnSiteDone = [&](TDLEngine&, TClientData& Run) {
-        F.Done.push_back({Run.Site().Name(), Run.EndStatus, Run.Site().PausedState(), nullptr});
-        Reason = Run.StoppedAnswering;
-    };
+    RecordEnds(F, Reason);
     // The server goes away once a few files have arrived: every later
     // connection is refused.
     F.Engine->OnFileDone = [&](TDLEngine&) {
@@ -67,13 +89,18 @@ TEST(ServerStop, ARunWhoseServerStopsPausesWithTheReasonAndAContinueCompletesIt)
     const int Stored = StoredFiles(Site);
     EXPECT_LT(Stored, FileCount);
 
-    // Resumed while the server is still away: the run does not start, and
-    // loses nothing.
+    // Resumed while the server is still away: the continue pauses again for
+    // the same reason, and loses nothing: no file is given up for good.
     F.Engine->OnFileDone = nullptr;
+    Reason.clear();
     F.Engine->AddSite(Site, TSiteAction::ContinueStrip, false, false);
     ASSERT_TRUE(F.WaitForDone(2));
-    EXPECT_EQ(F.Done[1].EndStatus, TEndStatus::NotStarted);
+    EXPECT_EQ(F.Done[1].EndStatus, TEndStatus::AbortedWorking);
+    EXPECT_EQ(F.Done[1].PausedState, 1);
+    EXPECT_EQ(Reason, "The server stopped answering: http://127.0.0.1:" + std::to_string(Port) +
+                          " (Connection refused)");
     EXPECT_EQ(StoredFiles(Site), Stored);
+    EXPECT_EQ(GivenUp(Site), std::vector<std::string>{});
 
     // Back on the same port: the continue fetches what is missing.
     HttpTestServer::Options Again;
@@ -85,6 +112,46 @@ TEST(ServerStop, ARunWhoseServerStopsPausesWithTheReasonAndAContinueCompletesIt)
     EXPECT_EQ(F.Done[2].EndStatus, TEndStatus::CompleteWorking);
     EXPECT_EQ(Reason, "");
     EXPECT_EQ(StoredFiles(Site), FileCount);
+}
+
+// An update paused before its start page came back, continued while the
+// server is away: the copy came from that server, so the continue pauses
+// for it too rather than end as not started.
+TEST(ServerStop, AContinuedUpdateWhoseStartPageHadNotComeBackPausesToo) {
+    EngineFixture F;
+    auto Server = std::make_unique<HttpTestServer>();
+    ServeSite(*Server);
+    TSite& Site = F.NewSite("update");
+    Site.SetStartURL(Server->Url("/"));
+    std::string Reason;
+    RecordEnds(F, Reason);
+    F.Engine->SetThreadCount(2);
+    F.Engine->AddSite(Site, TSiteAction::Strip, false, false);
+    ASSERT_TRUE(F.WaitForDone(1));
+    ASSERT_EQ(F.Done[0].EndStatus, TEndStatus::CompleteWorking);
+
+    HttpTestResponse Stalled;
+    Stalled.Stall = true;
+    Server->Route("/", Stalled);
+    const auto StartPageAsked = [&] {
+        int Count = 0;
+        for (const HttpTestRequest& Request : Server->Requests())
+            Count += Request.Path == "/" ? 1 : 0;
+        return Count;
+    };
+    F.Engine->AddSite(Site, TSiteAction::Update, false, false);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return StartPageAsked() == 2; }));
+    F.Engine->QuickPauseAll();
+    ASSERT_TRUE(F.WaitForDone(2));
+    ASSERT_EQ(F.Done[1].EndStatus, TEndStatus::Paused);
+
+    Server.reset();
+    F.Engine->AddSite(Site, TSiteAction::ContinueUpdate, false, false);
+    ASSERT_TRUE(F.WaitForDone(3));
+    EXPECT_EQ(F.Done[2].EndStatus, TEndStatus::AbortedWorking);
+    EXPECT_EQ(Reason.rfind("The server stopped answering: http://127.0.0.1:", 0), 0u) << Reason;
+    EXPECT_EQ(StoredFiles(Site), FileCount);
+    EXPECT_EQ(GivenUp(Site), std::vector<std::string>{});
 }
 
 // A run that ended with files its server never sent (the watch set never
@@ -124,7 +191,8 @@ TEST(ServerStop, AnUpdateFetchesEveryFileThatIsNotStored) {
 }
 
 // Each row: the results one after the other, and whether the last one takes
-// the server for stopped.
+// the server for stopped; a server that answered an earlier run and fails
+// its first transfer of this one is still away.
 TEST(ServerStop, OnlyAServerThatAnsweredAndThenFailedEveryTransferCountsAsStopped) {
     using S = TDownloadState;
     using Clock = TServerWatch::TClock;
@@ -137,6 +205,8 @@ TEST(ServerStop, OnlyAServerThatAnsweredAndThenFailedEveryTransferCountsAsStoppe
         const char* Name;
         std::vector<Step> Steps;
         bool Stopped;
+        // A server that answered an earlier run of the copy.
+        const char* Before = nullptr;
     };
     const Case Cases[] = {
         {"three refused after an answer",
@@ -179,10 +249,24 @@ TEST(ServerStop, OnlyAServerThatAnsweredAndThenFailedEveryTransferCountsAsStoppe
         {"one failure a minute after an answer",
          {{"http://a.test/1", S::Success, 0}, {"http://a.test/2", S::CantConnect, 60}},
          false},
+        {"still away since an earlier run",
+         {{"http://a.test/2", S::CantConnect, 0}},
+         true,
+         "http://a.test/1"},
+        {"back since an earlier run, then one failure",
+         {{"http://a.test/1", S::Success, 0}, {"http://a.test/2", S::CantConnect, 0}},
+         false,
+         "http://a.test/1"},
+        {"another host of an earlier run",
+         {{"http://b.test/1", S::CantConnect, 0}},
+         false,
+         "http://a.test/1"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
         TServerWatch Watch({3, 30s});
+        if (C.Before != nullptr)
+            Watch.AnsweredBefore(C.Before);
         const Clock::time_point Start = Clock::now();
         bool Stopped = false;
         for (const Step& S : C.Steps)

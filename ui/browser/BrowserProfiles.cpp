@@ -12,6 +12,8 @@
 
 #include <array>
 
+#include <unistd.h>
+
 namespace {
 
 const QByteArray kAppScheme = QByteArrayLiteral("app");
@@ -70,6 +72,11 @@ QWebEngineProfile* MakeProfile(TBrowserProfile Kind) {
 }
 
 } // namespace
+
+void PrepareBrowserEnvironment() {
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
 
 void RegisterBrowserSchemes() {
     RegisterCopyScheme();

@@ -11,6 +11,12 @@ enum class TBrowserProfile {
     Wizard,   // the browser wizard's pages, local and remote; kept for one use only
 };
 
+// Sets what the browser engine needs before it starts: run as root,
+// Chromium refuses its sandbox and ends the whole program, so for root the
+// engine runs without it (unless the environment already says otherwise).
+// Must run before anything of the engine is made.
+void PrepareBrowserEnvironment();
+
 // Registers the program's schemes with the browser engine: "app" of the
 // page commands, a local scheme, so that no remote page can link to it, and
 // the scheme the copies are shown through. Must run before the application

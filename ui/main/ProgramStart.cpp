@@ -12,13 +12,6 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include <unistd.h>
-
-void PrepareBrowserEnvironment() {
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-}
-
 void ReportStartFailure(const std::string& Reason) {
     GetLog().Add("Start-up failed: " + Reason);
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)

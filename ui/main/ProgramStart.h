@@ -15,11 +15,6 @@ namespace platform {
 class SingleInstance;
 }
 
-// Sets what the browser pane's engine needs before it starts: run as root,
-// Chromium refuses its sandbox and ends the whole program, so for root the
-// pane runs without it (unless the environment already says otherwise).
-void PrepareBrowserEnvironment();
-
 // A start-up that failed: the reason in a message box (when windows can be
 // shown at all) and in the event log; the caller then ends the program
 // through the crash report.

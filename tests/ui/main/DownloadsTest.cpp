@@ -340,6 +340,88 @@ TEST_F(DownloadsTest, DownloadPauseResumeFinish) {
     EXPECT_FALSE(Form->StatusWindow().isVisible());
 }
 
+// A site whose server stops pauses itself and stays resumable: Resume while
+// the server is still away pauses it again for the same reason, and Resume
+// once the server is back completes the copy.
+TEST_F(DownloadsTest, AServerThatStopsKeepsResumeUntilTheCopyIsComplete) {
+    constexpr int Images = 40;
+    const auto Serve = [](HttpTestServer& Site, std::chrono::milliseconds Delay) {
+        std::string Page = "<html><body>";
+        for (int I = 0; I < Images; ++I)
+            Page += "<img src=\"i" + std::to_string(I) + ".png\">";
+        Site.Route("/", HttpTestResponse::Text(Page + "</body></html>", "text/html"));
+        HttpTestResponse Image = HttpTestResponse::Text("image", "image/png");
+        Image.Delay = Delay;
+        Site.Route("/i*", Image);
+    };
+    auto Away = std::make_unique<HttpTestServer>();
+    Serve(*Away, std::chrono::milliseconds(50));
+    const int Port = Away->Port();
+    MakeForm().show();
+    TSite& Site = AddSite("Stopping");
+    Site.SetStartURL(Away->Url("/"));
+    Form->SelectNode(Form->SiteList().FindSiteNode(Form->SiteList().SiteTree(), &Site));
+    QAction* Go = Form->Action(QStringLiteral("acGo"));
+    const std::string Listed = std::to_string(Site.RefNo()) + "\r\n";
+    const std::string Line =
+        "Stopping: The server stopped answering: http://127.0.0.1:" + std::to_string(Port);
+    const auto Lines = [&] {
+        const std::string Text = ErrorText();
+        int Count = 0;
+        for (std::size_t At = Text.find(Line); At != std::string::npos;
+             At = Text.find(Line, At + 1))
+            ++Count;
+        return Count;
+    };
+    const auto Stored = [&] {
+        int Count = 0;
+        for (int I = 0; I < Images; ++I)
+            Count += fs::exists(Site.Folder() + "i" + std::to_string(I) + ".png") ? 1 : 0;
+        return Count;
+    };
+
+    Go->trigger();
+    ASSERT_TRUE(Site.Running());
+    ASSERT_TRUE(RunEventLoopUntil([&] {
+        const TClientData* Run = Form->Engine().GetClient(0);
+        return Run != nullptr && Run->FetchedCount >= 4;
+    }));
+    Away.reset();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return !Site.Running(); }));
+    EXPECT_EQ(Lines(), 1) << ErrorText();
+    EXPECT_EQ(Go->iconText(), QStringLiteral("Resume"));
+    EXPECT_TRUE(Go->isEnabled());
+    EXPECT_EQ(ActiveFile(), Listed);
+    const int Before = Stored();
+    EXPECT_LT(Before, Images);
+
+    // Resume while the server is still away.
+    Go->trigger();
+    ASSERT_TRUE(Site.Running());
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_EQ(Lines(), 2) << ErrorText();
+    EXPECT_EQ(Site.Action(), TSiteAction::ContinueStrip);
+    EXPECT_EQ(Go->iconText(), QStringLiteral("Resume"));
+    EXPECT_TRUE(Go->isEnabled());
+    EXPECT_EQ(ActiveFile(), Listed);
+    EXPECT_EQ(Form->ActiveList().IndexOf(Site.RefNo()), 0);
+    EXPECT_EQ(Stored(), Before);
+
+    // The server is back where it was.
+    HttpTestServer::Options Again;
+    Again.Port = Port;
+    HttpTestServer Back(Again);
+    Serve(Back, std::chrono::milliseconds(0));
+    Go->trigger();
+    ASSERT_TRUE(Site.Running());
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_EQ(Site.Action(), TSiteAction::Update);
+    EXPECT_EQ(Go->iconText(), QStringLiteral("Update"));
+    EXPECT_EQ(Stored(), Images);
+    EXPECT_FALSE(fs::exists(DataFolder + "active.dat"));
+    EXPECT_EQ(Lines(), 2);
+}
+
 // The paused-sites dialog starts what it lists without forgetting it, and
 // removes through the active list's file.
 TEST_F(DownloadsTest, PausedSites) {
