@@ -255,7 +255,7 @@ TEST(DLEngine, SlotRowShowsTheLengthOnceTheHeaderIsIn) {
     TGridRecord All(4);
     EngineFixture F;
     HttpTestResponse Late = HttpTestResponse::Text(std::string(4000, 'x'), "image/png");
-    Late.Delay = std::chrono::milliseconds(3 * TDLEngine::DisplayInterval);
+    Late.Delay = std::chrono::milliseconds(6 * TDLEngine::DisplayInterval);
     Late.StallAfterBody = 0;
     F.Server.Route("/", Page("<img src=\"late.png\">"));
     F.Server.Route("/late.png", Late);
