@@ -72,6 +72,10 @@ void TDLEngine::RefreshDisplays() {
     ShowSlots();
     ShowSiteSlots();
     ShowBytes();
+    // Files are found (and counted done) also while none finishes.
+    if (TClientData* Run = SelectedRun())
+        ShowFileCounts(*Run);
+    ShowTotals();
 }
 
 void TDLEngine::SlotCountChanged() {

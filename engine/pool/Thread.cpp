@@ -51,6 +51,16 @@ TThread::TThread() {
         }
     };
     HTTP.OnHeaderEnd = [this] {
+        // The answer's length is known from here on, also while its body
+        // keeps the slot waiting: whoever shows the slot hears of it as of a
+        // block of data.
+        const std::uint64_t transfer = Transfer;
+        if (OnData) {
+            OnData(*this, 0);
+        }
+        if (Transfer != transfer || !IsBusy()) {
+            return;
+        }
         // Only a whole body counts as a refusal: a redirection is followed to
         // where the range may be served, and an error ends the transfer.
         const int status = HTTP.Http.StatusCode();

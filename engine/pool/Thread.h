@@ -52,6 +52,7 @@ public:
     void GetThreadInfo(TThreadInfo& Info) const;
 
     std::function<void(TThread& Sender)> OnDone;
+    // A block of the body arrived; Length 0 once the response header is in.
     std::function<void(TThread& Sender, std::int64_t Length)> OnData;
     std::function<void(TThread& Sender, const std::string& NewURL)> OnRelocation;
     // The server answered a segment transfer's range with a whole body.

@@ -248,6 +248,65 @@ TEST(DLEngine, SlotGridsShowEachTransferAndIdleSlots) {
     EXPECT_EQ(All.Writes, Writes);
 }
 
+TEST(DLEngine, SlotRowShowsTheLengthOnceTheHeaderIsIn) {
+    // The server answers after the grid's first look at the slot, then
+    // sends the header and holds the body back: the length is known, nothing
+    // has arrived yet.
+    TGridRecord All(4);
+    EngineFixture F;
+    HttpTestResponse Late = HttpTestResponse::Text(std::string(4000, 'x'), "image/png");
+    Late.Delay = std::chrono::milliseconds(6 * TDLEngine::DisplayInterval);
+    Late.StallAfterBody = 0;
+    F.Server.Route("/", Page("<img src=\"late.png\">"));
+    F.Server.Route("/late.png", Late);
+    TSite& Site = F.NewSite("Late answer");
+    F.Engine->SetThreadsGrid(&All);
+    F.Engine->SetThreadCount(1);
+    F.Engine->AddSite(Site, TSiteAction::Strip, false, false);
+    const std::vector<std::string> Waiting{"Late answer", "1", "?%", F.Server.Url("/late.png")};
+    ASSERT_TRUE(RunEventLoopUntil([&] { return All.Rows[1] == Waiting; }));
+    const std::vector<std::string> Answered{"Late answer", "1", "0%", F.Server.Url("/late.png")};
+    EXPECT_TRUE(RunEventLoopUntil([&] { return All.Rows[1] == Answered; },
+                                  std::chrono::milliseconds(10 * TDLEngine::DisplayInterval)));
+    F.Engine->QuickPauseAll();
+}
+
+TEST(DLEngine, FileFiguresFollowTheFilesFoundWhileTheyDownload) {
+    // Four pages that stop part way: while they download, the figures count
+    // them as found and not yet done, for the selected site and in all.
+    TLabelRecord Files, ToDo, SiteFiles, SiteToDo;
+    TComboBoxRecord Combo;
+    EngineFixture F;
+    std::string Index;
+    for (int I = 0; I < 4; ++I) {
+        HttpTestResponse Map = HttpTestResponse::Text(std::string(4000, 'm'), "image/png");
+        Map.StallAfterBody = 1000;
+        F.Server.Route("/map" + std::to_string(I) + ".png", Map);
+        Index += "<img src=\"map" + std::to_string(I) + ".png\">";
+    }
+    F.Server.Route("/", Page(Index));
+    TSite& Site = F.NewSite("Atlas");
+    F.Engine->SetSiteCombo(&Combo);
+    F.Engine->SetFilesLabel(&Files);
+    F.Engine->SetToDoLabel(&ToDo);
+    F.Engine->SetSiteFilesLabel(&SiteFiles);
+    F.Engine->SetSiteToDoLabel(&SiteToDo);
+    F.Engine->SetThreadCount(4);
+    TClientData& Run = F.Engine->AddSite(Site, TSiteAction::Strip, false, false);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Run.Client().Slots.Count() == 4; }));
+    const auto Shown = [&] {
+        const int Found = Run.FileList().Count();
+        const std::string Left = std::to_string(Found - Run.FetchedCount);
+        return Found - Run.FetchedCount >= 4 && Files.Value == std::to_string(Found) &&
+               SiteFiles.Value == Files.Value && ToDo.Value == Left && SiteToDo.Value == Left;
+    };
+    EXPECT_TRUE(
+        RunEventLoopUntil(Shown, std::chrono::milliseconds(10 * TDLEngine::DisplayInterval)))
+        << "found " << Files.Value << ", left " << ToDo.Value << " of " << Run.FileList().Count()
+        << " records, " << Run.FetchedCount << " done";
+    F.Engine->QuickPauseAll();
+}
+
 TEST(DLEngine, FillSiteComboWithoutAComboRaises) {
     EngineFixture F;
     try {
