@@ -130,6 +130,19 @@ TEST_F(NewSite, ASecondSiteOfTheSameHostIsNumberedAroundTheFirst) {
         EXPECT_TRUE(Own.Form.Finish(Own.Form.result(), Path));
         EXPECT_EQ(Second->Name(), "127.0.0.1:18181(2)");
         EXPECT_EQ(Second->Folder(), Root + "127.0.0.13A18181(2)/");
+
+        // Both are still there, each in the site tree, after a restart (the
+        // sites file takes a site of a folder already read for that site).
+        for (TSite* Site : {First, Second})
+            Own.Sites.AddSiteNode(Own.Sites.SiteTree(), Own.Sites.RootCategory(), Site);
+        const std::string File = testsupport::MakeTempFolder() + "Sites.dat";
+        Own.Sites.SaveToFile(File);
+        TSiteList Again;
+        Again.LoadFromFile(File);
+        ASSERT_EQ(Again.Count(), 2);
+        for (int Index = 0; Index < 2; ++Index)
+            EXPECT_NE(TSiteList::FindSiteNode(Again.SiteTree(), Again.Sites(Index)), nullptr);
+        EXPECT_EQ(Again.Sites(1)->Name(), "127.0.0.1:18181(2)");
     }
 }
 
