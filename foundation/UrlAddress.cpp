@@ -551,17 +551,14 @@ std::string MakeSiteName(std::string_view URL) {
     const bool hasPort = colon != npos && (bracket == npos || colon > bracket);
     if (IsAddressHost(hasPort ? authority.substr(0, colon) : authority))
         return std::string(authority);
-    // The labels are those of the host alone: a dot or a "/" in the path
-    // must not carry the path into the name (and so into the folder).
-    const size_t dot = authority.find('.');
-    const std::string_view first = authority.substr(0, dot);
-    const std::string_view rest = dot == npos ? std::string_view() : authority.substr(dot + 1);
+    const size_t dot = text.find('.');
+    const std::string_view first = text.substr(0, dot);
+    const std::string_view rest = dot == npos ? std::string_view() : text.substr(dot + 1);
     const std::string_view second = TextBefore(rest, ".");
-    const bool lastLabelThenPath = rest.find('.') == npos && authority.size() < text.size();
     std::string name;
     if (platform::AsciiSameText(first, "www"))
         name = second.empty() ? std::string("WebSite") : std::string(second);
-    else if (second.empty() || lastLabelThenPath)
+    else if (second.empty() || second.find('/') != npos)
         name = std::string(first);
     else
         name = std::string(first) + "." + std::string(second);

@@ -95,11 +95,10 @@ std::string NormalizeURL(std::string_view S);
 // query is cut before its "?".
 bool IsInURLFolder(std::string_view URL, std::string_view Other);
 
-// A display name for a site, made from its host alone (never its path): the
-// middle label of a "www." host, else the first two labels when no path
-// follows them, else the first label (with its port when it has no dot);
-// first letter in upper case; "WebSite" for a bare "www". A host given as an
-// IP address is kept whole, with its port ("127.0.0.1:8080"). A login in the
+// A display name for a site: the middle label of a "www." host, else the
+// first two labels when no "/" follows them, else the first label; first
+// letter in upper case; "WebSite" for a bare "www". A host given as an IP
+// address is kept whole, with its port ("127.0.0.1:8080"). A login in the
 // address ("user:password@") never enters the name.
 std::string MakeSiteName(std::string_view URL);
 
