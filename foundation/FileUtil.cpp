@@ -86,11 +86,17 @@ std::string UniqueFolderName(std::string_view Name) {
     std::string name(Name);
     if (name.size() > 1 && name.back() == '/')
         name.pop_back();
-    if (!IsFolder(name))
-        return name;
+    return NumberedWhileTaken(name,
+                              [](const std::string& candidate) { return IsFolder(candidate); });
+}
+
+std::string NumberedWhileTaken(const std::string& Base,
+                               const std::function<bool(const std::string&)>& Taken) {
+    if (!Taken(Base))
+        return Base;
     for (int number = 2;; ++number) {
-        std::string candidate = name + "(" + std::to_string(number) + ")";
-        if (!IsFolder(candidate))
+        std::string candidate = Base + "(" + std::to_string(number) + ")";
+        if (!Taken(candidate))
             return candidate;
     }
 }

@@ -6,6 +6,7 @@
 #include "foundation/StreamUtil.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,11 @@ int64_t FileSizeByName(const std::string& FileName);
 // root "/" keeps it) when no folder of that name exists, else that name
 // followed by "(2)", "(3)", ... whichever exists first not.
 std::string UniqueFolderName(std::string_view Name);
+
+// Base when it is not Taken, else the first of Base followed by "(2)", "(3)",
+// ... that is not.
+std::string NumberedWhileTaken(const std::string& Base,
+                               const std::function<bool(const std::string&)>& Taken);
 
 // The temporary folder, ending in "/"; raises EInOutError "Error finding
 // temporary folder" when there is none.

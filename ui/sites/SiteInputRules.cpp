@@ -6,9 +6,12 @@
 #include "foundation/PathNames.h"
 #include "platform/ByteText.h"
 #include "platform/UserFolders.h"
+#include "sites/Site.h"
+#include "sites/SiteList.h"
 
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace fs = std::filesystem;
@@ -98,6 +101,19 @@ bool IsEmptyFolder(const std::string& Folder) {
     return fs::is_directory(Folder, Error) && fs::is_empty(Folder, Error) && !Error;
 }
 
+// True when a site of Sites other than Self matches.
+bool OtherSiteHas(const TSiteList* Sites, const TSite* Self,
+                  const std::function<bool(const TSite&)>& Matches) {
+    if (Sites == nullptr)
+        return false;
+    for (int Index = 0; Index < Sites->Count(); ++Index) {
+        const TSite* Site = Sites->Sites(Index);
+        if (Site != nullptr && Site != Self && Matches(*Site))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TStartAddress CheckStartAddress(const std::string& Typed) {
@@ -155,15 +171,38 @@ std::string FolderProblem(const std::string& Folder, bool Placing) {
     return {};
 }
 
-std::string SiteFolderFor(const std::string& Name, bool Unique) {
+std::string SiteFolderFor(const std::string& Name, bool Unique, const TSiteList* Sites,
+                          const TSite* Self) {
     if (DefaultRoot.empty() || Name.empty())
         return {};
     std::string Folder = DefaultRoot;
     if (Folder.back() != '/')
         Folder += '/';
-    Folder += Name;
-    // A folder of that name that holds nothing yet is as good as a new one.
-    if (Unique && !IsEmptyFolder(Folder))
-        Folder = UniqueFolderName(Folder);
-    return MakeValidFileName(Folder);
+    // The name is made valid before it is looked for: the folder looked at
+    // is the one proposed.
+    Folder = Plain(MakeValidFileName(Folder + Name));
+    if (!Unique)
+        return Folder;
+    // A folder of that name that holds nothing yet is as good as a new one,
+    // unless another site copies into it (or will, once its download starts).
+    return NumberedWhileTaken(Folder, [&](const std::string& Candidate) {
+        std::error_code Error;
+        return (fs::exists(Candidate, Error) && !IsEmptyFolder(Candidate)) ||
+               OtherSiteHas(Sites, Self, [&](const TSite& Site) {
+                   return !Site.Folder().empty() && Plain(Site.Folder()) == Candidate;
+               });
+    });
+}
+
+std::string UniqueSiteName(const std::string& Name, const TSiteList* Sites, const TSite* Self) {
+    if (Name.empty())
+        return Name;
+    return NumberedWhileTaken(Name, [&](const std::string& Candidate) {
+        return OtherSiteHas(Sites, Self,
+                            [&](const TSite& Site) { return Site.Name() == Candidate; });
+    });
+}
+
+const TSiteList* ListOf(const TSite& Site) {
+    return dynamic_cast<const TSiteList*>(Site.Owner());
 }

@@ -2,6 +2,9 @@
 
 #include <string>
 
+class TSite;
+class TSiteList;
+
 // The rules the site wizard holds a new site's start address and folder to.
 
 // A start address as typed, checked.
@@ -26,6 +29,15 @@ std::string FolderProblem(const std::string& Folder, bool Placing = true);
 
 // The folder of a new site named Name under the default root folder (made
 // unique when Unique is set, and a valid path): an empty folder of that name
-// is used as it is, an existing one with files in it gets a number. Empty
-// while there is no default root or no name.
-std::string SiteFolderFor(const std::string& Name, bool Unique);
+// is used as it is, an existing one with files in it, or the folder of a site
+// of Sites other than Self (whether it exists yet or not), gets a number.
+// Empty while there is no default root or no name.
+std::string SiteFolderFor(const std::string& Name, bool Unique, const TSiteList* Sites = nullptr,
+                          const TSite* Self = nullptr);
+
+// Name, numbered "(2)", "(3)", ... as folders are while a site of Sites other
+// than Self has it: two sites of one name cannot be told apart in the lists.
+std::string UniqueSiteName(const std::string& Name, const TSiteList* Sites, const TSite* Self);
+
+// The list that holds Site, or that it is made for; null for none.
+const TSiteList* ListOf(const TSite& Site);

@@ -18,7 +18,11 @@
 void TSiteWizardForm::URLChanged() {
     if (!FNameEdited) {
         FUpdating = true;
-        Name->setText(QString::fromStdString(MakeSiteName(URL->text().toStdString())));
+        // A second site of the same host gets a name of its own.
+        const std::string Made = MakeSiteName(URL->text().toStdString());
+        Name->setText(QString::fromStdString(FSite != nullptr && FMode != ModeEdit
+                                                 ? UniqueSiteName(Made, ListOf(*FSite), FSite)
+                                                 : Made));
         FUpdating = false;
     }
     FolderRule();
@@ -35,7 +39,8 @@ void TSiteWizardForm::FolderRule() {
         return;
     FUpdating = true;
     Folder->setText(
-        QString::fromStdString(SiteFolderFor(Name->text().toStdString(), FMode == ModeNew)));
+        QString::fromStdString(SiteFolderFor(Name->text().toStdString(), FMode == ModeNew,
+                                             FSite != nullptr ? ListOf(*FSite) : nullptr, FSite)));
     FUpdating = false;
 }
 

@@ -56,9 +56,9 @@ bool TSiteWizardForm::AddSiteByCommand(TSite& Site, const TCommand& Command,
         if (AsciiStartsText(Site.Name(), Prefix))
             Site.SetName(Site.Name().substr(Prefix.size()));
     if (Site.Name().empty())
-        Site.SetName(MakeSiteName(Site.StartURL()));
+        Site.SetName(UniqueSiteName(MakeSiteName(Site.StartURL()), ListOf(Site), &Site));
     if (Site.Folder().empty())
-        Site.SetFolder(SiteFolderFor(Site.Name(), true));
+        Site.SetFolder(SiteFolderFor(Site.Name(), true, ListOf(Site), &Site));
     Site.SetFolder(MakeValidFileName(Site.Folder()));
 
     if (Kind >= 0) {

@@ -101,6 +101,51 @@ TEST_F(NewSite, AnEmptyFolderOfTheNameIsUsedNotNumberedAround) {
     EXPECT_FALSE(std::filesystem::exists(Missing));
 }
 
+// A second site of a host already in the list gets a name and a folder of
+// its own, whether the first site's folder is there yet, empty or filled.
+TEST_F(NewSite, ASecondSiteOfTheSameHostIsNumberedAroundTheFirst) {
+    enum class TFirstFolder { Missing, Empty, Filled };
+    for (const TFirstFolder State :
+         {TFirstFolder::Missing, TFirstFolder::Empty, TFirstFolder::Filled}) {
+        SCOPED_TRACE(static_cast<int>(State));
+        Root = testsupport::MakeTempFolder("Sites");
+        DefaultRoot = Root;
+        testsupport::TWizardSetup Own;
+        TSite* First = Own.Sites.AddSite();
+        First->SetName("127.0.0.1:18181");
+        First->SetFolder(Root + "127.0.0.13A18181/");
+        if (State != TFirstFolder::Missing)
+            std::filesystem::create_directory(Root + "127.0.0.13A18181");
+        if (State == TFirstFolder::Filled)
+            testsupport::WriteFileText(Root + "127.0.0.13A18181/index.html", "a copy");
+        TSite* Second = Own.Sites.AddSite();
+        Own.Form.PrepareNewSite(*Second, 0);
+        testsupport::ShowActive(Own.Form);
+        Own.Form.URL->setFocus();
+        QTest::keyClicks(Own.Form.URL, QStringLiteral("http://127.0.0.1:18181/files.html"));
+        EXPECT_EQ(Own.Form.Name->text().toStdString(), "127.0.0.1:18181(2)");
+        EXPECT_EQ(Own.Form.Folder->text().toStdString(), Root + "127.0.0.13A18181(2)");
+        Own.Form.OK->click();
+        std::string Path;
+        EXPECT_TRUE(Own.Form.Finish(Own.Form.result(), Path));
+        EXPECT_EQ(Second->Name(), "127.0.0.1:18181(2)");
+        EXPECT_EQ(Second->Folder(), Root + "127.0.0.13A18181(2)/");
+
+        // Both are still there, each in the site tree, after a restart (the
+        // sites file takes a site of a folder already read for that site).
+        for (TSite* Site : {First, Second})
+            Own.Sites.AddSiteNode(Own.Sites.SiteTree(), Own.Sites.RootCategory(), Site);
+        const std::string File = testsupport::MakeTempFolder() + "Sites.dat";
+        Own.Sites.SaveToFile(File);
+        TSiteList Again;
+        Again.LoadFromFile(File);
+        ASSERT_EQ(Again.Count(), 2);
+        for (int Index = 0; Index < 2; ++Index)
+            EXPECT_NE(TSiteList::FindSiteNode(Again.SiteTree(), Again.Sites(Index)), nullptr);
+        EXPECT_EQ(Again.Sites(1)->Name(), "127.0.0.1:18181(2)");
+    }
+}
+
 // Leaves the Address page of a new site's wizard with Address and Folder
 // typed in. Problem null: the page is left without a word, the address
 // shown as Taken (when given). Otherwise the page stays with the message
