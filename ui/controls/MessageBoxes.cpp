@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -80,22 +81,36 @@ TScreenMessageBoxes::~TScreenMessageBoxes() {
 }
 
 void TScreenMessageBoxes::Show(const TMessage& Message, TMessageAnswered Answered) {
-    FQueue.push_back({Message, std::move(Answered)});
+    FQueue.push_back({Message, std::move(Answered), Message.Owner});
     if (!FOpen) {
         ShowNext();
     }
 }
 
+void TScreenMessageBoxes::ShowNextLater() {
+    std::weak_ptr<int> Alive = FAlive;
+    QTimer::singleShot(0, qApp, [this, Alive] {
+        if (!Alive.expired() && !FOpen) {
+            ShowNext();
+        }
+    });
+}
+
 void TScreenMessageBoxes::ShowNext() {
-    if (FQueue.empty()) {
+    // A box asked for by a window that has gone since is not shown.
+    while (!FQueue.empty() && FQueue.front().Message.Owner != nullptr && !FQueue.front().Owner) {
+        FQueue.pop_front();
+    }
+    if (FQueue.empty() || FOpen) {
         return;
     }
     Pending Next = std::move(FQueue.front());
     FQueue.pop_front();
 
+    QWidget* Parent = Next.Owner ? Next.Owner.data() : FParent.data();
     auto* Box = new QMessageBox(IconOf(Next.Message.Kind), QStringLiteral("Quillfen"),
                                 QString::fromStdString(Next.Message.Text),
-                                ButtonsOf(Next.Message.Buttons), FParent.data());
+                                ButtonsOf(Next.Message.Buttons), Parent);
     Box->setTextFormat(Qt::PlainText);
     Box->setAttribute(Qt::WA_DeleteOnClose);
     if (Next.Message.HelpContext != 0 && HelpAvailable()) {
@@ -111,17 +126,41 @@ void TScreenMessageBoxes::ShowNext() {
     FOpen = Box;
     const TMessageButtons Buttons = Next.Message.Buttons;
     std::weak_ptr<int> Alive = FAlive;
-    QObject::connect(Box, &QMessageBox::finished, Box,
-                     [this, Alive, Box, Buttons, Answered = std::move(Next.Answered)](int) {
-                         const TMessageAnswer Answer =
-                             AnswerOf(Box->standardButton(Box->clickedButton()), Buttons);
-                         FOpen = nullptr;
-                         if (Answered) {
-                             Answered(Answer);
-                         }
-                         if (!Alive.expired() && !FOpen) {
-                             ShowNext();
-                         }
-                     });
+    auto Finished = std::make_shared<bool>(false);
+    QObject::connect(
+        Box, &QMessageBox::finished, Box,
+        [this, Alive, Box, Buttons, Finished, Answered = std::move(Next.Answered)](int) {
+            *Finished = true;
+            const TMessageAnswer Answer =
+                AnswerOf(Box->standardButton(Box->clickedButton()), Buttons);
+            FOpen = nullptr;
+            if (Answered) {
+                Answered(Answer);
+            }
+            if (!Alive.expired() && !FOpen) {
+                ShowNext();
+            }
+        });
+    // A box that goes unanswered (its owner window was freed) gives no
+    // answer; the boxes waiting behind it still get their turn.
+    QObject::connect(Box, &QObject::destroyed, qApp, [this, Alive, Finished] {
+        if (!*Finished && !Alive.expired()) {
+            FOpen = nullptr;
+            ShowNextLater();
+        }
+    });
     Box->open();
+}
+
+void TWindowMessageBoxes::Show(const TMessage& Message, TMessageAnswered Answered) {
+    TMessage Owned = Message;
+    if (Owned.Owner == nullptr) {
+        Owned.Owner = FWindow;
+    }
+    FBoxes.Show(Owned, [Window = QPointer<QWidget>(Owned.Owner),
+                        Answered = std::move(Answered)](TMessageAnswer Answer) {
+        if (Window && Answered) {
+            Answered(Answer);
+        }
+    });
 }

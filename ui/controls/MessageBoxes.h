@@ -23,6 +23,10 @@ struct TMessage {
     // The help topic of the box; 0 for none. While help is installed such a
     // box has a Help button, which shows the topic and leaves the box open.
     int HelpContext = 0;
+    // The window that asks, if any: the box is modal to it, and goes with
+    // it. Once that window is gone, a box of its still waiting is dropped
+    // and an answer to it is not passed on.
+    QWidget* Owner = nullptr;
 };
 
 // Called with the button that closed the box.
@@ -55,8 +59,12 @@ private:
     struct Pending {
         TMessage Message;
         TMessageAnswered Answered;
+        QPointer<QWidget> Owner;
     };
     void ShowNext();
+    // Goes on with the queue once the event loop is back, if this object
+    // is still there.
+    void ShowNextLater();
 
     QPointer<QWidget> FParent;
     QPointer<QMessageBox> FOpen;
@@ -64,4 +72,17 @@ private:
     // Tells a box's handler whether this object still exists after the
     // caller's answer handler ran (which may have destroyed it).
     std::shared_ptr<int> FAlive = std::make_shared<int>(0);
+};
+
+// The boxes one window asks for: each is owned by that window (modal to it,
+// its answer dropped once the window is gone), so that no answer reaches a
+// window that has been freed meanwhile.
+class TWindowMessageBoxes : public TMessageBoxes {
+public:
+    TWindowMessageBoxes(TMessageBoxes& Boxes, QWidget* Window) : FBoxes(Boxes), FWindow(Window) {}
+    void Show(const TMessage& Message, TMessageAnswered Answered) override;
+
+private:
+    TMessageBoxes& FBoxes;
+    QWidget* FWindow;
 };

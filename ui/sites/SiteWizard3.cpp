@@ -39,7 +39,8 @@ constexpr int PageHelpTopics[] = {1050, 1100, 1320, 1105, 0, 1110, 1130, 1170, 1
 } // namespace
 
 TSiteWizardForm::TSiteWizardForm(TMessageBoxes& Messages, QWidget* Parent)
-    : QDialog(Parent), FMessages(Messages), FTestForm(std::make_unique<TFilterTestForm>(this)) {
+    : QDialog(Parent), FWindowBoxes(Messages, this), FMessages(FWindowBoxes),
+      FTestForm(std::make_unique<TFilterTestForm>(this)) {
     setWindowTitle(QStringLiteral("SiteWizardForm"));
     BuildPages();
     resize(471, 470);
@@ -371,10 +372,16 @@ void TSiteWizardForm::reject() {
         QDialog::reject();
         return;
     }
+    // A further Cancel, Escape or close while the question is open adds no
+    // second one: its answer would come after the window is gone.
+    if (FAskingToLeave)
+        return;
+    FAskingToLeave = true;
     static const char* const Questions[] = {
         "Exit without importing?", "Exit without changing details?", "Exit without adding site?"};
     FMessages.Show({TMessageKind::Question, Questions[FMode], TMessageButtons::YesNo},
                    [this](TMessageAnswer Answer) {
+                       FAskingToLeave = false;
                        if (Answer == TMessageAnswer::Yes)
                            QDialog::reject();
                    });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sites/SiteListTree.h"
+#include "ui/controls/MessageBoxes.h"
 #include "ui/sites/SiteDraft.h"
 
 #include <QDialog>
@@ -26,7 +27,6 @@ class QTabWidget;
 class QWidget;
 class TFilterRulesPage;
 class TFilterTestForm;
-class TMessageBoxes;
 class TScheduleList;
 class TSite;
 class TSpinTime;
@@ -161,6 +161,9 @@ private:
     bool RunBrowserFormFilling(const TAuthData& Auth, TWAFormFiller& Filler);
     void EditSchedulesClick();
 
+    // Every box the wizard asks for is its own: modal to it, and an answer
+    // that comes after it is gone does not reach it.
+    TWindowMessageBoxes FWindowBoxes;
     TMessageBoxes& FMessages;
     TSite* FSite = nullptr;
     std::unique_ptr<TSiteDraft> FDraft;
@@ -173,6 +176,8 @@ private:
     bool FFolderEdited = false;
     bool FUpdating = false;
     bool FAccepted = false;
+    // Whether the question on leaving is open: it is asked once at a time.
+    bool FAskingToLeave = false;
     bool FSchedTimeChanged = false;
     bool FUpdTimeChanged = false;
     // The page shown before the current one, and whether a change of page is
