@@ -31,6 +31,15 @@ inline constexpr const char* DesktopOpener = "xdg-open";
 // whatever it is given, local files included.
 OpenResult OpenWithDesktop(const std::string& url);
 
+// OpenWithDesktop, with the opener watched rather than detached: when it
+// ends with an exit code other than 0 (it failed to show the address),
+// onFailure gets that code from the calling thread's event loop.
+OpenResult OpenWithDesktop(const std::string& url, ExitWatch onFailure);
+
+// Plain words for why the opener failed, from its exit code (-1: it
+// crashed), e.g. "the desktop has no program to open it".
+std::string OpenerFailureReason(int exitCode);
+
 // OpenWithDesktop, true when the opener could be started.
 bool OpenUrl(const std::string& url);
 

@@ -48,16 +48,45 @@ void ReplaceableRunner::Replace(CommandRunner runner) {
 
 bool ReplaceableRunner::operator()(const std::string& program,
                                    const std::vector<std::string>& arguments) const {
+    return (*this)(program, arguments, FReal);
+}
+
+bool ReplaceableRunner::operator()(const std::string& program,
+                                   const std::vector<std::string>& arguments,
+                                   const CommandRunner& real) const {
     CommandRunner runner;
     {
         const std::lock_guard<std::mutex> lock(FLock);
-        runner = FReplacement ? FReplacement : FReal;
+        runner = FReplacement ? FReplacement : real;
     }
     return runner(program, arguments);
 }
 
 bool StartDetachedProcess(const std::string& program, const std::vector<std::string>& arguments) {
     return QProcess::startDetached(QString::fromStdString(program), ArgumentList(arguments));
+}
+
+bool StartWatchedProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         ExitWatch onExit) {
+    auto* process = new QProcess;
+    // Nobody reads what it writes: a full pipe must not stall it.
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(
+        process, &QProcess::finished, process,
+        [process, onExit = std::move(onExit)](int exitCode, QProcess::ExitStatus status) {
+            process->deleteLater();
+            if (onExit) {
+                onExit(status == QProcess::NormalExit ? exitCode : -1);
+            }
+        });
+    process->start(QString::fromStdString(program), ArgumentList(arguments));
+    if (!process->waitForStarted()) {
+        delete process;
+        return false;
+    }
+    return true;
 }
 
 std::string FindProgram(const std::string& name) {

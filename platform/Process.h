@@ -20,6 +20,9 @@ public:
     // An empty runner puts the real one back.
     void Replace(CommandRunner runner);
     bool operator()(const std::string& program, const std::vector<std::string>& arguments) const;
+    // As above, with real standing in for the layer's usual runner.
+    bool operator()(const std::string& program, const std::vector<std::string>& arguments,
+                    const CommandRunner& real) const;
 
 private:
     const CommandRunner FReal;
@@ -43,6 +46,17 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 // Starts program with the arguments as they are (no shell ever sees them) and
 // leaves it running on its own. True when it could be started.
 bool StartDetachedProcess(const std::string& program, const std::vector<std::string>& arguments);
+
+// Called once a watched program has ended, with its exit code; -1 when it
+// crashed or was killed.
+using ExitWatch = std::function<void(int exitCode)>;
+
+// Starts program with the arguments as they are (no shell ever sees them),
+// its output thrown away, and returns at once. When it ends it is waited for
+// (no zombie stays behind) and onExit is called from the calling thread's
+// event loop, which must run. True when it could be started.
+bool StartWatchedProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         ExitWatch onExit);
 
 // The full path of a program found on PATH; empty when there is none.
 std::string FindProgram(const std::string& name);

@@ -20,6 +20,13 @@ const TFileRecord& UnknownRecord() {
 
 } // namespace
 
+bool IsFailedFile(const PFileData& Item) {
+    const TDownloadState State = Item.Status();
+    return State != TDownloadState::Success && State != TDownloadState::TooLarge &&
+           State != TDownloadState::TooOld && State != TDownloadState::WrongType &&
+           State != TDownloadState::FilteredOut && (Item.FileFlags() & TFileFlag::Guess) == 0;
+}
+
 TTextFileData::TTextFileData(TDiskFileList& List, int Index) : FList(&List), FIndex(Index) {
     ++FList->FHandleCount;
 }

@@ -13,6 +13,13 @@ public:
     using Exception::Exception;
 };
 
+class PFileData;
+
+// Whether the file is one the site's copy lacks for a fault: what the site's
+// error list shows. Stored files, those the site's rules left out and a name
+// guessed from a script that the site turned out not to have are not.
+bool IsFailedFile(const PFileData& Item);
+
 // A handle on one record of a file list. The record stays in the list; the
 // handle reads and writes its fields under the list's lock, so the reader
 // thread and the main thread may use the list at once.

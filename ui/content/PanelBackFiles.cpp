@@ -52,12 +52,6 @@ bool StartsWithNoCase(std::string_view Text, std::string_view Prefix) {
     return true;
 }
 
-bool IsErrorState(TDownloadState State) {
-    return State != TDownloadState::Success && State != TDownloadState::TooLarge &&
-           State != TDownloadState::TooOld && State != TDownloadState::WrongType &&
-           State != TDownloadState::FilteredOut;
-}
-
 bool FileExists(const std::string& Name) {
     std::error_code Error;
     return std::filesystem::is_regular_file(Name, Error);
@@ -342,9 +336,7 @@ void TPanelBack::FillGrids() {
                 NewFiles.push_back(Files.back());
             }
         }
-        // A name a script held that the site turned out not to have is no
-        // broken link of the site.
-        if (IsErrorState(Item->Status()) && (Item->FileFlags() & TFileFlag::Guess) == 0) {
+        if (IsFailedFile(*Item)) {
             TErrorRow Error{Index, Item->URL(), Item->StatusCode(), {}, Item->SocketError(), {}};
             GetDownloadStateText(Item->Status(), Error.StatusCode, Error.SocketError, Error.State,
                                  Error.Reason);

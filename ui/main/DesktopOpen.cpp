@@ -2,6 +2,7 @@
 
 #include "platform/OpenUrl.h"
 
+#include <cctype>
 #include <filesystem>
 
 namespace {
@@ -31,14 +32,24 @@ bool IsAddress(const std::string& Target) {
 
 } // namespace
 
-std::string OpenOnDesktop(TOpenKind Kind, const std::string& Target) {
+std::string OpenOnDesktop(TOpenKind Kind, const std::string& Target,
+                          std::function<void(const std::string& Message)> TellLater) {
     const TKindWords Words = WordsFor(Kind);
     const std::string What = std::string("Could not open ") + Words.Noun + " \"" + Target + "\". ";
     std::error_code Ignored;
     if (!IsAddress(Target) && !std::filesystem::exists(Target, Ignored))
         return What + (Kind == TOpenKind::Folder ? "The folder does not exist."
                                                  : "The file does not exist.");
-    switch (platform::OpenWithDesktop(Target)) {
+    const auto Failed = [What, TellLater = std::move(TellLater)](int ExitCode) {
+        if (!TellLater)
+            return;
+        std::string Reason = platform::OpenerFailureReason(ExitCode);
+        Reason.front() =
+            static_cast<char>(std::toupper(static_cast<unsigned char>(Reason.front())));
+        const std::string How = ExitCode < 0 ? "crashed" : "exited " + std::to_string(ExitCode);
+        TellLater(What + Reason + " (" + platform::DesktopOpener + " " + How + ").");
+    };
+    switch (platform::OpenWithDesktop(Target, Failed)) {
     case platform::OpenResult::Started:
         return {};
     case platform::OpenResult::Refused:

@@ -20,7 +20,7 @@ void InstallHelpPages(const std::string& ProgramFolder,
                       std::function<void(const std::string& Message)> Tell) {
     SetHelpHandler([ProgramFolder, Tell = std::move(Tell)](int Topic) {
         const std::string Problem =
-            OpenOnDesktop(TOpenKind::Help, HelpPageFor(ProgramFolder, Topic));
+            OpenOnDesktop(TOpenKind::Help, HelpPageFor(ProgramFolder, Topic), Tell);
         if (!Problem.empty() && Tell)
             Tell(Problem);
     });

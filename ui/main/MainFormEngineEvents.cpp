@@ -6,6 +6,8 @@
 #include "engine/MainSupport.h"
 #include "foundation/GlobalOptions.h"
 #include "foundation/Logging.h"
+#include "sites/DiskFileList.h"
+#include "sites/FileData.h"
 #include "sites/Site.h"
 #include "sites/SiteHistory.h"
 #include "ui/content/ContentArea.h"
@@ -31,6 +33,19 @@ TSiteAction ContinueOf(TSiteAction Next) {
 // download.
 TSiteAction RestartOf(const TSite& Site) {
     return Site.Actions().Has(TSiteAction::Update) ? TSiteAction::Update : TSiteAction::Strip;
+}
+
+// How many files of the site the run could not get. The icon the program
+// asks every server for on its own is no file of the site: a site without
+// one has nothing missing.
+int FailedFileCount(TDiskFileList& List) {
+    int Failed = 0;
+    for (int Index = 0; Index < List.Count(); ++Index) {
+        std::unique_ptr<PFileData> Item = List.GetItem(Index);
+        Failed += IsFailedFile(*Item) && (Item->FileFlags() & TFileFlag::FavIcon) == 0 ? 1 : 0;
+        List.ReleaseItem(Item);
+    }
+    return Failed;
 }
 
 } // namespace
@@ -68,6 +83,14 @@ void TMainForm::SiteDone(TDLEngine& Sender, TClientData& Run) {
         if (End == TEndStatus::ParseError) {
             ErrorLine(Site.Name() + ": One or more errors occured during parsing.  Some files may "
                                     "not be browseable.");
+            Errors = true;
+        }
+        // A run that could not get some of the site's files did not
+        // complete without errors.
+        if (const int Failed = FailedFileCount(Run.FileList()); Failed > 0) {
+            ErrorLine(Site.Name() + ": " + std::to_string(Failed) +
+                      (Failed == 1 ? " file" : " files") +
+                      " could not be downloaded (the site's Errors tab lists them).");
             Errors = true;
         }
         Site.SetAction(TSiteAction::Update);

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QPointer>
 
 #include <filesystem>
 
@@ -187,9 +188,14 @@ void TMainForm::ExploreSite() {
 }
 
 void TMainForm::OpenInDesktop(TOpenKind Kind, const std::string& Path) {
-    const std::string Problem = OpenOnDesktop(Kind, Path);
+    const auto Tell = [Form = QPointer<TMainForm>(this)](const std::string& Problem) {
+        if (Form)
+            Form->FBoxes.Show(
+                {TMessageKind::Error, Problem, TMessageButtons::Ok, BrowserHelpContext}, {});
+    };
+    const std::string Problem = OpenOnDesktop(Kind, Path, Tell);
     if (!Problem.empty())
-        FBoxes.Show({TMessageKind::Error, Problem, TMessageButtons::Ok, BrowserHelpContext}, {});
+        Tell(Problem);
 }
 
 void TMainForm::WhatsNewSite() {

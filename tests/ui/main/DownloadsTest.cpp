@@ -566,6 +566,26 @@ TEST_F(DownloadsTest, FileLimitPausesAfterTheEvent) {
     EXPECT_EQ(Site.Action(), TSiteAction::ContinueStrip);
 }
 
+// An unattended run that could not get some of the site's files did not
+// complete without errors: the error list names the site and how many
+// files failed (the site's missing icon is none of them), and it is kept
+// on the disk.
+TEST_F(DownloadsTest, FilesThatFailedAreErrorsOfTheRun) {
+    Web.Set("/index.html", "<html><body><img src=\"gone.png\"><img src=\"lost.png\">"
+                           "<a href=\"a.html\">a</a></body></html>");
+    MakeForm();
+    TSite& Site = AddSite("Pictures");
+    ASSERT_TRUE(Form->DoGo(&Site, true, false));
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_TRUE(fs::exists(Site.Folder() + "a.html"));
+    EXPECT_NE(AutoLogText().find("Pictures completed - there were errors."), std::string::npos)
+        << AutoLogText();
+    const std::string Failed =
+        "Pictures: 2 files could not be downloaded (the site's Errors tab lists them).";
+    EXPECT_NE(ErrorText().find(Failed), std::string::npos) << ErrorText();
+    EXPECT_NE(ReadFileText(DataFolder + "Errors.txt").find(Failed), std::string::npos);
+}
+
 // Pause (the selected site's run) and Pause All (every run) of the Download
 // menu pause as the status window's Quick Pause does; View Report shows
 // the report page of a downloaded site in the browser pane; deleting the

@@ -95,6 +95,23 @@ protected:
         return Form.OpenWizard();
     }
 
+    // A window with a downloaded copy selected, for the commands that open
+    // it on the desktop; the copy's folder.
+    static std::string SelectDownloadedCopy(TMainForm& Form) {
+        Form.HandleParameters({});
+        TSiteList& List = Form.SiteList();
+        TSite* Site = List.AddSite();
+        Site->SetName("Copy");
+        const std::string Folder = testsupport::MakeTempFolder("copy");
+        Site->SetFolder(Folder);
+        fs::create_directories(Folder + "Siteloom");
+        WriteFileText(Folder + "Siteloom/Strip.log", "run");
+        WriteFileText(Folder + "index.html", "<p>the copy</p>");
+        Site->SetRootFile(Folder + "index.html");
+        Form.SelectNode(List.AddSiteNode(List.SiteTree(), List.SiteTree().First(), Site));
+        return Folder;
+    }
+
     testsupport::TRecordedMessages Boxes;
 };
 
@@ -669,17 +686,7 @@ TEST_F(MainFlows, UpdateGroupsAreEditedFromTheMenu) {
 TEST_F(MainFlows, OpeningWithoutTheDesktopsOpenerSaysWhy) {
     testsupport::ScopedEnvironment Path("PATH", testsupport::MakeTempFolder("no-opener"));
     auto Form = FreshForm("noopener");
-    Form->HandleParameters({});
-    TSiteList& List = Form->SiteList();
-    TSite* Site = List.AddSite();
-    Site->SetName("Copy");
-    const std::string Folder = testsupport::MakeTempFolder("copy");
-    Site->SetFolder(Folder);
-    fs::create_directories(Folder + "Siteloom");
-    WriteFileText(Folder + "Siteloom/Strip.log", "run");
-    WriteFileText(Folder + "index.html", "<p>the copy</p>");
-    Site->SetRootFile(Folder + "index.html");
-    Form->SelectNode(List.AddSiteNode(List.SiteTree(), List.SiteTree().First(), Site));
+    const std::string Folder = SelectDownloadedCopy(*Form);
     const std::string Install = " was found: install xdg-utils";
     const struct {
         const char* Action;
@@ -699,6 +706,54 @@ TEST_F(MainFlows, OpeningWithoutTheDesktopsOpenerSaysWhy) {
         Boxes.Shown.clear();
         Act->trigger();
         EXPECT_EQ(Boxes.Shown, std::vector<std::string>{Case.Message});
+    }
+}
+
+// When the desktop's opener is there but fails, the window says what could
+// not be opened and why; the opener is waited for whatever its end, and a
+// success shows nothing.
+TEST_F(MainFlows, FailingDesktopOpenerIsToldAndWaitedFor) {
+    const std::string Bin = testsupport::MakeTempFolder("opener");
+    const std::string PidFile = Bin + "pid";
+    testsupport::ScopedEnvironment Path("PATH", Bin);
+    auto Form = FreshForm("opener");
+    const std::string Folder = SelectDownloadedCopy(*Form);
+    const struct {
+        const char* Action;
+        int Exit;
+        std::string Message;
+    } Cases[] = {
+        {"acExplore", 3,
+         "Could not open the folder \"" + Folder +
+             "\". The desktop has no program to open it (xdg-open exited 3)."},
+        {"acBrowse", 4,
+         "Could not open the page \"" + Folder +
+             "index.html\". The program the desktop chose to open it failed (xdg-open exited "
+             "4)."},
+        {"acHelpContents", 2,
+         "Could not open the help page \"" + ProgramFolder +
+             "help/index.html\". The desktop did not find it (xdg-open exited 2)."},
+        {"acExplore", 0, ""},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Action + std::to_string(Case.Exit));
+        WriteFileText(Bin + "xdg-open", "#!/bin/sh\necho $$ > '" + PidFile + "'\nexit " +
+                                            std::to_string(Case.Exit) + "\n");
+        fs::permissions(Bin + "xdg-open", fs::perms::owner_all);
+        fs::remove(PidFile);
+        Boxes.Shown.clear();
+        Form->Action(QString::fromLatin1(Case.Action))->trigger();
+        // The opener ran and is gone, not left a zombie.
+        ASSERT_TRUE(RunEventLoopUntil([&] {
+            const std::string Pid = ReadFileText(PidFile);
+            return Pid.ends_with('\n') && !fs::exists("/proc/" + Pid.substr(0, Pid.size() - 1));
+        }));
+        if (Case.Exit != 0) {
+            ASSERT_TRUE(RunEventLoopUntil([&] { return !Boxes.Shown.empty(); }));
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Boxes.Shown, Case.Message.empty() ? std::vector<std::string>{}
+                                                    : std::vector<std::string>{Case.Message});
     }
 }
 
