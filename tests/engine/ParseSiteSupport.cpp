@@ -106,8 +106,13 @@ void TRecordedProgress::End() {
     Steps.push_back("end");
 }
 
-TSiteParseResult ParseFolder(const std::string& Folder, const TSiteParseSettings& Settings,
-                             std::function<bool(int Advances)> Stop, TSiteAction Action) {
+namespace {
+
+// Parses the site in Folder as a run of Action does and saves its file list
+// as the run's completion does; the job's figures go to Kept.
+TSiteParseResult ParseSaved(const std::string& Folder, const TSiteParseSettings& Settings,
+                            std::function<bool(int Advances)> Stop, TSiteAction Action,
+                            std::int64_t* Kept) {
     const auto List = LoadFileList(Folder);
     if (List->Count() == 0)
         throw std::runtime_error("no file list in " + Folder);
@@ -116,7 +121,24 @@ TSiteParseResult ParseFolder(const std::string& Folder, const TSiteParseSettings
     Progress.Stop = std::move(Stop);
     const TSiteParseResult Result = ParseSite(Job, Progress);
     List->SaveToFile(Folder + "Siteloom/FileList.cfg");
+    if (Kept != nullptr)
+        *Kept = Job.PagesKept;
     return Result;
+}
+
+} // namespace
+
+TSiteParseResult ParseFolder(const std::string& Folder, const TSiteParseSettings& Settings,
+                             std::function<bool(int Advances)> Stop, TSiteAction Action) {
+    return ParseSaved(Folder, Settings, std::move(Stop), Action, nullptr);
+}
+
+std::int64_t ParseUpdate(const std::string& Folder, TSiteParseSettings Settings) {
+    Settings.Folder = Folder;
+    Settings.NextToParse = 0;
+    std::int64_t Kept = 0;
+    ParseSaved(Folder, Settings, {}, TSiteAction::Update, &Kept);
+    return Kept;
 }
 
 } // namespace testsupport

@@ -69,4 +69,8 @@ TSiteParseResult ParseFolder(const std::string& Folder, const TSiteParseSettings
                              std::function<bool(int Advances)> Stop = {},
                              TSiteAction Action = TSiteAction::ContinueStrip);
 
+// Parses the site in Folder for an update with Settings from the list's
+// start; the number of pages kept without being read.
+std::int64_t ParseUpdate(const std::string& Folder, TSiteParseSettings Settings);
+
 } // namespace testsupport

@@ -31,18 +31,7 @@ using testsupport::FixtureSettings;
 using testsupport::ParsedCopy;
 using testsupport::ParseFixture;
 using testsupport::ParseFolder;
-
-// Parses the site in Folder for an update; the pages kept without being read.
-std::int64_t Update(const std::string& Folder, TSiteParseSettings Settings) {
-    Settings.Folder = Folder;
-    Settings.NextToParse = 0;
-    const auto List = testsupport::LoadFileList(Folder);
-    TSiteData Job(nullptr, *List, TSiteAction::Update, 1, Settings);
-    testsupport::TRecordedProgress Progress(&Job);
-    ParseSite(Job, Progress);
-    List->SaveToFile(Folder + "Siteloom/FileList.cfg");
-    return Job.PagesKept;
-}
+using testsupport::ParseUpdate;
 
 struct TStoredEntry {
     std::int32_t Index;
@@ -109,14 +98,14 @@ TEST(ParseUpdate, AChangeOfAnyInputOfTheRewriteReadsThePagesAgain) {
         Settings.DialProtection = 3;
         Flip.Before(Settings);
         ParseFolder(Folder, Settings);
-        Update(Folder, Settings);
-        ASSERT_GT(Update(Folder, Settings), 20);
+        ParseUpdate(Folder, Settings);
+        ASSERT_GT(ParseUpdate(Folder, Settings), 20);
         Flip.After(Settings);
         const std::string Full = testsupport::MakeTempFolder("full") + "site/";
         testsupport::CopyTree(Folder, Full);
         fs::remove(Full + "Siteloom/PageLinks.dat");
-        EXPECT_EQ(Update(Folder, Settings), 0);
-        EXPECT_EQ(Update(Full, Settings), 0);
+        EXPECT_EQ(ParseUpdate(Folder, Settings), 0);
+        EXPECT_EQ(ParseUpdate(Full, Settings), 0);
         EXPECT_EQ(DifferentFiles(ParsedCopy(Folder), ParsedCopy(Full)), std::vector<std::string>{});
     }
 }
@@ -151,12 +140,12 @@ protected:
 };
 
 TEST_F(TwoPageSite, EveryUpdateKeepsOneEntryPerPageInListOrder) {
-    Update(Folder, Settings);
+    ParseUpdate(Folder, Settings);
     const std::vector<TStoredEntry> First = StoredEntries(Folder);
     EXPECT_EQ(Pages(First), BothPages);
     for (int Again = 0; Again < 4; ++Again) {
         SCOPED_TRACE(Again);
-        EXPECT_EQ(Update(Folder, Settings), 2);
+        EXPECT_EQ(ParseUpdate(Folder, Settings), 2);
         EXPECT_EQ(StoredEntries(Folder), First);
     }
 }
@@ -173,9 +162,9 @@ TEST_F(TwoPageSite, ADamagedIndexIsNotCarriedAlong) {
         ASSERT_LT(At, Bytes.size());
         Bytes[At] = static_cast<char>(Bytes[At] ^ 0x40);
         testsupport::WriteFileText(Name, Bytes);
-        Update(Folder, Settings);
+        ParseUpdate(Folder, Settings);
         EXPECT_EQ(Pages(StoredEntries(Folder)), BothPages);
-        Update(Folder, Settings);
+        ParseUpdate(Folder, Settings);
         EXPECT_EQ(Pages(StoredEntries(Folder)), BothPages);
     }
 }

@@ -173,13 +173,7 @@ TEST_F(SiteParse, AnUpdateReadsOnlyThePagesWhoseLinksAnswerDifferently) {
     TSiteParseSettings Again = FixtureSettings(Folder);
     Again.NextToParse = 0;
     const auto Update = [&Again](const std::string& Site) {
-        Again.Folder = Site;
-        const auto List = testsupport::LoadFileList(Site);
-        TSiteData Job(nullptr, *List, TSiteAction::Update, 1, Again);
-        testsupport::TRecordedProgress Progress(&Job);
-        ParseSite(Job, Progress);
-        List->SaveToFile(Site + "Siteloom/FileList.cfg");
-        return Job.PagesKept;
+        return testsupport::ParseUpdate(Site, Again);
     };
     // The first update may read a page whose links the first parse read in
     // another form; from then on every page is kept.

@@ -14,6 +14,7 @@
 #include "tests/support/HttpTestSite.h"
 #include "tests/support/TempHome.h"
 #include "tests/ui/RecordedMessages.h"
+#include "tests/ui/main/FreshWindowGlobals.h"
 #include "ui/dialogs/V2Status.h"
 #include "ui/main/MainForm.h"
 
@@ -82,12 +83,7 @@ private:
 class DownloadsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitializeGlobals();
-        if (const char* Resources = std::getenv("TARNWICK_RESOURCES"))
-            ProgramFolder = std::string(Resources) + "/";
-        DataFolder = MakeTempFolder("data");
-        DefaultRoot = MakeTempFolder("sites");
-        GlobalsFileName = DataFolder + "Globals.dat";
+        FreshWindowGlobals();
         Paralel = 4;
         UseDialup = false;
         Connection = "Modem";

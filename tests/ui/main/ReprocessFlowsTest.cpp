@@ -10,6 +10,7 @@
 #include "tests/support/FileText.h"
 #include "tests/support/TempHome.h"
 #include "tests/ui/RecordedMessages.h"
+#include "tests/ui/main/FreshWindowGlobals.h"
 #include "ui/dialogs/ReparseDialog.h"
 
 #include <QAction>
@@ -39,12 +40,7 @@ using testsupport::WriteFileText;
 class ReprocessFlows : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitializeGlobals();
-        if (const char* Resources = std::getenv("TARNWICK_RESOURCES"))
-            ProgramFolder = std::string(Resources) + "/";
-        DataFolder = testsupport::MakeTempFolder("data");
-        DefaultRoot = testsupport::MakeTempFolder("sites");
-        GlobalsFileName = DataFolder + "Globals.dat";
+        FreshWindowGlobals();
         GetLog().SetFileName(DataFolder + "Log.log");
     }
     void TearDown() override { GetLog().SetFileName(""); }

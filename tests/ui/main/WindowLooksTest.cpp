@@ -3,6 +3,7 @@
 #include "foundation/Globals.h"
 #include "tests/support/TempHome.h"
 #include "tests/ui/RecordedMessages.h"
+#include "tests/ui/main/FreshWindowGlobals.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,16 +20,6 @@
 
 namespace {
 
-// A fresh data folder: the window starts for the first time.
-void FirstStart() {
-    InitializeGlobals();
-    if (const char* Resources = std::getenv("TARNWICK_RESOURCES"))
-        ProgramFolder = std::string(Resources) + "/";
-    DataFolder = testsupport::MakeTempFolder("data");
-    DefaultRoot = testsupport::MakeTempFolder("sites");
-    GlobalsFileName = DataFolder + "Globals.dat";
-}
-
 // A first start takes two thirds of the screen, at most twice the size the
 // window was designed at; later starts take the size the user left.
 TEST(WindowLooks, FirstStartFitsTheScreen) {
@@ -43,7 +34,7 @@ TEST(WindowLooks, FirstStartFitsTheScreen) {
     for (const auto& Case : Cases)
         EXPECT_EQ(TMainForm::FirstStartSize(Case.Screen), Case.Window) << Case.Screen.width();
 
-    FirstStart();
+    FreshWindowGlobals(); // the window starts for the first time
     testsupport::TRecordedMessages Boxes;
     const QSize Free = QGuiApplication::primaryScreen()->availableGeometry().size();
     QSize Kept;
@@ -62,7 +53,7 @@ TEST(WindowLooks, FirstStartFitsTheScreen) {
 
 // Words of the menus name what Linux has.
 TEST(WindowLooks, OpenFolderNamesTheFileManagersFolder) {
-    FirstStart();
+    FreshWindowGlobals(); // the window starts for the first time
     testsupport::TRecordedMessages Boxes;
     TMainForm Form(Boxes);
     EXPECT_EQ(Form.Action(QStringLiteral("acExplore"))->text(), QStringLiteral("Open &Folder"));
@@ -71,7 +62,7 @@ TEST(WindowLooks, OpenFolderNamesTheFileManagersFolder) {
 // The Help button shows the theme's help icon, or Qt's question mark where
 // the theme has none, never the red life ring that reads as "close".
 TEST(WindowLooks, HelpButtonShowsAHelpIcon) {
-    FirstStart();
+    FreshWindowGlobals(); // the window starts for the first time
     testsupport::TRecordedMessages Boxes;
     TMainForm Form(Boxes);
     const QImage Shown = Form.Action(QStringLiteral("acHelpContents"))->icon().pixmap(20).toImage();
