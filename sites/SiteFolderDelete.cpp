@@ -182,10 +182,8 @@ bool DeleteSiteData(const std::string& SiteFolder,
         for (const std::string& Path : Data)
             if (IsProgramDataFile(Path, Folder))
                 RemoveFile(Path, Folder, false);
-    }
-
-    if (!IsSymlink(Folder + "Siteloom"))
         RemoveDirNotify(DataFolder);
+    }
     std::vector<std::string> Folders = SubFolders(Folder);
     std::sort(Folders.begin(), Folders.end());
     for (auto It = Folders.rbegin(); It != Folders.rend(); ++It)
