@@ -119,12 +119,12 @@ void TAbstractStripParser::ParseHTML(int AMode, const std::string& AInputFile,
     Parse(AMode, AInputFile, AOutputFile, APageURL, ALevel, KindPage);
 }
 
-// A scheme is a ":" that is neither at position 1 (a drive letter) nor after
-// a "#".
 int32_t TAbstractStripParser::ProtectionLevel() const {
     return DialProtectionLevel >= 0 ? DialProtectionLevel : DialProtection.load();
 }
 
+// A scheme is a ":" that is neither at position 1 (a drive letter) nor after
+// a "#".
 bool TAbstractStripParser::IsProcessableLink(std::string_view Value) const {
     if (!Value.empty() && Value.front() == '#')
         return false;

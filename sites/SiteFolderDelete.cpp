@@ -58,10 +58,6 @@ bool IsAcceptableSiteFolder(const std::string& Folder) {
 // folder, beside those of the shared table.
 constexpr std::string_view MoreDataFiles[] = {"StripList.dat", "StripList.$$$", "PageLinks.dat"};
 
-bool EndsWith(std::string_view Text, std::string_view End) {
-    return Text.size() >= End.size() && Text.substr(Text.size() - End.size()) == End;
-}
-
 // A name of the data folder that one of the program's data files takes:
 // the file itself, its backup and its temporary name as a data file is
 // replaced (with ".bak" and ".tmp" added or in place of the extension), and
@@ -71,16 +67,15 @@ bool IsDataFileName(std::string_view Name, std::string_view Data) {
         return true;
     const std::string_view Stem = Data.substr(0, Data.rfind('.'));
     for (const std::string_view Base : {Data, Stem})
-        if (Name.size() == Base.size() + 4 && Name.substr(0, Base.size()) == Base &&
-            (EndsWith(Name, ".bak") || EndsWith(Name, ".tmp")))
+        if (Name.size() == Base.size() + 4 && Name.starts_with(Base) &&
+            (Name.ends_with(".bak") || Name.ends_with(".tmp")))
             return true;
-    return Name.size() > Stem.size() && Name.substr(0, Stem.size()) == Stem &&
-           EndsWith(Name, ".part");
+    return Name.size() > Stem.size() && Name.starts_with(Stem) && Name.ends_with(".part");
 }
 
 // The site's icons, "favicon01.ico" to "favicon99.ico".
 bool IsIconName(std::string_view Name) {
-    return Name.size() == 13 && Name.substr(0, 7) == "favicon" && EndsWith(Name, ".ico") &&
+    return Name.size() == 13 && Name.starts_with("favicon") && Name.ends_with(".ico") &&
            std::isdigit(static_cast<unsigned char>(Name[7])) != 0 &&
            std::isdigit(static_cast<unsigned char>(Name[8])) != 0;
 }
@@ -187,10 +182,8 @@ bool DeleteSiteData(const std::string& SiteFolder,
         for (const std::string& Path : Data)
             if (IsProgramDataFile(Path, Folder))
                 RemoveFile(Path, Folder, false);
-    }
-
-    if (!IsSymlink(Folder + "Siteloom"))
         RemoveDirNotify(DataFolder);
+    }
     std::vector<std::string> Folders = SubFolders(Folder);
     std::sort(Folders.begin(), Folders.end());
     for (auto It = Folders.rbegin(); It != Folders.rend(); ++It)
