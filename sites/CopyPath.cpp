@@ -160,6 +160,14 @@ std::string TCopyDataFolder::File(std::string_view Name) const {
     return Path;
 }
 
+void TCopyDataFolder::Remove(std::string_view Name) const {
+    const std::string Path = FPath + std::string(Name);
+    if (Name.empty() || !MayWrite(Path))
+        return;
+    std::error_code Error;
+    std::filesystem::remove(Path, Error);
+}
+
 bool TCopyDataFolder::Make() const {
     return Usable() && MakeFoldersInCopy(FPath.substr(0, FPath.size() - 1), FSiteFolder);
 }

@@ -109,6 +109,9 @@ public:
     // The full name of the data file Name, once the judge allowed it now;
     // raises EDataFolderError otherwise.
     std::string File(std::string_view Name) const;
+    // Removes the data file Name when the judge allows it now; nothing
+    // otherwise, nor when it is missing.
+    void Remove(std::string_view Name) const;
     // Makes the data folder when it is missing; false when it may not be
     // made there or could not be.
     bool Make() const;

@@ -17,9 +17,10 @@ namespace {
 constexpr std::size_t KnownLinks = 256;
 
 // What the rewrite of the record's page reads besides its bytes and its
-// links' answers: the rewrite's inputs and the record's own values.
-std::uint64_t EntryKey(const TRewriteInputs& Inputs, PFileData& Item) {
-    const std::uint64_t Key = PageLinksHash(Item.URL(), PageLinksHash("\n", Inputs.Key()));
+// links' answers: the rewrite's inputs (their key) and the record's own
+// values.
+std::uint64_t EntryKey(std::uint64_t InputsKey, PFileData& Item) {
+    const std::uint64_t Key = PageLinksHash(Item.URL(), PageLinksHash("\n", InputsKey));
     const char NoParse = (Item.FileFlags() & TFileFlag::NoParse) != 0 ? '1' : '0';
     return PageLinksHash({&NoParse, 1}, Key);
 }
@@ -51,7 +52,8 @@ void TRecordTask::ClearResults() {
 
 TRecordParser::TRecordParser(const TParseShared& Shared)
     : FShared(Shared), FSettings(Shared.Settings), FInputs(Shared.Inputs),
-      FCalls(FInputs.RemoteRoot, FInputs.LocalRoot), FKnownLinks(KnownLinks) {
+      FInputsKey(FInputs.Key()), FCalls(FInputs.RemoteRoot, FInputs.LocalRoot),
+      FKnownLinks(KnownLinks) {
     MakeRewriter();
 }
 
@@ -238,7 +240,7 @@ bool TRecordParser::KeptAsItIs(const TRecordTask& Task, PFileData& Item, const s
     if (!Task.OldEntry)
         return false;
     const TPageLinksEntry& Entry = *Task.OldEntry;
-    if (FSettings.Folder + Entry.File != Local || Entry.Key != EntryKey(FInputs, Item) ||
+    if (FSettings.Folder + Entry.File != Local || Entry.Key != EntryKey(FInputsKey, Item) ||
         Identity != Entry.Identity)
         return false;
     // A copy whose name no longer fits its type moves.
@@ -274,7 +276,7 @@ void TRecordParser::Recording(TRecordTask& Task, PFileData& Item, const std::str
     TPageLinksEntry& Entry = Task.NewEntry.emplace();
     Entry.Index = Item.Index();
     Entry.File.assign(Local, FSettings.Folder.size());
-    Entry.Key = EntryKey(FInputs, Item);
+    Entry.Key = EntryKey(FInputsKey, Item);
     Entry.Identity = *Identity;
     Entry.Digest = FCalls.Digest();
     Entry.Calls = FCalls.Bytes();

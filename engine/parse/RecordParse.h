@@ -105,6 +105,8 @@ private:
     const TParseShared& FShared;
     const TSiteParseSettings& FSettings;
     const TRewriteInputs& FInputs;
+    // FInputs.Key(): the same for every record of the parse.
+    const std::uint64_t FInputsKey;
     TLinkTranslation FTranslation;
     std::unique_ptr<TAbstractStripParser> FRewriter;
     TPageLinkCalls FCalls;

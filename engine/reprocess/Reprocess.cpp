@@ -174,12 +174,8 @@ void TReProcess::BeginNextStep() {
 void TReProcess::Finish() {
     SaveFileList();
     // The recovery log goes only once what it told is in the saved list.
-    if (FRecoverRead) {
-        const std::string LogName = FWork->Data().Path() + "Recover.log";
-        std::error_code Error;
-        if (FWork->Data().MayWrite(LogName))
-            std::filesystem::remove(LogName, Error);
-    }
+    if (FRecoverRead)
+        FWork->Data().Remove("Recover.log");
     EndRun();
     SetOperation(Done);
 }

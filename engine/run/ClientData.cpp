@@ -71,14 +71,6 @@ TClientData::~TClientData() {
     }
 }
 
-void TClientData::RemoveDataFile(std::string_view Name) {
-    const std::string Path = FWork.Data().Path() + std::string(Name);
-    if (!FWork.Data().MayWrite(Path))
-        return;
-    std::error_code Error;
-    std::filesystem::remove(Path, Error);
-}
-
 std::string TClientData::DataFolder() const {
     return FSite.Folder() + "Siteloom/";
 }

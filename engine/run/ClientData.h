@@ -367,8 +367,6 @@ private:
     // Aborts the transfers of a pause or an abort and ends the download with
     // Status; Why is the run log's line for it.
     void StopFetching(std::uint8_t Status, const char* Why = "Pause (No parsing)");
-    // Removes a data file of the site, when the data folder may be written.
-    void RemoveDataFile(std::string_view Name);
     // Writes the interrupted ranges to "Segments.dat".
     void WriteSegments();
     // Saves the file list and the segments as they stand, so that a run

@@ -193,7 +193,7 @@ void TClientData::SaveLists(bool Pausing) {
     } else {
         // Ranges saved earlier and joined since: a continue must not fetch
         // them again into a file already whole.
-        RemoveDataFile("Segments.dat");
+        FWork.Data().Remove("Segments.dat");
     }
     FListsSaved = std::chrono::steady_clock::now();
     FResultsSinceSave = 0;

@@ -152,7 +152,7 @@ void TClientData::InitialiseFileList() {
         Log("**************Unknown SiteAction: FormCreate***********");
         break;
     }
-    RemoveDataFile("Segments.dat");
+    FWork.Data().Remove("Segments.dat");
     // The list the run starts from is on disk before anything is fetched.
     SaveLists();
     Log("Initialise message: " + InitialiseMessage);
