@@ -217,6 +217,9 @@ private:
     void MarkVisibleRows(TUltimateGrid* Grid, int Filter);
     TUltimateGrid* GridOfPage(int Page) const;
     void HotLink(TUltimateGrid* Grid, int ACol, int ARow);
+    // Runs Open, which sends the browser to a page, as a step away from
+    // the view, and brings the browser pane forward when it shows pages.
+    void ShowOpenedInBrowser(const std::function<void()>& Open);
     void OpenStoredRow(TUltimateGrid* Grid, int Row);
     void OpenRootFile(int Index);
     int NextRootIndex(int From, bool Previous) const;

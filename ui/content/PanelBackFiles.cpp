@@ -413,18 +413,16 @@ void TPanelBack::HotLink(TUltimateGrid* Grid, int ACol, int ARow) {
     if (ACol != fcName || ARow < 0) {
         return;
     }
-    SkipNextLeave = true;
-    OpenStoredRow(Grid, ARow);
-    LeaveView();
-    SetTabVisible(FNewBrowser, BrowserShowsPages());
-    if (BrowserShowsPages()) {
-        ActivatePage(FNewBrowser);
-    }
+    ShowOpenedInBrowser([&] { OpenStoredRow(Grid, ARow); });
 }
 
 void TPanelBack::ShowPageInBrowser(const std::string& File) {
+    ShowOpenedInBrowser([&] { NavigateTo(File, false); });
+}
+
+void TPanelBack::ShowOpenedInBrowser(const std::function<void()>& Open) {
     SkipNextLeave = true;
-    NavigateTo(File, false);
+    Open();
     LeaveView();
     SetTabVisible(FNewBrowser, BrowserShowsPages());
     if (BrowserShowsPages()) {

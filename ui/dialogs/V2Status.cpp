@@ -174,7 +174,9 @@ TV2Status::TV2Status(QWidget* MainWindow, std::string Folder)
 }
 
 TV2Status::~TV2Status() {
-    SavePlacement();
+    // A hidden window's place was kept as it was hidden.
+    if (isVisible())
+        SavePlacement();
     ReleaseEngine();
 }
 

@@ -18,13 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Trimmed(const std::string& Text) {
-    const std::size_t First = Text.find_first_not_of(" \t\r\n");
-    if (First == std::string::npos)
-        return {};
-    return Text.substr(First, Text.find_last_not_of(" \t\r\n") - First + 1);
-}
-
 bool IsSchemeChar(char C) {
     return std::isalnum(static_cast<unsigned char>(C)) != 0 || C == '+' || C == '-' || C == '.';
 }
@@ -72,9 +65,8 @@ std::string HostOf(std::string_view AfterSlashes) {
 
 bool HostHasBadChars(const std::string& Host) {
     for (const char C : Host) {
-        const auto U = static_cast<unsigned char>(C);
-        if (U <= ' ' || C == '"' || C == '<' || C == '>' || C == '%' || C == '^' || C == '`' ||
-            C == '{' || C == '}' || C == '|')
+        if (platform::IsBlankOrControl(C) || C == '"' || C == '<' || C == '>' || C == '%' ||
+            C == '^' || C == '`' || C == '{' || C == '}' || C == '|')
             return true;
     }
     return false;
@@ -118,7 +110,7 @@ bool OtherSiteHas(const TSiteList* Sites, const TSite* Self,
 
 TStartAddress CheckStartAddress(const std::string& Typed) {
     TStartAddress Result;
-    Result.Address = Trimmed(Typed);
+    Result.Address = std::string(platform::TrimBlankOrControl(Typed));
     const std::string Scheme = SchemeOf(Result.Address);
     if (Scheme.empty()) {
         if (Result.Address.rfind("//", 0) == 0)

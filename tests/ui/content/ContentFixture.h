@@ -1,10 +1,14 @@
 #pragma once
 
+#include "engine/MainSupport.h"
+#include "engine/MetaManager.h"
+#include "engine/SiteAdapters.h"
 #include "foundation/GlobalLocations.h"
 #include "foundation/GlobalOptions.h"
 #include "sites/DiskFileList.h"
 #include "sites/HeldRecord.h"
 #include "sites/Site.h"
+#include "sites/SiteHistory.h"
 #include "sites/SiteList.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FileText.h"
@@ -21,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -141,6 +146,27 @@ public:
     TSiteList Sites;
     TContentArea Area;
     TPanelBack Panel;
+};
+
+// What the start page shows, handed to a fixture's panel: these sites as
+// recent downloads at their dates, and a list of active sites.
+struct TStartPageSources {
+    TStartPageSources(ContentFixture& Fixture, const std::vector<std::pair<TSite*, double>>& Recent)
+        : History(DataFolder + "history.dat", 10, Fixture.Sites), HistoryFacts(History),
+          SiteFacts(Fixture.Sites), Active(SiteFacts, CommandManager(), DataFolder + "active.dat") {
+        for (const auto& [Site, When] : Recent) {
+            History.Add(*Site, nullptr, When);
+        }
+        Meta.SetHistory(&HistoryFacts);
+        Fixture.Panel.SetMetaManager(&Meta);
+        Fixture.Panel.SetSiteHistory(&History);
+    }
+
+    TSiteHistory History;
+    TSiteHistoryAdapter HistoryFacts;
+    TSiteListAdapter SiteFacts;
+    TActiveList Active;
+    TMetaManager Meta;
 };
 
 // The fixture site: a present start page, a missing failed page, a new

@@ -1,8 +1,4 @@
-#include "engine/MainSupport.h"
-#include "engine/MetaManager.h"
-#include "engine/SiteAdapters.h"
 #include "foundation/Logging.h"
-#include "sites/SiteHistory.h"
 #include "tests/support/WebEngineMain.h"
 #include "tests/support/WebEngineTestPage.h"
 #include "tests/ui/content/ContentFixture.h"
@@ -78,17 +74,8 @@ TEST_F(ContentPages, StartPageShowsSitesAndOnlyOwnPagesRunCommands) {
     Script->SetLastUpdate(46006.6);
     TSite* Paused = MakeSite("paused", {});
     Paused->SetName("Gamma Paused");
-    TSiteHistory History(DataFolder + "history.dat", 10, Sites);
-    History.Add(*Alpha, nullptr, 46005.4);
-    History.Add(*Script, nullptr, 46006.6);
-    TSiteHistoryAdapter HistoryFacts(History);
-    TSiteListAdapter SiteFacts(Sites);
-    TActiveList Active(SiteFacts, CommandManager(), DataFolder + "active.dat");
-    Active.AddSite(*Paused);
-    TMetaManager Meta;
-    Meta.SetHistory(&HistoryFacts);
-    Panel.SetMetaManager(&Meta);
-    Panel.SetSiteHistory(&History);
+    testsupport::TStartPageSources Start(*this, {{Alpha, 46005.4}, {Script, 46006.6}});
+    Start.Active.AddSite(*Paused);
 
     Area.resize(900, 860);
     Area.show();
@@ -115,7 +102,7 @@ TEST_F(ContentPages, StartPageShowsSitesAndOnlyOwnPagesRunCommands) {
                                "<meta http-equiv=\"refresh\" content=\"0;url=app://probe?"
                                "from=frame\">" +
                                    Page(Link("inner", 0)));
-    Meta.SetTemplateDir(Templates);
+    Start.Meta.SetTemplateDir(Templates);
     Panel.ShowCommandPage("probe", nullptr);
     ASSERT_TRUE(PageHas("!!document.getElementById('own')"));
     ASSERT_TRUE(testsupport::ClickLikeTheUser(View(), {20, 20}, "own"));

@@ -1,7 +1,3 @@
-#include "engine/MainSupport.h"
-#include "engine/MetaManager.h"
-#include "engine/SiteAdapters.h"
-#include "sites/SiteHistory.h"
 #include "tests/support/WebEngineTestPage.h"
 #include "tests/ui/content/ContentFixture.h"
 
@@ -34,15 +30,7 @@ TEST_F(StartPageLooks, FormsTakeThePageFontAndColumnsFitThePanel) {
     TSite* Site = MakeSite("manual", {});
     Site->SetName("Library manual of the town");
     Site->SetLastUpdate(46005.4);
-    TSiteHistory History(DataFolder + "history.dat", 10, Sites);
-    History.Add(*Site, nullptr, 46005.4);
-    TSiteHistoryAdapter HistoryFacts(History);
-    TSiteListAdapter SiteFacts(Sites);
-    TActiveList Active(SiteFacts, CommandManager(), DataFolder + "active.dat");
-    TMetaManager Meta;
-    Meta.SetHistory(&HistoryFacts);
-    Panel.SetMetaManager(&Meta);
-    Panel.SetSiteHistory(&History);
+    testsupport::TStartPageSources Start(*this, {{Site, 46005.4}});
 
     Area.resize(916, 620);
     Area.show();
