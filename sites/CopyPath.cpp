@@ -141,7 +141,8 @@ bool MayBeSiteFile(const std::string& Path, const std::string& Folder) {
 std::string ListedCopyFolderOf(const TSiteList& Sites, const std::string& Path) {
     std::string Found;
     for (int I = 0; I < Sites.Count(); ++I) {
-        const std::string& Folder = Sites.Sites(I)->Folder();
+        // Compared as the path it names ("/a//b/" is "/a/b/").
+        const std::string Folder = fs::path(Sites.Sites(I)->Folder()).lexically_normal().string();
         // The innermost copy holds a file of a copy kept inside another.
         if (Folder.size() > Found.size() && Folder.size() > 1 &&
             (Path + "/" == Folder || IsPathInsideFolder(Path, Folder)))

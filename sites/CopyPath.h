@@ -52,7 +52,7 @@ bool MayBeSiteFile(const std::string& Path, const std::string& Folder);
 
 // The folder of the listed site whose copy holds the file or folder `Path`
 // (a normalised absolute path): the innermost of the sites' folders that
-// holds it; empty when none does. Only the copies of listed sites are
+// holds it, normalised as the path is; empty when none does. Only the copies of listed sites are
 // copies: any other folder that holds a data folder is not one.
 std::string ListedCopyFolderOf(const TSiteList& Sites, const std::string& Path);
 

@@ -217,7 +217,7 @@ TEST(SiteFolderPaths, ListedCopyFolderOf) {
     TSiteList Sites;
     Sites.AddSite()->SetFolder("/home/u/Siteloom/outer/");
     Sites.AddSite()->SetFolder("/home/u/Siteloom/outer/inner");
-    Sites.AddSite()->SetFolder("/home/u/other/");
+    Sites.AddSite()->SetFolder("/home/u//other/");
     const struct {
         std::string Path;
         std::string Folder;
