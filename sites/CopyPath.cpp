@@ -3,6 +3,8 @@
 #include "foundation/PathContainment.h"
 #include "foundation/PathNames.h"
 #include "sites/FileData.h"
+#include "sites/Site.h"
+#include "sites/SiteList.h"
 
 #include <filesystem>
 #include <string_view>
@@ -31,20 +33,36 @@ bool MayChangeInCopyWith(const std::string& Path, const std::string& Folder,
     if (Base.size() < 2 || Path.size() <= Base.size() || !IsPathInsideFolder(Path, Base))
         return false;
     // Every name from the site folder down to the path itself; past the
-    // first one missing, the rest is made by the program.
+    // first one missing, the rest is made by the program, and only its
+    // names are judged.
+    bool Missing = false;
     std::size_t End = Base.size();
     while (End < Path.size()) {
         std::size_t Slash = Path.find('/', End);
         if (Slash == std::string::npos)
             Slash = Path.size();
         if (Slash > End) {
+            // The kernel takes ".." after a missing folder back to the one
+            // above, and "." as the folder itself: the text would then
+            // judge other folders than those the path reaches.
+            const std::string_view Segment = std::string_view(Path).substr(End, Slash - End);
+            if (Segment == "." || Segment == "..")
+                return false;
+            // A data folder below the top one is that of a copy kept inside
+            // this one: its files are never this copy's to change.
+            if (End > Base.size() && Segment == CopyDataFolderName)
+                return false;
+            if (Missing) {
+                End = Slash + 1;
+                continue;
+            }
             const std::string_view Name = std::string_view(Path).substr(0, Slash);
             const fs::file_type Type =
                 Slash < Path.size() ? FolderType(Name) : TypeAt(std::string(Name));
             if (Type == fs::file_type::symlink)
                 return false;
             if (Type == fs::file_type::not_found)
-                return true;
+                Missing = true;
         }
         End = Slash + 1;
     }
@@ -118,6 +136,19 @@ bool IsCopyDataFolderUsable(const std::string& Folder) {
 
 bool MayBeSiteFile(const std::string& Path, const std::string& Folder) {
     return MayChangeInCopy(Path, Folder) && !IsInCopyDataFolder(Path, Folder);
+}
+
+std::string ListedCopyFolderOf(const TSiteList& Sites, const std::string& Path) {
+    std::string Found;
+    for (int I = 0; I < Sites.Count(); ++I) {
+        // Compared as the path it names ("/a//b/" is "/a/b/").
+        const std::string Folder = fs::path(Sites.Sites(I)->Folder()).lexically_normal().string();
+        // The innermost copy holds a file of a copy kept inside another.
+        if (Folder.size() > Found.size() && Folder.size() > 1 &&
+            (Path + "/" == Folder || IsPathInsideFolder(Path, Folder)))
+            Found = Folder;
+    }
+    return Found;
 }
 
 bool MayStoreRecordFile(const PFileData& Item, const std::string& Folder) {

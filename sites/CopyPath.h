@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 class PFileData;
+class TSiteList;
 
 // The one judge of what the program may change in a site's copy.
 //
@@ -23,10 +24,12 @@ inline constexpr const char* CopyDataFolderName = "Siteloom";
 
 // True when the program may create, write, rename or delete `Path` in the
 // copy in `Folder`: the path lies below the folder (judged from the text,
-// foundation/PathContainment.h; never the folder itself), no folder between
-// them is a symbolic link, and the path itself is not one. Folders that do
-// not exist yet are made by the program, so they cannot be links. Nothing is
-// inside an empty folder or the root folder.
+// foundation/PathContainment.h; never the folder itself), holds no "." or
+// ".." segment below it (so the names judged are those the kernel walks),
+// passes through no data folder but the copy's own (a deeper one is that of
+// a copy kept inside this one), no folder between them is a symbolic link,
+// and the path itself is not one. Folders that do not exist yet are made by the program, so they
+// cannot be links. Nothing is inside an empty folder or the root folder.
 bool MayChangeInCopy(const std::string& Path, const std::string& Folder);
 
 // Creates the folder `Path` and its missing parents below `Folder`; false
@@ -46,6 +49,12 @@ bool IsCopyDataFolderUsable(const std::string& Folder);
 // True when `Path` may be a file of the site itself: `MayChangeInCopy`, and
 // not inside the data folder.
 bool MayBeSiteFile(const std::string& Path, const std::string& Folder);
+
+// The folder of the listed site whose copy holds the file or folder `Path`
+// (a normalised absolute path): the innermost of the sites' folders that
+// holds it, normalised as the path is; empty when none does. Only the copies of listed sites are
+// copies: any other folder that holds a data folder is not one.
+std::string ListedCopyFolderOf(const TSiteList& Sites, const std::string& Path);
 
 // True when the record's file and its ".temp" copy may be written: files of
 // the site outside the data folder, and the site's favourite icons, which

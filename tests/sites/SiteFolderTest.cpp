@@ -1,6 +1,9 @@
 #include "sites/SiteFolder.h"
 
 #include "foundation/GlobalOptions.h"
+#include "sites/CopyPath.h"
+#include "sites/Site.h"
+#include "sites/SiteList.h"
 #include "tests/support/FileText.h"
 #include "tests/support/TempHome.h"
 
@@ -153,20 +156,85 @@ TEST_F(SiteFolder, RefusesFoldersThatAreNoSiteFolder) {
     EXPECT_TRUE(Shown.empty());
 }
 
-TEST(SiteFolderPaths, MayChangeInCopy) {
+// What the judge lets the program change in a copy, and what it takes for a
+// file of the site: the path as the kernel will resolve it, against a
+// scratch copy with links inside and out and a copy kept inside it.
+TEST(SiteFolderPaths, JudgesThePathAsItWillBeResolved) {
     const std::string Folder = testsupport::MakeTempFolder("site");
+    const std::string Outside = testsupport::MakeTempFolder("outside");
     fs::create_directories(Folder + "real/deep");
-    fs::create_directory_symlink("/tmp", Folder + "real/link");
-    EXPECT_TRUE(MayChangeInCopy(Folder + "a.html", Folder));
-    EXPECT_TRUE(MayChangeInCopy(Folder + "real/deep/a.html", Folder));
-    EXPECT_FALSE(MayChangeInCopy(Folder + "real/link", Folder)); // nor the link itself
-    EXPECT_TRUE(MayChangeInCopy(Folder + "new/deeper/a.html", Folder));
-    EXPECT_FALSE(MayChangeInCopy(Folder + "real/link/a.html", Folder));
-    EXPECT_FALSE(MayChangeInCopy(Folder, Folder));
-    EXPECT_FALSE(MayChangeInCopy(Folder + "../a.html", Folder));
-    EXPECT_FALSE(MayChangeInCopy("/etc/passwd", Folder));
+    fs::create_directories(Folder + "Siteloom");
+    fs::create_directories(Folder + "inner/Siteloom");
+    fs::create_directory_symlink(Outside, Folder + "real/link");
+    fs::create_directory_symlink(Outside, Folder + "linkout");
+    fs::create_directory_symlink(Folder + "real", Folder + "linkin");
+    const struct {
+        std::string Path;
+        bool MayChange;
+        bool SiteFile;
+    } Cases[] = {
+        {Folder + "a.html", true, true},
+        {Folder + "real/deep/a.html", true, true},
+        {Folder + "new/deeper/a.html", true, true},
+        {Folder + "real//deep/a.html", true, true},
+        {Folder + "Siteloom/FileList.dat", true, false},
+        {Folder + "real/link", false, false}, // nor the link itself
+        {Folder + "real/link/a.html", false, false},
+        {Folder + "linkin/a.html", false, false},
+        {Folder, false, false},
+        {Folder + "../a.html", false, false},
+        {"/etc/passwd", false, false},
+        // A ".." after a name that is missing goes back into existing
+        // folders, and "." is no name.
+        {Folder + "missing/../linkout/x", false, false},
+        {Folder + "missing/deeper/../../linkout/x", false, false},
+        {Folder + "real/../a.html", false, false},
+        {Folder + "./a.html", false, false},
+        {Folder + "real/./deep/a.html", false, false},
+        {Folder + "missing/./a.html", false, false},
+        // The data folder of a copy kept inside this one, and the top one
+        // spelled another way.
+        {Folder + "inner/Siteloom/Cookies.dat", false, false},
+        {Folder + "inner/Siteloom", false, false},
+        {Folder + "new/Siteloom/x.dat", false, false},
+        {Folder + "/Siteloom/Cookies.dat", false, false},
+        {Folder + "inner/Siteloom.html", true, true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Path);
+        EXPECT_EQ(MayChangeInCopy(Case.Path, Folder), Case.MayChange);
+        EXPECT_EQ(MayBeSiteFile(Case.Path, Folder), Case.SiteFile);
+        TFolderCheck Check;
+        EXPECT_EQ(Check.MayChangeInCopy(Case.Path, Folder), Case.MayChange);
+    }
     EXPECT_FALSE(MayChangeInCopy(Folder + "a.html", ""));
     EXPECT_FALSE(MayChangeInCopy(Folder + "a.html", "/"));
+}
+
+// Only the folders of listed sites are copies; a file of a copy kept inside
+// another belongs to the inner one.
+TEST(SiteFolderPaths, ListedCopyFolderOf) {
+    TSiteList Sites;
+    Sites.AddSite()->SetFolder("/home/u/Siteloom/outer/");
+    Sites.AddSite()->SetFolder("/home/u/Siteloom/outer/inner");
+    Sites.AddSite()->SetFolder("/home/u//other/");
+    const struct {
+        std::string Path;
+        std::string Folder;
+    } Cases[] = {
+        {"/home/u/Siteloom/outer/index.html", "/home/u/Siteloom/outer/"},
+        {"/home/u/Siteloom/outer", "/home/u/Siteloom/outer/"},
+        {"/home/u/Siteloom/outer/inner/a/b.html", "/home/u/Siteloom/outer/inner/"},
+        {"/home/u/Siteloom/outer/innermost.html", "/home/u/Siteloom/outer/"},
+        {"/home/u/other/x.html", "/home/u/other/"},
+        // The folder of the copies and the documents around it are no copy.
+        {"/home/u/Siteloom/saved.html", ""},
+        {"/home/u/saved.html", ""},
+        {"/home/u/otherwise/x.html", ""},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(ListedCopyFolderOf(Sites, Case.Path), Case.Folder) << Case.Path;
+    }
 }
 
 } // namespace

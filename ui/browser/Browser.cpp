@@ -7,7 +7,9 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QKeySequence>
 #include <QLabel>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QUrl>
 
@@ -47,6 +49,20 @@ TBrowser::TBrowser(QWidget* Parent, TBrowserControlKind Kind, TBrowserControlFac
             ProgressChange(Progress, ProgressMax);
         };
         FControl->OnStatusTextChange = [this](const std::string& Text) { StatusTextChange(Text); };
+        FControl->OnGetCopyFolder = [this](const std::string& Path) {
+            return OnGetCopyFolder ? OnGetCopyFolder(Path) : std::string();
+        };
+        // Back and forward from the keyboard, as in any browser, wherever
+        // the focus is inside the pane. The program's own pages have no
+        // history to walk: their back and forward are off.
+        if (Kind != TBrowserControlKind::Commands) {
+            for (const auto& [Key, Move] : {std::pair{Qt::Key_Left, &TBrowser::GoBack},
+                                            std::pair{Qt::Key_Right, &TBrowser::GoForward}}) {
+                auto* Shortcut = new QShortcut(QKeySequence(Qt::ALT | Key), FControl->Widget());
+                Shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+                connect(Shortcut, &QShortcut::activated, this, Move);
+            }
+        }
         FControl->Widget()->show();
         FitToParent();
         Parent->installEventFilter(this);

@@ -91,6 +91,9 @@ public:
     std::function<void(TBrowser* Sender)> OnStateChange;
     // A page has been reached.
     std::function<void(TBrowser* Sender, const std::string& Address)> OnNavigateComplete;
+    // The folder of the site copy that holds a local file, as the control
+    // asks it (TBrowserControl::OnGetCopyFolder).
+    std::function<std::string(const std::string& Path)> OnGetCopyFolder;
 
     // The target name of links that the user's web browser is to open.
     static constexpr const char* OutsideFrameName = "quillfen";

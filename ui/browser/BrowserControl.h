@@ -56,4 +56,8 @@ public:
     std::function<void(int Progress, int ProgressMax)> OnProgressChange;
     // A text for the status bar: the address of the link under the mouse.
     std::function<void(const std::string& Text)> OnStatusTextChange;
+    // Asked for the folder of the site copy that holds the local file Path
+    // (a site folder of the site list, ending in "/"); empty when the file
+    // lies in no copy. Without an answer no local file is shown as a copy.
+    std::function<std::string(const std::string& Path)> OnGetCopyFolder;
 };

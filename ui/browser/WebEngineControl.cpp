@@ -4,12 +4,14 @@
 #include "ui/browser/BrowserPage.h"
 #include "ui/browser/CopyScheme.h"
 
+#include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineView>
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -114,7 +116,14 @@ bool TWebEngineControl::IsActive(const QObject* Page) const {
 }
 
 QUrl TWebEngineControl::ShownAddress(const QUrl& Url) const {
-    return FKind == TBrowserControlKind::Sites ? CopyAddressOf(Url) : Url;
+    if (FKind != TBrowserControlKind::Sites || !Url.isLocalFile() || !OnGetCopyFolder) {
+        return Url;
+    }
+    const std::string Path =
+        std::filesystem::path(QFile::encodeName(Url.toLocalFile()).toStdString())
+            .lexically_normal()
+            .string();
+    return CopyAddressOf(Url, OnGetCopyFolder(Path));
 }
 
 std::optional<TBrowserProfile> TWebEngineControl::ProfileFor(const QUrl& Url) const {

@@ -41,8 +41,10 @@ enum class TBrowserControlKind {
 // https addresses are shown, and in a browser of commands app:// addresses,
 // which only its local pages may reach. A mailto link goes to the user's
 // mail program; every other scheme is refused. A browser of the copies
-// shows the files of a copy through the copies' scheme (ui/browser/
-// CopyScheme.h) and reports them as the local files they are.
+// shows the files of a copy (a folder its owner names through
+// OnGetCopyFolder) through the copies' scheme (ui/browser/CopyScheme.h) and
+// reports them as the local files they are; any other local file is shown
+// as a file, which reads no other file.
 class TWebEngineControl : public QObject, public TBrowserControl {
     Q_OBJECT
 
@@ -66,8 +68,8 @@ private:
     TBrowserPage& PageOf(TBrowserProfile Profile);
     int IdOf(const TBrowserPage& Page) const;
     std::optional<TBrowserProfile> ProfileFor(const QUrl& Url) const;
-    // Where the control shows the address: a file of a copy through the
-    // copies' scheme, in a browser of the copies.
+    // Where the control shows the address: a file of a copy the owner names
+    // through the copies' scheme, in a browser of the copies.
     QUrl ShownAddress(const QUrl& Url) const;
     bool NavigationRequest(TBrowserPage& Page, const QUrl& Url,
                            QWebEnginePage::NavigationType Type);

@@ -2,6 +2,7 @@
 
 #include "foundation/GlobalLocations.h"
 #include "foundation/GlobalOptions.h"
+#include "sites/CopyPath.h"
 #include "sites/DiskFileList.h"
 #include "sites/Site.h"
 #include "sites/SiteListTree.h"
@@ -261,6 +262,10 @@ void TPanelBack::MakeMainBrowser() {
         }
     };
     FMainBrowser->OnStateChange = [this](TBrowser*) { NavStateChanged(); };
+    // Only the listed sites' folders are copies.
+    FMainBrowser->OnGetCopyFolder = [this](const std::string& Path) {
+        return FSiteList != nullptr ? ListedCopyFolderOf(*FSiteList, Path) : std::string();
+    };
     FMainBrowser->UseOutside = true;
     FMainBrowser->UseBrowser = Usebrowser;
     BrowserAvailable = FMainBrowser->HasBrowser();

@@ -18,6 +18,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStatusBar>
+#include <QTest>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -144,6 +145,36 @@ TEST_F(BrowserPane, NavigatesAndRaisesItsEventsInOrder) {
                                                 "before2 " + Two, "complete " + Two, "state 1",
                                                 "complete " + One, "state 3", "state 2"}));
     EXPECT_EQ(Control().ShownPage()->url().toString().toStdString(), One);
+}
+
+// Alt+Left and Alt+Right go back and forward, as in any browser, across
+// pages of the web and of copies alike.
+TEST_F(BrowserPane, AltLeftAndAltRightGoBackAndForward) {
+    Make();
+    const std::string One = Server.Url("/one");
+    const std::string Two = Server.Url("/two");
+    const std::string Folder = testsupport::MakeTempFolder();
+    testsupport::WriteFileText(Folder + "local.html", Page("<p>local</p>"));
+    const std::string Local =
+        QUrl::fromLocalFile(QString::fromStdString(Folder + "local.html")).toString().toStdString();
+    Pane->Navigate(One);
+    ASSERT_TRUE(Reached(One));
+    Click("two");
+    ASSERT_TRUE(Reached(Two));
+    Pane->Navigate(Folder + "local.html");
+    ASSERT_TRUE(Reached(Local));
+    const auto Press = [&](Qt::Key Key, const std::string& Expected) {
+        Events.clear();
+        ASSERT_TRUE(RunEventLoopUntil([&] { return View().focusProxy() != nullptr; }));
+        QTest::keyClick(View().focusProxy(), Key, Qt::AltModifier);
+        EXPECT_TRUE(Reached(Expected)) << Expected;
+    };
+    Press(Qt::Key_Left, Two);
+    Press(Qt::Key_Left, One);
+    EXPECT_EQ(Pane->NavState(), 2);
+    Press(Qt::Key_Right, Two);
+    Press(Qt::Key_Right, Local);
+    EXPECT_EQ(Pane->NavState(), 1);
 }
 
 TEST_F(BrowserPane, AddressesAreReadAsTheUserMeansThem) {

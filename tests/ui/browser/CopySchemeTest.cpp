@@ -1,5 +1,4 @@
 #include "ui/browser/CopyScheme.h"
-#include "tests/support/FileText.h"
 #include "tests/support/TempHome.h"
 
 #include <QUrl>
@@ -45,7 +44,7 @@ TEST(CopyScheme, MapsTheFilesOfACopyAndOnlyThem) {
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Local.toString().toStdString());
-        const QUrl Shown = CopyAddressOf(Case.Local);
+        const QUrl Shown = CopyAddressOf(Case.Local, Copy);
         EXPECT_EQ(IsCopyAddress(Shown), Case.Mapped);
         if (!Case.Mapped) {
             EXPECT_EQ(Shown, Case.Local);
@@ -60,8 +59,24 @@ TEST(CopyScheme, MapsTheFilesOfACopyAndOnlyThem) {
         EXPECT_EQ(Back.query(), Case.Local.query());
         EXPECT_EQ(Back.fragment(), Case.Local.fragment());
     }
-    // One host per copy, whichever file led to it.
-    EXPECT_EQ(CopyAddressOf(Cases[0].Local).host(), CopyAddressOf(Cases[1].Local).host());
+    // One host per copy, whichever file led to it; no copy without a folder.
+    EXPECT_EQ(CopyAddressOf(Cases[0].Local, Copy).host(),
+              CopyAddressOf(Cases[1].Local, Copy).host());
+    EXPECT_EQ(CopyAddressOf(Cases[0].Local, std::string()), Cases[0].Local);
+}
+
+// Each copy has a host of its own for the run, drawn at random: nothing
+// about the folder tells it.
+TEST(CopyScheme, HostsAreDrawnForTheRun) {
+    TCopyHosts First;
+    TCopyHosts Second;
+    const QString Host = First.HostOf("/home/u/Siteloom/site/");
+    EXPECT_EQ(First.HostOf("/home/u/Siteloom/site/"), Host);
+    EXPECT_NE(Second.HostOf("/home/u/Siteloom/site/"), Host);
+    EXPECT_NE(First.HostOf("/home/u/Siteloom/other/"), Host);
+    EXPECT_EQ(First.FolderOf(Host), "/home/u/Siteloom/site/");
+    EXPECT_EQ(Second.FolderOf(Host), "");
+    EXPECT_EQ(Host.size(), 32);
 }
 
 } // namespace
