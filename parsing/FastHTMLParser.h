@@ -61,12 +61,13 @@ public:
     static constexpr int MaxTagParams = 1024;
     static constexpr int64_t MaxListedValue = 64 * 1024;
     // The records of one document (with their places in the lists) may cost
-    // RecordBytesPerTextByte times its text plus MinRecordBytes: a page of
-    // tiny tags costs some hundred bytes a tag, so bounded that page and its
-    // records stay within a small multiple of its size. Real pages cost less
-    // than that budget; what a page holds beyond it is not read and is
+    // RecordBytesPerTextByte times its text plus MinRecordBytes. A record
+    // costs about a hundred bytes, and a page of tiny tags has one every few
+    // bytes: bounded so, the text, its records and the copy the writer makes
+    // stay within eight times the page plus MinRecordBytes. Real pages cost
+    // less than the budget; what a page holds beyond it is not read and is
     // written back as it stands.
-    static constexpr int64_t RecordBytesPerTextByte = 6;
+    static constexpr int64_t RecordBytesPerTextByte = 5;
     static constexpr int64_t MinRecordBytes = int64_t{16} << 20;
     // What one record costs against the budget: the record, the allocator's
     // share and its place in a list that grows by doubling.

@@ -6,6 +6,9 @@
 // links as a site run does (find mode) or rewrites it as the parse thread
 // does, at 1 MiB and 20 MiB, and reports "peak/page", the most heap in use at
 // once while it worked (the page's own text included) over the page's bytes.
+// The parse factory keeps records from one case for the next, which are then
+// not counted again: a case run alone (--benchmark_filter) gives the exact
+// figure, a case after others one at most that high.
 #include "bench/parsing/BenchRewriter.h"
 
 #include <benchmark/benchmark.h>
