@@ -32,11 +32,12 @@ bool IsExpressionKeyword(std::string_view Word) {
 
 class TLexer {
 public:
-    TLexer(std::string_view Text, int64_t Start, int64_t End, std::vector<TScriptString>& Strings)
-        : FText(Text), FP(Start), FEnd(End), FStrings(Strings) {}
+    TLexer(std::string_view Text, int64_t Start, int64_t End, std::vector<TScriptString>& Strings,
+           size_t MaxStrings)
+        : FText(Text), FP(Start), FEnd(End), FStrings(Strings), FMaxStrings(MaxStrings) {}
 
     void Run() {
-        while (FP < FEnd) {
+        while (FP < FEnd && FStrings.size() < FMaxStrings) {
             const char C = FText[FP];
             if (C == ' ' || C == '\t' || IsLineBreak(C) || C == '\v' || C == '\f') {
                 ++FP;
@@ -208,6 +209,7 @@ private:
     int64_t FP;
     const int64_t FEnd;
     std::vector<TScriptString>& FStrings;
+    const size_t FMaxStrings;
     // Whether an expression may start here (a "/" then starts a regular
     // expression).
     bool FExpressionNext = true;
@@ -219,8 +221,8 @@ private:
 } // namespace
 
 void LexScriptStrings(std::string_view Text, int64_t Start, int64_t End,
-                      std::vector<TScriptString>& Strings) {
+                      std::vector<TScriptString>& Strings, size_t MaxStrings) {
     if (End > static_cast<int64_t>(Text.size()))
         End = static_cast<int64_t>(Text.size());
-    TLexer(Text, Start, End, Strings).Run();
+    TLexer(Text, Start, End, Strings, MaxStrings).Run();
 }

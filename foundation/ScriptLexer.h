@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -26,5 +28,9 @@ struct TScriptString {
 // script does not run as it stands) and is not listed; reading goes on after
 // the line break. So does reading after a regular expression that a line
 // break ends. A string still open at End is listed up to End.
+//
+// Reading stops once Strings holds MaxStrings entries: a bound on what a
+// script of countless tiny strings can cost.
 void LexScriptStrings(std::string_view Text, int64_t Start, int64_t End,
-                      std::vector<TScriptString>& Strings);
+                      std::vector<TScriptString>& Strings,
+                      size_t MaxStrings = std::numeric_limits<size_t>::max());

@@ -78,7 +78,12 @@ void TCustomParseHTML::ParseScriptString(std::string Text) {
 }
 
 bool TCustomParseHTML::InScript() const {
-    return FOpenTags.Find("script") != nullptr;
+    return OpenCount("script") > 0;
+}
+
+int TCustomParseHTML::OpenCount(const std::string& LowerName) const {
+    const auto Found = FOpenCounts.find(LowerName);
+    return Found == FOpenCounts.end() ? 0 : Found->second;
 }
 
 std::string TCustomParseHTML::ErrorText(int Code) {
@@ -124,6 +129,7 @@ void TCustomParseHTML::FlushText() {
 
 void TCustomParseHTML::Parse() {
     FOpenTags.Clear();
+    FOpenCounts.clear();
     FText.clear();
     TSource& source = *FSource;
     while (!source.Eof()) {
@@ -163,8 +169,12 @@ void TCustomParseHTML::ReadClosingTag() {
     source.ReadChar();
     const std::string name = source.ReadUntilS(ClosingNameStop);
     FText = name;
-    if (FOpenTags.Find(name) != nullptr) {
-        FOpenTags.Remove(name);
+    // The count tells at once whether a tag of that name is open, so that a
+    // page of end tags of no open element costs no walk over the open tags.
+    const std::string lower = platform::AsciiLowerCase(name);
+    if (const auto open = FOpenCounts.find(lower); open != FOpenCounts.end() && open->second > 0) {
+        FOpenTags.Remove(lower);
+        --open->second;
     } else {
         DoError(5, name);
     }
@@ -195,6 +205,7 @@ void TCustomParseHTML::ReadOpeningTag() {
     SkipWhiteSpace();
     if (FFreeTags) {
         FCurrentTag = FOpenTags.Add(name);
+        ++FOpenCounts[FCurrentTag->Name()];
     } else {
         FLooseTag = std::make_unique<TTag>(name);
         FCurrentTag = FLooseTag.get();

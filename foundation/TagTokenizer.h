@@ -7,6 +7,7 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 class TCustomParseHTML;
 
@@ -54,7 +55,8 @@ public:
     char CommandPrefix = '\0';
 
     // The tags opened and not yet closed in the current parse.
-    TTagList& OpenTags() { return FOpenTags; }
+    // Read only: the tokenizer keeps it, with a count of its tags by name.
+    const TTagList& OpenTags() const { return FOpenTags; }
     // The source of the current parse; null outside a parse.
     TSource* Source() const { return FSource.get(); }
     // The tag being read; null between tags.
@@ -161,7 +163,12 @@ private:
     void FlushText();
     bool ScriptEndsHere();
 
+    // Read by InScript and a closing tag after every tag: a count by name
+    // (lower-cased) of the tags in FOpenTags answers without a walk over it.
+    int OpenCount(const std::string& LowerName) const;
+
     TTagList FOpenTags;
+    std::unordered_map<std::string, int> FOpenCounts;
     std::unique_ptr<TSource> FSource;
     TTag* FCurrentTag = nullptr;
     std::unique_ptr<TTag> FLooseTag;

@@ -100,6 +100,8 @@ public:
     std::string LocalRoot;
     std::string RemoteRoot;
     std::string ProtectedPage;
+    // The address of the page's first base element (a browser ignores the
+    // others); empty until one is read.
     std::string BaseHref;
     // https links are links like any other; with it off they are left alone.
     bool HTTPSAllowed = true;

@@ -7,6 +7,7 @@
 #include "platform/ByteText.h"
 
 #include <algorithm>
+#include <ostream>
 
 const char* TagKindName(TTagKind Kind) {
     switch (Kind) {
@@ -36,6 +37,17 @@ const char* StateName(TModifiedState State) {
         return "Deleted";
     }
     return "";
+}
+
+// ---- TLazyText ----
+
+const std::string& TLazyText::Empty() {
+    static const std::string None;
+    return None;
+}
+
+std::ostream& operator<<(std::ostream& Out, const TLazyText& T) {
+    return Out << T.str();
 }
 
 // ---- TParamData ----

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +47,41 @@ const char* StateName(TModifiedState State);
 // No quote: a value written bare, or a quote that was never closed.
 inline constexpr char NoQuote = '\0';
 
+// A text that most records never set: it costs one pointer until it is set,
+// so that a page of countless attributes costs that much less. Read as the
+// string it holds (empty when never set).
+class TLazyText {
+public:
+    TLazyText() = default;
+    TLazyText(const TLazyText&) = delete;
+    TLazyText& operator=(const TLazyText&) = delete;
+
+    TLazyText& operator=(std::string S) {
+        if (FText == nullptr) {
+            if (S.empty())
+                return *this;
+            FText = std::make_unique<std::string>();
+        }
+        *FText = std::move(S);
+        return *this;
+    }
+    bool empty() const { return FText == nullptr || FText->empty(); }
+    // Keeps the string's room for the record's next use.
+    void clear() {
+        if (FText != nullptr)
+            FText->clear();
+    }
+    const std::string& str() const { return FText != nullptr ? *FText : Empty(); }
+    operator const std::string&() const { return str(); }
+    operator std::string_view() const { return str(); }
+    friend bool operator==(const TLazyText& A, std::string_view B) { return A.str() == B; }
+    friend std::ostream& operator<<(std::ostream& Out, const TLazyText& T);
+
+private:
+    static const std::string& Empty();
+    std::unique_ptr<std::string> FText;
+};
+
 // One parameter of a tag (an attribute), one quoted string of a script or one
 // address of a style sheet. Positions are 0-based byte offsets into the text
 // of the parser that owns the tag; -1 means none.
@@ -70,9 +107,9 @@ public:
     TModifiedState State = msOld;
     char QuoteChar = NoQuote;
     char NewQuoteChar = NoQuote;
-    std::string NewName;
+    TLazyText NewName;
     // An empty new value means "no new value".
-    std::string NewValue;
+    TLazyText NewValue;
 
     const std::string& GetName() const;
     int GetIdent() const { return NewIdent != -1 ? NewIdent : Ident; }
@@ -88,7 +125,7 @@ public:
     // and with CSS escapes left in: what GetValue gives for every record but
     // the addresses of a style sheet.
     std::string_view RawValue() const {
-        return NewValue.empty() ? OldValue() : std::string_view(NewValue);
+        return NewValue.empty() ? OldValue() : std::string_view(NewValue.str());
     }
     // The value as it stands in the text, without copying.
     std::string_view OldValue() const;

@@ -84,6 +84,7 @@ void TFastHTMLParser::Clear() {
 void TFastHTMLParser::LoadText(std::string S) {
     Clear();
     FText = std::move(S);
+    SetRecordBudget();
 }
 
 void TFastHTMLParser::ReadHTMLFile(const std::string& FileName, TDocumentKind Kind) {
@@ -109,7 +110,13 @@ void TFastHTMLParser::ReadHTMLString(std::string S, TDocumentKind Kind) {
     ReadLoadedText(Kind);
 }
 
+void TFastHTMLParser::SetRecordBudget() {
+    FRecordBytes = 0;
+    FRecordBudget = RecordBytesPerTextByte * TextLength() + MinRecordBytes;
+}
+
 void TFastHTMLParser::ReadLoadedText(TDocumentKind Kind) {
+    SetRecordBudget();
     switch (Kind) {
     case TDocumentKind::Page:
         ReadHTML();
@@ -151,6 +158,7 @@ bool TFastHTMLParser::IsNamed(const TRecord& Record, int& Ident, std::string_vie
     const char* const End = Base + FText.size();
     TParamData* Param = FRecords.NewParamData(Tag);
     Tag->Params.Add(Param);
+    FRecordBytes += ParamRecordCost;
     const char* const NameEnd = raw::FindInSet<ParamNameEnds>(P, End);
     const int64_t NameLength = NameEnd - P;
     Param->State = msOld;
@@ -245,15 +253,9 @@ int64_t TFastHTMLParser::ReadHTMLTag(int64_t P) {
     const char* const Name = N;
     N = raw::FindInSet<TagNameEnds>(N, End);
     const int Ident = InternName(Name, N - Name);
-    const std::string_view NameText(Name, static_cast<std::size_t>(N - Name));
-    // An element nested deeper than browsers nest is read as text: nothing
-    // of it is recorded.
-    if (Kind == TTagKind::Opening && FNesting.Beyond(Ident, NameText)) {
-        N = SkipUnreadParams(N, End);
-        return (N < End ? N + 1 : N) - Base;
-    }
     TTagData* Tag = FRecords.NewTagData(this);
     Tags.Append(Tag);
+    FRecordBytes += TagRecordCost;
     Tag->State = msOld;
     Tag->Offset = P;
     Tag->NameOffset = Name - Base;
@@ -273,25 +275,21 @@ int64_t TFastHTMLParser::ReadHTMLTag(int64_t P) {
         if (*N == '/') {
             Kind = TTagKind::Closed;
             ++N;
-        } else if (Tag->Params.Count() < MaxTagParams) {
+        } else if (Tag->Params.Count() < MaxTagParams && Affords(ParamRecordCost)) {
             N = ScanParam(N, Tag);
         } else {
             N = SkipUnreadParams(N, End);
         }
     }
     Tag->Kind = Kind;
-    if (Kind == TTagKind::Opening)
-        FNesting.Opened(Ident, NameText);
-    else if (Kind == TTagKind::Closing)
-        FNesting.Closed(Ident);
     return N - Base;
 }
 
 void TFastHTMLParser::ReadHTML() {
     const int64_t Len = TextLength();
     int64_t P = 0;
-    FNesting.Clear();
-    while (P < Len) {
+    // Past the budget the rest of the page is text.
+    while (P < Len && Affords(TagRecordCost)) {
         P = FindChar(FText, P, '<');
         if (P < Len)
             P = ReadTag(P);
@@ -388,6 +386,7 @@ bool TFastHTMLParser::IsClosingTagNamed(int64_t P, std::string_view Name) const 
 
 TTagData* TFastHTMLParser::NewList(TTagKind Kind, bool Detached) {
     TTagData* List = FRecords.NewTagData(this);
+    FRecordBytes += TagRecordCost;
     if (!Detached)
         Tags.Append(List);
     List->Kind = Kind;
@@ -398,10 +397,14 @@ TTagData* TFastHTMLParser::NewList(TTagKind Kind, bool Detached) {
 
 void TFastHTMLParser::AddEntry(TTagData*& List, TTagKind Kind, bool Detached, int64_t ValueOffset,
                                int64_t ValueLength) {
+    // Past the budget what a script or style sheet names is not kept.
+    if (!Affords(ParamRecordCost + (List == nullptr ? TagRecordCost : 0)))
+        return;
     if (List == nullptr)
         List = NewList(Kind, Detached);
     TParamData* Entry = FRecords.NewParamData(List);
     List->Params.Add(Entry);
+    FRecordBytes += ParamRecordCost;
     Entry->State = msOld;
     Entry->Ident = -1;
     Entry->Offset = -1;
@@ -435,7 +438,10 @@ int64_t TFastHTMLParser::ScanScript(int64_t Start, int64_t End, TTagData*& List,
     else if (EndQuote != NoQuote)
         Limit = FindChar(TextUpTo(End), Start, EndQuote);
     FScriptStrings.clear();
-    LexScriptStrings(TextUpTo(Limit), Start, Limit, FScriptStrings);
+    // The lexer lists no more strings than the budget can keep.
+    const int64_t Room = std::max<int64_t>(0, FRecordBudget - FRecordBytes - TagRecordCost);
+    LexScriptStrings(TextUpTo(Limit), Start, Limit, FScriptStrings,
+                     static_cast<size_t>(Room / ScriptStringCost));
     for (const TScriptString& S : FScriptStrings)
         AddEntry(List, TTagKind::Script, Detached, S.Offset, S.Length);
     if (Terminator == TScriptEnd::Section)

@@ -6,7 +6,6 @@
 #include "parsing/FastHTMLData.h"
 #include "parsing/NameCache.h"
 #include "parsing/RecordPool.h"
-#include "parsing/TagNesting.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -58,10 +57,25 @@ public:
     // Bounds on what a hostile page can make the reader keep. A tag records
     // at most MaxTagParams attributes; those beyond stay in the text as they
     // are, unread. An event or style attribute longer than MaxListedValue is
-    // not searched for addresses. (Real pages stay far below both.) An
-    // element nested beyond TTagNesting::MaxDepth is read as text.
+    // not searched for addresses. (Real pages stay far below both.)
     static constexpr int MaxTagParams = 1024;
     static constexpr int64_t MaxListedValue = 64 * 1024;
+    // The records of one document (with their places in the lists) may cost
+    // RecordBytesPerTextByte times its text plus MinRecordBytes. A record
+    // costs about a hundred bytes, and a page of tiny tags has one every few
+    // bytes: bounded so, the text, its records and the copy the writer makes
+    // stay within eight times the page plus MinRecordBytes. Real pages cost
+    // less than the budget; what a page holds beyond it is not read and is
+    // written back as it stands.
+    static constexpr int64_t RecordBytesPerTextByte = 5;
+    static constexpr int64_t MinRecordBytes = int64_t{16} << 20;
+    // What one record costs against the budget: the record, the allocator's
+    // share and its place in a list that grows by doubling.
+    static constexpr int64_t TagRecordCost = sizeof(TTagData) + 16 + 2 * sizeof(void*);
+    static constexpr int64_t ParamRecordCost = sizeof(TParamData) + 16 + 2 * sizeof(void*);
+    // A script string is a record and, while its script is read, a place in
+    // the lexer's list.
+    static constexpr int64_t ScriptStringCost = ParamRecordCost + 2 * sizeof(TScriptString);
 
     TFastHTMLParser();
     virtual ~TFastHTMLParser();
@@ -151,7 +165,14 @@ private:
     template <typename TRecord>
     static bool IsNamed(const TRecord& Record, int& Ident, std::string_view Name);
 
+    // Whether the records read so far leave room for one more of that cost.
+    bool Affords(int64_t Cost) const { return FRecordBytes + Cost <= FRecordBudget; }
+    void SetRecordBudget();
+
     std::string FText;
+    // What the records of the document read so far cost, and what they may.
+    int64_t FRecordBytes = 0;
+    int64_t FRecordBudget = 0;
     bool FDestroying = false;
     std::vector<TParseIterator*> FIterators;
     std::vector<TFastHTMLPlugIn*> FPlugIns;
@@ -163,9 +184,6 @@ private:
     // Event and style attributes of the tags just read, waiting for the
     // strings or addresses of their values.
     std::vector<TParamData*> FListParams;
-    // The depth of the page's elements so far: an opening tag beyond the
-    // depth browsers stop at is not recorded.
-    TTagNesting FNesting;
     // The strings of the script being read, kept for their capacity.
     std::vector<TScriptString> FScriptStrings;
     TRecordPool FRecords;

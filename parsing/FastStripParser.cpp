@@ -271,7 +271,8 @@ bool TFastStripParser::ProcessURL(TParseIterator* Iterator, const std::string& R
             Reported |= TLinkFlag::Guess;
         ReportResolved(*Link, PostData, Navigational, Reported, Extra);
     }
-    if (IsBaseHref)
+    // Only the first base of a page counts, as in a browser.
+    if (IsBaseHref && BaseHref.empty())
         BaseHref = Link->Absolute;
     return true;
 }

@@ -101,8 +101,19 @@ void TTagStripParser::Parse(int AMode, const std::string& AInputFile,
     // rest, so an address "a\0b" would be read as "a". Written "%00" the byte
     // stays in the copy, and an address holding it is refused as the other
     // rewriter refuses it (it can name no local file).
-    for (size_t At = Text.find('\0'); At != std::string::npos; At = Text.find('\0', At + 3))
-        Text.replace(At, 1, "%00");
+    // Built anew in one sweep: replacing each byte in place would move the
+    // rest of the text every time.
+    if (const auto Zeros = std::count(Text.begin(), Text.end(), '\0'); Zeros != 0) {
+        std::string Escaped;
+        Escaped.reserve(Text.size() + 2 * static_cast<size_t>(Zeros));
+        for (const char C : Text) {
+            if (C == '\0')
+                Escaped += "%00";
+            else
+                Escaped += C;
+        }
+        Text = std::move(Escaped);
+    }
     if (Kind == KindPage)
         Tokenizer.ParseString(std::move(Text));
     else if (Kind == KindScript)
@@ -152,7 +163,8 @@ bool TTagStripParser::ProcessURLOld(TTag* Tag, int Index, const std::string& Raw
     else
         ReportResolved(Link, std::string(), Tag == nullptr || (IsHref && Tag->Name() != "link"), 0,
                        std::string());
-    if (IsBaseHref)
+    // Only the first base of a page counts, as in a browser.
+    if (IsBaseHref && BaseHref.empty())
         BaseHref = Link.Absolute;
     return true;
 }

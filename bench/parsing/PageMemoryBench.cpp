@@ -1,8 +1,14 @@
-// Peak heap memory of the link reader over hostile pages, divided by the
-// page's size: one tag with 20 MB of attributes, one 20 MB link address,
-// 20 MB of nested tags and 20 MB of tags each closed at once. Each case reads its page for links as
-// a site run does (find mode) and reports "peak/page", the most heap in use at once while it read
-// (the page's own text included) over the page's bytes.
+// Peak heap memory of the link rewriter over hostile pages, divided by the
+// page's size: one tag with a page of attributes, one page-long link address,
+// and pages of one small shape repeated (tags with many attributes, tags left
+// open, tags closed at once, void elements, script strings, elements whose
+// end tag may be left out, nested elements). Each case reads its page for
+// links as a site run does (find mode) or rewrites it as the parse thread
+// does, at 1 MiB and 20 MiB, and reports "peak/page", the most heap in use at
+// once while it worked (the page's own text included) over the page's bytes.
+// The parse factory keeps records from one case for the next, which are then
+// not counted again: a case run alone (--benchmark_filter) gives the exact
+// figure, a case after others one at most that high.
 #include "bench/parsing/BenchRewriter.h"
 
 #include <benchmark/benchmark.h>
@@ -103,7 +109,7 @@ std::string Repeated(std::string_view Head, std::string_view Unit, std::string_v
     return Page;
 }
 
-void ReadForLinks(benchmark::State& State, const std::string& Page) {
+void Measure(benchmark::State& State, const std::string& Page, int Mode) {
     double Ratio = 0;
     for (auto _ : State) {
         // The page is copied into the parser, as a run reads it from its file.
@@ -112,13 +118,18 @@ void ReadForLinks(benchmark::State& State, const std::string& Page) {
         {
             TBenchRewriter Rewriter;
             std::string Out;
-            Rewriter.Run(TAbstractStripParser::ModeFind, Page, Out);
+            Rewriter.Run(Mode, Page, Out);
             benchmark::DoNotOptimize(Rewriter.Links);
+            benchmark::DoNotOptimize(Out);
         }
         Ratio = static_cast<double>(PeakBytes.load() - Before) / static_cast<double>(Page.size());
     }
     State.counters["peak/page"] = Ratio;
     State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(Page.size()));
+}
+
+void ReadForLinks(benchmark::State& State, const std::string& Page) {
+    Measure(State, Page, TAbstractStripParser::ModeFind);
 }
 
 void BM_PageMemory_AttributesInOneTag(benchmark::State& State) {
@@ -136,20 +147,42 @@ void BM_PageMemory_LongLink(benchmark::State& State) {
 }
 BENCHMARK(BM_PageMemory_LongLink)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_PageMemory_NestedTags(benchmark::State& State) {
-    const std::string Page = Repeated("<html><body>", "<div>", "</body></html>",
-                                      static_cast<std::size_t>(State.range(0)) * MB);
-    ReadForLinks(State, Page);
-}
-BENCHMARK(BM_PageMemory_NestedTags)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
+struct TShape {
+    const char* Name;
+    const char* Head;
+    const char* Unit;
+    const char* Tail;
+};
 
-// The same number of tags, each closed: no nesting, one record per tag.
-void BM_PageMemory_ClosedTags(benchmark::State& State) {
-    const std::string Page = Repeated("<html><body>", "<b></b>", "</body></html>",
-                                      static_cast<std::size_t>(State.range(0)) * MB);
-    ReadForLinks(State, Page);
+constexpr TShape Shapes[] = {
+    {"<a b c ... p>", "<html><body>", "<a b c d e f g h i j k l m n o p>", "</body></html>"},
+    {"<p>", "<html><body>", "<p>", "</body></html>"},
+    {"script strings", "<html><body><script>", "'a',", "</script></body></html>"},
+    {"<b></b>", "<html><body>", "<b></b>", "</body></html>"},
+    {"<br>", "<html><body>", "<br>", "</body></html>"},
+    {"<div><li>", "<html><body>", "<div><li>", "</body></html>"},
+    {"<table><tr><td>", "<html><body>", "<table><tr><td>", "</body></html>"},
+    {"nested <div>", "<html><body>", "<div>", "</body></html>"},
+};
+
+// Args: shape, MiB, mode (find or rewrite).
+void BM_PageMemory_Shape(benchmark::State& State) {
+    const TShape& Shape = Shapes[static_cast<std::size_t>(State.range(0))];
+    const std::string Page =
+        Repeated(Shape.Head, Shape.Unit, Shape.Tail, static_cast<std::size_t>(State.range(1)) * MB);
+    State.SetLabel(std::string(Shape.Name) +
+                   (State.range(2) == TAbstractStripParser::ModeFind ? " find" : " rewrite"));
+    Measure(State, Page, static_cast<int>(State.range(2)));
 }
-BENCHMARK(BM_PageMemory_ClosedTags)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void ShapeArgs(benchmark::internal::Benchmark* B) {
+    for (std::int64_t Shape = 0; Shape < static_cast<std::int64_t>(std::size(Shapes)); ++Shape)
+        for (std::int64_t MiB : {1, 20})
+            for (std::int64_t Mode :
+                 {TAbstractStripParser::ModeFind, TAbstractStripParser::ModeRewrite})
+                B->Args({Shape, MiB, Mode});
+}
+BENCHMARK(BM_PageMemory_Shape)->Apply(ShapeArgs)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

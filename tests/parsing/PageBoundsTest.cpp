@@ -74,45 +74,82 @@ std::string Repeated(const std::string& Unit, std::size_t Count) {
     return Text;
 }
 
-// Elements nested beyond the depth browsers stop at are text: their tags are
-// not recorded and their links not read, and the page is written back as it
-// was. Pages whose tags only look deep (void elements, end tags left out,
-// stray end tags) keep every link.
-TEST(PageBounds, NestingBeyondTheBrowsersDepthIsReadAsText) {
-    const std::size_t Max = TTagNesting::MaxDepth;
+// Elements nested deeper than browsers nest are read like any other: every
+// link of a page of items left open is found, and the page is written back
+// as it was.
+TEST(PageBounds, DeepNestingKeepsEveryLink) {
     const std::string Link = "<a href=\"deep.html\">d</a>";
+    const char* const Openings[] = {"<div class=\"item\">", "<font size=\"2\">", "<div><li>",
+                                    "<table><tr><td>", "<p>a<li>b<td>c<a name=x>"};
+    for (const char* Opening : Openings) {
+        SCOPED_TRACE(Opening);
+        const std::string Page = Repeated(std::string(Opening) + Link, 600);
+        TFastStripParser Rewriter;
+        TStripSite Site(Rewriter);
+        const std::vector<std::string> Found = URLs(Site.Find(Page));
+        EXPECT_EQ(std::count(Found.begin(), Found.end(), "http://site.test/deep.html"), 600);
+        TFastHTMLParser Parser;
+        Parser.ReadHTMLString(Page, TFastHTMLParser::KindPage);
+        std::string Written;
+        Parser.WriteHTMLString(Written);
+        EXPECT_EQ(Written, Page);
+    }
+}
+
+// What the records of a page cost, as the reader counts it.
+int64_t RecordCost(const TFastHTMLParser& Parser) {
+    int64_t Cost = 0;
+    const auto ListCost = [](const TTagData& Tag) {
+        return TFastHTMLParser::TagRecordCost + Tag.ParamCount() * TFastHTMLParser::ParamRecordCost;
+    };
+    for (const TTagData* Tag : Parser.Tags) {
+        Cost += ListCost(*Tag);
+        for (const TParamData* P : Tag->Params)
+            if (P->SubParams != nullptr)
+                Cost += ListCost(*P->SubParams);
+    }
+    return Cost;
+}
+
+// A page of countless tiny records is read up to the record budget: the
+// records stay within it, the links before it are found, and the page is
+// written back as it was.
+TEST(PageBounds, RecordsOfAPageStayWithinItsBudget) {
+    const std::size_t Size = 3 << 19;
     struct Case {
         const char* Name;
-        std::string Page;
-        bool Found; // the link after the run of tags is read
+        std::string Head;
+        std::string Unit;
     };
     const Case Cases[] = {
-        {"divs left open", Repeated("<div>", Max + 10) + Link, false},
-        {"divs within the depth", Repeated("<div>", Max - 10) + Link, true},
-        {"divs closed", Repeated("<div><b>x</b></div>", 3 * Max) + Link, true},
-        {"void elements", Repeated("<img src=\"i.png\"><br><input>", Max) + Link, true},
-        {"paragraphs and items left open", Repeated("<p>a<li>b<td>c<a name=x>", Max) + Link, true},
-        {"end tags left out inside", Repeated("<div><span>x</div>", 2 * Max) + Link, true},
-        {"stray end tags", Repeated("</div>", Max) + Repeated("<div>", Max - 10) + Link, true},
-        {"a script section", Repeated("<div>", Max - 1) + "<script>var a;</script>" + Link, true},
+        {"tags", "", "<p>"},
+        {"attributes", "", "<a b c d e f g h i j k l m n o p>"},
+        {"script strings", "<script>", "'a',"},
+        {"event strings", "", "<b onclick=\"'a','a','a','a','a','a'\">"},
+        {"style addresses", "<style>", "url(a)"},
+        {"elements left open", "", "<table><tr><td>"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
-        TFastStripParser Rewriter;
-        TStripSite Site(Rewriter);
-        const std::vector<std::string> Found = URLs(Site.Find(C.Page));
-        EXPECT_EQ(std::count(Found.begin(), Found.end(), "http://site.test/deep.html"),
-                  C.Found ? 1 : 0);
+        const std::string Page =
+            "<a href=\"first.html\">f</a>" + C.Head + Repeated(C.Unit, Size / C.Unit.size());
         TFastHTMLParser Parser;
-        Parser.ReadHTMLString(C.Page, TFastHTMLParser::KindPage);
+        Parser.ReadHTMLString(Page, TFastHTMLParser::KindPage);
+        const int64_t Budget =
+            TFastHTMLParser::RecordBytesPerTextByte * static_cast<int64_t>(Page.size()) +
+            TFastHTMLParser::MinRecordBytes;
+        const int64_t Cost = RecordCost(Parser);
+        EXPECT_LE(Cost, Budget);
+        EXPECT_GT(Cost, Budget / 2);
         std::string Written;
         Parser.WriteHTMLString(Written);
-        EXPECT_EQ(Written, C.Page);
+        EXPECT_TRUE(Written == Page);
+
+        TFastStripParser Rewriter;
+        TStripSite Site(Rewriter);
+        const std::vector<std::string> Found = URLs(Site.Find(Page));
+        EXPECT_EQ(std::count(Found.begin(), Found.end(), "http://site.test/first.html"), 1);
     }
-    // What lies deeper costs no record.
-    TFastHTMLParser Parser;
-    Parser.ReadHTMLString(Repeated("<div>", 20 * Max), TFastHTMLParser::KindPage);
-    EXPECT_EQ(Parser.Tags.Count(), static_cast<int>(Max));
 }
 
 } // namespace

@@ -154,6 +154,26 @@ TEST(TagStripParserTest, AnAddressHoldingAZeroByteIsRefused) {
     }
 }
 
+// Only the first base of a page counts, as in a browser: later ones neither
+// move the links nor grow on one another.
+TEST(TagStripParserTest, OnlyTheFirstBaseCounts) {
+    const std::string Page = R"(<base href="a/"><img src="c.gif"><base href="b/">)"
+                             R"(<base href="http://other.test/"><a href="d.html">d</a>)";
+    for (const bool Fast : {true, false}) {
+        const std::unique_ptr<TAbstractStripParser> Rewriter =
+            Fast ? std::unique_ptr<TAbstractStripParser>(new TFastStripParser)
+                 : std::unique_ptr<TAbstractStripParser>(new TTagStripParser);
+        TStripSite Site(*Rewriter);
+        std::vector<std::string> URLs;
+        for (const TFoundLink& Link : Site.Find(Page))
+            URLs.push_back(Link.URL);
+        EXPECT_EQ(URLs, (std::vector<std::string>{"http://site.test/a/", "http://site.test/a/c.gif",
+                                                  "http://site.test/a/b/", "http://other.test/",
+                                                  "http://site.test/a/d.html"}))
+            << Fast;
+    }
+}
+
 TEST(TagStripParserTest, StyleSheetIsMovedUnchanged) {
     TTagStripParser Rewriter;
     TStripSite Site(Rewriter);
