@@ -478,12 +478,15 @@ void HttpClient::Impl::Done(CurlTransfer& transfer, CURLcode result) {
     // A status line means the server answered: a break after it cuts the
     // answer short, whether or not its header was complete.
     const bool answering = HeaderDone || StatusCode > 0;
+    // Below the speed floor after the answer began is a trickle; before it,
+    // a server that took the request and sent nothing is only idle.
     HttpFailure failure =
-        DataRefused ? HttpFailure::WriteError
-                    : FailureFromCurlCode(result, answering, State != HttpState::Connecting);
+        DataRefused ? HttpFailure::WriteError : FailureFromCurlCode(result, answering, answering);
     std::string text = DataRefused ? ErrorMessage : transfer.ErrorText();
     if (failure == HttpFailure::Closed) {
         text = kClosedText;
+    } else if (failure == HttpFailure::TimedOut && State != HttpState::Connecting) {
+        text = kTimeOutText;
     } else if (failure == HttpFailure::TooSlow) {
         const auto window = LowSpeedWindow(Self.Settings).count();
         text = "The server sent less than " + std::to_string(Self.Settings.LowSpeedLimit) +

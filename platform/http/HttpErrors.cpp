@@ -33,7 +33,7 @@ std::string SocketErrorText(int code) {
     return std::system_category().message(code);
 }
 
-HttpFailure FailureFromCurlCode(int curlCode, bool headerReceived, bool connected) {
+HttpFailure FailureFromCurlCode(int curlCode, bool headerReceived, bool answering) {
     switch (static_cast<CURLcode>(curlCode)) {
     case CURLE_OK:
         return HttpFailure::None;
@@ -44,8 +44,8 @@ HttpFailure FailureFromCurlCode(int curlCode, bool headerReceived, bool connecte
         return HttpFailure::CantConnect;
     case CURLE_OPERATION_TIMEDOUT:
         // libcurl's only clocks here are its connect time-out and the speed
-        // floor, which runs once the connection is made.
-        return connected ? HttpFailure::TooSlow : HttpFailure::TimedOut;
+        // floor: a floor missed once the answer began is a trickle.
+        return answering ? HttpFailure::TooSlow : HttpFailure::TimedOut;
     case CURLE_WRITE_ERROR:
         return HttpFailure::WriteError;
     case CURLE_GOT_NOTHING:

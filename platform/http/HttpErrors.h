@@ -13,8 +13,8 @@ enum class HttpFailure {
     CantConnect,  // no connection could be made
     Closed,       // the server took the connection and closed it without any response header
     ConnectError, // any other connection-level error (TLS, proxy, malformed address, ...)
-    TimedOut,     // no activity within the time-out, or no connection within libcurl's own
-    TooSlow,      // connected, but slower than the speed floor for a whole window
+    TimedOut,     // no activity within the time-out, or no answer begun within libcurl's clocks
+    TooSlow,      // an answer begun, but slower than the speed floor for a whole window
     WriteError,   // the owner refused a block of body data
 };
 
@@ -27,8 +27,8 @@ std::string SocketErrorText(int code);
 // Maps a libcurl result code onto the failures above. headerReceived tells
 // whether a complete response header had arrived, which separates a
 // connection that closed before any answer from one that broke off
-// mid-answer; connected whether the connection to the server (or proxy) was
-// made, which separates a connect time-out from a transfer too slow.
-HttpFailure FailureFromCurlCode(int curlCode, bool headerReceived, bool connected);
+// mid-answer; answering whether any of the answer (its status line) had
+// come, which separates a server that sent nothing from one that trickles.
+HttpFailure FailureFromCurlCode(int curlCode, bool headerReceived, bool answering);
 
 } // namespace platform
