@@ -216,6 +216,17 @@ std::vector<TCase> Cases() {
          },
          0, 0, TEndStatus::NotStarted, "too many redirects (more than 20)",
          [](EngineFixture&, TSite&) {}},
+        // The same with each address a sibling of the last, numbered.
+        {"NumberedRedirectChain",
+         [](EngineFixture& F, TSite& Site) {
+             for (int N = 1; N <= 30; ++N)
+                 F.Server.Route("/r" + std::to_string(N),
+                                HttpTestResponse::Redirect(302, "/r" + std::to_string(N + 1)));
+             Site.SetStartURL(F.Server.Url("/r1"));
+             F.Engine->SetThreadCount(5);
+         },
+         0, 0, TEndStatus::NotStarted, "too many redirects (more than 20)",
+         [](EngineFixture&, TSite&) {}},
         // One endless body (no length) on a disk with little room: the run
         // pauses at the floor and says why, long before the disk is full.
         {"EndlessBodyOnASmallDisk",
