@@ -368,5 +368,7 @@ void TDownloader::KeepStoppedFile(TDownloadClient& Client, TThread& Slot,
         SetPartValidator(part, validator);
     }
     Client.PausedSegments.Add(Result.FileIndex, 0, 0, 1);
+    // Not tried again in this run: the disk has no room until a later one.
+    Client.HeldFiles.insert(Result.FileIndex);
     GetLog().Add("Kept for a later run: " + part);
 }
