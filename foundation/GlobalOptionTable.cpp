@@ -59,6 +59,7 @@ const std::vector<TOptionKey>& OptionKeys() {
         {"NewsFeedLastUpdate", K::DateTime, &NewsFeedLastUpdate, 0.0},
         {"ShowInTray", K::Boolean, &ShowInTray, false},
         {"ShowDeals", K::Boolean, &ShowDeals, true},
+        {"MinFreeSpace", K::Integer, &MinFreeSpace, 1024},
     };
     return Keys;
 }

@@ -68,6 +68,10 @@ inline bool ShowTree{};
 inline TDateTime NewsFeedLastUpdate{};
 inline bool ShowInTray{};
 inline bool ShowDeals{}; // written but never read back: every run starts with it on
+// Mebibytes that downloads leave free on the disk of a copy, and at least 2%
+// of that disk; a run pauses when its disk falls to the floor. 0 or less:
+// no floor (the disk is written until it is full).
+inline int32_t MinFreeSpace{};
 
 // Program-wide values without a key.
 inline std::atomic<bool> UseFastStripParser = true; // page-parser rewriter (true) or the older one

@@ -587,6 +587,9 @@ void TDownloader::SlotDone(TThread& Slot) {
             TDownloadResult result;
             Slot.GetDownloadResult(result);
             if (!Slot.IsSegment) {
+                if (result.Cause == TEndCause::DiskLow) {
+                    KeepStoppedFile(*client, Slot, result);
+                }
                 if (client->OnFileDone) {
                     client->OnFileDone(*client, result);
                 }

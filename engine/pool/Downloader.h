@@ -145,6 +145,9 @@ private:
     void CheckFileComplete(TDownloadClient& Client, int FileNumber, const std::string& BaseName,
                            std::int64_t ExpectedSize, TDownloadResult Result);
     void ReportFile(TDownloadClient& Client, const TDownloadResult& Result);
+    // A whole file that a full disk stopped, with its length known, waits as
+    // a paused range from its first byte, whose part file holds what came.
+    void KeepStoppedFile(TDownloadClient& Client, TThread& Slot, const TDownloadResult& Result);
 
     TLifeToken FLife;
     TPoolClientList FClients;

@@ -57,6 +57,12 @@ std::string ResponseValidator(const TMyHTTP& Http) {
     return Http.LastModifiedText();
 }
 
+// A status line of 200: the whole file was coming, from its first byte.
+bool IsWholeAnswer(const std::string& StatusLine) {
+    const auto space = StatusLine.find(' ');
+    return space != std::string::npos && StatusLine.compare(space + 1, 3, "200") == 0;
+}
+
 void LogStart(const char* What, const TURLData& Request) {
     GetLog().Add(std::string(What) + Request.FileName + " at " + Request.RangeBegin + " to " +
                  Request.RangeEnd);
@@ -344,4 +350,25 @@ void TDownloader::ReportFile(TDownloadClient& Client, const TDownloadResult& Res
     if (Client.OnFileDone) {
         Client.OnFileDone(Client, Result);
     }
+}
+
+void TDownloader::KeepStoppedFile(TDownloadClient& Client, TThread& Slot,
+                                  const TDownloadResult& Result) {
+    const std::string part = Slot.HTTP.KeepOnDiskLow;
+    if (part.empty() || FileSizeByName(part) <= 0) {
+        return;
+    }
+    // Without a length the range would not know where the file ends (an
+    // endless body most of all): the file starts again instead.
+    if (Result.ContentLength <= 0 || !IsWholeAnswer(Result.LastResponse)) {
+        std::remove(part.c_str());
+        return;
+    }
+    if (const std::string validator = ResponseValidator(Slot.HTTP); !validator.empty()) {
+        SetPartValidator(part, validator);
+    }
+    Client.PausedSegments.Add(Result.FileIndex, 0, 0, 1);
+    // Not tried again in this run: the disk has no room until a later one.
+    Client.HeldFiles.insert(Result.FileIndex);
+    GetLog().Add("Kept for a later run: " + part);
 }

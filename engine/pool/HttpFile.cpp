@@ -22,6 +22,12 @@ bool ReadInt64(std::string_view text, std::int64_t& value) {
     return error == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
+// The system's words for a socket error; none for no error, whose text
+// ("Success") would only mislead.
+std::string SocketErrorWords(int code) {
+    return code == 0 ? std::string() : platform::SocketErrorText(code);
+}
+
 std::string_view TrimLeft(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
         text.remove_prefix(1);
@@ -121,6 +127,7 @@ void TMyHTTP::Start(bool isPost, std::string body) {
     FStatusLine.clear();
     FSocketErrorCode = 0;
     FSocketErrorText.clear();
+    FEndCause = TEndCause::None;
     FTimedOut = false;
     FLayerStarted = false;
     Http.Settings.FollowRelocations = true;
@@ -401,7 +408,7 @@ void TMyHTTP::Finish() {
             FStatusCode = 404;
             FReasonPhrase = std::string(DownloadStateDescription(TDownloadState::LocationChange));
             FSocketErrorCode = Http.SocketErrorCode();
-            FSocketErrorText = platform::SocketErrorText(FSocketErrorCode);
+            FSocketErrorText = SocketErrorWords(FSocketErrorCode);
         } else if (FPhase != TTransferPhase::Idle) {
             MapLayerEnd();
         } else if (FTimedOut) {
@@ -426,13 +433,29 @@ void TMyHTTP::Finish() {
 
 void TMyHTTP::MapLayerEnd() {
     FSocketErrorCode = Http.SocketErrorCode();
-    FSocketErrorText = platform::SocketErrorText(FSocketErrorCode);
+    FSocketErrorText = SocketErrorWords(FSocketErrorCode);
     using platform::HttpFailure;
     switch (Http.Failure()) {
     case HttpFailure::WriteError:
         FDownloadState = TDownloadState::StreamError;
         FStatusCode = StatusStreamError;
         FReasonPhrase = Http.ErrorMessage();
+        if (DiskWasLow()) {
+            FEndCause = TEndCause::DiskLow;
+        }
+        return;
+    case HttpFailure::Closed:
+        // The server was there and took the connection: the request was cut
+        // off under the transfer, which is no sign of a server gone.
+        FDownloadState = TDownloadState::Aborted;
+        FStatusCode = StatusAborted;
+        FEndCause = TEndCause::ServerClosed;
+        return;
+    case HttpFailure::TooSlow:
+        // Another try would trickle as slowly: the layer's text says how slow.
+        FDownloadState = TDownloadState::TimedOut;
+        FStatusCode = StatusTimedOut;
+        FEndCause = TEndCause::TooSlow;
         return;
     case HttpFailure::Aborted:
         // The connection went away under the transfer, also in the middle of

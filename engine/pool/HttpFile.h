@@ -39,12 +39,18 @@ public:
     // transfer; empty when there was none.
     const std::string& ErrorMessage() const { return Http.ErrorMessage(); }
 
-    // The free space a download leaves on the file system of its files, in
-    // bytes; below it the write fails and the transfer ends with a disk
-    // error. Negative: the smaller of 1 GiB and 1% of the file system.
-    static inline std::int64_t DiskReserve = -1;
-    // The reserve of a file system of that many bytes.
-    static std::int64_t ReserveFor(std::int64_t FileSystemBytes);
+    // The free space downloads leave on a file system of that many bytes:
+    // the MinFreeSpace option, and at least 2% of it; 0 for none. Below it
+    // the write fails, and the transfer ends with a disk error whose cause
+    // is DiskLow.
+    static std::int64_t FreeSpaceFloor(std::int64_t FileSystemBytes);
+
+    // The last transfer stopped because its disk fell to the floor.
+    bool DiskWasLow() const { return FDiskLow; }
+
+    // Where the bytes of a transfer into a temporary file stay when it
+    // stops at the floor, for a later run to resume from; empty drops them.
+    std::string KeepOnDiskLow;
 
 protected:
     // Opens the receive target of fileName: a new temporary file beside it
@@ -77,6 +83,7 @@ private:
     int FFile = -1;
     // Bytes written since the free space was last looked at.
     std::int64_t FUnchecked = 0;
+    bool FDiskLow = false;
     std::string FFileName; // the target
     std::string FTempName; // what is written now, when not the target itself
     bool FDeferred = false;
@@ -146,7 +153,10 @@ public:
     const std::string& ReasonPhrase() const { return FReasonPhrase; }
     const std::string& StatusLine() const { return FStatusLine; }
     int SocketErrorCode() const { return FSocketErrorCode; }
+    // The system's description of SocketErrorCode; empty when it is 0.
     const std::string& SocketErrorText() const { return FSocketErrorText; }
+    // What the end state alone does not tell.
+    TEndCause EndCause() const { return FEndCause; }
 
     // True while the response now read is a redirection (with a Location).
     bool IsRelocating() const;
@@ -200,4 +210,5 @@ private:
     std::string FStatusLine;
     int FSocketErrorCode = 0;
     std::string FSocketErrorText;
+    TEndCause FEndCause = TEndCause::None;
 };

@@ -1,12 +1,14 @@
 #include "engine/pool/HttpFile.h"
 
+#include "foundation/GlobalOptions.h"
+#include "platform/FreeSpace.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -17,18 +19,18 @@ std::string SystemMessage(int code) {
 }
 
 // The free space is looked at again after this much was written: often
-// enough that no file overshoots the reserve by more, seldom enough to cost
+// enough that no file overshoots the floor by more, seldom enough to cost
 // nothing beside the writes.
 constexpr std::int64_t CheckEvery = 1 << 20;
 
-constexpr std::int64_t OneGiB = std::int64_t(1) << 30;
+constexpr std::int64_t OneMiB = std::int64_t(1) << 20;
 
 } // namespace
 
-std::int64_t THTTPCli2::ReserveFor(std::int64_t FileSystemBytes) {
-    if (DiskReserve >= 0)
-        return DiskReserve;
-    return std::min(OneGiB, FileSystemBytes / 100);
+std::int64_t THTTPCli2::FreeSpaceFloor(std::int64_t FileSystemBytes) {
+    if (MinFreeSpace <= 0)
+        return 0;
+    return std::max(static_cast<std::int64_t>(MinFreeSpace) * OneMiB, FileSystemBytes / 50);
 }
 
 void THTTPCli2::CheckFreeSpace(std::size_t Coming) {
@@ -37,16 +39,16 @@ void THTTPCli2::CheckFreeSpace(std::size_t Coming) {
         return;
     }
     FUnchecked = static_cast<std::int64_t>(Coming) + 1;
-    struct statvfs Info {};
-    if (::fstatvfs(FFile, &Info) != 0)
+    platform::FileSystemSpace Space;
+    if (!platform::SpaceOfFile(FFile, Space))
         return; // a file system that cannot tell is not guessed at
-    const auto Unit = static_cast<std::int64_t>(Info.f_frsize);
-    const std::int64_t Free = static_cast<std::int64_t>(Info.f_bavail) * Unit;
-    const std::int64_t Reserve = ReserveFor(static_cast<std::int64_t>(Info.f_blocks) * Unit);
-    if (Free - static_cast<std::int64_t>(Coming) < Reserve)
-        throw std::runtime_error("Not enough free disk space: " + std::to_string(Free) +
-                                 " bytes free, " + std::to_string(Reserve) +
-                                 " bytes are kept free");
+    const std::int64_t Floor = FreeSpaceFloor(Space.Size);
+    if (Floor > 0 && Space.Available - static_cast<std::int64_t>(Coming) < Floor) {
+        FDiskLow = true;
+        throw std::runtime_error(
+            "Not enough free disk space: " + std::to_string(Space.Available / OneMiB) +
+            " MB free, " + std::to_string(Floor / OneMiB) + " MB are kept free");
+    }
 }
 
 THTTPCli2::~THTTPCli2() {
@@ -60,6 +62,7 @@ bool THTTPCli2::OpenReceiveFile(const std::string& fileName, bool direct, std::s
     FinishReceiveFile(false, ignored);
     FFileName = fileName;
     FUnchecked = 0;
+    FDiskLow = false;
     const std::string name = direct ? fileName : fileName + ".part";
     // A symbolic link is never written through. The part file is made anew
     // (a stale one of ours is replaced) and takes the mode of the file it
@@ -103,6 +106,7 @@ void THTTPCli2::DeferReceiveFile(const std::string& fileName, bool direct) {
     std::string ignored;
     FinishReceiveFile(false, ignored);
     FFileName = fileName;
+    FDiskLow = false;
     FDeferred = true;
     FDeferredDirect = direct;
 }
@@ -168,7 +172,11 @@ bool THTTPCli2::FinishReceiveFile(bool keep, std::string& error) {
             "Cannot rename \"" + FTempName + "\" to \"" + FFileName + "\". " + SystemMessage(errno);
         ok = false;
     }
-    if ((!ok || !keep) && ours) {
+    // What a disk down to its floor stopped is worth keeping: the file goes
+    // on from there once there is room.
+    const bool resumable = ok && !keep && ours && FDiskLow && !KeepOnDiskLow.empty() &&
+                           std::rename(FTempName.c_str(), KeepOnDiskLow.c_str()) == 0;
+    if ((!ok || !keep) && ours && !resumable) {
         std::remove(FTempName.c_str());
     }
     FTempName.clear();

@@ -1,5 +1,7 @@
 #include "engine/pool/Thread.h"
 
+#include "engine/pool/FileSegment.h"
+
 #include "engine/pool/DownloadClient.h"
 #include "foundation/UrlAddress.h"
 
@@ -121,6 +123,11 @@ void TThread::StartRequest(const TURLData& Request, TDownloadClient* NewClient) 
     SegmentDropped = false;
     AbortRequested = false;
     HTTP.KeepPartialFile = IsSegment;
+    // A whole file stopped by a full disk is resumed as the first range of
+    // that file (a range keeps its own bytes anyway); a POST is not resumed.
+    HTTP.KeepOnDiskLow = IsSegment || Request.IsPost || Request.FileIndex < 0
+                             ? std::string()
+                             : PartFileName(Request.FileName, 1);
     RangeBegin = settings.RangeBegin;
     BytesReceived = 0;
     PostStream.clear();
@@ -156,6 +163,7 @@ void TThread::GetDownloadResult(TDownloadResult& Result) const {
     Result.ContentType = HTTP.ContentType();
     Result.State = HTTP.DownloadState();
     Result.FileIndex = static_cast<int>(FileIndex);
+    Result.Cause = HTTP.EndCause();
 }
 
 void TThread::GetThreadInfo(TThreadInfo& Info) const {

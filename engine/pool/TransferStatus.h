@@ -6,6 +6,7 @@
 // with the file list that stores them.
 #include "sites/DownloadState.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,16 @@ inline constexpr int StatusCantConnect = 1003;
 inline constexpr int StatusConnectError = 1004;
 inline constexpr int StatusTimedOut = 1005;
 inline constexpr int StatusStreamError = 1006;
+
+// What the end state of a transfer alone does not tell, and the run needs
+// to decide on: whether the server was there, whether another try may help,
+// whether the disk took no more.
+enum class TEndCause : std::uint8_t {
+    None,
+    ServerClosed, // the server took the connection and closed it without an answer
+    TooSlow,      // the server answered slower than the speed floor for a whole window
+    DiskLow,      // the disk of the copy fell to the free space it must keep
+};
 
 // Text describing why a request failed with the given HTTP status.
 std::string_view HttpStatusText(int statusCode);

@@ -51,6 +51,7 @@ struct TDownloadResult {
     std::string ContentType;
     TDownloadState State = TDownloadState::NewWaiting;
     int FileIndex = 0;
+    TEndCause Cause = TEndCause::None;
 };
 
 // Whether a transfer slot of the pool can be handed out.

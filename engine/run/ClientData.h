@@ -138,8 +138,9 @@ public:
     // leaves the stored files as they are. Empty otherwise.
     std::string ListsNotRead;
     // Why the run paused itself when a server it fetched from stopped
-    // answering ("The server stopped answering: ..."); empty otherwise. A
-    // continue goes on from where it stopped.
+    // answering ("The server stopped answering: ..."), or when the disk of
+    // the copy fell to the free space it keeps; empty otherwise. A continue
+    // goes on from where it stopped.
     std::string StoppedAnswering;
 
     // When the run takes a server for stopped.
@@ -304,6 +305,9 @@ private:
     // Pauses the run, parsing what it fetched, when Result shows that its
     // server has stopped answering; true when it did (ClientDataPause.cpp).
     bool WatchServer(const std::string& URL, const TDownloadResult& Result);
+    // Pauses the run, parsing what it fetched, when a transfer stopped at
+    // the disk's free-space floor (ClientDataResult.cpp).
+    void PauseForDisk(const TDownloadResult& Result);
     // The files no server answered for wait again, so that a continue
     // fetches them.
     void WaitAgainForUnanswered();

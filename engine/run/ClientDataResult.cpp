@@ -1,6 +1,7 @@
 #include "engine/run/ClientData.h"
 
 #include "engine/pool/DownloadClient.h"
+#include "engine/pool/TransferStatus.h"
 #include "foundation/GlobalOptions.h"
 #include "foundation/UrlAddress.h"
 #include "parsing/FastStripParser.h"
@@ -29,6 +30,15 @@ TLinkKinds RefusalKind(TDownloadState State) {
     default:
         return 0;
     }
+}
+
+// The server was there for a transfer that brought no file: it took the
+// connection and closed it, trickled, or broke its answer off (a status line
+// had come).
+bool ServerWasThere(const TDownloadResult& Result) {
+    return Result.Cause == TEndCause::ServerClosed || Result.Cause == TEndCause::TooSlow ||
+           (Result.State == TDownloadState::TimedOut && !Result.LastResponse.empty()) ||
+           (Result.State == TDownloadState::Aborted && Result.StatusCode == StatusAborted);
 }
 
 std::string TypeWithoutParameters(const std::string& Type) {
@@ -101,13 +111,22 @@ void TClientData::ProcessResult(const TDownloadResult& Result) {
     const std::string URL = Item->URL();
     Log("Done: " + std::to_string(Index) + " " + URL + " " + std::string(DownloadStateName(State)));
     Item->SetStatus(State);
-    if (IsRetryState(State) && Item->Retries() <= Retries - 2) {
+    // A server that trickles would trickle as slowly again: one window of
+    // the speed floor is all it gets.
+    if (IsRetryState(State) && Result.Cause != TEndCause::TooSlow &&
+        Item->Retries() <= Retries - 2) {
         Item->SetRetries(Item->Retries() + 1);
     } else {
         Item->SetRetries(-1);
         ++FetchedCount;
     }
     Item->SetSocketError(Result.SocketErrorCode);
+    // A server that hung up or trickled, and a disk that was full, are told
+    // in the file's own words, as an answer's status is.
+    if (Result.Cause != TEndCause::None) {
+        Item->SetStatusCode(Result.StatusCode);
+        Item->SetReasonPhrase(Result.ReasonPhrase);
+    }
     const std::string LastError = "LastError: " + std::to_string(Result.SocketErrorCode);
 
     // A stored copy kept (an update's file not fetched again) holds its
@@ -171,10 +190,18 @@ void TClientData::ProcessResult(const TDownloadResult& Result) {
         Log(LastError);
         break;
     case TDownloadState::StreamError:
-        EndStatus = TEndStatus::StreamError;
         Log("***Stream Error");
         Log(Result.ReasonPhrase + ": " + URL);
-        Log("EndStatus = StreamError");
+        // A disk down to its floor pauses the run below; any other write
+        // error ends it.
+        if (Result.Cause != TEndCause::DiskLow) {
+            EndStatus = TEndStatus::StreamError;
+            Log("EndStatus = StreamError");
+        } else if (Result.ContentLength > 0) {
+            // The pool keeps what arrived as the file's first range; the
+            // continue resumes it up to this length.
+            Item->SetFileSize(Result.ContentLength);
+        }
         break;
     case TDownloadState::CantConnect:
     case TDownloadState::CantResolve:
@@ -205,7 +232,9 @@ void TClientData::ProcessResult(const TDownloadResult& Result) {
 
     // What follows may abort the client's transfers, whose results come
     // back here at once: the record above is released first.
-    if (State == TDownloadState::StreamError) {
+    if (State == TDownloadState::StreamError && Result.Cause == TEndCause::DiskLow) {
+        PauseForDisk(Result);
+    } else if (State == TDownloadState::StreamError) {
         AbortTransfers();
         // A disk that takes no more (full, or down to its reserve) stops the
         // run as a pause does, so that it continues when there is room.
@@ -222,9 +251,25 @@ void TClientData::ProcessResult(const TDownloadResult& Result) {
         CheckConnection("Socket Error (" + Result.SocketErrorText + "): " + URL, URL,
                         Result.SocketErrorCode);
     }
-    WatchServer(URL, Result);
+    if (ServerWasThere(Result))
+        FServerWatch.Answered(URL);
+    else
+        WatchServer(URL, Result);
     if (OnFileProcessed)
         OnFileProcessed(*this);
+}
+
+void TClientData::PauseForDisk(const TDownloadResult& Result) {
+    // Other transfers of the run may report the same floor as they stop:
+    // the first one pauses.
+    if (EndStatus != TEndStatus::Running || Phase != TRunPhase::Downloading || AfterDownloadDone)
+        return;
+    StoppedAnswering = "The disk of the copy is nearly full (" + Result.ReasonPhrase + ")";
+    Log(StoppedAnswering);
+    // What arrived is parsed, so that the copy browses meanwhile; the site
+    // stays paused, and a continue goes on once there is room, with the
+    // bytes each stopped file had.
+    PauseAndParse();
 }
 
 void TClientData::CheckConnection(const std::string& Text, const std::string& URL,

@@ -82,8 +82,11 @@ bool TClientData::StartFailedAtOnce(const TDownloadResult& Result) {
     RecordResult(Result);
     // A server the copy came from is away, not wrong: the run pauses for a
     // continue.
+    // 1001 is also the code of the run's own abort, which the windows do not
+    // report as an error; a server that hung up on the start page is one.
+    const int Code = Result.Cause == TEndCause::ServerClosed ? 0 : Result.StatusCode;
     if (!WatchServer(RecordURL(Result.FileIndex), Result))
-        EndAsNotStarted(Result.FileIndex, Result.StatusCode, Result.ReasonPhrase, Result.State);
+        EndAsNotStarted(Result.FileIndex, Code, Result.ReasonPhrase, Result.State);
     if (OnFileProcessed)
         OnFileProcessed(*this);
     return true;

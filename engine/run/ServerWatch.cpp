@@ -28,17 +28,22 @@ void TServerWatch::AnsweredBefore(std::string_view URL) {
         Server.Before = true;
 }
 
+void TServerWatch::Answered(std::string_view URL) {
+    TServer& Server = FServers[ServerOf(URL)];
+    Server.Answered = true;
+    Server.Before = false;
+    Server.Failures = 0;
+}
+
 bool TServerWatch::Note(std::string_view URL, TDownloadState State, TClock::time_point At) {
     // The run's own aborts say nothing of the server.
     if (State == TDownloadState::Aborted)
         return false;
-    TServer& Server = FServers[ServerOf(URL)];
     if (!IsNoAnswer(State)) {
-        Server.Answered = true;
-        Server.Before = false;
-        Server.Failures = 0;
+        Answered(URL);
         return false;
     }
+    TServer& Server = FServers[ServerOf(URL)];
     if (Server.Failures++ == 0)
         Server.FirstFailure = At;
     if (Server.Before)

@@ -40,6 +40,11 @@ public:
     // away.
     void AnsweredBefore(std::string_view URL);
 
+    // The server of URL answered, though with no file: it took the
+    // connection and closed it, or sent its answer too slowly or broke it
+    // off. A server that does that is there.
+    void Answered(std::string_view URL);
+
     // Notes the end, At, of one transfer of URL; true when that transfer
     // shows its server has stopped answering.
     bool Note(std::string_view URL, TDownloadState State, TClock::time_point At);

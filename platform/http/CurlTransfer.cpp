@@ -9,6 +9,19 @@
 #include <memory>
 #include <new>
 
+namespace platform {
+
+std::chrono::seconds LowSpeedWindow(const HttpRequestSettings& settings) {
+    if (settings.LowSpeedLimit <= 0) {
+        return std::chrono::seconds(0);
+    }
+    return settings.LowSpeedTime.count() > 0
+               ? settings.LowSpeedTime
+               : std::chrono::ceil<std::chrono::seconds>(settings.TimeOut);
+}
+
+} // namespace platform
+
 namespace platform::detail {
 
 namespace {
@@ -64,11 +77,8 @@ void CurlTransfer::Configure(const HttpRequestSettings& settings) {
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    const std::chrono::seconds window =
-        settings.LowSpeedTime.count() > 0
-            ? settings.LowSpeedTime
-            : std::chrono::ceil<std::chrono::seconds>(settings.TimeOut);
-    if (window.count() > 0 && settings.LowSpeedLimit > 0) {
+    const std::chrono::seconds window = LowSpeedWindow(settings);
+    if (window.count() > 0) {
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(settings.LowSpeedLimit));
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(window.count()));
     }
@@ -122,7 +132,9 @@ void CurlTransfer::Configure(const HttpRequestSettings& settings) {
     if (FRequest.SendLogin && !settings.Username.empty()) {
         curl_easy_setopt(e, CURLOPT_USERNAME, settings.Username.c_str());
         curl_easy_setopt(e, CURLOPT_PASSWORD, settings.Password.c_str());
-        curl_easy_setopt(e, CURLOPT_HTTPAUTH, kAuthMethods);
+        curl_easy_setopt(e, CURLOPT_HTTPAUTH,
+                         FRequest.BasicAtOnce ? static_cast<unsigned long>(CURLAUTH_BASIC)
+                                              : kAuthMethods);
     }
     SetProxies(settings);
 }

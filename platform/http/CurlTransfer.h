@@ -35,6 +35,9 @@ struct CurlRequest {
     std::string Body;
     bool SendLogin = true;  // the server login of the settings
     bool SendCookie = true; // the Cookie header of the settings
+    // The server asked for a Basic login before: the login goes with the
+    // first request instead of waiting for the challenge.
+    bool BasicAtOnce = false;
 };
 
 // One libcurl easy handle configured for one request. Its owner is cleared

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <chrono>
 #include <exception>
+#include <set>
 #include <stdexcept>
 
 namespace platform {
@@ -31,6 +32,38 @@ constexpr std::int64_t kMaxDiscardedBody = 64 * 1024;
 const char* const kAbortText = "Request aborted";
 const char* const kHeaderCutText = "The connection closed inside the answer's header";
 const char* const kTimeOutText = "Operation timed out";
+const char* const kClosedText = "The server closed the connection without an answer";
+const char* const kHeaderTooLargeText =
+    "The answer's header was too large (a header line over 100 KB)";
+
+// The origins (scheme, host and port) that asked for a Basic login during
+// this program's life: later requests to them carry the login at once, as
+// browsers do, instead of sending each request twice. Only the origin is
+// kept, never a login.
+std::set<std::string>& BasicOrigins() {
+    static std::set<std::string> origins;
+    return origins;
+}
+
+std::string OriginKey(const detail::HttpOrigin& origin) {
+    return origin.Scheme + "://" + origin.Host + ":" + std::to_string(origin.Port);
+}
+
+// Whether a WWW-Authenticate value offers the Basic scheme among its
+// challenges (RFC 9110 section 11.6.1).
+bool OffersBasic(std::string_view value) {
+    const std::string lower = AsciiLowerCase(std::string(value));
+    for (std::size_t at = lower.find("basic"); at != std::string::npos;
+         at = lower.find("basic", at + 1)) {
+        const bool starts = at == 0 || lower[at - 1] == ' ' || lower[at - 1] == ',';
+        const std::size_t after = at + 5;
+        const bool ends = after == lower.size() || lower[after] == ' ' || lower[after] == ',';
+        if (starts && ends) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool IsFollowedStatus(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -230,8 +263,10 @@ void HttpClient::Impl::StartHop() {
     // The login and the cookies belong to the first address's scheme, host
     // and port; a redirection elsewhere goes without them.
     const bool sameOrigin = HopOrigin == Origin;
+    const bool basicAtOnce = sameOrigin && BasicOrigins().contains(OriginKey(Origin));
     Transfer = std::make_unique<CurlTransfer>(
-        this, Self.Settings, detail::CurlRequest{Url, IsPost, Body, sameOrigin, sameOrigin});
+        this, Self.Settings,
+        detail::CurlRequest{Url, IsPost, Body, sameOrigin, sameOrigin, basicAtOnce});
     CurlMulti::Instance().Add(Transfer.get());
 }
 
@@ -344,6 +379,12 @@ bool HttpClient::Impl::Header(CurlTransfer& transfer, std::string_view line) {
     }
     Lines.emplace_back(line);
     const auto colon = line.find(':');
+    if (StatusCode == 401 && colon != std::string_view::npos && transfer.Request().SendLogin &&
+        !Self.Settings.Username.empty() &&
+        AsciiSameText(TrimSpaceOrTab(line.substr(0, colon)), "www-authenticate") &&
+        OffersBasic(TrimSpaceOrTab(line.substr(colon + 1)))) {
+        BasicOrigins().insert(OriginKey(HopOrigin));
+    }
     if (colon != std::string_view::npos &&
         AsciiSameText(TrimSpaceOrTab(line.substr(0, colon)), "set-cookie")) {
         const std::string cookie(TrimSpaceOrTab(line.substr(colon + 1)));
@@ -436,10 +477,27 @@ void HttpClient::Impl::Done(CurlTransfer& transfer, CURLcode result) {
     }
     // A status line means the server answered: a break after it cuts the
     // answer short, whether or not its header was complete.
-    const HttpFailure failure = DataRefused
-                                    ? HttpFailure::WriteError
-                                    : FailureFromCurlCode(result, HeaderDone || StatusCode > 0);
+    const bool answering = HeaderDone || StatusCode > 0;
+    // Below the speed floor after the answer began is a trickle; before it,
+    // a server that took the request and sent nothing is only idle.
+    HttpFailure failure =
+        DataRefused ? HttpFailure::WriteError : FailureFromCurlCode(result, answering, answering);
     std::string text = DataRefused ? ErrorMessage : transfer.ErrorText();
+    if (failure == HttpFailure::Closed) {
+        text = kClosedText;
+    } else if (failure == HttpFailure::TimedOut && State != HttpState::Connecting) {
+        text = kTimeOutText;
+    } else if (failure == HttpFailure::TooSlow) {
+        const auto window = LowSpeedWindow(Self.Settings).count();
+        text = "The server sent less than " + std::to_string(Self.Settings.LowSpeedLimit) +
+               " bytes a second for " + std::to_string(window) +
+               (window == 1 ? " second" : " seconds");
+    } else if (result == CURLE_OUT_OF_MEMORY && State == HttpState::WaitingHeader) {
+        // libcurl refuses a header line past its limit this way: the server
+        // answered, with a header no client takes.
+        failure = HttpFailure::Aborted;
+        text = kHeaderTooLargeText;
+    }
     if (text.empty()) {
         text = curl_easy_strerror(result);
     }

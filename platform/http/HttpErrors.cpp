@@ -15,10 +15,14 @@ const char* HttpFailureName(HttpFailure failure) {
         return "CantResolve";
     case HttpFailure::CantConnect:
         return "CantConnect";
+    case HttpFailure::Closed:
+        return "Closed";
     case HttpFailure::ConnectError:
         return "ConnectError";
     case HttpFailure::TimedOut:
         return "TimedOut";
+    case HttpFailure::TooSlow:
+        return "TooSlow";
     case HttpFailure::WriteError:
         return "WriteError";
     }
@@ -29,7 +33,7 @@ std::string SocketErrorText(int code) {
     return std::system_category().message(code);
 }
 
-HttpFailure FailureFromCurlCode(int curlCode, bool headerReceived) {
+HttpFailure FailureFromCurlCode(int curlCode, bool headerReceived, bool answering) {
     switch (static_cast<CURLcode>(curlCode)) {
     case CURLE_OK:
         return HttpFailure::None;
@@ -39,17 +43,19 @@ HttpFailure FailureFromCurlCode(int curlCode, bool headerReceived) {
     case CURLE_COULDNT_CONNECT:
         return HttpFailure::CantConnect;
     case CURLE_OPERATION_TIMEDOUT:
-        return HttpFailure::TimedOut;
+        // libcurl's only clocks here are its connect time-out and the speed
+        // floor: a floor missed once the answer began is a trickle.
+        return answering ? HttpFailure::TooSlow : HttpFailure::TimedOut;
     case CURLE_WRITE_ERROR:
         return HttpFailure::WriteError;
     case CURLE_GOT_NOTHING:
-        return HttpFailure::CantConnect;
     case CURLE_PARTIAL_FILE:
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
-        // The connection went away under the request: before any answer this
-        // is a server that could not be talked to, afterwards a cut-off body.
-        return headerReceived ? HttpFailure::Aborted : HttpFailure::CantConnect;
+        // The connection went away under the request: the server took it, so
+        // it is there (a script that crashed, a filter in front of it); before
+        // any answer nothing arrived, afterwards the answer was cut off.
+        return headerReceived ? HttpFailure::Aborted : HttpFailure::Closed;
     case CURLE_ABORTED_BY_CALLBACK:
         return HttpFailure::Aborted;
     default:

@@ -10,9 +10,11 @@ enum class HttpFailure {
     None,         // the server answered; the status code says how
     Aborted,      // stopped by the owner, or the connection broke inside or after a response header
     CantResolve,  // the host name could not be resolved
-    CantConnect,  // no connection could be made, or it closed before any response header
+    CantConnect,  // no connection could be made
+    Closed,       // the server took the connection and closed it without any response header
     ConnectError, // any other connection-level error (TLS, proxy, malformed address, ...)
-    TimedOut,     // no activity within the time-out
+    TimedOut,     // no activity within the time-out, or no answer begun within libcurl's clocks
+    TooSlow,      // an answer begun, but slower than the speed floor for a whole window
     WriteError,   // the owner refused a block of body data
 };
 
@@ -24,7 +26,9 @@ std::string SocketErrorText(int code);
 
 // Maps a libcurl result code onto the failures above. headerReceived tells
 // whether a complete response header had arrived, which separates a
-// connection that never answered from one that broke off mid-answer.
-HttpFailure FailureFromCurlCode(int curlCode, bool headerReceived);
+// connection that closed before any answer from one that broke off
+// mid-answer; answering whether any of the answer (its status line) had
+// come, which separates a server that sent nothing from one that trickles.
+HttpFailure FailureFromCurlCode(int curlCode, bool headerReceived, bool answering);
 
 } // namespace platform

@@ -72,6 +72,9 @@ struct HttpRequestSettings {
     std::chrono::seconds LowSpeedTime{0};
 };
 
+// The window of the speed floor the settings ask for; 0 when there is none.
+std::chrono::seconds LowSpeedWindow(const HttpRequestSettings& settings);
+
 // Whether two absolute http or https addresses share scheme, host and port:
 // the origin a login or a cookie belongs to (false when either is not such an
 // address).

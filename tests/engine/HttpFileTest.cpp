@@ -243,13 +243,16 @@ INSTANTIATE_TEST_SUITE_P(
                     return "http://127.0.0.1:" + std::to_string(testsupport::ClosedPort()) + "/";
                 },
                 TDownloadState::CantConnect, 1003, std::nullopt, kStored},
-        EndCase{"CantConnectWhenClosedBeforeHeader",
+        // The server took the connection: it is there, and the request was
+        // cut off under the transfer.
+        EndCase{"AbortedWhenClosedBeforeHeader",
                 [](HttpTestServer& s, TMyHTTP&) {
                     HttpTestResponse r;
                     r.Hangup = true;
                     return Routed(s, "/hangup", r);
                 },
-                TDownloadState::CantConnect, 1003, std::nullopt, kStored},
+                TDownloadState::Aborted, 1001,
+                std::string("The server closed the connection without an answer"), kStored},
         EndCase{"CantResolve",
                 [](HttpTestServer&, TMyHTTP&) {
                     return std::string("http://files.example.invalid/a.html");

@@ -273,15 +273,15 @@ TEST(RunEnd, AFileThatWouldEatTheDiskReserveStopsAndPausesTheRun) {
     EngineFixture F;
     F.Server.Route("/", Page(HomePage));
     F.Engine->SetThreadCount(1);
-    const std::int64_t Saved = THTTPCli2::DiskReserve;
-    THTTPCli2::DiskReserve = std::numeric_limits<std::int64_t>::max() / 2;
+    const std::int32_t Saved = MinFreeSpace;
+    MinFreeSpace = std::numeric_limits<std::int32_t>::max();
     TSite& Site = F.NewSite("full");
     F.Engine->AddSite(Site, TSiteAction::Strip, false, false);
     const bool Ended = F.WaitForDone(1);
-    THTTPCli2::DiskReserve = Saved;
+    MinFreeSpace = Saved;
     ASSERT_TRUE(Ended);
-    EXPECT_EQ(F.Done[0].EndStatus, TEndStatus::StreamError);
-    EXPECT_EQ(F.Done[0].PausedState, 2);
+    EXPECT_EQ(F.Done[0].EndStatus, TEndStatus::AbortedWorking);
+    EXPECT_EQ(F.Done[0].PausedState, 1);
     EXPECT_FALSE(std::filesystem::exists(Site.Folder() + "index.html"));
     EXPECT_NE(ReadFileText(EngineFixture::DataFolder(Site) + "Strip.log")
                   .find("Not enough free disk space"),

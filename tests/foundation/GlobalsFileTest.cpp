@@ -60,7 +60,8 @@ const std::vector<std::string> kKeyOrder = {"Retries",
                                             "ShowTree",
                                             "NewsFeedLastUpdate",
                                             "ShowInTray",
-                                            "ShowDeals"};
+                                            "ShowDeals",
+                                            "MinFreeSpace"};
 
 TEST_F(GlobalsTest, FirstSaveWritesEveryKeyInOrderWithTheDefaults) {
     SaveGlobals(GlobalsFileName);
@@ -85,6 +86,7 @@ TEST_F(GlobalsTest, FirstSaveWritesEveryKeyInOrderWithTheDefaults) {
         {"LastInfoUpdate", "0"},
         {"SocksLevel", "5"},
         {"ShowDeals", "1"},
+        {"MinFreeSpace", "1024"},
         {"NewsFeedLastUpdate", "1899-12-30 00:00:00.000"}};
     for (const auto& [key, value] : expected) {
         EXPECT_EQ(ini.ReadString("Settings", key, "(missing)"), value) << key;

@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "0123", true},
         FailureCase{"ClosedInBody", "/cut", "", ClosingMidBody(), HttpFailure::Aborted, "0123",
                     true},
-        FailureCase{"ClosedBeforeHeader", "/hangup", "", HangingUp(), HttpFailure::CantConnect, "",
+        FailureCase{"ClosedBeforeHeader", "/hangup", "", HangingUp(), HttpFailure::Closed, "",
                     false},
         FailureCase{"ClosedAfterStatusLine", "/cut-status", "",
                     ClosingInHeader(std::string_view("HTTP/1.1 200 OK\r\n").size()),
@@ -155,9 +155,46 @@ TEST(HttpClient, TransferBelowTheSpeedFloorForATimeOutEndsTimedOut) {
     client.Settings.TimeOut = 300ms;
     client.Get();
     ASSERT_TRUE(rec.Wait());
-    EXPECT_EQ(client.Failure(), HttpFailure::TimedOut)
+    EXPECT_EQ(client.Failure(), HttpFailure::TooSlow)
         << platform::HttpFailureName(client.Failure()) << ": " << client.ErrorText();
     EXPECT_LT(rec.Body.size(), 200u);
+}
+
+// Each failure says what happened, in words a user reads in the copy's
+// errors: none of them is the text of a library's or the system's code.
+TEST(HttpClient, FailuresSayWhatHappened) {
+    struct Case {
+        const char* Name;
+        HttpTestResponse Response;
+        HttpFailure Expected;
+        const char* Text;
+    };
+    HttpTestResponse trickle = HttpTestResponse::Text(std::string(200, 't'));
+    trickle.BodyByteDelay = 50ms;
+    HttpTestResponse longLine = HttpTestResponse::Text("body");
+    longLine.Headers.emplace_back("X-Long", std::string(200 * 1024, 'x'));
+    const Case cases[] = {
+        {"hangup", HangingUp(), HttpFailure::Closed,
+         "The server closed the connection without an answer"},
+        {"trickle", trickle, HttpFailure::TooSlow,
+         "The server sent less than 256 bytes a second for 1 second"},
+        {"long-header-line", longLine, HttpFailure::Aborted,
+         "The answer's header was too large (a header line over 100 KB)"},
+    };
+    HttpTestServer server;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        server.Route(std::string("/") + c.Name, c.Response);
+        HttpClient client;
+        HttpRecorder rec(client);
+        client.Settings.Url = server.Url(std::string("/") + c.Name);
+        client.Settings.TimeOut = 1s;
+        client.Get();
+        ASSERT_TRUE(rec.Wait());
+        EXPECT_EQ(client.Failure(), c.Expected) << platform::HttpFailureName(client.Failure());
+        EXPECT_EQ(client.ErrorText(), c.Text);
+        EXPECT_EQ(client.SocketErrorCode(), 0);
+    }
 }
 
 TEST(HttpClient, RefusedConnectionCarriesTheSocketError) {

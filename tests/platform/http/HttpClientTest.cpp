@@ -192,6 +192,50 @@ TEST(HttpClient, BasicLoginAnswersTheServersChallenge) {
     EXPECT_EQ(std::count(again.Events.begin(), again.Events.end(), "header:401"), 1);
 }
 
+// Once an origin asked for a Basic login, later requests to it carry the
+// login at once instead of being sent twice; another origin (another port
+// here) that never asked, and a redirection to it, get none.
+TEST(HttpClient, ABasicLoginAskedForOnceGoesAtOnceToThatOriginOnly) {
+    HttpTestServer server;
+    HttpTestServer other;
+    HttpTestResponse secret = HttpTestResponse::Text("secret");
+    secret.User = "me";
+    secret.Password = "pw";
+    for (const char* path : {"/a", "/b", "/c"}) {
+        server.Route(path, secret);
+    }
+    other.Route("/open", HttpTestResponse::Text("open"));
+    server.Route("/away", HttpTestResponse::Redirect(302, other.Url("/open")));
+
+    HttpClient client;
+    client.Settings.Username = "me";
+    client.Settings.Password = "pw";
+    const auto fetch = [&client](const std::string& url) {
+        HttpRecorder rec(client);
+        client.Settings.Url = url;
+        client.Get();
+        EXPECT_TRUE(rec.Wait());
+        return client.StatusCode();
+    };
+    EXPECT_EQ(fetch(other.Url("/open")), 200);
+    EXPECT_EQ(fetch(server.Url("/a")), 200);
+    EXPECT_EQ(fetch(server.Url("/b")), 200);
+    EXPECT_EQ(fetch(server.Url("/c")), 200);
+    EXPECT_EQ(fetch(server.Url("/away")), 200);
+    EXPECT_EQ(fetch(other.Url("/open")), 200);
+
+    std::vector<std::string> sent;
+    for (const auto& request : server.Requests()) {
+        sent.push_back(request.Path + (request.HasHeader("Authorization") ? " login" : ""));
+    }
+    EXPECT_EQ(sent,
+              (std::vector<std::string>{"/a", "/a login", "/b login", "/c login", "/away login"}));
+    for (const auto& request : other.Requests()) {
+        EXPECT_FALSE(request.HasHeader("Authorization")) << request.Path;
+    }
+    EXPECT_EQ(other.RequestCount(), 3u);
+}
+
 TEST(HttpClient, SetCookieLinesArriveWithTheAddressThatSentThem) {
     HttpTestServer server;
     HttpTestResponse moved = HttpTestResponse::Redirect(302, "/landing");
