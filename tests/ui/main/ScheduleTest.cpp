@@ -1,6 +1,7 @@
 #include "tests/ui/main/DownloadsFixture.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 

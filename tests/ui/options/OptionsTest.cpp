@@ -288,11 +288,13 @@ TEST_F(OptionsTest, KeysReachEveryPageAndClosingAfterPlannedDownloadsCanBeTurned
     Options.Load();
     Options.show();
     Options.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Options));
     Options.Retries()->setFocus();
     QTabWidget* Pages = Options.PageControl1();
     QStringList Visited{Pages->tabText(Pages->currentIndex())};
     for (int Press = 0; Press < Pages->count(); ++Press) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        QWidget* Focus = QApplication::focusWidget();
+        QTest::keyClick(Focus != nullptr ? Focus : Pages, Qt::Key_Tab, Qt::ControlModifier);
         Visited << Pages->tabText(Pages->currentIndex());
     }
     EXPECT_EQ(Visited, QStringList({"Connection", "Firewall", "New Site", "Browsing",

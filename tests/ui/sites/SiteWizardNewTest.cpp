@@ -147,9 +147,10 @@ TEST_F(NewSite, ASecondSiteOfTheSameHostIsNumberedAroundTheFirst) {
 }
 
 // Leaves the Address page of a new site's wizard with Address and Folder
-// typed in. Problem null: the page is left without a word, the address
-// shown as Taken (when given). Otherwise the page stays with the message
-// that begins with Problem, the focus in Focus, and OK is refused too.
+// typed in, then OK on another page. Problem null: OK is taken without a
+// word, the address shown as Taken (when given). Otherwise the Address page
+// comes back with the message that begins with Problem, the focus in Focus,
+// and a second OK is refused too.
 void ExpectAddressPage(const std::string& Address, const std::string& Folder, const char* Problem,
                        const char* Focus, const char* Taken = nullptr) {
     testsupport::TWizardSetup Own;
@@ -160,10 +161,13 @@ void ExpectAddressPage(const std::string& Address, const std::string& Folder, co
     F.Name->setText(QStringLiteral("A"));
     F.Folder->setText(QString::fromStdString(Folder));
     Own.Messages.Shown.clear();
+    // Another page can be looked at first; OK checks the Address page.
     F.PageControl1->setCurrentWidget(F.PageAdvanced);
+    EXPECT_EQ(F.PageControl1->currentWidget(), F.PageAdvanced);
+    F.OK->click();
     if (Problem == nullptr) {
         EXPECT_EQ(Own.Messages.Shown, std::vector<std::string>{});
-        EXPECT_EQ(F.PageControl1->currentWidget(), F.PageAdvanced);
+        EXPECT_EQ(F.result(), QDialog::Accepted);
         if (Taken != nullptr) {
             EXPECT_EQ(F.URL->text().toStdString(), Taken);
         }
