@@ -276,14 +276,7 @@ TEST_F(DownloadsTest, TimeOnline) {
     ASSERT_TRUE(RunEventLoopUntil([&] { return Due.Running(); }));
     EXPECT_NE(AutoLogText().find("Opening dial up connection"), std::string::npos);
     ASSERT_TRUE(WaitUntilIdle());
-    // The unattended finish takes its own link down at the end of the run,
-    // once its countdown has run out.
-    ASSERT_NE(Form->FinishCountdown(), nullptr);
-    EXPECT_EQ(Form->FinishCountdown()->Text(),
-              QStringLiteral("Planned downloads are done. Quillfen will hang up in 30 s."));
-    EXPECT_TRUE(Dialer->HungUp.empty());
-    for (int Second = 0; Second < TMainForm::FinishCountdownSeconds; ++Second)
-        Form->FinishCountdown()->Tick();
+    // The end of the downloads took the program's own link down.
     EXPECT_EQ(Dialer->HungUp, std::vector<std::string>{"Modem"}) << AutoLogText();
 
     // Dialled again, with a run going on when the hour is up.

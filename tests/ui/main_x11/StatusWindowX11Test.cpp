@@ -24,7 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // What an X tool says, or nothing when it fails.
-QString Run(const QString& Program, const QStringList& Arguments) {
+QString RunTool(const QString& Program, const QStringList& Arguments) {
     QProcess Tool;
     Tool.start(Program, Arguments);
     if (!Tool.waitForFinished(10000) || Tool.exitCode() != 0)
@@ -42,12 +42,15 @@ struct TWindowManager {
         Running = Manager.waitForStarted() &&
                   testsupport::RunEventLoopUntil(
                       [] {
-                          return Run(QStringLiteral("xprop"),
+                          return RunTool(QStringLiteral("xprop"),
                                      {QStringLiteral("-root"),
                                       QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
                               .contains(QStringLiteral("window id"));
                       },
                       20s);
+        // It takes over the screen's windows just after it announces itself.
+        if (Running)
+            testsupport::RunEventLoopFor(1s);
     }
     ~TWindowManager() {
         Manager.kill();
@@ -61,7 +64,7 @@ struct TWindowManager {
 // them.
 std::vector<WId> Stacking() {
     const QString Text =
-        Run(QStringLiteral("xprop"),
+        RunTool(QStringLiteral("xprop"),
             {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
     std::vector<WId> Windows;
     static const QRegularExpression Id(QStringLiteral("0x[0-9a-fA-F]+"));
@@ -78,7 +81,7 @@ std::ptrdiff_t Level(const std::vector<WId>& Stack, const QWidget& Window) {
 // Where the window manager shows the inside of Window, on the screen.
 QPoint ShownAt(const QWidget& Window) {
     const QString Text =
-        Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(Window.winId())});
+        RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(Window.winId())});
     static const QRegularExpression X(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)"));
     static const QRegularExpression Y(QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)"));
     return {X.match(Text).captured(1).toInt(), Y.match(Text).captured(1).toInt()};
@@ -88,7 +91,7 @@ QPoint ShownAt(const QWidget& Window) {
 bool Managed(const QWidget& Window) {
     return testsupport::RunEventLoopUntil(
         [&] {
-            return Run(QStringLiteral("xprop"),
+            return RunTool(QStringLiteral("xprop"),
                        {QStringLiteral("-id"), QString::number(Window.winId()),
                         QStringLiteral("_NET_FRAME_EXTENTS")})
                 .contains(QLatin1Char('='));
@@ -142,7 +145,7 @@ TEST_F(StatusWindowX11, StaysAboveTheMainWindowOnlyNeverAboveAQuestion) {
         << "main " << Level(Stack, Main) << ", status " << Level(Stack, Status) << ", question "
         << Level(Stack, Question);
     const QString State =
-        Run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(Status.winId()),
+        RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(Status.winId()),
                                       QStringLiteral("_NET_WM_STATE")});
     EXPECT_FALSE(State.contains(QStringLiteral("_NET_WM_STATE_ABOVE"))) << State.toStdString();
     Question.done(QMessageBox::No);
