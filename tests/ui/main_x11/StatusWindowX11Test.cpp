@@ -43,8 +43,8 @@ struct TWindowManager {
                   testsupport::RunEventLoopUntil(
                       [] {
                           return RunTool(QStringLiteral("xprop"),
-                                     {QStringLiteral("-root"),
-                                      QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                                         {QStringLiteral("-root"),
+                                          QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
                               .contains(QStringLiteral("window id"));
                       },
                       20s);
@@ -65,7 +65,7 @@ struct TWindowManager {
 std::vector<WId> Stacking() {
     const QString Text =
         RunTool(QStringLiteral("xprop"),
-            {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+                {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
     std::vector<WId> Windows;
     static const QRegularExpression Id(QStringLiteral("0x[0-9a-fA-F]+"));
     for (auto Match = Id.globalMatch(Text); Match.hasNext();)
@@ -80,8 +80,8 @@ std::ptrdiff_t Level(const std::vector<WId>& Stack, const QWidget& Window) {
 
 // Where the window manager shows the inside of Window, on the screen.
 QPoint ShownAt(const QWidget& Window) {
-    const QString Text =
-        RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(Window.winId())});
+    const QString Text = RunTool(QStringLiteral("xwininfo"),
+                                 {QStringLiteral("-id"), QString::number(Window.winId())});
     static const QRegularExpression X(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)"));
     static const QRegularExpression Y(QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)"));
     return {X.match(Text).captured(1).toInt(), Y.match(Text).captured(1).toInt()};
@@ -92,8 +92,8 @@ bool Managed(const QWidget& Window) {
     return testsupport::RunEventLoopUntil(
         [&] {
             return RunTool(QStringLiteral("xprop"),
-                       {QStringLiteral("-id"), QString::number(Window.winId()),
-                        QStringLiteral("_NET_FRAME_EXTENTS")})
+                           {QStringLiteral("-id"), QString::number(Window.winId()),
+                            QStringLiteral("_NET_FRAME_EXTENTS")})
                 .contains(QLatin1Char('='));
         },
         10s);
@@ -146,7 +146,7 @@ TEST_F(StatusWindowX11, StaysAboveTheMainWindowOnlyNeverAboveAQuestion) {
         << Level(Stack, Question);
     const QString State =
         RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(Status.winId()),
-                                      QStringLiteral("_NET_WM_STATE")});
+                                          QStringLiteral("_NET_WM_STATE")});
     EXPECT_FALSE(State.contains(QStringLiteral("_NET_WM_STATE_ABOVE"))) << State.toStdString();
     Question.done(QMessageBox::No);
 }
