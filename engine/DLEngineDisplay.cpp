@@ -21,8 +21,11 @@ std::string ReadableSize(std::int64_t Bytes) {
     return std::to_string(Tenths / 10) + "." + std::to_string(Tenths % 10) + " " + Units[Unit];
 }
 
-// The share of a transfer received; "?" when its length is unknown or 0.
+// The share of a transfer received; "waiting" until the server answers, "?"
+// when its length is unknown or 0.
 std::string Percentage(const TThreadInfo& Info) {
+    if (!Info.HeaderReceived)
+        return "waiting";
     if (Info.ContentLength <= 0)
         return "?%";
     return std::to_string(Info.BytesReceived * 100 / Info.ContentLength) + "%";

@@ -171,6 +171,7 @@ void TThread::GetThreadInfo(TThreadInfo& Info) const {
     Info.SiteName = Client != nullptr ? Client->Name : "[None]";
     Info.URL = HTTP.Http.Settings.Url;
     Info.ContentLength = HTTP.ContentLength();
+    Info.HeaderReceived = HTTP.HeaderReceived();
     Info.FileName = HTTP.FileName;
     Info.State = State;
     Info.BytesReceived = BytesReceived;

@@ -67,6 +67,8 @@ struct TThreadInfo {
     std::string SiteName; // the client's name, or "[None]"
     std::string URL;
     std::int64_t ContentLength = -1;
+    // Whether the server's answer has begun (its header is in).
+    bool HeaderReceived = false;
     std::string FileName;
     TSlotState State = TSlotState::Idle;
     std::int64_t BytesReceived = 0;

@@ -263,7 +263,8 @@ TEST(DLEngine, SlotRowShowsTheLengthOnceTheHeaderIsIn) {
     F.Engine->SetThreadsGrid(&All);
     F.Engine->SetThreadCount(1);
     F.Engine->AddSite(Site, TSiteAction::Strip, false, false);
-    const std::vector<std::string> Waiting{"Late answer", "1", "?%", F.Server.Url("/late.png")};
+    const std::vector<std::string> Waiting{"Late answer", "1", "waiting",
+                                           F.Server.Url("/late.png")};
     ASSERT_TRUE(RunEventLoopUntil([&] { return All.Rows[1] == Waiting; }));
     const std::vector<std::string> Answered{"Late answer", "1", "0%", F.Server.Url("/late.png")};
     EXPECT_TRUE(RunEventLoopUntil([&] { return All.Rows[1] == Answered; },

@@ -222,6 +222,8 @@ TEST_F(ReparseDialog, EachCommandEndsWithItsMessage) {
         EXPECT_EQ(Window.findChild<QLabel*>("Prompt")->text().toStdString(), Case.Message);
         EXPECT_EQ(Window.findChild<QPushButton*>("Cancel")->text(), "Close");
         EXPECT_TRUE(Messages.Shown.empty());
+        // Fitted to its message, the window still has room for its title.
+        EXPECT_GE(Window.width(), 312);
     }
 }
 
@@ -280,7 +282,8 @@ TEST_F(ReparseDialog, CancelStopsTheWork) {
     }
 }
 
-// The window freed in the middle of its command frees the site.
+// The window freed in the middle of its command frees the site; the box it
+// asked was its own, and answering it then reaches nothing.
 TEST_F(ReparseDialog, FreeingTheWindowEndsTheCommand) {
     MakeCopy(true, false);
     {
@@ -289,9 +292,11 @@ TEST_F(ReparseDialog, FreeingTheWindowEndsTheCommand) {
         Window.Repair(Site);
         ASSERT_TRUE(WaitForBoxes(1));
         EXPECT_TRUE(Site.Running());
+        EXPECT_EQ(Boxes.Shown[0].Owner, &Window);
     }
     EXPECT_FALSE(Site.Running());
     EXPECT_FALSE(TReParse::AnyBusy());
+    Boxes.AnswerNext();
 }
 
 } // namespace

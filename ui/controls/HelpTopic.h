@@ -8,7 +8,8 @@
 // their Help buttons.
 using THelpHandler = std::function<void(int Topic)>;
 
-// Installs Handler; an empty one removes it.
+// Installs Handler; an empty one removes it. From then on F1 in a dialog
+// or message box presses its Help button.
 void SetHelpHandler(THelpHandler Handler);
 bool HelpAvailable();
 // Hands Topic to the handler; nothing without one.

@@ -9,7 +9,8 @@
 #include <QVBoxLayout>
 
 TConnecting::TConnecting(TMessageBoxes& Boxes, QWidget* Parent)
-    : QDialog(Parent), FBoxes(Boxes), FConnection(new QLabel(this)),
+    : QDialog(Parent), FWindowBoxes(Boxes, this), FBoxes(FWindowBoxes),
+      FConnection(new QLabel(this)),
       FStatus(new QLabel(QStringLiteral("Openning connection"), this)),
       FLabAttempt(new QLabel(this)), FCancel(new QPushButton(QStringLiteral("Cancel"), this)) {
     setObjectName(QStringLiteral("Connecting"));

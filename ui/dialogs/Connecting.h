@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/MessageBoxes.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -8,7 +10,6 @@
 
 class QLabel;
 class QPushButton;
-class TMessageBoxes;
 
 // Dials a dial-up entry and shows how it goes, trying again up to
 // MaxAttempts times. Everything runs on the event loop: the dialog opens
@@ -55,6 +56,9 @@ private:
     void NextAttempt();
     void Finish(int Result);
 
+    // Every box it asks for is its own: an answer that comes after it is
+    // gone does not reach it.
+    TWindowMessageBoxes FWindowBoxes;
     TMessageBoxes& FBoxes;
     QLabel* FConnection;
     QLabel* FStatus;

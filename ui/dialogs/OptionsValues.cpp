@@ -134,7 +134,6 @@ void TOptions::Load() {
     UseProxyClick();
     UseDialUpClick();
     UseBrowserClick();
-    FPages->setTabVisible(FPages->indexOf(FQueuedPage), false);
     FShowDeals->setEnabled(false);
 }
 

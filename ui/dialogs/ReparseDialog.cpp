@@ -61,6 +61,9 @@ TReParse::TReParse(QWidget* Parent) : QDialog(Parent) {
     Layout->addWidget(FProgress);
     Layout->addWidget(FCancel, 0, Qt::AlignHCenter);
     resize(312, 117);
+    // Never narrower than that, so that the title ("Re-Parsing Site") is
+    // not cut when the window fits its final message.
+    setMinimumWidth(312);
 
     FSliceTimer = new QTimer(this);
     FSliceTimer->setSingleShot(true);
@@ -79,11 +82,13 @@ TReParse::~TReParse() {
 }
 
 void TReParse::SetMessageBoxes(TMessageBoxes* Boxes) {
-    FBoxes = Boxes;
+    // The boxes are this window's own: an answer that comes after it is
+    // gone does not reach it.
+    FBoxes = Boxes != nullptr ? std::make_unique<TWindowMessageBoxes>(*Boxes, this) : nullptr;
 }
 
 TMessageBoxes& TReParse::Boxes() {
-    if (FBoxes != nullptr)
+    if (FBoxes)
         return *FBoxes;
     if (!FOwnBoxes)
         FOwnBoxes = std::make_unique<TScreenMessageBoxes>(this);

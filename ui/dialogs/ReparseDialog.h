@@ -96,7 +96,7 @@ private:
     QTimer* FShowTimer;
     std::unique_ptr<TReProcess> FWorker;
     std::unique_ptr<TMessageBoxes> FOwnBoxes;
-    TMessageBoxes* FBoxes = nullptr;
+    std::unique_ptr<TMessageBoxes> FBoxes;
     TCommand FCommand = TCommand::ReParse;
     // A message box of the work is open: no slice runs until it is answered.
     bool FWaiting = false;

@@ -9,7 +9,9 @@
 #include "platform/SafeFile.h"
 #include "ui/controls/EngineViewWidgets.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,12 +23,14 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -110,8 +114,11 @@ TDateTime Day(TDateTime D) {
 } // namespace
 
 TV2Status::TV2Status(QWidget* MainWindow, std::string Folder)
-    : QWidget(MainWindow, Qt::Tool | Qt::WindowStaysOnTopHint), FMainWindow(MainWindow),
-      FErrorsFile(Folder + "Errors.txt"), FAutoLogFile(Folder + "AutoLog.txt") {
+    // A tool window of the main window: above it, as its own windows are,
+    // and never above the program's dialogs and message boxes, whose
+    // buttons it would hide.
+    : QWidget(MainWindow, Qt::Tool), FMainWindow(MainWindow), FErrorsFile(Folder + "Errors.txt"),
+      FAutoLogFile(Folder + "AutoLog.txt") {
     setObjectName(QStringLiteral("V2Status"));
     setWindowTitle(QStringLiteral("Download Status"));
     // Showing itself when downloads start must not take the keyboard from
@@ -150,9 +157,9 @@ TV2Status::TV2Status(QWidget* MainWindow, std::string Folder)
     setMinimumSize(Scaled(380), Scaled(230));
     FThreadsGrid->setColumnWidth(0, Scaled(100));
     FThreadsGrid->setColumnWidth(1, Scaled(45));
-    FThreadsGrid->setColumnWidth(2, Scaled(30));
+    FThreadsGrid->setColumnWidth(2, PercentWidth());
     FSiteGrid->setColumnWidth(0, Scaled(45));
-    FSiteGrid->setColumnWidth(1, Scaled(30));
+    FSiteGrid->setColumnWidth(1, PercentWidth());
 
     FThreadsGridView = std::make_unique<TTableGridView>(FThreadsGrid);
     FSiteGridView = std::make_unique<TTableGridView>(FSiteGrid);
@@ -408,6 +415,11 @@ QSize TV2Status::ExpandedSize() const {
     return FDesignSize + QSize(Scaled(200), Scaled(120));
 }
 
+int TV2Status::PercentWidth() const {
+    // Wide enough for the word shown while a server has not answered yet.
+    return std::max(Scaled(30), fontMetrics().horizontalAdvance(QStringLiteral("waiting")) + 8);
+}
+
 int TV2Status::Scaled(int Pixels) const {
     // The widths suit a font in which "100%" is 24 pixels wide, as it fits
     // the "%" column; a wider font widens the fixed columns alike.
@@ -437,15 +449,17 @@ void TV2Status::Place() {
         try {
             const platform::IniFile Ini(GlobalsFileName);
             if (Ini.ValueExists(PlacementSection, "Width")) {
-                const QRect Kept(Ini.ReadInteger(PlacementSection, "Left", x()),
-                                 Ini.ReadInteger(PlacementSection, "Top", y()),
+                // The place of the window's inside, as saved: the frame
+                // around it is the window manager's, and may differ in
+                // size from what it was when the window was first placed.
+                const QRect Kept(Ini.ReadInteger(PlacementSection, "Left", geometry().x()),
+                                 Ini.ReadInteger(PlacementSection, "Top", geometry().y()),
                                  Ini.ReadInteger(PlacementSection, "Width", width()),
                                  Ini.ReadInteger(PlacementSection, "Height", height()));
                 // A place on a screen that is gone is no place.
                 const QScreen* Screen = QGuiApplication::screenAt(Kept.center());
                 if (Screen != nullptr) {
-                    resize(Kept.size().expandedTo(minimumSize()));
-                    move(Kept.topLeft());
+                    setGeometry(QRect(Kept.topLeft(), Kept.size().expandedTo(minimumSize())));
                     return;
                 }
             }
@@ -468,8 +482,10 @@ void TV2Status::SavePlacement() {
         return;
     try {
         platform::IniFile Ini(GlobalsFileName);
-        Ini.WriteInteger(PlacementSection, "Left", x());
-        Ini.WriteInteger(PlacementSection, "Top", y());
+        // The inside, not the frame: restored with the same measure, the
+        // window comes back exactly where it was left.
+        Ini.WriteInteger(PlacementSection, "Left", geometry().x());
+        Ini.WriteInteger(PlacementSection, "Top", geometry().y());
         Ini.WriteInteger(PlacementSection, "Width", width());
         Ini.WriteInteger(PlacementSection, "Height", height());
         Ini.UpdateFile();
@@ -478,10 +494,47 @@ void TV2Status::SavePlacement() {
     }
 }
 
+namespace {
+
+// How many windows a window is opened from: a box asked from a dialog comes
+// after that dialog.
+int Nesting(const QWidget* Window) {
+    int Depth = 0;
+    for (const QWidget* Up = Window->parentWidget(); Up != nullptr; Up = Up->parentWidget())
+        if (Up->isWindow())
+            ++Depth;
+    return Depth;
+}
+
+} // namespace
+
+void TV2Status::KeepDialogsAbove() {
+    // Coming up while a dialog or a question is open (downloads start from
+    // the schedule), this window must not cover it: those go back on top,
+    // the ones opened from others last.
+    std::vector<QWidget*> Dialogs;
+    for (QWidget* Window : QApplication::topLevelWidgets())
+        if (Window != this && Window->isVisible() && qobject_cast<QDialog*>(Window) != nullptr)
+            Dialogs.push_back(Window);
+    std::stable_sort(Dialogs.begin(), Dialogs.end(), [](const QWidget* A, const QWidget* B) {
+        const bool ModalA = A->isModal(), ModalB = B->isModal();
+        if (ModalA != ModalB)
+            return !ModalA;
+        return Nesting(A) < Nesting(B);
+    });
+    for (QWidget* Dialog : Dialogs)
+        Dialog->raise();
+}
+
 void TV2Status::showEvent(QShowEvent* Event) {
     if (!FPlaced)
         Place();
     QWidget::showEvent(Event);
+    // Once this window is mapped (after this event).
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            KeepDialogsAbove();
+    });
     FPages->setCurrentIndex(ThreadsPage);
     if (FOnVisibleChange)
         FOnVisibleChange(true);

@@ -94,8 +94,10 @@ private:
     void ClearList(QPlainTextEdit* List, const QPlainTextEdit* Other);
     void DetailsClick();
     void ShowIfMainVisible();
+    int PercentWidth() const;
     int Scaled(int Pixels) const;
     void Place();
+    void KeepDialogsAbove();
     void SavePlacement();
     void ReleaseEngine();
     // Hands the engine the views (Bind) or takes them back.

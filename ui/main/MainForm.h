@@ -41,6 +41,7 @@ class TPanelBack;
 class TPausedSites;
 class TQueued;
 class TDLEngine;
+class TFinishCountdown;
 class TGrabberManager;
 class TMessageBoxes;
 class TMetaManager;
@@ -157,9 +158,13 @@ public:
     void SetCloseReally(bool Value) { FCloseReally = Value; }
     // The requests carried out at the next turn of the event loop.
     void RequestClose();
-    // Powers off after a notice of this many seconds, the lists saved.
+    // Powers off, the lists saved first.
     void RequestShutDown();
-    static constexpr int PowerOffNoticeSeconds = 60;
+    // What the program does on its own after planned downloads (hang up,
+    // close, power off) waits this many seconds for a user who keeps it.
+    static constexpr int FinishCountdownSeconds = 30;
+    // The countdown before that, while it is on the screen.
+    TFinishCountdown* FinishCountdown() const;
     // The tray icon; null when there is none.
     QSystemTrayIcon* TrayIcon() const { return FTrayIcon; }
     // Shows or hides the tray icon by the option and the desktop (after
@@ -264,6 +269,10 @@ private:
     void SchedulePass(bool Automatic, TDateTime Limit, TDateTime Next);
     void EndSchedulePass(TDateTime Time, TDateTime Limit, TDateTime Next);
     void UnattendedFinish();
+    // Whether Disconnect would hang up a link now.
+    bool OwnLinkToHangUp();
+    // The unattended finish once the countdown has run out (or "Now").
+    void FinishUnattendedNow();
     void OneMinTimerTimer();
     void SiteDone(TDLEngine& Sender, TClientData& Run);
     void AllDownloadsDone(TDLEngine& Sender);
@@ -278,6 +287,7 @@ private:
     bool FAutomatic = false;
     bool FDialledByUs = false;
     TDateTime FDialTime = 0;
+    QPointer<TFinishCountdown> FCountdown;
     TDateTime FLastCancelledConnection = 0;
     std::int64_t FFilesAtDialUp = 0;
     bool FReconnecting = false;

@@ -9,7 +9,6 @@
 #include "ui/controls/MessageBoxes.h"
 #include "ui/controls/SiteTreeModel.h"
 #include "ui/main/AddressText.h"
-#include "ui/main/PowerOffNotice.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -38,13 +37,9 @@ void TMainForm::IdleHandler() {
         FCloseRequest = false;
         GetLog().Add("Shutting down");
         AutoLog("Shutting down windows");
-        // Whoever is at the machine gets a minute to keep it on.
-        auto* Notice = new TPowerOffNotice(PowerOffNoticeSeconds, this);
-        Notice->setAttribute(Qt::WA_DeleteOnClose);
-        connect(Notice, &QDialog::accepted, this, &TMainForm::PowerOffNow);
-        connect(Notice, &QDialog::rejected, this,
-                [] { GetLog().Add("Shutdown cancelled by the user"); });
-        Notice->show();
+        // The countdown before it gave whoever is at the machine the time
+        // to keep it on.
+        PowerOffNow();
         return;
     }
     if (FCloseRequest) {

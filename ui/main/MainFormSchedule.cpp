@@ -11,6 +11,7 @@
 #include "platform/DialUp.h"
 #include "sites/Site.h"
 #include "ui/dialogs/Connecting.h"
+#include "ui/dialogs/FinishCountdown.h"
 #include "ui/dialogs/V2Status.h"
 
 #include <QAction>
@@ -164,14 +165,20 @@ void TMainForm::OneMinTimerTimer() {
         FEngine->PauseAndParseAll();
 }
 
+bool TMainForm::OwnLinkToHangUp() {
+    // Only the link this program brought up goes down.
+    const std::string Link = FConnecting->BroughtUp();
+    if (!(FDialledByUs || FAutomatic) || !::SchDisconnect || !::UseDialup || Link.empty())
+        return false;
+    const std::vector<std::string> Open = platform::TheDialUp().OpenConnections();
+    return std::find(Open.begin(), Open.end(), Link) != Open.end();
+}
+
 void TMainForm::Disconnect() {
     try {
-        // Only the link this program brought up goes down.
-        const std::string Link = FConnecting->BroughtUp();
-        const std::vector<std::string> Open = platform::TheDialUp().OpenConnections();
-        if (!(FDialledByUs || FAutomatic) || !::SchDisconnect || !::UseDialup || Link.empty() ||
-            std::find(Open.begin(), Open.end(), Link) == Open.end())
+        if (!OwnLinkToHangUp())
             return;
+        const std::string Link = FConnecting->BroughtUp();
         AutoLog("Disconnecting dial up connection");
         FConnecting->HangUp();
         const std::vector<std::string> Left = platform::TheDialUp().OpenConnections();
@@ -184,11 +191,61 @@ void TMainForm::Disconnect() {
     }
 }
 
+namespace {
+
+// The end of "Quillfen will ... in 30 s." for what is to be done.
+QString FinishWords(bool HangUp, bool Close, bool PowerOff) {
+    if (PowerOff)
+        return QStringLiteral("switch the computer off");
+    if (Close)
+        return HangUp ? QStringLiteral("hang up and close") : QStringLiteral("close");
+    return QStringLiteral("hang up");
+}
+
+} // namespace
+
+TFinishCountdown* TMainForm::FinishCountdown() const {
+    return FCountdown;
+}
+
 void TMainForm::UnattendedFinish() {
+    bool HangUp = false;
+    try {
+        HangUp = OwnLinkToHangUp();
+    } catch (const std::exception&) {
+        AutoLog("Exception while disconnecting");
+    }
+    const bool Close = FPlannedDownload && ::SchClose;
+    const bool PowerOff = FPlannedDownload && ::schShutDown;
+    if (!HangUp && !Close && !PowerOff) {
+        FDialTime = 0;
+        return;
+    }
+    // One countdown at a time: the one on the screen decides.
+    if (FCountdown)
+        return;
+    // The program was left to finish on its own, yet someone may be at the
+    // screen using it: they get the time to keep it.
+    FCountdown =
+        new TFinishCountdown(FinishWords(HangUp, Close, PowerOff), FinishCountdownSeconds, this);
+    FCountdown->setAttribute(Qt::WA_DeleteOnClose);
+    connect(FCountdown, &QDialog::accepted, this, &TMainForm::FinishUnattendedNow);
+    connect(FCountdown, &QDialog::rejected, this,
+            [this] { AutoLog("The user kept Quillfen after the planned downloads"); });
+    FCountdown->show();
+}
+
+void TMainForm::FinishUnattendedNow() {
+    // A download started meanwhile finishes again when it ends.
+    if (FEngine->GetClientCount() > 0) {
+        AutoLog("Downloads are running: Quillfen stays");
+        return;
+    }
     Disconnect();
     FDialTime = 0;
     if (!FPlannedDownload)
         return;
+    // The options as they are now: the user may have changed them meanwhile.
     if (::SchClose)
         RequestClose();
     if (::schShutDown)

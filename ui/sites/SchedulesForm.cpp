@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 TEditSchedules::TEditSchedules(TMessageBoxes& Messages, QWidget* Parent)
-    : QDialog(Parent), FMessages(Messages) {
+    : QDialog(Parent), FWindowBoxes(Messages, this), FMessages(FWindowBoxes) {
     setWindowTitle(QStringLiteral("Edit Update Groups"));
 
     auto* Left = new QVBoxLayout;

@@ -2,6 +2,7 @@
 
 #include "foundation/DataStreamer.h"
 #include "sites/ScheduleList.h"
+#include "ui/controls/MessageBoxes.h"
 
 #include <QDialog>
 
@@ -11,7 +12,6 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
-class TMessageBoxes;
 class TUpdateDetails;
 
 // "Edit Update Groups": edits the program's named schedules (update groups)
@@ -47,6 +47,9 @@ private:
     void FillList();
     void ShowSelected();
 
+    // Every box it asks for is its own: modal to it, and an answer that
+    // comes after it is gone does not reach it.
+    TWindowMessageBoxes FWindowBoxes;
     TMessageBoxes& FMessages;
     TScheduleList* FCallerList = nullptr;
     // The working copy has a streamer of its own: only the caller's list

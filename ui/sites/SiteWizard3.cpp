@@ -178,22 +178,34 @@ void TSiteWizardForm::Begin(TSite& Site, TMode Mode) {
     HidePagesFor(Mode);
 }
 
+void TSiteWizardForm::ShowPage(QWidget* Page, bool Shown) {
+    const int Index = PageControl1->indexOf(Page);
+    PageControl1->setTabVisible(Index, Shown);
+    // Ctrl+Tab steps over disabled tabs only: a hidden page is disabled as
+    // well, so that no key lands on it.
+    PageControl1->setTabEnabled(Index, Shown);
+}
+
+bool TSiteWizardForm::PageShown(int Page) const {
+    return Page >= 0 && PageControl1->isTabVisible(Page);
+}
+
 void TSiteWizardForm::HidePagesFor(TMode Mode) {
     for (QWidget* Page : {PageImport, PageListOfURLs, PageFormFilling})
-        PageControl1->setTabVisible(PageControl1->indexOf(Page), false);
+        ShowPage(Page, false);
     // The login, the one-off time and the repeating updates are set here
     // and nowhere else: every mode shows their pages.
     for (QWidget* Page : {PageAuthentication, PageSchedule, PageUpdating})
-        PageControl1->setTabVisible(PageControl1->indexOf(Page), true);
+        ShowPage(Page, true);
     if (Mode == ModeImport)
-        PageControl1->setTabVisible(PageControl1->indexOf(PageImport), true);
+        ShowPage(PageImport, true);
 }
 
 void TSiteWizardForm::ShowTypePage() {
     if (FSiteType == 1)
-        PageControl1->setTabVisible(PageControl1->indexOf(PageListOfURLs), true);
+        ShowPage(PageListOfURLs, true);
     else if (FSiteType == 2)
-        PageControl1->setTabVisible(PageControl1->indexOf(PageFormFilling), true);
+        ShowPage(PageFormFilling, true);
 }
 
 void TSiteWizardForm::PrepareForm() {
@@ -239,6 +251,7 @@ void TSiteWizardForm::PrepareNewSite(TSite& Site, int Kind) {
     URL->setText(QString::fromStdString(Site.StartURL()));
     URLChanged();
     OpenPage(PageName);
+    FShownState = ShownState();
 }
 
 void TSiteWizardForm::PrepareEditSite(TSite& Site) {
@@ -282,6 +295,7 @@ void TSiteWizardForm::PrepareImportSite(TSite& Site) {
     FilesChanged = false;
     Filters->ShowSite(&FDraft->Work());
     OpenPage(PageImport);
+    FShownState = ShownState();
 }
 
 void TSiteWizardForm::OpenPage(QWidget* Page) {
@@ -362,13 +376,21 @@ void TSiteWizardForm::OKClick() {
         FAccepted = true;
         done(Accepted);
     };
+    // The pages of the addresses are checked here, not when they are left,
+    // so that the other pages can be looked at first; then the page shown.
+    for (QWidget* Entry : {PageName, PageListOfURLs}) {
+        const int Index = PageControl1->indexOf(Entry);
+        if (Index != PageControl1->currentIndex() && PageShown(Index) && !CheckPage(Index, {}))
+            return;
+    }
     if (CheckPage(PageControl1->currentIndex(), Accept))
         Accept();
 }
 
 void TSiteWizardForm::reject() {
-    // Leaving a site's properties unchanged needs no question.
-    if (FAccepted || (FMode == ModeEdit && ShownState() == FShownState)) {
+    // Leaving the form as it came up needs no question: nothing would be
+    // lost.
+    if (FAccepted || ShownState() == FShownState) {
         QDialog::reject();
         return;
     }

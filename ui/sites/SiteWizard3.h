@@ -129,6 +129,9 @@ private:
     // Entry operations.
     void Begin(TSite& Site, TMode Mode);
     void HidePagesFor(TMode Mode);
+    // Shows or hides Page (a hidden page cannot be reached at all).
+    void ShowPage(QWidget* Page, bool Shown);
+    bool PageShown(int Page) const;
     void ShowTypePage();
     void OpenPage(QWidget* Page);
     void PrepareForm();

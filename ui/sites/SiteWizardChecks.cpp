@@ -62,25 +62,34 @@ void TSiteWizardForm::TimeQuestion(bool& Changed, const std::function<void()>& O
 }
 
 bool TSiteWizardForm::CheckPage(int Page, const std::function<void()>& OnYes) {
-    const QWidget* Shown = PageControl1->widget(Page);
+    // A page the site's kind does not use holds nothing to check.
+    if (!PageShown(Page))
+        return true;
+    QWidget* const Shown = PageControl1->widget(Page);
+    // A refusal shows the page it is about, with the field to mend.
+    const auto RefuseOn = [this, Shown](const std::string& Text, QWidget* Focus) {
+        if (PageControl1->currentWidget() != Shown)
+            OpenPage(Shown);
+        Refuse(Text, Focus);
+    };
     if (Shown == PageListOfURLs) {
         if (MultiFile->isChecked() && MultiFileName->text().isEmpty()) {
-            Refuse("You must enter a filename to read addresses from.", MultiFileName);
+            RefuseOn("You must enter a filename to read addresses from.", MultiFileName);
             return false;
         }
         if (MultiList->isChecked() && MultiURLList->toPlainText().trimmed().isEmpty()) {
-            Refuse("You must enter at least one URL in the list box.", MultiURLList);
+            RefuseOn("You must enter at least one URL in the list box.", MultiURLList);
             return false;
         }
     } else if (Shown == PageName) {
         if (FSiteType != 1 && URL->text().isEmpty()) {
-            Refuse("You must enter a web address for the site", URL);
+            RefuseOn("You must enter a web address for the site", URL);
             return false;
         }
         if (FSiteType != 1) {
             const TStartAddress Start = CheckStartAddress(URL->text().toStdString());
             if (!Start.Problem.empty()) {
-                Refuse(Start.Problem, URL);
+                RefuseOn(Start.Problem, URL);
                 return false;
             }
             // A bare host name is shown as the address it stands for.
@@ -88,14 +97,14 @@ bool TSiteWizardForm::CheckPage(int Page, const std::function<void()>& OnYes) {
                 URL->setText(QString::fromStdString(Start.Address));
         }
         if (Name->text().isEmpty()) {
-            Refuse("You must enter a name for the site", Name);
+            RefuseOn("You must enter a name for the site", Name);
             return false;
         }
         // A site's folder cannot change while it is edited: only a new or
         // imported one is held to where it may be.
         const std::string Problem = FolderProblem(Folder->text().toStdString(), FMode != ModeEdit);
         if (!Problem.empty()) {
-            Refuse(Problem, Folder);
+            RefuseOn(Problem, Folder);
             return false;
         }
     } else if (Shown == PageFilters) {
@@ -137,6 +146,18 @@ void TSiteWizardForm::PageChanged(int Page) {
         PageControl1->setCurrentIndex(Index);
         FChangingPage = false;
     };
+    // No key or click lands on a page the site's kind does not use.
+    if (!PageShown(Page)) {
+        GoTo(Left);
+        return;
+    }
+    // The pages of the addresses are checked at OK: the others can be
+    // looked at before the address is typed.
+    const QWidget* LeftPage = PageControl1->widget(Left);
+    if (LeftPage == PageName || LeftPage == PageListOfURLs) {
+        FLastPage = Page;
+        return;
+    }
     // The page change waits for the check of the page left; a question
     // answered Yes completes it.
     GoTo(Left);

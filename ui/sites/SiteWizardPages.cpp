@@ -298,7 +298,8 @@ QWidget* TSiteWizardForm::BuildFileTypesPage() {
 QWidget* TSiteWizardForm::BuildSchedulePage() {
     auto* Page = new QWidget(PageControl1);
     SchedNow = Radio(Page, "SchedNow", "&Now");
-    SchedGo = Radio(Page, "SchedGo", "Only when  I press the &Go button");
+    // The program's command is Download; it has no Go button.
+    SchedGo = Radio(Page, "SchedGo", "Only when I press the Download &button");
     SchedOnDay = Radio(Page, "SchedOnDay", "On this &day:");
     SchedDay = Named(new QComboBox(Page), "SchedDay");
     SchedDay->addItems(

@@ -129,6 +129,26 @@ TEST(DialUp, OpenConnectionsAndQuestions) {
             EXPECT_FALSE(Nmcli.WentDown("Other"));
         }
     }
+    // The question is the dialog's own: answered after the dialog is gone,
+    // it reaches nothing and hangs nothing up.
+    {
+        TScriptedNmcli Nmcli;
+        Nmcli.Connections = {{"Home", "gsm"}, {"Other", "pppoe"}};
+        Nmcli.Up = {"Other"};
+        Nmcli.Install();
+        testsupport::TRecordedMessages Boxes;
+        Boxes.Hold = true;
+        auto* Dialog = new TConnecting(Boxes);
+        int Result = -9;
+        Dialog->Dial("Home", true, [&](int R) { Result = R; });
+        ASSERT_EQ(Boxes.Held.size(), 1U);
+        EXPECT_EQ(Boxes.Messages[0].Owner, Dialog);
+        delete Dialog;
+        Boxes.Answer(TMessageAnswer::No);
+        EXPECT_EQ(Result, -9);
+        EXPECT_FALSE(Nmcli.WentDown("Other"));
+        EXPECT_EQ(Nmcli.UpCalls(), 0);
+    }
     // Without the question another provider's link is used, and the later
     // hang-up leaves it alone.
     {

@@ -1,12 +1,21 @@
 #include "ui/main/HelpPages.h"
 
+#include "sites/Site.h"
+#include "sites/SiteList.h"
 #include "tests/support/FileText.h"
 #include "tests/ui/RecordedMessages.h"
+#include "ui/controls/HelpTopic.h"
+#include "ui/controls/MessageBoxes.h"
 #include "ui/dialogs/DeleteConfirm.h"
 #include "ui/dialogs/Options.h"
 #include "ui/dialogs/PausedSites.h"
 #include "ui/main/MainForm.h"
+#include "ui/sites/FilterEditor.h"
 #include "ui/sites/SiteWizard3.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,10 +24,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -99,6 +112,88 @@ TEST(HelpPages, EveryTopicHasItsOwnPageListedInTheContents) {
             EXPECT_TRUE(fs::is_regular_file(Folder + Link))
                 << Entry.path().filename().string() << " -> " << Link;
     }
+}
+
+// The topics F1 opened, while the test runs.
+struct HelpKeys : ::testing::Test {
+    HelpKeys() {
+        SetHelpHandler([this](int Topic) { Topics.push_back(Topic); });
+    }
+    ~HelpKeys() override { SetHelpHandler({}); }
+
+    // F1 pressed in Window, where the keyboard is.
+    void PressF1(QWidget& Window) {
+        Window.show();
+        Window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+        QWidget* Focus = Window.focusWidget() != nullptr ? Window.focusWidget() : &Window;
+        QTest::keyClick(Focus, Qt::Key_F1);
+    }
+
+    std::vector<int> Topics;
+    testsupport::TRecordedMessages Messages;
+};
+
+// F1 in every dialog opens the page its Help button opens.
+TEST_F(HelpKeys, F1InADialogOpensItsPage) {
+    const struct {
+        const char* Name;
+        std::function<std::unique_ptr<QDialog>(TMessageBoxes&)> Make;
+        int Topic;
+    } Cases[] = {
+        {"options", [](TMessageBoxes& B) { return std::make_unique<TOptions>(B); },
+         TOptions::HelpContext},
+        {"paused sites", [](TMessageBoxes& B) { return std::make_unique<TPausedSites>(B); },
+         TPausedSites::HelpContext},
+        {"delete", [](TMessageBoxes&) { return std::make_unique<TDeleteConfirm>(); },
+         TDeleteConfirm::HelpContext},
+        {"filter editor", [](TMessageBoxes& B) { return std::make_unique<TFilterEditorForm>(B); },
+         2060},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Topics.clear();
+        const std::unique_ptr<QDialog> Dialog = Case.Make(Messages);
+        PressF1(*Dialog);
+        EXPECT_EQ(Topics, std::vector<int>{Case.Topic});
+        // The dialog stays open.
+        EXPECT_TRUE(Dialog->isVisible());
+    }
+
+    // A message box with a page of its own.
+    Topics.clear();
+    TScreenMessageBoxes Boxes;
+    Boxes.Show({TMessageKind::Warning, "Busy", TMessageButtons::Ok, 10010}, {});
+    auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(Box, nullptr);
+    PressF1(*Box);
+    EXPECT_EQ(Topics, std::vector<int>{10010});
+}
+
+// F1 on each page of the site wizard opens that page's topic.
+TEST_F(HelpKeys, F1OnEachWizardPageOpensThatPage) {
+    TSiteWizardForm Wizard(Messages);
+    TSiteList Sites;
+    Sites.AddDefaultCategories();
+    TSite* Site = Sites.AddSite();
+    Wizard.PrepareNewSite(*Site, 4);
+    Wizard.URL->setText(QStringLiteral("http://site.test/"));
+    Wizard.MultiList->setChecked(true);
+    Wizard.MultiURLList->setPlainText(QStringLiteral("http://site.test/"));
+    QTabWidget* Pages = Wizard.PageControl1;
+    std::vector<int> Expected;
+    for (int Page = 0; Page < Pages->count(); ++Page) {
+        if (!Pages->isTabVisible(Page))
+            continue;
+        Pages->setCurrentIndex(Page);
+        ASSERT_EQ(Pages->currentIndex(), Page);
+        Expected.push_back(Wizard.PageHelpTopic());
+        PressF1(Wizard);
+    }
+    EXPECT_EQ(Topics, Expected);
+    // The list page and the Address page of a new site are among them.
+    EXPECT_NE(std::find(Topics.begin(), Topics.end(), 1320), Topics.end());
+    EXPECT_NE(std::find(Topics.begin(), Topics.end(), 1100), Topics.end());
 }
 
 } // namespace

@@ -20,7 +20,6 @@
 #include "ui/controls/SpinTime.h"
 #include "ui/dialogs/DeleteConfirm.h"
 #include "ui/dialogs/ReparseDialog.h"
-#include "ui/main/PowerOffNotice.h"
 #include "ui/sites/BrowserWizard.h"
 #include "ui/sites/SchedulesForm.h"
 #include "ui/sites/SiteWizard3.h"
@@ -172,16 +171,10 @@ TEST_F(MainFlows, CommandLineClosingAndShutDown) {
     EXPECT_TRUE(Form->CloseReally());
     EXPECT_TRUE(fs::exists(DataFolder + "Sites.dat"));
 
-    // An unattended power-off: a notice that counts down a minute (Cancel
-    // keeps the machine on), then the lists are saved, then the system is
-    // asked.
-    const struct {
-        const char* Name;
-        bool Cancel;
-        bool Accepted;
-    } PowerOffs[] = {{"accepted", false, true}, {"refused", false, false}, {"cancel", true, true}};
-    for (const auto& Case : PowerOffs) {
-        SCOPED_TRACE(Case.Name);
+    // An unattended power-off (its countdown came before the request): the
+    // lists are saved, then the system is asked.
+    for (const bool Accepted : {true, false}) {
+        SCOPED_TRACE(Accepted);
         Form = FreshForm("shutdown");
         bool SavedFirst = false;
         int Calls = 0;
@@ -192,29 +185,16 @@ TEST_F(MainFlows, CommandLineClosingAndShutDown) {
                 EXPECT_EQ(Program, "systemctl");
                 EXPECT_EQ(Arguments, std::vector<std::string>{"poweroff"});
                 SavedFirst = fs::exists(Sites);
-                return Case.Accepted;
+                return Accepted;
             });
         Form->HandleParameters({"-hidden"});
         Form->SetStarted();
-        Form->RequestShutDown();
-        TPowerOffNotice* Notice = nullptr;
-        ASSERT_TRUE(RunEventLoopUntil(
-            [&] { return (Notice = Form->findChild<TPowerOffNotice*>()) != nullptr; }));
-        EXPECT_TRUE(Notice->Text().contains(QStringLiteral("in 60 seconds")));
         EXPECT_FALSE(fs::exists(Sites));
-        if (Case.Cancel) {
-            Notice->reject();
-            QCoreApplication::processEvents();
-            EXPECT_EQ(Calls, 0);
-            EXPECT_FALSE(fs::exists(Sites));
-            continue;
-        }
-        for (int Second = 0; Second < TMainForm::PowerOffNoticeSeconds; ++Second)
-            Notice->Tick();
+        Form->RequestShutDown();
         EXPECT_TRUE(RunEventLoopUntil([&] { return Calls > 0; }));
         EXPECT_EQ(Calls, 1);
         EXPECT_TRUE(SavedFirst);
-        EXPECT_EQ(Contains(LogText(), "Shutdown error: "), !Case.Accepted);
+        EXPECT_EQ(Contains(LogText(), "Shutdown error: "), !Accepted);
     }
 }
 

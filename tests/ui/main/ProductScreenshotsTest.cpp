@@ -105,7 +105,8 @@ TEST_F(DownloadsTest, ScreenshotsOfTheFilesTabAndTheStatusWindow) {
         for (int Row = 0; Row < Grid->rowCount(); ++Row) {
             const QTableWidgetItem* Done = Grid->item(Row, 2);
             if (Done != nullptr && Done->text().endsWith(QLatin1Char('%')) &&
-                Done->text() != QStringLiteral("?%") && Done->text() != QStringLiteral("0%"))
+                Done->text() != QStringLiteral("?%") && Done->text() != QStringLiteral("waiting") &&
+                Done->text() != QStringLiteral("0%"))
                 ++Rows;
         }
         return Rows == 4;

@@ -1,9 +1,14 @@
 #include "tests/ui/main/DownloadsFixture.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
+
+#include "ui/dialogs/FinishCountdown.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace fs = std::filesystem;
 using namespace testsupport;
@@ -43,7 +48,7 @@ void Tick(TMainForm& Form) {
 // A program started hidden and never shown starts scheduling when start-up
 // ends: due sites (their time passed while it was not running) start in
 // one pass, earliest first, and download; the unattended finish asks the
-// idle processing to close.
+// idle processing to close once its countdown has run out.
 TEST_F(DownloadsTest, HiddenProgramStartsDueSites) {
     FixedClock Clock(Morning);
     GetLog().SetFileName(DataFolder + "Log.log");
@@ -80,9 +85,75 @@ TEST_F(DownloadsTest, HiddenProgramStartsDueSites) {
     const std::string Auto = AutoLogText();
     EXPECT_LT(Auto.find("Starting site: Earlier"), Auto.find("Starting site: Later"));
     EXPECT_NE(Auto.find("Later completed without errors."), std::string::npos);
+    TFinishCountdown* Countdown = Form->FinishCountdown();
+    ASSERT_NE(Countdown, nullptr);
+    EXPECT_TRUE(Countdown->isVisible());
+    EXPECT_FALSE(Form->FCloseRequest);
+    for (int Second = 0; Second < TMainForm::FinishCountdownSeconds; ++Second)
+        Countdown->Tick();
     EXPECT_TRUE(Form->FCloseRequest);
     EXPECT_FALSE(Form->FShutDownRequest);
     EXPECT_TRUE(LogHas("OneMinTimer not enabled"));
+    SchClose = false;
+}
+
+// After planned downloads a countdown comes before the program closes on
+// its own: a user at the screen keeps the program with Cancel (or Escape),
+// "Now" closes at once, and an unattended run ends when it runs out.
+TEST_F(DownloadsTest, CountdownBeforeClosingAfterPlannedDownloads) {
+    FixedClock Clock(Morning);
+    SchClose = true;
+    MakeForm();
+    Form->show();
+    TSite& Site = AddSite("Planned");
+    Form->FPlannedDownload = true;
+    const auto RunOut = [](TFinishCountdown& Countdown) {
+        for (int Second = 0; Second < TMainForm::FinishCountdownSeconds; ++Second)
+            Countdown.Tick();
+    };
+    const struct {
+        const char* Name;
+        std::function<void(TFinishCountdown&)> Answer;
+        bool Closes;
+    } Cases[] = {
+        {"cancel",
+         [](TFinishCountdown& Countdown) {
+             Countdown.Tick();
+             QTest::mouseClick(Countdown.CancelButton(), Qt::LeftButton);
+         },
+         false},
+        {"escape", [](TFinishCountdown& Countdown) { QTest::keyClick(&Countdown, Qt::Key_Escape); },
+         false},
+        {"now",
+         [](TFinishCountdown& Countdown) {
+             QTest::mouseClick(Countdown.NowButton(), Qt::LeftButton);
+         },
+         true},
+        {"runs out", RunOut, true},
+    };
+    int Hour = 0;
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ++Hour;
+        Clock.Set(Morning + (Hour * 60 + 1) * Minute);
+        PlanToday(Site, 10 + Hour);
+        Form->FCloseRequest = false;
+        Form->StartScheduledSites(true);
+        ASSERT_TRUE(Site.Running());
+        ASSERT_TRUE(WaitUntilIdle());
+        TFinishCountdown* Countdown = Form->FinishCountdown();
+        ASSERT_NE(Countdown, nullptr);
+        EXPECT_TRUE(Countdown->isVisible());
+        EXPECT_EQ(Countdown->Text(),
+                  QStringLiteral("Planned downloads are done. Quillfen will close in 30 s."));
+        EXPECT_FALSE(Form->FCloseRequest);
+        Case.Answer(*Countdown);
+        EXPECT_TRUE(RunEventLoopUntil([&] { return Form->FinishCountdown() == nullptr; }));
+        EXPECT_EQ(Form->FCloseRequest, Case.Closes);
+        EXPECT_TRUE(Form->isVisible());
+    }
+    EXPECT_NE(AutoLogText().find("The user kept Quillfen after the planned downloads"),
+              std::string::npos);
     SchClose = false;
 }
 
@@ -205,7 +276,7 @@ TEST_F(DownloadsTest, TimeOnline) {
     ASSERT_TRUE(RunEventLoopUntil([&] { return Due.Running(); }));
     EXPECT_NE(AutoLogText().find("Opening dial up connection"), std::string::npos);
     ASSERT_TRUE(WaitUntilIdle());
-    // The unattended finish took its own link down at the end of the run.
+    // The end of the downloads took the program's own link down.
     EXPECT_EQ(Dialer->HungUp, std::vector<std::string>{"Modem"}) << AutoLogText();
 
     // Dialled again, with a run going on when the hour is up.

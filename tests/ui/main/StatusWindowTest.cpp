@@ -269,7 +269,7 @@ TEST(StatusWindow, DownloadFillsTheThreadsGrid) {
             const QTableWidgetItem* Done = Grid->item(Row, 2);
             if (File != nullptr && File->text().contains(QStringLiteral("page")) &&
                 Done != nullptr && Done->text() != QStringLiteral("?%") &&
-                Done->text() != QStringLiteral("0%"))
+                Done->text() != QStringLiteral("waiting") && Done->text() != QStringLiteral("0%"))
                 ++Rows;
         }
         return Rows == 4;

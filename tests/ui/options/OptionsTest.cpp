@@ -1,9 +1,10 @@
+#include "ui/dialogs/Options.h"
 #include "foundation/GlobalOptions.h"
 #include "platform/DialUp.h"
 #include "sites/UserAgent.h"
 #include "tests/ui/RecordedMessages.h"
-#include "ui/dialogs/Options.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -12,6 +13,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -115,8 +117,9 @@ TEST_F(OptionsTest, EveryOptionComesInAndGoesBack) {
     EXPECT_EQ(Options.SchMaxAllFiles()->value(), 500);
     EXPECT_TRUE(Options.SchDoMaxAllFiles()->isChecked());
     EXPECT_TRUE(Options.SchManPrompt()->isChecked());
-    // The hidden page and the greyed deals.
-    EXPECT_FALSE(Options.PageControl1()->isTabVisible(
+    // The page of queued sites is there to be used (what happens after
+    // planned downloads is set on it); the deals are greyed.
+    EXPECT_TRUE(Options.PageControl1()->isTabVisible(
         Options.PageControl1()->indexOf(Options.QueuedSitesPage())));
     EXPECT_FALSE(Options.ShowDeals()->isEnabled());
     EXPECT_TRUE(Options.RefererCustom()->isChecked());
@@ -275,6 +278,35 @@ TEST_F(OptionsTest, ExecuteOpensOnTheConnectionPageAndCancelWritesNothing) {
     });
     EXPECT_TRUE(Options.Execute());
     EXPECT_EQ(::Retries, 8);
+}
+
+// The user reaches every page by Ctrl+Tab, the page of queued sites among
+// them, and turns off closing the program after planned downloads there.
+TEST_F(OptionsTest, KeysReachEveryPageAndClosingAfterPlannedDownloadsCanBeTurnedOff) {
+    ::SchClose = true;
+    TOptions Options(Boxes);
+    Options.Load();
+    Options.show();
+    Options.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Options));
+    Options.Retries()->setFocus();
+    QTabWidget* Pages = Options.PageControl1();
+    QStringList Visited{Pages->tabText(Pages->currentIndex())};
+    for (int Press = 0; Press < Pages->count(); ++Press) {
+        QWidget* Focus = QApplication::focusWidget();
+        QTest::keyClick(Focus != nullptr ? Focus : Pages, Qt::Key_Tab, Qt::ControlModifier);
+        Visited << Pages->tabText(Pages->currentIndex());
+    }
+    EXPECT_EQ(Visited, QStringList({"Connection", "Firewall", "New Site", "Browsing",
+                                    "Queued Sites", "General", "Connection"}));
+    Pages->setCurrentWidget(Options.QueuedSitesPage());
+    ASSERT_TRUE(Options.SchClose()->isVisible());
+    EXPECT_TRUE(Options.SchClose()->isChecked());
+    // On its box, at the left end.
+    QTest::mouseClick(Options.SchClose(), Qt::LeftButton, {},
+                      QPoint(8, Options.SchClose()->height() / 2));
+    ASSERT_TRUE(Options.Apply());
+    EXPECT_FALSE(::SchClose);
 }
 
 } // namespace

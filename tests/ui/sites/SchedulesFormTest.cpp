@@ -145,6 +145,22 @@ TEST_F(GroupsEditor, DeleteAsksFirstAndOnlyYesRemoves) {
                                  "will no longer be AutoUpdated)");
 }
 
+// The question is the editor's own: answered after the editor is gone, it
+// reaches nothing.
+TEST_F(GroupsEditor, ALateAnswerToDeleteReachesNoFreedEditor) {
+    Add("Daily");
+    auto* Editor = new TEditSchedules(Messages);
+    Editor->Start(List);
+    Editor->show();
+    Messages.Hold = true;
+    Editor->findChild<QAbstractButton*>(QStringLiteral("Delete"))->click();
+    ASSERT_EQ(Messages.Held.size(), 1u);
+    EXPECT_EQ(Messages.Messages.back().Owner, Editor);
+    delete Editor;
+    Messages.Answer(TMessageAnswer::Yes);
+    EXPECT_EQ(List.Count(), 1);
+}
+
 // A restart between deleting a group and making a new one: the new group
 // must not take the number that a site still follows.
 TEST_F(GroupsEditor, ANewGroupNeverTakesTheNumberASiteStillNames) {

@@ -147,9 +147,10 @@ TEST_F(NewSite, ASecondSiteOfTheSameHostIsNumberedAroundTheFirst) {
 }
 
 // Leaves the Address page of a new site's wizard with Address and Folder
-// typed in. Problem null: the page is left without a word, the address
-// shown as Taken (when given). Otherwise the page stays with the message
-// that begins with Problem, the focus in Focus, and OK is refused too.
+// typed in, then OK on another page. Problem null: OK is taken without a
+// word, the address shown as Taken (when given). Otherwise the Address page
+// comes back with the message that begins with Problem, the focus in Focus,
+// and a second OK is refused too.
 void ExpectAddressPage(const std::string& Address, const std::string& Folder, const char* Problem,
                        const char* Focus, const char* Taken = nullptr) {
     testsupport::TWizardSetup Own;
@@ -160,10 +161,13 @@ void ExpectAddressPage(const std::string& Address, const std::string& Folder, co
     F.Name->setText(QStringLiteral("A"));
     F.Folder->setText(QString::fromStdString(Folder));
     Own.Messages.Shown.clear();
+    // Another page can be looked at first; OK checks the Address page.
     F.PageControl1->setCurrentWidget(F.PageAdvanced);
+    EXPECT_EQ(F.PageControl1->currentWidget(), F.PageAdvanced);
+    F.OK->click();
     if (Problem == nullptr) {
         EXPECT_EQ(Own.Messages.Shown, std::vector<std::string>{});
-        EXPECT_EQ(F.PageControl1->currentWidget(), F.PageAdvanced);
+        EXPECT_EQ(F.result(), QDialog::Accepted);
         if (Taken != nullptr) {
             EXPECT_EQ(F.URL->text().toStdString(), Taken);
         }
@@ -269,7 +273,7 @@ TEST_F(NewSite, EachKindPresetsItsPages) {
     }
 }
 
-TEST_F(NewSite, LeavingAPageThatFailsItsCheckKeepsItAndFocusesTheField) {
+TEST_F(NewSite, APageThatFailsItsCheckIsKeptOrShownAgainAndFocusesTheField) {
     struct Case {
         const char* Title;
         int Kind;
@@ -331,6 +335,14 @@ TEST_F(NewSite, LeavingAPageThatFailsItsCheckKeepsItAndFocusesTheField) {
         Own.Messages.Shown.clear();
         Each.Set(F);
         F.PageControl1->setCurrentWidget(F.PageAdvanced);
+        // The pages of the addresses can be left as they are, to look at
+        // the others first; OK checks them and shows the page refused.
+        const bool AtOK = Page == F.PageName || Page == F.PageListOfURLs;
+        if (AtOK) {
+            EXPECT_EQ(F.PageControl1->currentWidget(), F.PageAdvanced);
+            EXPECT_TRUE(Own.Messages.Shown.empty());
+            F.OK->click();
+        }
         EXPECT_EQ(F.PageControl1->currentWidget(), Page);
         ASSERT_EQ(Own.Messages.Shown.size(), 1u);
         EXPECT_EQ(Own.Messages.Shown[0].substr(0, std::string(Each.Message).size()), Each.Message);
@@ -339,6 +351,7 @@ TEST_F(NewSite, LeavingAPageThatFailsItsCheckKeepsItAndFocusesTheField) {
         // OK runs the same check.
         F.OK->click();
         EXPECT_TRUE(F.isVisible());
+        EXPECT_EQ(Own.Messages.Shown.size(), 2u);
         Own.Messages.Answers = {TMessageAnswer::Yes};
         F.reject();
     }
@@ -396,6 +409,7 @@ TEST_F(NewSite, ImportOpensOnItsNoteAndWritesTheControlsAsCreated) {
 
 TEST_F(NewSite, EscapeAsksTheQuestionOfTheModeAndNoKeepsTheDialog) {
     Open(0);
+    Type(Form.URL, QStringLiteral("www.typed.test"));
     Setup.Messages.Answers = {TMessageAnswer::No};
     QTest::keyClick(&Form, Qt::Key_Escape);
     EXPECT_TRUE(Form.isVisible());
@@ -404,6 +418,69 @@ TEST_F(NewSite, EscapeAsksTheQuestionOfTheModeAndNoKeepsTheDialog) {
     Form.close();
     EXPECT_FALSE(Form.isVisible());
     EXPECT_EQ(Form.result(), QDialog::Rejected);
+}
+
+// Escape on a new site or an import left as it came up closes it: nothing
+// would be lost.
+TEST_F(NewSite, EscapeOnAnUntouchedFormClosesWithoutAsking) {
+    for (const bool Import : {false, true}) {
+        SCOPED_TRACE(Import);
+        testsupport::TWizardSetup Own;
+        TSite* Made = Own.Sites.AddSite();
+        Import ? Own.Form.PrepareImportSite(*Made) : Own.Form.PrepareNewSite(*Made, 0);
+        testsupport::ShowActive(Own.Form);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(Own.Form.isVisible());
+        EXPECT_EQ(Own.Form.result(), QDialog::Rejected);
+        EXPECT_TRUE(Own.Messages.Shown.empty());
+    }
+}
+
+// Ctrl+Tab steps through the pages the site's kind uses, and only those,
+// before anything is typed; what was typed stays.
+TEST_F(NewSite, CtrlTabVisitsOnlyThePagesOfTheKindBeforeAnAddressIsTyped) {
+    const struct {
+        int Kind;
+        std::vector<const char*> Pages;
+    } Cases[] = {
+        {0,
+         {"PageName", "PageAuthentication", "PageRange", "PageFileTypes", "PageFilters",
+          "PageSchedule", "PageUpdating", "PageAdvanced", "PageName"}},
+        {4,
+         {"PageName", "PageListOfURLs", "PageAuthentication", "PageRange", "PageFileTypes",
+          "PageFilters", "PageSchedule", "PageUpdating", "PageAdvanced", "PageName"}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Kind);
+        testsupport::TWizardSetup Own;
+        TSite* Made = Own.Sites.AddSite();
+        TSiteWizardForm& F = Own.Form;
+        F.PrepareNewSite(*Made, Case.Kind);
+        testsupport::ShowActive(F);
+        F.Name->setFocus();
+        QTest::keyClicks(F.Name, QStringLiteral("Typed"));
+        std::vector<std::string> Visited{
+            F.PageControl1->currentWidget()->objectName().toStdString()};
+        for (std::size_t Press = 1; Press < Case.Pages.size(); ++Press) {
+            QWidget* Focus = QApplication::focusWidget();
+            QTest::keyClick(Focus != nullptr ? Focus : &F, Qt::Key_Tab, Qt::ControlModifier);
+            Visited.push_back(F.PageControl1->currentWidget()->objectName().toStdString());
+        }
+        EXPECT_EQ(Visited, std::vector<std::string>(Case.Pages.begin(), Case.Pages.end()));
+        EXPECT_TRUE(Own.Messages.Shown.empty());
+        EXPECT_EQ(F.Name->text(), QStringLiteral("Typed"));
+        // OK still wants an address (or a list).
+        F.PageControl1->setCurrentWidget(F.PageRange);
+        F.OK->click();
+        EXPECT_TRUE(F.isVisible());
+        ASSERT_EQ(Own.Messages.Shown.size(), 1u);
+        if (Case.Kind == 0)
+            EXPECT_EQ(Own.Messages.Shown[0], "You must enter a web address for the site");
+        else
+            EXPECT_EQ(Own.Messages.Shown[0], "You must enter at least one URL in the list box.");
+        EXPECT_EQ(F.PageControl1->currentWidget(), Case.Kind == 4 ? F.PageListOfURLs : F.PageName);
+        Own.Messages.Answers = {TMessageAnswer::Yes};
+    }
 }
 
 struct CommandCase {
