@@ -28,3 +28,9 @@ struct TScriptString {
 // break ends. A string still open at End is listed up to End.
 void LexScriptStrings(std::string_view Text, int64_t Start, int64_t End,
                       std::vector<TScriptString>& Strings);
+
+// Whether Ahead starts with the closing tag that ends a script section in a
+// browser: "</script" in any case, followed by a blank (tab, line feed, form
+// feed, carriage return or space), "/" or ">". Nothing else ends it: not
+// "< /script>", not "</scripts>", not a "</script" cut by the end of Ahead.
+bool IsScriptSectionEnd(std::string_view Ahead);
