@@ -166,6 +166,41 @@ TEST_P(ScriptRewrite, EventAttributesAndScriptAddressesAreReadAsScripts) {
     }
 }
 
+TEST_P(ScriptRewrite, AScriptSectionEndsOnlyWhereABrowserEndsIt) {
+    // a.html is stored: a link read as a tag is rewritten. Expected: what
+    // the page written holds, or nothing when it is written as it was read.
+    const std::vector<TScriptCase> Cases = {
+        {"a blank after the \"<\"",
+         "<script>s = \"< /script><a href='http://site.test/a.html'>\";</script>", ""},
+        {"a longer name", "<script>s = \"</scripts><a href='http://site.test/a.html'>\";</script>",
+         ""},
+        {"a closing tag put together by the script",
+         "<script>document.write(\"</script\"+\">\"); s = \"<a href='http://site.test/a.html'>\";"
+         "</script>",
+         ""},
+        {"a closing tag cut by a control byte",
+         "<script>s = \"</script\x01<a href='http://site.test/a.html'>\";</script>", ""},
+        {"a tab after the name", "<script>s = 1;</script\t><a href=\"http://site.test/a.html\">",
+         "<a href=\"a.html\""},
+        {"a slash after the name",
+         "<script>s = 1;</script/><a href=\"http://site.test/a.html\"><script>t = 2;</script>",
+         "<a href=\"a.html\""},
+        {"capitals and a blank before the \">\"",
+         "<script>s = 1;</SCRIPT ><a href=\"http://site.test/a.html\">", "<a href=\"a.html\""},
+    };
+    for (const TScriptCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const auto Rewriter = NewRewriter();
+        TStripSite Site(*Rewriter);
+        Site.Downloaded = {"http://site.test/a.html"};
+        const std::string Written = Site.Rewrite(C.Input);
+        if (C.Expected.empty())
+            EXPECT_EQ(Written, C.Input);
+        else
+            EXPECT_NE(Written.find(C.Expected), std::string::npos) << Written;
+    }
+}
+
 // Where the contents of string literals stand: [start, end) byte offsets.
 using TStringSpans = std::vector<std::pair<size_t, size_t>>;
 
