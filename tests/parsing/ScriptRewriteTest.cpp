@@ -136,6 +136,28 @@ TEST(ScriptGuesses, NamesWithAFragmentAreTheirFileAndSuffixesNameNone) {
               Expected);
 }
 
+TEST(ScriptGuesses, AddressesInMarkupAScriptWritesAreGuesses) {
+    TFastStripParser Rewriter;
+    TStripSite Site(Rewriter);
+    const uint8_t Guess = TLinkFlag::Guess | TLinkFlag::ReadIfPage | TLinkFlag::NoParse;
+    const std::vector<testsupport::TFoundLink> Expected = {
+        {"http://site.test/search/mag_sel.png", Site.Root + "search/mag_sel.png", false, Guess},
+        {"http://site.test/search/close.png", Site.Root + "search/close.png", false, Guess},
+        {"http://site.test/img/a.png", Site.Root + "img/a.png", false, Guess},
+        {"http://site.test/b.gif", Site.Root + "b.gif", false, Guess}};
+    // A value the script computes past its string, or a name it puts
+    // together, names nothing as it stands.
+    EXPECT_EQ(
+        Site.Find("$('#m').append('<li><img id=\"S\" src=\"'+relPath+'search/mag_sel.png\" "
+                  "alt=\"\"/><input value=\"'+search+'\" accesskey=\"S\"/><a href=\"javascript:"
+                  "c()\"><img border=\"0\" src=\"'+relPath+'search/close.png\" alt=\"\"/></a>');\n"
+                  "d.innerHTML = \"<p><img src=\\\"img/a.png\\\"> <a href='\" + u + \"'>\";\n"
+                  "e = '<img class=x src=b.gif>'; f = '<a href=\"' + g + '\">'; "
+                  "h = 'all_' + n + '.html';",
+                  "menu.js", TAbstractStripParser::KindScript),
+        Expected);
+}
+
 TEST_P(ScriptRewrite, EventAttributesAndScriptAddressesAreReadAsScripts) {
     struct TAttributeCase {
         std::string Input;
@@ -170,16 +192,15 @@ TEST_P(ScriptRewrite, AScriptSectionEndsOnlyWhereABrowserEndsIt) {
     // a.html is stored: a link read as a tag is rewritten. Expected: what
     // the page written holds, or nothing when it is written as it was read.
     const std::vector<TScriptCase> Cases = {
-        {"a blank after the \"<\"",
-         "<script>s = \"< /script><a href='http://site.test/a.html'>\";</script>", ""},
-        {"a longer name", "<script>s = \"</scripts><a href='http://site.test/a.html'>\";</script>",
+        {"a blank after the \"<\"", "<script>s = \"< /script><a href='other.html'>\";</script>",
          ""},
+        {"a longer name", "<script>s = \"</scripts><a href='other.html'>\";</script>", ""},
         {"a closing tag put together by the script",
-         "<script>document.write(\"</script\"+\">\"); s = \"<a href='http://site.test/a.html'>\";"
+         "<script>document.write(\"</script\"+\">\"); s = \"<a href='other.html'>\";"
          "</script>",
          ""},
         {"a closing tag cut by a control byte",
-         "<script>s = \"</script\x01<a href='http://site.test/a.html'>\";</script>", ""},
+         "<script>s = \"</script\x01<a href='other.html'>\";</script>", ""},
         {"a tab after the name", "<script>s = 1;</script\t><a href=\"http://site.test/a.html\">",
          "<a href=\"a.html\""},
         {"a slash after the name",
