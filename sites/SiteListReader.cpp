@@ -130,6 +130,15 @@ TSite* TSitesFileReader::ReadSite(const TTag& Tag, bool AlwaysNew) {
             FList.AddSiteByPath(Site->Path(), Site);
         else
             FList.AddSiteNode(FList.FSiteTree, FCurrentCategory, Site);
+    } else if (TSiteTreeNode* Node = TSiteList::FindSiteNode(FList.FSiteTree, Site);
+               Node != nullptr && Node->Text() != Site->Name()) {
+        // Read again under another name: its node shows that name, in its
+        // place among its siblings, as a save and a later read will have it.
+        TSiteTree& Tree = FList.FSiteTree;
+        Tree.SetText(Node, Site->Name());
+        Tree.Move(
+            Node, Node->Parent(),
+            TSiteList::InsertIndex(Tree, Node->Parent(), TNodeKind::Site, Site->Name(), Node));
     }
     return Site;
 }

@@ -341,8 +341,9 @@ TEST_F(SiteListFile, ReadingTheSitesFile) {
     EXPECT_EQ(List.Sites(1)->FilterList().Count(), 1);
     // Once its category has closed, an entry without a path is back where
     // it was before that category (here the top), not at the category's path.
+    // A site read again keeps its place and shows its new name.
     EXPECT_EQ(Shape(List.SiteTree()), "C Sites\n  C Deep\n    C Er\n      S Other\n  C News\n"
-                                      "    S inside\nS info\n");
+                                      "    S again\nS info\n");
     EXPECT_EQ(Shape(List.GroupTree()), "G Daily\n");
     EXPECT_TRUE(Changed.empty());
     EXPECT_FALSE(List.Sites(0)->ReadOnly());
