@@ -1,7 +1,7 @@
 // The link passes of the page-parser rewriter, one family of links each.
 #include "foundation/GlobalOptions.h"
 #include "foundation/PathNames.h"
-#include "foundation/ScriptLexer.h"
+#include "foundation/ScriptMarkup.h"
 #include "foundation/TextScan.h"
 #include "parsing/FastStripParser.h"
 #include "platform/ByteText.h"
