@@ -223,6 +223,11 @@ TEST_F(SiteListFile, CategoriesBesideOrInsteadOfTheRootKeepTheirPlace) {
          "<sites><site name=\"a\" folder=\"/s/a/\"></site>"
          "<category name=\"A\"><category name=\"B\"></category></category></sites>",
          "C A\n  C B\nS a\n"},
+        {"a category named like the root in another case",
+         "<sites><category name=\"Sites\" path=\"\"></category>"
+         "<category name=\"News\" path=\"\\\\Sites\\\\\"></category>"
+         "<site name=\"a\" folder=\"/s/a/\" path=\"\\\\SiTes\\\\X\\\\\"></site></sites>",
+         "C Sites\n  C News\nC SiTes\n  C X\n    S a\n"},
         {"a site at the top and an added category",
          "<sites><site name=\"a\" folder=\"/s/a/\"></site><category name=\"Sites\"></category>"
          "<addedcategory name=\"x\" path=\"\\\\Sites\\\\\"></addedcategory></sites>",
