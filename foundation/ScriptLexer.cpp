@@ -1,11 +1,43 @@
 #include "foundation/ScriptLexer.h"
 
+#include "platform/ByteText.h"
+
 #include <array>
 
 namespace {
 
 bool IsLineBreak(char C) {
     return C == '\n' || C == '\r';
+}
+
+// The length of the UTF-8 sequence at P when it is one of the blanks and
+// line breaks beyond ASCII (a no-break space, the byte-order mark, the other
+// space separators; U+2028 and U+2029 break lines), else 0.
+int64_t WideBlankLength(std::string_view Text, int64_t P, int64_t End, bool& LineBreak) {
+    const auto At = [&](int64_t I) {
+        return I < End ? static_cast<unsigned char>(Text[static_cast<size_t>(I)]) : 0u;
+    };
+    LineBreak = false;
+    const unsigned B0 = At(P);
+    if (B0 == 0xC2)
+        return At(P + 1) == 0xA0 ? 2 : 0;
+    if (B0 < 0xE1 || B0 > 0xEF)
+        return 0;
+    const unsigned B1 = At(P + 1);
+    const unsigned B2 = At(P + 2);
+    if (B0 == 0xE1)
+        return B1 == 0x9A && B2 == 0x80 ? 3 : 0; // U+1680
+    if (B0 == 0xE2 && B1 == 0x80) {
+        LineBreak = B2 == 0xA8 || B2 == 0xA9;
+        return (B2 >= 0x80 && B2 <= 0x8A) || LineBreak || B2 == 0xAF ? 3 : 0;
+    }
+    if (B0 == 0xE2)
+        return B1 == 0x81 && B2 == 0x9F ? 3 : 0; // U+205F
+    if (B0 == 0xE3)
+        return B1 == 0x80 && B2 == 0x80 ? 3 : 0; // U+3000
+    if (B0 == 0xEF)
+        return B1 == 0xBB && B2 == 0xBF ? 3 : 0; // U+FEFF
+    return 0;
 }
 
 bool IsNameChar(char C) {
@@ -30,6 +62,12 @@ bool IsExpressionKeyword(std::string_view Word) {
     return false;
 }
 
+// The words whose parenthesised head is followed by a statement, which may
+// start with a regular expression: "if (x) /re/.test(s)".
+bool IsStatementHeadKeyword(std::string_view Word) {
+    return Word == "if" || Word == "while" || Word == "for" || Word == "with";
+}
+
 class TLexer {
 public:
     TLexer(std::string_view Text, int64_t Start, int64_t End, std::vector<TScriptString>& Strings,
@@ -37,15 +75,42 @@ public:
         : FText(Text), FP(Start), FEnd(End), FStrings(Strings), FMaxStrings(MaxStrings) {}
 
     void Run() {
+        // A hashbang line at the start is a comment.
+        if (At(FP) == '#' && At(FP + 1) == '!')
+            SkipLine();
         while (FP < FEnd && FStrings.size() < FMaxStrings) {
             const char C = FText[FP];
+            bool WideBreak = false;
+            int64_t Wide = 0;
             if (C == ' ' || C == '\t' || IsLineBreak(C) || C == '\v' || C == '\f') {
+                FLineStart = FLineStart || IsLineBreak(C);
                 ++FP;
-            } else if (C == '/' && At(FP + 1) == '/') {
+                continue;
+            }
+            if ((Wide = WideBlankLength(FText, FP, FEnd, WideBreak)) > 0) {
+                FLineStart = FLineStart || WideBreak;
+                FP += Wide;
+                continue;
+            }
+            if (C == '/' && At(FP + 1) == '/') {
                 SkipLine();
-            } else if (C == '/' && At(FP + 1) == '*') {
+                continue;
+            }
+            if (C == '/' && At(FP + 1) == '*') {
                 SkipBlockComment();
-            } else if (C == '"' || C == '\'') {
+                continue;
+            }
+            // The comments of HTML: "<!--" anywhere and "-->" first on a
+            // line hide the rest of the line.
+            if ((C == '<' && At(FP + 1) == '!' && At(FP + 2) == '-' && At(FP + 3) == '-') ||
+                (FLineStart && C == '-' && At(FP + 1) == '-' && At(FP + 2) == '>')) {
+                SkipLine();
+                continue;
+            }
+            const bool StatementHead = FStatementHead;
+            FStatementHead = false;
+            FLineStart = false;
+            if (C == '"' || C == '\'') {
                 ReadString(C);
                 FExpressionNext = false;
             } else if (C == '`') {
@@ -70,12 +135,17 @@ public:
                 FExpressionNext = false;
             } else if (IsNameChar(C)) {
                 const int64_t First = FP;
-                while (FP < FEnd && IsNameChar(FText[FP]))
+                bool Unused = false;
+                while (FP < FEnd && IsNameChar(FText[FP]) &&
+                       WideBlankLength(FText, FP, FEnd, Unused) == 0)
                     ++FP;
-                FExpressionNext = IsExpressionKeyword(
-                    FText.substr(static_cast<size_t>(First), static_cast<size_t>(FP - First)));
+                const std::string_view Word =
+                    FText.substr(static_cast<size_t>(First), static_cast<size_t>(FP - First));
+                FExpressionNext = IsExpressionKeyword(Word);
+                // "for await (": the head is still the loop's.
+                FStatementHead = IsStatementHeadKeyword(Word) || (StatementHead && Word == "await");
             } else {
-                ReadPunctuator(C);
+                ReadPunctuator(C, StatementHead);
             }
         }
     }
@@ -83,14 +153,22 @@ public:
 private:
     char At(int64_t P) const { return P < FEnd ? FText[static_cast<size_t>(P)] : '\0'; }
 
+    // To the line break that ends the line (which is left to be read).
     void SkipLine() {
-        while (FP < FEnd && !IsLineBreak(FText[FP]))
+        bool WideBreak = false;
+        while (FP < FEnd && !IsLineBreak(FText[FP]) &&
+               !(WideBlankLength(FText, FP, FEnd, WideBreak) > 0 && WideBreak))
             ++FP;
     }
 
     void SkipBlockComment() {
         const size_t Close = FText.substr(0, static_cast<size_t>(FEnd)).find("*/", FP + 2);
-        FP = Close == std::string_view::npos ? FEnd : static_cast<int64_t>(Close) + 2;
+        const int64_t After =
+            Close == std::string_view::npos ? FEnd : static_cast<int64_t>(Close) + 2;
+        for (bool WideBreak = false; FP < After && !FLineStart; ++FP)
+            FLineStart = IsLineBreak(FText[FP]) ||
+                         (WideBlankLength(FText, FP, After, WideBreak) > 0 && WideBreak);
+        FP = After;
     }
 
     // From the opening quote at FP to after the closing one.
@@ -165,10 +243,19 @@ private:
         return false;
     }
 
-    void ReadPunctuator(char C) {
+    void ReadPunctuator(char C, bool StatementHead) {
         ++FP;
         switch (C) {
+        case '(':
+            FParens.push_back(StatementHead);
+            FExpressionNext = true;
+            break;
         case ')':
+            // After the head of an if, while, for or with a statement starts.
+            FExpressionNext = !FParens.empty() && FParens.back();
+            if (!FParens.empty())
+                FParens.pop_back();
+            break;
         case ']':
             FExpressionNext = false;
             break;
@@ -216,6 +303,15 @@ private:
     // For each open "${" of a template, the "{" opened inside it and not yet
     // closed.
     std::vector<int> FSubstitutions;
+    // For each open "(", whether it holds the head of an if, while, for or
+    // with.
+    std::vector<bool> FParens;
+    // Whether the last token was if, while, for or with (or the await of
+    // "for await").
+    bool FStatementHead = false;
+    // Whether only blanks and comments stand between the last line break
+    // (or the start) and here.
+    bool FLineStart = true;
 };
 
 } // namespace
@@ -225,4 +321,22 @@ void LexScriptStrings(std::string_view Text, int64_t Start, int64_t End,
     if (End > static_cast<int64_t>(Text.size()))
         End = static_cast<int64_t>(Text.size());
     TLexer(Text, Start, End, Strings, MaxStrings).Run();
+}
+
+bool IsScriptSectionEnd(std::string_view Ahead) {
+    constexpr std::string_view Tag = "</script";
+    if (Ahead.size() <= Tag.size() || !platform::AsciiSameText(Ahead.substr(0, Tag.size()), Tag))
+        return false;
+    switch (Ahead[Tag.size()]) {
+    case '\t':
+    case '\n':
+    case '\f':
+    case '\r':
+    case ' ':
+    case '/':
+    case '>':
+        return true;
+    default:
+        return false;
+    }
 }

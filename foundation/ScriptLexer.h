@@ -34,3 +34,9 @@ struct TScriptString {
 void LexScriptStrings(std::string_view Text, int64_t Start, int64_t End,
                       std::vector<TScriptString>& Strings,
                       size_t MaxStrings = std::numeric_limits<size_t>::max());
+
+// Whether Ahead starts with the closing tag that ends a script section in a
+// browser: "</script" in any case, followed by a blank (tab, line feed, form
+// feed, carriage return or space), "/" or ">". Nothing else ends it: not
+// "< /script>", not "</scripts>", not a "</script" cut by the end of Ahead.
+bool IsScriptSectionEnd(std::string_view Ahead);

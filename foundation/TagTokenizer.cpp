@@ -301,23 +301,7 @@ void TCustomParseHTML::ReadComment() {
 // ---------------------------------------------------------------- scripts
 
 bool TCustomParseHTML::ScriptEndsHere() {
-    TSource& source = *FSource;
-    // Counted through a buffer: a code 0 would cut a string short.
-    TBuffer passed;
-    source.ReadWhile(passed, WhiteSpace);
-    bool ends = false;
-    if (!source.Eof() && source.TestChar() == '<') {
-        const char open = source.ReadChar();
-        passed.Append(&open, 1);
-        source.ReadWhile(passed, WhiteSpace);
-        char word[7];
-        const std::int64_t read = source.ReadChars(word, 7);
-        passed.Append(word, read);
-        ends = platform::AsciiSameText(std::string_view(word, static_cast<std::size_t>(read)),
-                                       "/script");
-    }
-    source.Undo(passed.Length());
-    return ends;
+    return IsScriptSectionEnd(Peek(*FSource, 9));
 }
 
 // A section is read whole before any of it is reported, so that it can be

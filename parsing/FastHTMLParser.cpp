@@ -434,7 +434,7 @@ int64_t TFastHTMLParser::ScanScript(int64_t Start, int64_t End, TTagData*& List,
     const char EndQuote = AttributeQuote(Terminator);
     int64_t Limit = End;
     if (Terminator == TScriptEnd::Section)
-        Limit = FindClosingTag(Start, End, "script");
+        Limit = FindScriptEnd(Start, End);
     else if (EndQuote != NoQuote)
         Limit = FindChar(TextUpTo(End), Start, EndQuote);
     FScriptStrings.clear();
@@ -447,6 +447,16 @@ int64_t TFastHTMLParser::ScanScript(int64_t Start, int64_t End, TTagData*& List,
     if (Terminator == TScriptEnd::Section)
         return Limit < End ? ReadHTMLTag(Limit) : End;
     return Limit;
+}
+
+// Where a script section from P on ends, as a browser ends it; End when it
+// does not end before End.
+int64_t TFastHTMLParser::FindScriptEnd(int64_t P, int64_t End) const {
+    const std::string_view Text = TextUpTo(End);
+    for (P = FindChar(Text, P, '<'); P < End; P = FindChar(Text, P + 1, '<'))
+        if (IsScriptSectionEnd(Text.substr(static_cast<size_t>(P))))
+            return P;
+    return End;
 }
 
 // The first "<" from P on that starts a closing tag of that name; End when

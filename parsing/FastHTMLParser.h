@@ -155,6 +155,7 @@ private:
                     bool Detached);
     int64_t ScanCSSImport(int64_t P, int64_t End, TTagData*& List, bool Detached);
     bool IsClosingTagNamed(int64_t P, std::string_view Name) const;
+    int64_t FindScriptEnd(int64_t P, int64_t End) const;
     int64_t FindClosingTag(int64_t P, int64_t End, std::string_view Name) const;
     std::string_view TextUpTo(int64_t End) const;
     TTagData* NewList(TTagKind Kind, bool Detached);

@@ -1,6 +1,7 @@
 // The link passes of the page-parser rewriter, one family of links each.
 #include "foundation/GlobalOptions.h"
 #include "foundation/PathNames.h"
+#include "foundation/ScriptMarkup.h"
 #include "foundation/TextScan.h"
 #include "parsing/FastStripParser.h"
 #include "platform/ByteText.h"
@@ -20,6 +21,15 @@ bool IsAppended(const TParseIterator& It) {
     while (!Before.empty() && platform::IsBlankOrControl(Before.back()))
         Before.remove_suffix(1);
     return Before.ends_with('+') || Before.ends_with("+=");
+}
+
+// The contents of the string before the current one in its script.
+std::string_view PreviousString(const TParseIterator& It) {
+    const TTagData* List = It.CurrentTag();
+    const int Index = It.SubIndex == -1 ? It.ParamIndex : It.SubIndex;
+    if (List == nullptr || Index <= 0 || Index > List->ParamCount())
+        return {};
+    return List->Params[Index - 1]->RawValue();
 }
 
 int IndexOfIdent(const TTagData& Tag, int Ident) {
@@ -115,6 +125,21 @@ void TFastStripParser::EntriesPass(TTagKind Kind) {
             }
             for (bool Found = It->FindFirstParam(); Found; Found = It->FindNextParam()) {
                 TParamData* Entry = It->CurrentParam();
+                // A string of HTML markup that the script writes names files
+                // in its attributes: each is a guess, as a string is. They
+                // are only found, never rewritten: the part the script
+                // computes may stand before them.
+                if (Scripts && Mode != ModeRewrite &&
+                    !LooksLikeURL(WithoutProtectedPrefix(Entry->RawValue()))) {
+                    bool Stored = false;
+                    for (std::string_view Address :
+                         MarkupAddresses(Entry->RawValue(), PreviousString(*It)))
+                        if (LooksLikeURL(Address))
+                            ProcessURL(nullptr, std::string(Address), std::string(), std::string(),
+                                       KindPage, TLinkFlag::Guess | TLinkFlag::ReadIfPage, NewURL,
+                                       Stored);
+                    continue;
+                }
                 // A string with the mark of the dial-protection script is that
                 // script's text (or reads like it): never an address.
                 if (Scripts && (!LooksLikeURL(WithoutProtectedPrefix(Entry->RawValue())) ||

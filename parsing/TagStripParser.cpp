@@ -198,13 +198,16 @@ void TTagStripParser::ScriptStringDone(const std::string& S, char Quote) {
     std::string NewURL;
     bool Downloaded = false;
     Write(std::string_view(&Quote, 1));
-    if (LooksLikeURL(Value) && !FPlusBefore &&
+    // A value an earlier run protected was taken for a link then, whatever
+    // the address it resolved to looks like.
+    const bool Protected = Value.size() != S.size();
+    if ((LooksLikeURL(Value) || Protected) && !FPlusBefore &&
         ProcessURLOld(nullptr, -1, Value, NewURL, Downloaded)) {
         const bool Protect = !Downloaded && ProtectionLevel() >= 3;
         // A name that names no stored file was a guess that did not hold (a
         // selector "div.body", a document name of a search index): the
         // script keeps it as it was, unless an earlier run protected it.
-        if (!Downloaded && !Protect && Value.size() == S.size())
+        if (!Downloaded && !Protect && !Protected)
             Write(S);
         else
             Write(EncodeAddressForScript(Protect ? ProtectLink(NewURL) : NewURL));
@@ -241,6 +244,7 @@ void TTagStripParser::RestoreMarkers(TTag& Tag) {
         bool HasValue;
     };
     std::optional<TPending> Pending;
+    FRestoredNames.clear();
     for (int I = Tag.Count() - 1; I >= 0; --I) {
         TAttr* A = Tag.Attrs(I);
         const std::string Value = RestoredValue(A->Value().AsString());
@@ -256,6 +260,7 @@ void TTagStripParser::RestoreMarkers(TTag& Tag) {
             const std::string Name = Former ? Value : A->Name();
             ReplaceAttr(Tag, I, Name, Pending->Quote, Pending->HasValue || A->HasValue(),
                         Pending->HasValue ? Pending->Value : Value);
+            FRestoredNames.push_back(Name);
             Pending.reset();
         } else if (Value != A->Value().AsString()) {
             A->Value().SetAsString(Value);
@@ -388,7 +393,9 @@ void TTagStripParser::ProcessAttributes(TTag& Tag) {
             if (Mode == ModeRewrite && Script != Value)
                 A->Value().SetAsString(Script);
         } else if (IsLinkAttribute(A->Name()) ||
-                   (Tag.Name() == "option" && A->Name() == "value" && LooksLikeURL(Value))) {
+                   (Tag.Name() == "option" && A->Name() == "value" &&
+                    (LooksLikeURL(Value) ||
+                     std::ranges::find(FRestoredNames, "value") != FRestoredNames.end()))) {
             ProcessLinkAttribute(Tag, I);
         }
     }

@@ -62,6 +62,9 @@ private:
     // The attributes of the tag being processed as they were read (name,
     // value, quote): one still the same is written back byte for byte.
     std::vector<std::tuple<std::string, std::string, char>> FReadAttrs;
+    // The attributes of the current tag whose value a marker of an earlier
+    // run gave back: that run took the value for a link.
+    std::vector<std::string> FRestoredNames;
     bool FOutputOpen = false;
     bool FPlusBefore = false;
     bool FBuffering = false;

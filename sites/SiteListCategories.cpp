@@ -160,8 +160,13 @@ TSiteTreeNode* TSiteList::FindOrCreateCategoryPath(std::string_view Path, bool C
                    ? Node
                    : AddCategoryNode(FSiteTree, nullptr, nullptr, std::string(RootName));
     };
-    if (platform::AsciiSameText(Path, RootPath))
-        return Root();
+    if (platform::AsciiSameText(Path, RootPath)) {
+        // Beside the root, a top category may be named like it in another
+        // case: the path names the one of its exact name.
+        TSiteTreeNode* Exact =
+            ChildNamed(FSiteTree, nullptr, Path.substr(1, RootName.size()), CategoryKinds);
+        return Exact != nullptr ? Exact : Root();
+    }
     if (Path.front() == '\\')
         Path.remove_prefix(1);
     TSiteTreeNode* Node = nullptr;

@@ -6,6 +6,7 @@
 #include "sites/SiteList.h"
 #include "sites/StoredValue.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -81,6 +82,7 @@ void TSitesFileReader::Tag(const TTag& Tag) {
     if (Name == "category" || Name == "addedcategory") {
         const bool Added = Name == "addedcategory";
         const std::string CategoryName = Tag.Count() > 0 ? StoredValue(*Tag.Attrs(0)) : "";
+        FOpenCategories.emplace_back(Name, FCurrentCategory);
         if (Tag.FindAttr("path") != nullptr)
             FCurrentCategory = FList.FindOrCreateCategoryPath(Value(Tag, "path"), !Added);
         FCurrentCategory =
@@ -102,9 +104,14 @@ void TSitesFileReader::Tag(const TTag& Tag) {
 }
 
 void TSitesFileReader::CloseTag(const std::string& Name) {
-    if (Name == "category" && FCurrentCategory != nullptr)
-        FCurrentCategory = FCurrentCategory->Parent();
-    else if (Name == "site" && FCurrentSite != nullptr)
+    if (Name == "category" || Name == "addedcategory") {
+        const auto Open = std::find_if(FOpenCategories.rbegin(), FOpenCategories.rend(),
+                                       [&Name](const auto& Entry) { return Entry.first == Name; });
+        if (Open != FOpenCategories.rend()) {
+            FCurrentCategory = Open->second;
+            FOpenCategories.erase(std::next(Open).base());
+        }
+    } else if (Name == "site" && FCurrentSite != nullptr)
         // An invalid filter expression ends the load here.
         FCurrentSite->PrepareFilters();
 }
@@ -123,6 +130,15 @@ TSite* TSitesFileReader::ReadSite(const TTag& Tag, bool AlwaysNew) {
             FList.AddSiteByPath(Site->Path(), Site);
         else
             FList.AddSiteNode(FList.FSiteTree, FCurrentCategory, Site);
+    } else if (TSiteTreeNode* Node = TSiteList::FindSiteNode(FList.FSiteTree, Site);
+               Node != nullptr && Node->Text() != Site->Name()) {
+        // Read again under another name: its node shows that name, in its
+        // place among its siblings, as a save and a later read will have it.
+        TSiteTree& Tree = FList.FSiteTree;
+        Tree.SetText(Node, Site->Name());
+        Tree.Move(
+            Node, Node->Parent(),
+            TSiteList::InsertIndex(Tree, Node->Parent(), TNodeKind::Site, Site->Name(), Node));
     }
     return Site;
 }

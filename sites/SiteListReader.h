@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TSite;
@@ -41,6 +42,11 @@ private:
     bool FReadOnly;
     // The category new entries go under.
     TSiteTreeNode* FCurrentCategory = nullptr;
+    // For each category and added category tag still open: its name and
+    // the category that was current before it, current again once it
+    // closes. A tag with a path leaves no trace of that path behind it, so
+    // a site written without one (at the top of the tree) reads back there.
+    std::vector<std::pair<std::string, TSiteTreeNode*>> FOpenCategories;
     // The site whose filter items follow.
     TSite* FCurrentSite = nullptr;
 };

@@ -64,6 +64,9 @@ TEST(ScriptGuesses, OnlyFilesOfTheSiteAreRequestedAndTheMenusPagesAreCopied) {
          {"index.html", "intro.html", "search.html", "files.html", "globals.html", "globals_d.html",
           "globals_z.html", "globals_defs.html"})
         EXPECT_TRUE(fs::exists(Site.Folder() + Page)) << Page;
+    // The pictures of the search box that the menu's script writes.
+    for (const char* Picture : {"search/mag_sel.png", "search/close.png"})
+        EXPECT_TRUE(fs::exists(Site.Folder() + Picture)) << Picture;
 }
 
 TEST(ScriptGuesses, AScriptWhoseGuessesAllFailIsGivenUpAndNoErrorOfTheSite) {

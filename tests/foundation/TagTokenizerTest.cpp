@@ -202,12 +202,14 @@ TEST(TagTokenizer, ScriptSectionsInsideAScriptElement) {
               "script[a = \"x<y\\\"\"; if (a<b) c--;]\n"
               "close[script]\n"
               "tag<p>\n");
-    EXPECT_EQ(Events("<SCRIPT>\n<!-- hide\nx='1'\n// -->\n< /Script>", '\0', true),
+    // Only "</script" followed by a blank, "/" or ">" ends a section, in any
+    // case: "< /Script>" is text of the script.
+    EXPECT_EQ(Events("<SCRIPT>\n<!-- hide\nx='1'\n// -->\n< /Script></Script>", '\0', true),
               "tag<script>\n"
               "code[\n<!-- hide\nx=]\n"
               "string'1'\n"
-              "code[\n// -->\n]\n"
-              "script[\n<!-- hide\nx='1'\n// -->\n]\n"
+              "code[\n// -->\n< /Script>]\n"
+              "script[\n<!-- hide\nx='1'\n// -->\n< /Script>]\n"
               "close[script]\n");
     // Quotes in comments, regular expressions and templates pair with
     // nothing; the closing tag ends the section also inside a string, which

@@ -197,7 +197,9 @@ TEST(FastHTMLReader, PagesRecordTagsScriptListsAndStyleLists) {
         {"text<tag>text</tag>text", {K::Opening, K::Closing}},
         {"text<script>text<nontag>test</SCRIPT>text", {K::Opening, K::Closing}},
         {"text<style><!-- url(text.txt)--></style>text", {K::Opening, K::CSS, K::Closing}},
-        {"<script><!--\"abc'def\\\"ghi\"--></script>", {K::Opening, K::Script, K::Closing}},
+        // The comment marks of HTML hide the rest of their line only.
+        {"<script><!--\n\"abc'def\\\"ghi\"\n--></script>", {K::Opening, K::Script, K::Closing}},
+        {"<script><!--\"abc'def\\\"ghi\"--></script>", {K::Opening, K::Closing}},
         {"<script>\"a\"</script><p>\"b\"", {K::Opening, K::Script, K::Closing, K::Opening}},
         {"<script>\"never closed", {K::Opening, K::Script}},
         {"<br/><img src=a />", {K::Closed, K::Closed}},
@@ -218,7 +220,8 @@ TEST(FastHTMLReader, PagesRecordTagsScriptListsAndStyleLists) {
     }
     Parser.ReadHTMLString("text<style><!-- url(text.txt)--></style>", TFastHTMLParser::KindPage);
     EXPECT_EQ(Values(Parser.Tags.Items(1)), std::vector<std::string>{"text.txt"});
-    Parser.ReadHTMLString("<script><!--\"abc'def\\\"ghi\"--></script>", TFastHTMLParser::KindPage);
+    Parser.ReadHTMLString("<script><!--\n\"abc'def\\\"ghi\"\n--></script>",
+                          TFastHTMLParser::KindPage);
     EXPECT_EQ(Values(Parser.Tags.Items(1)), std::vector<std::string>{"abc'def\\\"ghi"});
     Parser.ReadHTMLString("<style>a{b:url(x.png </style>", TFastHTMLParser::KindPage);
     EXPECT_EQ(Values(Parser.Tags.Items(1)), std::vector<std::string>{"x.png"});

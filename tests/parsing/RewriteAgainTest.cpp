@@ -94,6 +94,26 @@ const std::vector<TAgainCase> Cases = {
      // A name of no stored file stays as the script had it.
      R"(<script>a("x.gif</script><p>after</p>)",
      ""},
+    // A base whose address reads as no link to a script or to an option
+    // value: what it gave the first time was taken for a link, and stays one.
+    {"a script string resolved against an odd base at Medium",
+     R"(<base href=[/><script>"g.t-)",
+     {},
+     3,
+     "",
+     R"(<base siteloomattrwas="href" siteloomlinkwas="http://site.test/[/"><script>"protected.html#link=http://site.test/[/g.t-)"},
+    {"a script string resolved against an odd base at Total",
+     R"(<base href=[/><script>"g.t-)",
+     {},
+     4,
+     "",
+     ""},
+    {"an option value resolved against an odd base",
+     R"(<base href="} </"><option value=x.ht)",
+     {},
+     3,
+     "",
+     R"(<base siteloomattrwas="href" siteloomlinkwas="http://site.test/}%20%3C/"><option siteloomattrwas="value" siteloomlinkwas="http://site.test/}%20%3C/x.ht">)"},
 };
 
 TEST(RewriteAgain, StoredPagesRewriteToTheSameBytes) {

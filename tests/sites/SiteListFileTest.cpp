@@ -213,6 +213,25 @@ TEST_F(SiteListFile, CategoriesBesideOrInsteadOfTheRootKeepTheirPlace) {
          "<sites><category name=\"\"><site name=\"a\" folder=\"/s/a/\"></site></category>"
          "<category name=\"Sites\"><site name=\"b\" folder=\"/s/b/\"></site></category></sites>",
          "C Sites\n  S b\nC Unnamed\n  S a\n"},
+        // A site at the top is written without a path: what the tags before
+        // it named must not draw it into a category.
+        {"a site at the top after nested nameless categories",
+         "<sites><category name=\"\"><category name=\"\"></category></category>"
+         "<site name=\"a\" folder=\"/s/a/\"></site></sites>",
+         "C Unnamed\n  C Unnamed\nS a\n"},
+        {"a site at the top and nested categories",
+         "<sites><site name=\"a\" folder=\"/s/a/\"></site>"
+         "<category name=\"A\"><category name=\"B\"></category></category></sites>",
+         "C A\n  C B\nS a\n"},
+        {"a category named like the root in another case",
+         "<sites><category name=\"Sites\" path=\"\"></category>"
+         "<category name=\"News\" path=\"\\\\Sites\\\\\"></category>"
+         "<site name=\"a\" folder=\"/s/a/\" path=\"\\\\SiTes\\\\X\\\\\"></site></sites>",
+         "C Sites\n  C News\nC SiTes\n  C X\n    S a\n"},
+        {"a site at the top and an added category",
+         "<sites><site name=\"a\" folder=\"/s/a/\"></site><category name=\"Sites\"></category>"
+         "<addedcategory name=\"x\" path=\"\\\\Sites\\\\\"></addedcategory></sites>",
+         "C Sites\n  A x\nS a\n"},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -325,8 +344,11 @@ TEST_F(SiteListFile, ReadingTheSitesFile) {
     EXPECT_EQ(List.Sites(2)->Name(), "info");
     // An information entry leaves the filter items to the site before it.
     EXPECT_EQ(List.Sites(1)->FilterList().Count(), 1);
+    // Once its category has closed, an entry without a path is back where
+    // it was before that category (here the top), not at the category's path.
+    // A site read again keeps its place and shows its new name.
     EXPECT_EQ(Shape(List.SiteTree()), "C Sites\n  C Deep\n    C Er\n      S Other\n  C News\n"
-                                      "    S inside\n  S info\n");
+                                      "    S again\nS info\n");
     EXPECT_EQ(Shape(List.GroupTree()), "G Daily\n");
     EXPECT_TRUE(Changed.empty());
     EXPECT_FALSE(List.Sites(0)->ReadOnly());
