@@ -2,6 +2,7 @@
 
 #include "foundation/DateUtil.h"
 #include "foundation/Exception.h"
+#include "foundation/UrlEscape.h"
 
 namespace sitegen {
 
@@ -49,6 +50,9 @@ testsupport::HttpTestResponse SiteServer::Answer(const testsupport::HttpTestRequ
     testsupport::HttpTestResponse Response;
     Response.Delay = FDelay;
     const SiteFile* File = FSite.Find(Path);
+    // Names of a real tree may hold blanks and the like, asked for encoded.
+    if (File == nullptr && Path.find('%') != std::string::npos)
+        File = FSite.Find(UnQuoteChars(Path));
     if (File == nullptr) {
         ++FMissing;
         Response.Status = 404;

@@ -1,5 +1,6 @@
 // The generated site of the copy benchmark: served on 127.0.0.1, or written
 // into a folder for another web server to serve.
+#include "bench/sitegen/FolderSite.h"
 #include "bench/sitegen/GeneratedSite.h"
 #include "bench/sitegen/SiteServer.h"
 
@@ -16,10 +17,12 @@ namespace {
 
 int Usage() {
     std::cerr << "usage: tarnwick_sitegen serve [--delay MS] [--sections N] [--pages N]\n"
+                 "       tarnwick_sitegen serve [--delay MS] --folder FOLDER\n"
                  "       tarnwick_sitegen write FOLDER [--sections N] [--pages N]\n"
                  "serve prints the start address on its first line and answers until it is\n"
                  "interrupted (SIGINT or SIGTERM; SIGUSR1 prints the counts so far);\n"
-                 "write stores the files under FOLDER.\n";
+                 "write stores the files under FOLDER; serve --folder answers with the files\n"
+                 "under FOLDER instead of a generated site.\n";
     return 2;
 }
 
@@ -81,6 +84,7 @@ int main(int argc, char** argv) {
     sitegen::SiteOptions Options;
     int DelayMs = 0;
     std::string Folder;
+    std::string ServedFolder;
     int i = 2;
     if (Command == "write") {
         if (argc < 3)
@@ -99,10 +103,20 @@ int main(int argc, char** argv) {
             Read = ReadNumber(Value, DelayMs);
         else if (Name == "--sections")
             Read = ReadNumber(Value, Options.Sections) && Options.Sections > 0;
+        else if (Name == "--folder" && Command == "serve")
+            Read = !(ServedFolder = Value).empty();
         else if (Name == "--pages")
             Read = ReadNumber(Value, Options.PagesPerSection) && Options.PagesPerSection > 0;
         if (!Read)
             return Usage();
+    }
+    if (!ServedFolder.empty()) {
+        try {
+            return Serve(sitegen::LoadFolderSite(ServedFolder), DelayMs);
+        } catch (const std::exception& Error) {
+            std::cerr << "tarnwick_sitegen: " << Error.what() << "\n";
+            return 1;
+        }
     }
     const sitegen::GeneratedSite Site = sitegen::GenerateSite(Options);
     return Command == "write" ? Write(Site, Folder) : Serve(Site, DelayMs);
