@@ -94,8 +94,11 @@ private:
                                            Parsers[static_cast<std::size_t>(Worker)]->Parse(Task);
                                        });
         // Enough ahead to keep the workers busy while the results are
-        // applied here.
-        const int Ahead = 4 * Work.Workers();
+        // applied here, and while one of them rewrites a page hundreds of
+        // times larger than the others (a site's index of every term): the
+        // others go on with the pages after it. A task waiting to be applied
+        // holds little more than its log lines and its page's link calls.
+        const int Ahead = 128 * Work.Workers();
         int I = 0;
         for (; I < Count && !FJob.Abort; ++I) {
             if (I == 0)
