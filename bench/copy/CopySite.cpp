@@ -6,6 +6,7 @@
 #include "foundation/UrlAddress.h"
 #include "platform/ReadFile.h"
 #include "platform/SafeFile.h"
+#include "sites/CopyLock.h"
 #include "sites/CopyPath.h"
 #include "sites/Site.h"
 #include "sites/SiteList.h"
@@ -174,6 +175,14 @@ TCopyResult CopySite(const TCopyOptions& Options,
     Result.Failure = CheckWritable(Options.Folder);
     if (!Result.Failure.empty())
         return Result;
+    // Held from the first write of the site's record to the last, so that a
+    // second copy program or window on the folder is refused before either
+    // changes anything; the run takes the same lock.
+    const TCopyLock Lock{TCopyDataFolder(Options.Folder)};
+    if (Lock.HeldElsewhere()) {
+        Result.Failure = Lock.RefusalText();
+        return Result;
+    }
 
     TSiteList List;
     TSite* Site = nullptr;
