@@ -231,13 +231,16 @@ TCopyResult CopySite(const TCopyOptions& Options,
             Ticker.start(1000);
         }
         // A request to stop is looked at a few times a second: it comes from a
-        // signal handler, which may do no more than set the flag.
+        // signal handler, which may do no more than set the flag. It pauses
+        // as the window's Pause does: the transfers stop and the lists are
+        // saved, without waiting for the pages to be rewritten (the continue
+        // does that), so that it takes no longer for a large site.
         QTimer StopCheck;
         if (Stop != nullptr) {
             QObject::connect(&StopCheck, &QTimer::timeout, [&] {
                 if (!Pausing && Stop->load()) {
                     Pausing = true;
-                    Engine.PauseAndParseAll();
+                    Engine.QuickPauseAll();
                 }
             });
             StopCheck.start(100);
