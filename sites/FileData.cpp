@@ -20,11 +20,15 @@ const TFileRecord& UnknownRecord() {
 
 } // namespace
 
+bool IsProgramsOwnRequest(const PFileData& Item) {
+    return (Item.FileFlags() & (TFileFlag::FavIcon | TFileFlag::Guess)) != 0;
+}
+
 bool IsFailedFile(const PFileData& Item) {
     const TDownloadState State = Item.Status();
     return State != TDownloadState::Success && State != TDownloadState::TooLarge &&
            State != TDownloadState::TooOld && State != TDownloadState::WrongType &&
-           State != TDownloadState::FilteredOut && (Item.FileFlags() & TFileFlag::Guess) == 0;
+           State != TDownloadState::FilteredOut && !IsProgramsOwnRequest(Item);
 }
 
 TTextFileData::TTextFileData(TDiskFileList& List, int Index) : FList(&List), FIndex(Index) {

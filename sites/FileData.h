@@ -15,9 +15,14 @@ public:
 
 class PFileData;
 
+// Whether the record is a request of the program's own rather than a file
+// the site links to: the icon asked of every server, a name guessed from a
+// script. The site need not have these; their failure is no fault of it.
+bool IsProgramsOwnRequest(const PFileData& Item);
+
 // Whether the file is one the site's copy lacks for a fault: what the site's
-// error list shows. Stored files, those the site's rules left out and a name
-// guessed from a script that the site turned out not to have are not.
+// error list shows. Stored files, those the site's rules left out and the
+// program's own requests (IsProgramsOwnRequest) are not.
 bool IsFailedFile(const PFileData& Item);
 
 // A handle on one record of a file list. The record stays in the list; the

@@ -63,7 +63,7 @@ std::string TReportParser::FieldText(std::string_view Name, TSite& Site, TFileLi
     if (Field == "sitename")
         return XMLEncode(Site.Name());
     if (Field == "striptable")
-        return RunTable(Site.Folder() + "StripList.dat", RunCount(Site.Folder()));
+        return RunTable(DataFolder + RunListFileName);
     if (Field == "whatsnewtable")
         return FetchedFilesTable(FileList, DataFolder + ReportName + ReportExtension,
                                  TSecretFilter::Of(Site));

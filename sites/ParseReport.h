@@ -8,6 +8,12 @@
 class TFileList;
 class TSite;
 
+// The run list of a copy in its data folder: two lines for every run of the
+// site, the date-time it began as a number of days, then its action as a
+// number (0 download, 1 update, 2 resume download, 4 resume update). Kept in
+// the data folder, where no file of the site can take its name.
+inline constexpr const char* RunListFileName = "StripList.dat";
+
 // A report page that cannot be made: its run list holds something that is no
 // number.
 class EReportError : public Exception {
@@ -28,10 +34,11 @@ public:
 //                    "Errors.html"
 //   {filelist}       the link to the file list page, the site folder +
 //                    "Files.html"
-//   {striptable}     rows of the site's runs, read from "StripList.dat" in the
-//                    site folder (only the heading row without that file)
-//   {whatsnewtable}  rows of the files fetched, each linking to the local
-//                    file, its folder and its web address
+//   {striptable}     rows of the site's runs, read from the run list
+//                    "StripList.dat" in the data folder (only the heading
+//                    row without that file)
+//   {whatsnewtable}  rows of the files this run fetched, each linking to the
+//                    local file, its folder and its web address
 //   any other name   nothing
 //
 // Text that came from the web or the disk is HTML-escaped, and every link is

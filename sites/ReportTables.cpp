@@ -8,6 +8,8 @@
 #include "foundation/UrlEscape.h"
 #include "parsing/AbstractStripParser.h"
 #include "platform/ReadFile.h"
+#include "platform/SafeFile.h"
+#include "sites/CopyPath.h"
 #include "sites/FileList.h"
 #include "sites/LocalName.h"
 #include "sites/ParseReport.h"
@@ -77,22 +79,21 @@ bool AllFilesFetched(TFileList& FileList) {
     const int Count = FileList.Count();
     for (int I = 0; I < Count; ++I) {
         const auto Item = FileList.GetItem(I);
-        // A name a script held that the site does not have is no error of
-        // the site.
-        if (Item->Status() != TDownloadState::Success &&
-            (Item->FileFlags() & TFileFlag::Guess) == 0)
+        // The program's own requests (an icon, a name a script held) that
+        // the site does not have are no error of the site.
+        if (Item->Status() != TDownloadState::Success && !IsProgramsOwnRequest(*Item))
             return false;
     }
     return true;
 }
 
-std::string RunTable(const std::string& RunListFile, int RunCount) {
+std::string RunTable(const std::string& RunListFile) {
     std::string Table = "<tr><td>Date</td><td>Action</td><td></td><td></td></tr>\n";
     const std::optional<std::string> Text = platform::ReadFileBytes(RunListFile);
     if (!Text)
         return Table;
     std::size_t Pos = 0;
-    for (int Run = 0; Run < RunCount; ++Run) {
+    for (;;) {
         const auto DateLine = NextLine(*Text, Pos);
         const auto ActionLine = NextLine(*Text, Pos);
         if (!DateLine || !ActionLine)
@@ -108,15 +109,37 @@ std::string RunTable(const std::string& RunListFile, int RunCount) {
     return Table;
 }
 
+bool AddRunToList(const TCopyDataFolder& Data, TDateTime Began, TSiteAction Action) {
+    try {
+        if (!Data.Make())
+            return false;
+        const std::string Name = Data.File(RunListFileName);
+        std::string Text = platform::ReadFileBytes(Name).value_or(std::string());
+        if (!Text.empty() && Text.back() != '\n')
+            Text += '\n';
+        // The shortest text that reads back as the same number, whatever
+        // the locale.
+        char Number[64];
+        const auto End = std::to_chars(Number, Number + sizeof Number, Began).ptr;
+        Text.append(Number, End).append("\n");
+        Text += std::to_string(static_cast<int>(Action)) + "\n";
+        return platform::ReplaceFileSafely(Name, Text);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 std::string FetchedFilesTable(TFileList& FileList, const std::string& ReportFile,
                               const TSecretFilter& Secrets) {
     std::string Table = "<tr><th>File Name</th><th>Folder</th><th>Web address</th></tr>\n";
     const int Count = FileList.Count();
     for (int I = 0; I < Count; ++I) {
         const auto Item = FileList.GetItem(I);
-        // Only what this run fetched: an update keeps the files it did not
-        // fetch again as they were, with their earlier status.
-        if (Item->Status() != TDownloadState::Success || !Item->NewFile())
+        // Only what this run fetched: an update or a continue keeps the
+        // files it did not fetch again as they were, with their earlier
+        // status. The run marks each file it takes until its completion.
+        if (Item->Status() != TDownloadState::Success || !Item->NewFile() ||
+            !Item->ContinueThisGo())
             continue;
         const std::string File = LocalFileOf(*Item);
         if (File.empty())
@@ -128,8 +151,10 @@ std::string FetchedFilesTable(TFileList& FileList, const std::string& ReportFile
             Cell(LocalHref(ExtractRelativeFilePath(File, ReportFile)), ExtractURLFileName(File));
         Table += Cell(LocalHref(ExtractRelativeFilePath(Folder, ReportFile)), Folder);
         // The link leads to the whole address; its text shows a long one
-        // by its start and end.
-        if (IsWebAddress(URL))
+        // by its start and end. An address too long to show whole is not
+        // linked either: tens of kilobytes each would make the page larger
+        // than the site.
+        if (IsWebAddress(URL) && URL.size() <= ShownTextMost)
             Table += Cell(XMLEncode(EncodeAddressForScript(URL)), ShortenedText(URL));
         else
             Table += "<td><p>" + XMLEncode(ShortenedText(URL)) + "</p></td>";

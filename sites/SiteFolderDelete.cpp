@@ -7,6 +7,7 @@
 #include "foundation/PathContainment.h"
 #include "foundation/PathNames.h"
 #include "platform/Trash.h"
+#include "sites/CopyLock.h"
 #include "sites/LocalName.h"
 
 #include <algorithm>
@@ -56,7 +57,8 @@ bool IsAcceptableSiteFolder(const std::string& Folder) {
 
 // The data files of a copy, which the program writes into its "Siteloom/"
 // folder, beside those of the shared table.
-constexpr std::string_view MoreDataFiles[] = {"StripList.dat", "StripList.$$$", "PageLinks.dat"};
+constexpr std::string_view MoreDataFiles[] = {"StripList.dat", "StripList.$$$", "PageLinks.dat",
+                                              CopyLockFileName};
 
 // A name of the data folder that one of the program's data files takes:
 // the file itself, its backup and its temporary name as a data file is
@@ -171,6 +173,14 @@ bool DeleteSiteData(const std::string& SiteFolder,
     const std::string Folder = IncludeTrailingSlash(SiteFolder);
     if (SiteFolder.empty() || !IsAcceptableSiteFolder(Folder)) {
         GetLog().Add("Refused to delete the site folder: " + SiteFolder);
+        return false;
+    }
+    // Held while the copy goes, so that no other process is downloading or
+    // re-processing it meanwhile.
+    const TCopyLock Lock{TCopyDataFolder(Folder)};
+    if (Lock.HeldElsewhere()) {
+        if (ShowInformation)
+            ShowInformation(Lock.RefusalText());
         return false;
     }
     TDeleteSite(Folder).DeleteFiles();

@@ -17,7 +17,9 @@ const TSite& Checked(const TSite& Site) {
 } // namespace
 
 TSiteWork::TSiteWork(TSite& Site)
-    : FSite(Site), FData(Checked(Site).Folder()), FSecrets(TSecretFilter::Of(Site)) {
+    : FSite(Site), FData(Checked(Site).Folder()), FLock(FData), FSecrets(TSecretFilter::Of(Site)) {
+    if (FLock.HeldElsewhere())
+        throw ESiteWorkError(FLock.RefusalText());
     FSite.SetRunning(true);
 }
 

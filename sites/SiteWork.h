@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Exception.h"
+#include "sites/CopyLock.h"
 #include "sites/CopyPath.h"
 #include "sites/LogSecrets.h"
 
@@ -20,6 +21,8 @@ public:
 // so that neither can forget a guard:
 // - the site's Running flag is set for the length of the work, so the site
 //   is neither started, re-processed nor deleted meanwhile;
+// - the copy's lock (TCopyLock) is held, so no other process works on the
+//   copy meanwhile;
 // - the site's secrets (its login's password, the values its web actions
 //   type) are kept out of the event log;
 // - every data file of the copy is opened through the data-folder judge
@@ -30,8 +33,8 @@ public:
 class TSiteWork {
 public:
     // Takes the site: raises ESiteWorkError for a site whose Running flag
-    // is set, and EDataFolderError for one whose data folder is no folder
-    // of the copy; nothing is changed then.
+    // is set or whose copy another process works on, and EDataFolderError for one whose data folder
+    // is no folder of the copy; nothing is changed then.
     explicit TSiteWork(TSite& Site);
     // Lets the site go when that was not done before.
     ~TSiteWork();
@@ -55,6 +58,7 @@ public:
 private:
     TSite& FSite;
     TCopyDataFolder FData;
+    TCopyLock FLock;
     TLogSecrets FSecrets;
     bool FHolds = true;
 };

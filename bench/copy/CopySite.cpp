@@ -6,6 +6,7 @@
 #include "foundation/UrlAddress.h"
 #include "platform/ReadFile.h"
 #include "platform/SafeFile.h"
+#include "sites/CopyLock.h"
 #include "sites/CopyPath.h"
 #include "sites/Site.h"
 #include "sites/SiteList.h"
@@ -174,6 +175,14 @@ TCopyResult CopySite(const TCopyOptions& Options,
     Result.Failure = CheckWritable(Options.Folder);
     if (!Result.Failure.empty())
         return Result;
+    // Held from the first write of the site's record to the last, so that a
+    // second copy program or window on the folder is refused before either
+    // changes anything; the run takes the same lock.
+    const TCopyLock Lock{TCopyDataFolder(Options.Folder)};
+    if (Lock.HeldElsewhere()) {
+        Result.Failure = Lock.RefusalText();
+        return Result;
+    }
 
     TSiteList List;
     TSite* Site = nullptr;
@@ -222,13 +231,16 @@ TCopyResult CopySite(const TCopyOptions& Options,
             Ticker.start(1000);
         }
         // A request to stop is looked at a few times a second: it comes from a
-        // signal handler, which may do no more than set the flag.
+        // signal handler, which may do no more than set the flag. It pauses
+        // as the window's Pause does: the transfers stop and the lists are
+        // saved, without waiting for the pages to be rewritten (the continue
+        // does that), so that it takes no longer for a large site.
         QTimer StopCheck;
         if (Stop != nullptr) {
             QObject::connect(&StopCheck, &QTimer::timeout, [&] {
                 if (!Pausing && Stop->load()) {
                     Pausing = true;
-                    Engine.PauseAndParseAll();
+                    Engine.QuickPauseAll();
                 }
             });
             StopCheck.start(100);

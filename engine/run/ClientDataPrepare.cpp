@@ -10,6 +10,7 @@
 #include "platform/ByteText.h"
 #include "platform/ReadFile.h"
 #include "sites/CopyPath.h"
+#include "sites/ReportTables.h"
 #include "sites/Site.h"
 #include "sites/WebAction.h"
 
@@ -55,6 +56,9 @@ void TClientData::InitialiseDownload() {
         UnPauseFile(FileNumber, FileSize, Request);
     };
     WriteLogHeader();
+    // The report lists the runs of the site.
+    if (!FParseOnly)
+        AddRunToList(FWork.Data(), Now(), FAction);
     FPreparing = true;
     InitialiseData();
     InitialiseFileList();

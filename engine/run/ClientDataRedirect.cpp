@@ -59,7 +59,9 @@ void TClientData::Relocation(int Index, const std::string& NewURL) {
         FFileList.ReleaseDestination(Index);
     }
     const std::string From = Item->URL();
-    const TFileFlags Flags = Item->FileFlags() & TFileFlag::RootFile;
+    // The target of the program's own icon request is the program's own
+    // request too: its failure is no error of the site.
+    const TFileFlags Flags = Item->FileFlags() & (TFileFlag::RootFile | TFileFlag::FavIcon);
     FFoundActionName = Item->DLActionName();
     FFileList.ReleaseItem(Item);
 

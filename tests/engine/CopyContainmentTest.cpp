@@ -1,5 +1,6 @@
 #include "engine/DLEngine.h"
 #include "foundation/GlobalNames.h"
+#include "sites/CopyLock.h"
 #include "tests/engine/SiteRunFixture.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +152,7 @@ TEST(CopyContainment, ASiteCannotWriteIntoTheDataFolder) {
     SiteRunFixture F;
     std::set<std::string> Names(SiteDataFileNames.begin(), SiteDataFileNames.end());
     Names.insert("StripList.dat");
+    Names.insert(CopyLockFileName);
     std::string Links = "<a href=\"Siteloom\">bare</a>";
     for (const std::string& Name : Names)
         Links += "<a href=\"Siteloom/" + Name + "\">" + Name + "</a>";

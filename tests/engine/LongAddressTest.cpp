@@ -1,6 +1,6 @@
 // A site of addresses as long as a link may be: the lists keep each whole,
 // while the report and the run log show it by its start and end, so that
-// neither grows to many times the copy itself.
+// neither grows to the size of the copy itself.
 #include "foundation/StringUtil.h"
 #include "foundation/UrlEscape.h"
 #include "tests/engine/DLEngineFixture.h"
@@ -56,15 +56,15 @@ TEST(LongAddresses, TheListsKeepThemWholeAndTheReportAndLogShowThemShortened) {
         SCOPED_TRACE(Address.substr(0, 40));
         AddressBytes += Address.size();
         EXPECT_EQ(Occurrences(List, Address), 1u);
-        // Linked whole, shown shortened.
-        EXPECT_EQ(Occurrences(Report, XMLEncode(Address)), 1u);
+        // Shown shortened, as in the log, and not linked whole.
+        EXPECT_EQ(Occurrences(Report, XMLEncode(Address)), 0u);
         EXPECT_EQ(Occurrences(Report, XMLEncode(ShortenedText(Address))), 1u);
         EXPECT_EQ(Occurrences(Log, Address), 0u);
         EXPECT_GE(Occurrences(Log, ShortenedText(Address)), 1u);
     }
     // What the run wrote beside the copy: the list holds each address once,
-    // the report once more (its links), the log only their short forms.
+    // the report and the log only their short forms.
     EXPECT_LT(List.size(), AddressBytes + 16 * 1024);
-    EXPECT_LT(Report.size(), AddressBytes + 16 * 1024);
+    EXPECT_LT(Report.size(), 32u * 1024);
     EXPECT_LT(Log.size(), 64u * 1024);
 }

@@ -42,8 +42,8 @@ std::unique_ptr<TSite> FixtureSite(const std::string& Folder) {
 
 std::map<std::string, std::string> SiteFiles(const std::string& Folder) {
     std::map<std::string, std::string> Tree = ReadTree(Folder);
-    for (const char* Name :
-         {"Siteloom/Parse.log", "Siteloom/Strip.log", "Siteloom/FileList.dat.bak"})
+    for (const char* Name : {"Siteloom/Parse.log", "Siteloom/Strip.log",
+                             "Siteloom/FileList.dat.bak", "Siteloom/Work.lock"})
         Tree.erase(Name);
     return Tree;
 }

@@ -21,7 +21,7 @@ void MakeGoodCopy(const std::string& Folder, bool FastRewriter = true,
 std::unique_ptr<TSite> FixtureSite(const std::string& Folder);
 
 // The files below Folder as ReadTree gives them, without the logs and the
-// backups that every run writes anew.
+// backups that every run writes anew, and the lock every run takes.
 std::map<std::string, std::string> SiteFiles(const std::string& Folder);
 
 // Every link of the stored pages below Folder (outside its data folder)

@@ -48,6 +48,7 @@ TEST(SecretWriters, ASitesPasswordInAnAddressReachesNoWriter) {
         auto Item = List.GetItem(Index);
         Item->SetStatus(TDownloadState::Success);
         Item->SetNewFile(true);
+        Item->SetContinueThisGo(true);
         List.ReleaseItem(Item);
         const std::string Table =
             FetchedFilesTable(List, Folder + "Siteloom/whatsnew.html", Secrets);

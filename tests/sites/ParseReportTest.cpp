@@ -2,7 +2,10 @@
 
 #include "foundation/DateTime.h"
 #include "foundation/Sources.h"
+#include "foundation/StringUtil.h"
+#include "sites/CopyPath.h"
 #include "sites/DiskFileList.h"
+#include "sites/ReportTables.h"
 #include "sites/Site.h"
 #include "tests/support/FileText.h"
 #include "tests/support/TempHome.h"
@@ -22,6 +25,7 @@ using testsupport::WriteFileText;
 class ParseReport : public ::testing::Test {
 protected:
     ParseReport() {
+        fs::create_directories(Folder + "Siteloom");
         Site.SetName("News & <Views>");
         Site.SetFolder(Folder);
         Report.SetTemplateDir(Templates);
@@ -33,8 +37,9 @@ protected:
     int Add(const std::string& URL, const std::string& Name, TDownloadState Status) {
         const int Index = List.AddFile(URL, "", Folder + Name, 0, 0, 0, -1, "", 0);
         List.GetItem(Index)->SetStatus(Status);
-        // A file stored by this run.
+        // A file taken and stored by this run.
         List.GetItem(Index)->SetNewFile(Status == TDownloadState::Success);
+        List.GetItem(Index)->SetContinueThisGo(true);
         return Index;
     }
 
@@ -85,9 +90,12 @@ TEST_F(ParseReport, FetchedFilesTable) {
     Add("javascript:alert(1)", "script.html", TDownloadState::Success);
     List.GetItem(Add("http://example.com/refused", "refused.html", TDownloadState::Success))
         ->SetStoredDestination("");
-    // A file an update kept from an earlier run was not fetched by this one.
+    // A file an update kept from an earlier run was not fetched by this one,
+    // nor was one an earlier run fetched that a continue did not take.
     List.GetItem(Add("http://example.com/kept.png", "kept.png", TDownloadState::Success))
         ->SetNewFile(false);
+    List.GetItem(Add("http://example.com/before.png", "before.png", TDownloadState::Success))
+        ->SetContinueThisGo(false);
     EXPECT_EQ(
         Render("{whatsnewtable}"),
         "<tr><th>File Name</th><th>Folder</th><th>Web address</th></tr>\n"
@@ -115,11 +123,25 @@ TEST_F(ParseReport, FetchedFilesTable) {
             "<td><p>javascript:alert(1)</p></td></tr>\n");
 }
 
+// An address of tens of kilobytes is shown by its start and end, as the logs
+// show it, and not linked: the report stays small beside the site.
+TEST_F(ParseReport, ALongAddressIsShownShortened) {
+    const std::string Long = "http://example.com/q?" + std::string(60 * 1024, 'a') + "end";
+    const std::string AtMost = "http://example.com/" + std::string(ShownTextMost - 19, 'b');
+    Add(Long, "long.html", TDownloadState::Success);
+    Add(AtMost, "atmost.html", TDownloadState::Success);
+    const std::string Page = Render("{whatsnewtable}");
+    EXPECT_LT(Page.size(), 8u * 1024);
+    EXPECT_NE(Page.find("<td><p>" + ShortenedText(Long) + "</p></td>"), std::string::npos);
+    EXPECT_NE(Page.find("<a href=\"" + AtMost + "\">" + AtMost + "</a>"), std::string::npos);
+}
+
 TEST_F(ParseReport, RunTable) {
     const std::string Heading = "<tr><td>Date</td><td>Action</td><td></td><td></td></tr>\n";
-    // Nothing writes the run list yet: without it only the heading row.
+    // Without a run list only the heading row; a file of the site's own
+    // under the list's name is never read.
+    WriteFileText(Folder + "StripList.dat", "not a number\n0\n");
     EXPECT_EQ(Render("{striptable}"), Heading);
-    EXPECT_EQ(TReportParser::RunCount(Folder), 1);
 
     const TDateTime First = EncodeDateTime(2024, 3, 5, 14, 7, 9, 0);
     const TDateTime Second = EncodeDateTime(2024, 3, 6, 9, 0, 0, 0);
@@ -129,12 +151,7 @@ TEST_F(ParseReport, RunTable) {
         Runs += std::to_string(When) + "\r\n" + std::to_string(Action) + "\r\n";
         Action = Action == 2 ? 4 : Action + 1;
     }
-    WriteFileText(Folder + "StripList.dat", Runs);
-    EXPECT_EQ(Render("{striptable}"), Heading + "<tr><td>2024-03-05 14:07:09</td><td>Download</td>"
-                                                "</tr>\n");
-    for (const char* Name : {"Files1", "Files2", "Files3", "Files4", "Files5", "Files6"})
-        WriteFileText(Folder + Name, "");
-    EXPECT_EQ(TReportParser::RunCount(Folder), 7);
+    WriteFileText(Folder + "Siteloom/StripList.dat", Runs);
     EXPECT_EQ(Render("{striptable}"),
               Heading + "<tr><td>2024-03-05 14:07:09</td><td>Download</td></tr>\n"
                         "<tr><td>2024-03-06 09:00:00</td><td>Update</td></tr>\n"
@@ -144,11 +161,28 @@ TEST_F(ParseReport, RunTable) {
                         "<tr><td>2024-03-06 09:00:00</td><td>None</td></tr>\n");
 }
 
+// The runs a copy records are the rows of its run table, in the order they
+// ran, whatever the locale writes numbers like.
+TEST_F(ParseReport, RecordedRunsAreListed) {
+    const std::string Heading = "<tr><td>Date</td><td>Action</td><td></td><td></td></tr>\n";
+    const TCopyDataFolder Data(Folder);
+    // A list cut off in its last line by a crash takes the next run on a
+    // line of its own.
+    WriteFileText(Folder + "Siteloom/StripList.dat", "45356.5\n1");
+    ASSERT_TRUE(AddRunToList(Data, EncodeDateTime(2024, 3, 5, 14, 7, 9, 0), TSiteAction::Strip));
+    ASSERT_TRUE(
+        AddRunToList(Data, EncodeDateTime(2024, 3, 6, 9, 0, 0, 0), TSiteAction::ContinueUpdate));
+    EXPECT_EQ(Render("{striptable}"),
+              Heading + "<tr><td>2024-03-05 12:00:00</td><td>Update</td></tr>\n"
+                        "<tr><td>2024-03-05 14:07:09</td><td>Download</td></tr>\n"
+                        "<tr><td>2024-03-06 09:00:00</td><td>Resume Update</td></tr>\n");
+}
+
 // A page that cannot be made leaves the one of the last run as it was.
 TEST_F(ParseReport, FailuresKeepTheLastPage) {
     Render("<p>last run</p>");
     for (const char* Runs : {"yesterday\n0\n", "45000\nnone\n", "1e300\n0\n", "nan\n0\n"}) {
-        WriteFileText(Folder + "StripList.dat", Runs);
+        WriteFileText(Folder + "Siteloom/StripList.dat", Runs);
         EXPECT_THROW(Render("{striptable}"), EReportError) << Runs;
         EXPECT_EQ(ReadFileText(Page), "<p>last run</p>");
     }
@@ -174,7 +208,7 @@ TEST_F(ParseReport, DeleteReport) {
 TEST_F(ParseReport, ShippedTemplate) {
     const char* Resources = std::getenv("TARNWICK_RESOURCES");
     Report.SetTemplateDir(std::string(Resources != nullptr ? Resources : "resources") + "/html/");
-    WriteFileText(Folder + "StripList.dat", "45356.5\n1\n");
+    WriteFileText(Folder + "Siteloom/StripList.dat", "45356.5\n1\n");
     Report.Execute(Site, List);
     const std::string Written = ReadFileText(Page);
     const auto Has = [&Written](const std::string& Text) {

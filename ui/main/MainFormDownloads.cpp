@@ -271,6 +271,10 @@ bool TMainForm::HandToEngine(TSite& Site, bool Automatic, bool ParseOnly) {
         return true;
     } catch (const std::exception& Error) {
         GetLog().Add(std::string("DoGo: ") + Error.what());
+        // A start the user asked for says why nothing happens (another
+        // process working on the copy, a data folder that is a link).
+        if (!Automatic)
+            FBoxes.Show({TMessageKind::Warning, Error.what()}, {});
         return false;
     }
 }

@@ -431,13 +431,15 @@ TEST(CopyProgram, AnInterruptPausesTheCopyAndKeepsWhatWasFetched) {
     const std::string Folder = MakeTempFolder("copy");
     const std::string Err = InterruptedCopy(Server, Folder);
     EXPECT_NE(Err.find("interrupted; --continue"), std::string::npos) << Err;
+    // The pause does not wait for the pages to be rewritten: what arrived
+    // is kept as it came, for the continuation to rewrite.
     const std::set<std::string> Kept = StoredFiles(Folder);
-    EXPECT_TRUE(Kept.contains("/index.html"));
+    EXPECT_TRUE(Kept.contains("/index.html.temp"));
     EXPECT_LT(Kept.size(), SmallSite().Files.size());
     // The site remembers the pause, for the continuation.
-    EXPECT_NE(
-        testsupport::ReadFileText(Folder + "Siteloom/Siteloom.dat").find("pauseddownloadingparse"),
-        std::string::npos);
+    EXPECT_NE(testsupport::ReadFileText(Folder + "Siteloom/Siteloom.dat")
+                  .find("pauseddownloadingnoparse"),
+              std::string::npos);
 }
 
 // The continuation stores what it fetches in place, beside what the
@@ -451,6 +453,20 @@ TEST(CopyProgram, TheContinuationOfAnInterruptedCopyCompletesItInPlace) {
                     QString::fromStdString(Folder)});
     EXPECT_EQ(Continued.ExitCode, 0) << Continued.Err;
     ExpectCopyOf(SmallSite(), StoredFiles(Folder));
+    // Every page, also those the interrupted copy fetched, is rewritten as
+    // in a copy that was never interrupted.
+    const std::string Whole = MakeTempFolder("whole");
+    ASSERT_EQ(RunProgram({QString::fromStdString(Server.Url("/index.html")),
+                          QString::fromStdString(Whole)})
+                  .ExitCode,
+              0);
+    for (const auto& [Path, File] : SmallSite().Files) {
+        if (File.Type == "text/html") {
+            EXPECT_EQ(testsupport::ReadFileText(Folder + Path.substr(1)),
+                      testsupport::ReadFileText(Whole + Path.substr(1)))
+                << Path;
+        }
+    }
 }
 
 } // namespace
