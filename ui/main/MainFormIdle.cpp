@@ -37,7 +37,9 @@ void TMainForm::IdleHandler() {
         FShutDownRequest = false;
         FCloseRequest = false;
         GetLog().Add("Shutting down");
-        AutoLog("Shutting down windows");
+        // The whole computer is switched off (there is no Windows to shut
+        // down here), after the notice below.
+        AutoLog("Switching the computer off");
         // Whoever is at the machine gets a minute to keep it on.
         auto* Notice = new TPowerOffNotice(PowerOffNoticeSeconds, this);
         Notice->setAttribute(Qt::WA_DeleteOnClose);

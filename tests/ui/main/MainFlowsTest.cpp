@@ -8,6 +8,7 @@
 #include "platform/OpenUrl.h"
 #include "platform/ProtectedData.h"
 #include "platform/Shutdown.h"
+#include "sites/DiskFileList.h"
 #include "sites/Site.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FileText.h"
@@ -33,7 +34,10 @@
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
@@ -110,6 +114,16 @@ protected:
         Site->SetRootFile(Folder + "index.html");
         Form.SelectNode(List.AddSiteNode(List.SiteTree(), List.SiteTree().First(), Site));
         return Folder;
+    }
+
+    // True when the menu bar's menu Menu holds an item Item.
+    static bool HasMenuItem(TMainForm& Form, const char* Menu, const char* Item) {
+        for (QAction* Top : Form.menuBar()->actions())
+            if (Top->text() == QLatin1String(Menu) && Top->menu() != nullptr)
+                for (QAction* Each : Top->menu()->actions())
+                    if (Each->text() == QLatin1String(Item))
+                        return true;
+        return false;
     }
 
     testsupport::TRecordedMessages Boxes;
@@ -201,6 +215,10 @@ TEST_F(MainFlows, CommandLineClosingAndShutDown) {
         ASSERT_TRUE(RunEventLoopUntil(
             [&] { return (Notice = Form->findChild<TPowerOffNotice*>()) != nullptr; }));
         EXPECT_TRUE(Notice->Text().contains(QStringLiteral("in 60 seconds")));
+        // The log says what happens here: the computer goes off.
+        EXPECT_TRUE(RunEventLoopUntil([&] {
+            return Contains(ReadFileText(DataFolder + "AutoLog.txt"), "Switching the computer off");
+        }));
         EXPECT_FALSE(fs::exists(Sites));
         if (Case.Cancel) {
             Notice->reject();
@@ -452,6 +470,11 @@ TEST_F(MainFlows, AddEditDeleteOpenAndImport) {
         EXPECT_TRUE(Dialog->Site()->isChecked());
         EXPECT_FALSE(Dialog->Files()->isChecked());
         EXPECT_TRUE(Dialog->Files()->isEnabled());
+        // The dialog says which site it deletes.
+        EXPECT_TRUE(Dialog->SiteName()->isVisible());
+        EXPECT_EQ(Dialog->SiteName()->text().toStdString(),
+                  "Site: " + Kept->Name() +
+                      "\nAddress: http://kept.test/\nFolder: " + Kept->Folder());
         Dialog->Site()->setChecked(Entry);
         Dialog->Files()->setChecked(Files);
         Dialog->accept();
@@ -478,7 +501,13 @@ TEST_F(MainFlows, AddEditDeleteOpenAndImport) {
     Form->OpenSiteFolderFlow(Stored);
     Form->OpenSiteFolderFlow(Stored);
     ASSERT_EQ(Boxes.Shown.size(), 3U);
-    EXPECT_TRUE(Boxes.Shown[0].starts_with("The site was either not found or could not be "));
+    EXPECT_EQ(Boxes.Shown[0],
+              "The site was either not found or could not be opened (this may mean the site was "
+              "downloaded with V1.50 or earlier). Try the Site, Import menu item for this site.");
+    // The menu items the texts send the user to are there.
+    EXPECT_TRUE(HasMenuItem(*Form, "&Site", "&Import..."));
+    EXPECT_TRUE(HasMenuItem(*Form, "&Site", "Open Site"));
+    EXPECT_TRUE(HasMenuItem(*Form, "&Site", "Open Sites"));
     EXPECT_EQ(Boxes.Shown[1], "The Site \"One\" was added into the site tree at \"\\Sites\\\".");
     EXPECT_EQ(Boxes.Shown[2],
               "That site is already loaded in the site tree at \"\\Sites\\\" as \"One\".");
@@ -515,6 +544,10 @@ TEST_F(MainFlows, AddEditDeleteOpenAndImport) {
     EXPECT_TRUE(Imported->RootFile().ends_with("Index.HTM")) << Imported->RootFile();
     EXPECT_EQ(Imported->Action(), TSiteAction::Update);
     EXPECT_TRUE(Contains(SitesFile(), "name=\"Imported\""));
+    // Not planned, not updated by itself; and the copy now carries its site.
+    EXPECT_EQ(Imported->GetUpdWhen(), 0);
+    EXPECT_EQ(Imported->SchWhen(), 1);
+    EXPECT_TRUE(Contains(ReadFileText(Copy + "Siteloom/Siteloom.dat"), "name=\"Imported\""));
 
     // The imported site is the current one: its copy opens in the desktop.
     std::vector<std::string> Opened;
@@ -558,6 +591,73 @@ TEST_F(MainFlows, AddEditDeleteOpenAndImport) {
         }
     }
     EXPECT_TRUE(Form->FPlannedDownload);
+}
+
+// Importing a copy this program made keeps its list, and its addresses
+// follow the server typed (the copy's server moved to another port); an
+// import that fails says why and leaves no data folder behind.
+TEST_F(MainFlows, ImportedCopiesFetchFromTheAddressTypedAndFailuresSayWhy) {
+    auto Form = FreshForm("import");
+    Form->HandleParameters({});
+    QCoreApplication::processEvents();
+    TSiteList& List = Form->SiteList();
+    const auto Import = [&](const std::string& Folder) {
+        Form->ImportSite();
+        TSiteWizardForm* Wizard = MainFlows::Wizard(*Form);
+        ASSERT_NE(Wizard, nullptr);
+        Wizard->PageControl1->setCurrentWidget(Wizard->PageName);
+        Wizard->URL->setText(QStringLiteral("http://127.0.0.1:2222/"));
+        Wizard->Name->setText(QStringLiteral("Moved"));
+        Wizard->Folder->setText(QString::fromStdString(Folder));
+        Wizard->OK->click();
+    };
+
+    const std::string Copy = testsupport::MakeTempFolder("stored-copy");
+    fs::create_directories(Copy + "Siteloom");
+    WriteFileText(Copy + "index.html", "<a href=\"b.html\">b</a>");
+    {
+        TDiskFileList Files("", Copy);
+        for (const char* Address : {"http://127.0.0.1:1111/", "http://127.0.0.1:1111/b.html",
+                                    "http://other.test/c.png"}) {
+            const std::string Name =
+                std::string(Address).substr(std::string(Address).rfind('/') + 1);
+            Files.AddFile(Address, "", Copy + (Name.empty() ? "index.html" : Name), 0, 0, 0, -1, "",
+                          0);
+        }
+        Files.SaveToFile(Copy + "Siteloom/FileList.cfg");
+    }
+    Import(Copy);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return List.Count() == 1; }))
+        << ::testing::PrintToString(Boxes.Shown);
+    TDiskFileList Stored("", Copy);
+    Stored.LoadFromFile(Copy + "Siteloom/FileList.cfg", nullptr);
+    ASSERT_EQ(Stored.Count(), 3);
+    EXPECT_EQ(Stored.GetItem(0)->URL(), "http://127.0.0.1:2222/");
+    EXPECT_EQ(Stored.GetItem(1)->URL(), "http://127.0.0.1:2222/b.html");
+    EXPECT_EQ(Stored.GetItem(2)->URL(), "http://other.test/c.png");
+    EXPECT_EQ(List.Sites(0)->StartURL(), "http://127.0.0.1:2222/");
+    EXPECT_EQ(List.Sites(0)->GetUpdWhen(), 0);
+
+    // A folder whose one file the listing does not take (a part left by a
+    // segmented download): the reason is shown, and the data folder the
+    // import made is gone again.
+    const std::string Odd = testsupport::MakeTempFolder("odd");
+    WriteFileText(Odd + "page.html.temp.2", "part");
+    Boxes.Shown.clear();
+    Import(Odd);
+    QPushButton* Close = nullptr;
+    ASSERT_TRUE(RunEventLoopUntil([&] {
+        const TReParse* Listing = Form->findChild<TReParse*>();
+        Close = Listing != nullptr && !Listing->Busy() ? Listing->findChild<QPushButton*>("Cancel")
+                                                       : nullptr;
+        return (Close != nullptr && Close->text() == "Close") || !Boxes.Shown.empty();
+    }));
+    if (Close != nullptr && Boxes.Shown.empty())
+        Close->click();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return !Boxes.Shown.empty(); }));
+    EXPECT_EQ(Boxes.Shown.back(), "Error importing site.\n\nNo files in filelist");
+    EXPECT_EQ(List.Count(), 1);
+    EXPECT_FALSE(fs::exists(Odd + "Siteloom"));
 }
 
 // New site shows the pages of the login, the one-off time and the updates:
