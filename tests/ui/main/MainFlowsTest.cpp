@@ -660,6 +660,38 @@ TEST_F(MainFlows, ImportedCopiesFetchFromTheAddressTypedAndFailuresSayWhy) {
     EXPECT_FALSE(fs::exists(Odd + "Siteloom"));
 }
 
+// Sites of one host are told apart in the tree: it is first as wide as
+// their whole names, and a site's tooltip gives its name, address and
+// folder.
+TEST_F(MainFlows, SitesOfOneHostCanBeToldApartInTheTree) {
+    auto Form = FreshForm("tree");
+    Form->resize(1000, 700);
+    Form->HandleParameters({});
+    QCoreApplication::processEvents();
+    TSiteList& List = Form->SiteList();
+    auto* View = Form->findChild<QTreeView*>(QStringLiteral("SiteTree"));
+    ASSERT_NE(View, nullptr);
+    const int Before = View->width();
+    TSite* Last = nullptr;
+    for (const char* Name : {"127.0.0.1:18181", "127.0.0.1:18181(2)", "127.0.0.1:18181(3)"}) {
+        Last = List.AddSite();
+        Last->SetName(Name);
+        Last->SetStartURL("http://127.0.0.1:18181/");
+        Last->SetFolder(DefaultRoot + Name + "/");
+        List.AddSiteNode(List.SiteTree(), List.SiteTree().First(), Last);
+    }
+    const int Text = View->fontMetrics().horizontalAdvance(QStringLiteral("127.0.0.1:18181(3)"));
+    ASSERT_TRUE(RunEventLoopUntil([&] { return View->width() > Before; }));
+    EXPECT_GE(View->viewport()->width(), Text + View->indentation() + View->iconSize().width());
+    auto* Model = static_cast<TSiteTreeModel*>(View->model());
+    const QModelIndex Index = Model->IndexOf(TSiteList::FindSiteNode(List.SiteTree(), Last));
+    EXPECT_EQ(Model->data(Index, Qt::ToolTipRole).toString().toStdString(),
+              "127.0.0.1:18181(3)\nhttp://127.0.0.1:18181/\n" + DefaultRoot +
+                  "127.0.0.1:18181(3)/");
+    // A category has no tip.
+    EXPECT_FALSE(Model->data(Model->IndexOf(List.SiteTree().First()), Qt::ToolTipRole).isValid());
+}
+
 // New site shows the pages of the login, the one-off time and the updates:
 // a login tried against the server with "Test login" and a time set there
 // reach the sites file, and the scheduler starts the site when it is due,
