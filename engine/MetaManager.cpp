@@ -1,5 +1,7 @@
 #include "engine/MetaManager.h"
 
+#include "sites/SiteHistory.h"
+
 #include "foundation/DateUtil.h"
 #include "foundation/GlobalLocations.h"
 #include "foundation/GlobalOptions.h"
@@ -126,6 +128,34 @@ void TMetaManager::EvaluateQuery(TMetaHTML*, TTag* Tag, std::string& Value) {
     }
 }
 
+namespace {
+
+// What the run of a history entry did, after the site's name.
+std::string HistoryOutcomeText(const TSiteFacts& Site) {
+    const char* done = Site.LastAction == 1                           ? "was updated"
+                       : Site.LastAction == 2 || Site.LastAction == 4 ? "was resumed"
+                                                                      : "was downloaded";
+    switch (static_cast<TRunOutcome>(Site.Outcome)) {
+    case TRunOutcome::Completed:
+        return std::string(done) + ".";
+    case TRunOutcome::CompletedWithErrors:
+        return std::string(done) + ", with errors: some files could not be fetched.";
+    case TRunOutcome::Paused:
+        return "was stopped by you before it was complete. Resume carries on.";
+    case TRunOutcome::ServerStopped:
+        return "paused itself: its server stopped answering. Resume carries on.";
+    case TRunOutcome::Failed:
+        return "failed before it was complete (the status window lists the errors).";
+    case TRunOutcome::Interrupted:
+        return "was stopped when the program was closed. Resume carries on.";
+    case TRunOutcome::Unknown:
+        break;
+    }
+    return std::string(done) + ".";
+}
+
+} // namespace
+
 std::string TMetaManager::HistoryFact(const std::string& Fact) const {
     if (FHistory == nullptr || FHistoryCursor < 0 || FHistoryCursor >= FHistory->Count()) {
         return {};
@@ -135,13 +165,18 @@ std::string TMetaManager::HistoryFact(const std::string& Fact) const {
         return {};
     }
     const auto yesNo = [](bool Value) { return std::string(Value ? "T" : "F"); };
-    // A site that has never finished a download has no date to show (its
-    // zero date would read as 1899-12-30).
+    // An entry shows the time its own run ended; an entry of an older file
+    // the site's last finished download. A site that has never finished a
+    // download has no date to show (its zero date would read as 1899-12-30).
+    const TDateTime when = site->RunEnded > 0 ? site->RunEnded : site->LastUpdate;
     if (Fact == "date") {
-        return site->LastUpdate > 0 ? XMLEncode(FriendlyDateStr(site->LastUpdate)) : std::string();
+        return when > 0 ? XMLEncode(FriendlyDateStr(when)) : std::string();
     }
     if (Fact == "time") {
-        return site->LastUpdate > 0 ? XMLEncode(TimeToAmPmStr(site->LastUpdate)) : std::string();
+        return when > 0 ? XMLEncode(TimeToAmPmStr(when)) : std::string();
+    }
+    if (Fact == "outcome") {
+        return XMLEncode(HistoryOutcomeText(*site));
     }
     if (Fact == "name") {
         return XMLEncode(site->Name);

@@ -29,5 +29,11 @@ std::optional<TSiteFacts> TSiteHistoryAdapter::GetSite(int Index) const {
     if (Index < 0 || Index >= FHistory.Count())
         return std::nullopt;
     const TSite* Site = FHistory.GetSite(Index);
-    return Site == nullptr ? std::nullopt : std::optional<TSiteFacts>(SiteFactsOf(*Site));
+    if (Site == nullptr)
+        return std::nullopt;
+    TSiteFacts Facts = SiteFactsOf(*Site);
+    const TSiteHistoryItem& Item = *FHistory.Items()[Index];
+    Facts.RunEnded = Item.Date > 0 ? Item.Date : 0;
+    Facts.Outcome = static_cast<std::uint8_t>(Item.Outcome);
+    return Facts;
 }

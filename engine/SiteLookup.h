@@ -26,6 +26,10 @@ struct TSiteFacts {
     int32_t ChangedPages = 0;
     // The local file of the site's icon; empty when it has none.
     std::string IconFile;
+    // For a site of the history: when its entry's run ended (0 when not
+    // known) and what it did (a TRunOutcome, 0 when not known).
+    TDateTime RunEnded = 0;
+    std::uint8_t Outcome = 0;
 };
 
 // Finds a registered site by its number.

@@ -24,6 +24,10 @@ void TTimerComm::RemoveAutoStart() {
         platform::RemoveAutoStartEntry(EntryName);
     } catch (const std::exception& error) {
         GetLog().Add(error.what());
-        throw Exception("Error removing application startup registry entry");
+        // There is no registry here: the entry is the desktop's autostart
+        // file, which is named so that the user can remove it by hand.
+        throw Exception("Error removing the autostart entry " +
+                        platform::AutoStartEntryPath(EntryName) +
+                        " (Quillfen may still start when you log in)");
     }
 }

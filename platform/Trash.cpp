@@ -115,14 +115,29 @@ bool WriteAll(int fd, const std::string& text) {
 
 } // namespace
 
-std::string MoveToTrash(const std::string& path, std::error_code& error) {
-    error.clear();
+namespace {
+
+std::string AbsoluteItem(const std::string& path, std::error_code& error) {
     std::string item = fs::absolute(fs::path(path), error).lexically_normal().string();
+    while (item.size() > 1 && item.back() == '/') {
+        item.pop_back();
+    }
+    return item;
+}
+
+} // namespace
+
+std::string MoveToTrash(const std::string& path, std::error_code& error,
+                        const std::string& asPath) {
+    error.clear();
+    const std::string item = AbsoluteItem(path, error);
     if (error) {
         return {};
     }
-    while (item.size() > 1 && item.back() == '/') {
-        item.pop_back();
+    const std::string shown = asPath.empty() ? item : AbsoluteItem(asPath, error);
+    if (error || shown.empty() || shown == "/") {
+        error = error ? error : std::make_error_code(std::errc::invalid_argument);
+        return {};
     }
     struct stat itemInfo {};
     if (lstat(item.c_str(), &itemInfo) != 0) {
@@ -139,17 +154,17 @@ std::string MoveToTrash(const std::string& path, std::error_code& error) {
         error = LastError();
         return {};
     }
-    std::string original = item;
+    std::string original = shown;
     if (!place.Base.empty() && place.Base != "/" &&
-        item.compare(0, place.Base.size() + 1, place.Base + "/") == 0) {
-        original = item.substr(place.Base.size() + 1);
+        shown.compare(0, place.Base.size() + 1, place.Base + "/") == 0) {
+        original = shown.substr(place.Base.size() + 1);
     }
     const std::string content =
         "[Trash Info]\nPath=" +
         QByteArray::fromStdString(original).toPercentEncoding("/").toStdString() +
         "\nDeletionDate=" + DeletionDate() + "\n";
 
-    const fs::path name = fs::path(item).filename();
+    const fs::path name = fs::path(shown).filename();
     const std::string stem = name.stem().string();
     const std::string extension = name.extension().string();
     for (int number = 1;; ++number) {

@@ -16,6 +16,11 @@ namespace platform {
 //
 // Returns the item's new path inside the trash's files/ folder, or empty with
 // error set when it could not be trashed; the item then stays where it was.
-std::string MoveToTrash(const std::string& path, std::error_code& error);
+//
+// With asPath given, the item is entered in the trash as if it were asPath
+// (its name there and the place it is restored to), for an item gathered
+// from elsewhere on the same file system under a name of its own.
+std::string MoveToTrash(const std::string& path, std::error_code& error,
+                        const std::string& asPath = {});
 
 } // namespace platform

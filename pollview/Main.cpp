@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QIcon>
 #include <QImageReader>
+#include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
@@ -51,6 +52,15 @@ TForm1::TForm1(std::string SettingsFile, std::vector<std::string> Parameters,
     FPage = new TSurveyPage(FProfile, this);
     FWebBrowser->setPage(FPage);
     PanelLayout->addWidget(FWebBrowser);
+    // Says why there is no survey to show, in place of an empty page.
+    FNotice = new QLabel(FPanel1);
+    FNotice->setObjectName(QStringLiteral("Notice"));
+    FNotice->setWordWrap(true);
+    FNotice->setTextFormat(Qt::PlainText);
+    FNotice->setAlignment(Qt::AlignCenter);
+    FNotice->setMargin(12);
+    FNotice->hide();
+    PanelLayout->addWidget(FNotice);
 
     FPage->OnBeforeNavigate = [this](const std::string& Address, const std::string& PostData) {
         WebBrowserBeforeNavigate2(Address, PostData);
@@ -163,11 +173,16 @@ void TForm1::SetIcon(TSurveyMessages& Messages) {
 }
 
 void TForm1::OpenSurvey() {
-    // Only a web address is shown; without a configured address there is
-    // nothing the window could show.
-    if (IsWebAddress(FSurveyUrl)) {
+    // Only a web address is shown; without one the window says what is
+    // missing or wrong, whether in test mode or not.
+    const std::string Problem = SurveyUrlProblem(FConfig.Url);
+    if (Problem.empty() && IsWebAddress(FSurveyUrl)) {
         FPage->load(QUrl(QString::fromStdString(FSurveyUrl)));
+        return;
     }
+    FNotice->setText(QString::fromStdString(Problem));
+    FWebBrowser->hide();
+    FNotice->show();
 }
 
 void TForm1::WebBrowserBeforeNavigate2(const std::string& Address, const std::string& PostData) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QFrame;
+class QLabel;
 class QWebEngineProfile;
 class QWebEngineView;
 class TMessageBoxes;
@@ -32,6 +33,8 @@ public:
     // The address of the survey page as built; empty until shown.
     const std::string& SurveyUrl() const { return FSurveyUrl; }
     QWebEngineView* WebBrowser() const { return FWebBrowser; }
+    // Shown in place of the browser when there is no survey address to open.
+    QLabel* Notice() const { return FNotice; }
 
 protected:
     void showEvent(QShowEvent* Event) override;
@@ -58,4 +61,5 @@ private:
     QFrame* FPanel1;
     TSurveyPage* FPage;
     QWebEngineView* FWebBrowser;
+    QLabel* FNotice;
 };

@@ -1,5 +1,7 @@
 #include "pollview/SurveyAddress.h"
 
+#include "foundation/UrlAddress.h"
+
 #include "foundation/UrlEscape.h"
 
 namespace {
@@ -43,4 +45,14 @@ std::string SurveyAddress(TSurveyConfig& Config, TSurveyMessages& Messages) {
     }
     return Config.Url + "?p=" + UrlEncode(Config.Product) + "&k=" + UrlEncode(Config.ApiKey) +
            "&v=" + UrlEncode(Config.Version);
+}
+
+std::string SurveyUrlProblem(const std::string& Url) {
+    if (Url.empty())
+        return "No survey address is set. Give it on the command line as url=https://... or as "
+               "url in the section [Survey] of Pollwright.ini beside the program.";
+    if (!IsWebAddress(Url))
+        return "The survey address \"" + Url +
+               "\" is not a web address: it must begin with http:// or https://.";
+    return {};
 }

@@ -16,3 +16,7 @@ std::string UrlEncode(std::string_view Text);
 // not present", "ERROR: APIKey not present" and "WARNING: Version not
 // present" for each that is empty; an empty Version becomes "UNKNOWN".
 std::string SurveyAddress(TSurveyConfig& Config, TSurveyMessages& Messages);
+
+// What keeps the window from showing a survey at the configured Url, in
+// words for whoever starts it; empty when Url is a web address.
+std::string SurveyUrlProblem(const std::string& Url);

@@ -29,11 +29,20 @@ bool TFilterList::Evaluate(std::string_view URL, std::string_view MimeType,
     return Decide(URL, &Response) == TFilterTruth::True;
 }
 
+int TFilterList::DecidingItem(std::string_view URL, std::string_view MimeType,
+                              std::int64_t Size) const {
+    const TFilterResponse Response{MimeType, Size};
+    int Decider = -1;
+    Decide(URL, &Response, &Decider);
+    return Decider;
+}
+
 TFilterTruth TFilterList::EvaluateAddress(std::string_view URL) const {
     return Decide(URL, nullptr);
 }
 
-TFilterTruth TFilterList::Decide(std::string_view URL, const TFilterResponse* Response) const {
+TFilterTruth TFilterList::Decide(std::string_view URL, const TFilterResponse* Response,
+                                 int* Decider) const {
     if (Count() == 0) {
         return TFilterTruth::True;
     }
@@ -49,10 +58,13 @@ TFilterTruth TFilterList::Decide(std::string_view URL, const TFilterResponse* Re
     }
     TFilterTruth Result = TFilterTruth::False;
     bool First = true;
+    int Position = -1;
     for (const auto& Item : List()) {
         if (!Item || !Item->Active()) {
             continue;
         }
+        ++Position;
+        const TFilterTruth Before = Result;
         const TFilterTruth Matched = EvaluateItem(*Item, Data, Response);
         switch (Item->Kind) {
         case TFilterKind::Include:
@@ -65,6 +77,8 @@ TFilterTruth TFilterList::Decide(std::string_view URL, const TFilterResponse* Re
             Result = First ? Matched : TruthAnd(Result, Matched);
             break;
         }
+        if (Decider != nullptr && (First || Result != Before))
+            *Decider = Position;
         First = false;
     }
     return Result;

@@ -55,6 +55,13 @@ public:
     // that no longer exists gives false.
     bool Evaluate(std::string_view URL, std::string_view MimeType, std::int64_t Size) const;
 
+    // The item that settled Evaluate's answer, as its position among the
+    // active items (from 0): the last one whose test changed the answer, the
+    // first item always counting as one. -1 when no item did: an empty list,
+    // advanced filtering, or an answer that no item changed (no Include
+    // rule matched).
+    int DecidingItem(std::string_view URL, std::string_view MimeType, std::int64_t Size) const;
+
     // The answer from the address alone, before the server answered: True or
     // False when the type and size cannot change it, Unknown otherwise.
     TFilterTruth EvaluateAddress(std::string_view URL) const;
@@ -74,7 +81,8 @@ public:
     void WriteItems(std::string& Text) const;
 
 private:
-    TFilterTruth Decide(std::string_view URL, const TFilterResponse* Response) const;
+    TFilterTruth Decide(std::string_view URL, const TFilterResponse* Response,
+                        int* Decider = nullptr) const;
 
     bool FAdvancedFiltering = false;
     std::string FAdvancedExpression;

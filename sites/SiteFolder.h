@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 // What the program stores in a site's folder, and removing it again.
 
@@ -26,6 +27,10 @@ public:
     explicit TDeleteSite(const std::string& SiteFolder);
 
     void DeleteFiles();
+    // The files of the list that are there (each record's local file, its
+    // ".temp" copy, and "index.htm" with its ".temp" copy beside an
+    // "index.html") and the program's files of the data folder; sorted.
+    std::vector<std::string> OwnFiles();
 
 private:
     std::string FSiteFolder;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -140,6 +141,54 @@ std::vector<std::string> SubFolders(const std::string& Folder) {
     return Result;
 }
 
+// Moves what the program stored of the copy in Folder (ending in "/") to the
+// trash as one item named like the folder, so that it comes back from there
+// as a copy that opens again. A folder that holds nothing else goes whole;
+// otherwise the program's files are gathered, in their places, into a
+// hidden folder beside them, which goes in the folder's name. True when the
+// trash took them; false with everything where it was otherwise.
+bool TrashCopy(const std::string& Folder, const std::vector<std::string>& Own) {
+    const std::string Item = Folder.substr(0, Folder.size() - 1);
+    std::vector<std::string> All;
+    ListFolder(Folder, nullptr, &All);
+    const bool OnlyOwn = std::all_of(All.begin(), All.end(), [&](const std::string& Path) {
+        return std::binary_search(Own.begin(), Own.end(), Path);
+    });
+    std::error_code Error;
+    if (OnlyOwn && !IsSymlink(Item)) {
+        platform::MoveToTrash(Item, Error);
+        if (!Error)
+            return true;
+        GetLog().Add("Moving the copy to the trash: " + Error.message());
+        return false;
+    }
+    std::string Gathered;
+    for (int Number = 1; Gathered.empty(); ++Number) {
+        const std::string Candidate =
+            Folder + ".Siteloom-deleted" + (Number == 1 ? "" : "-" + std::to_string(Number));
+        if (fs::create_directory(Candidate, Error))
+            Gathered = Candidate + "/";
+        else if (Error || Number > 99)
+            return false;
+    }
+    std::vector<std::pair<std::string, std::string>> Moved;
+    for (const std::string& Path : Own) {
+        const std::string To = Gathered + Path.substr(Folder.size());
+        fs::create_directories(fs::path(To).parent_path(), Error);
+        fs::rename(Path, To, Error);
+        if (!Error)
+            Moved.emplace_back(Path, To);
+    }
+    platform::MoveToTrash(Gathered, Error, Item);
+    if (!Error)
+        return true;
+    GetLog().Add("Moving the copy to the trash: " + Error.message());
+    for (const auto& [From, To] : Moved)
+        fs::rename(To, From, Error);
+    fs::remove_all(Gathered, Error);
+    return false;
+}
+
 } // namespace
 
 TDeleteSite::TDeleteSite(const std::string& SiteFolder)
@@ -149,6 +198,36 @@ TDeleteSite::TDeleteSite(const std::string& SiteFolder)
     } catch (const std::exception& Error) {
         GetLog().Add(std::string("Reading the file list to delete: ") + Error.what());
     }
+}
+
+std::vector<std::string> TDeleteSite::OwnFiles() {
+    std::vector<std::string> Result;
+    const auto Take = [&](const std::string& Path) {
+        if (MayChangeInCopy(Path, FSiteFolder) && IsFileThere(Path))
+            Result.push_back(Path);
+    };
+    const int Count = FFileList.Count();
+    for (int I = 0; I < Count; ++I) {
+        const std::string File = LocalFileOf(*FFileList.GetItem(I));
+        if (File.empty())
+            continue;
+        Take(File);
+        Take(File + ".temp");
+        if (ExtractURLFileName(File) == "index.html") {
+            Take(ExtractURLPath(File) + "index.htm");
+            Take(ExtractURLPath(File) + "index.htm.temp");
+        }
+    }
+    if (!IsSymlink(FSiteFolder + "Siteloom")) {
+        std::vector<std::string> Data;
+        ListFolder(FSiteFolder + "Siteloom/", nullptr, &Data);
+        for (const std::string& Path : Data)
+            if (IsProgramDataFile(Path, FSiteFolder))
+                Result.push_back(Path);
+    }
+    std::sort(Result.begin(), Result.end());
+    Result.erase(std::unique(Result.begin(), Result.end()), Result.end());
+    return Result;
 }
 
 void TDeleteSite::DeleteFiles() {
@@ -183,10 +262,16 @@ bool DeleteSiteData(const std::string& SiteFolder,
             ShowInformation(Lock.RefusalText());
         return false;
     }
-    TDeleteSite(Folder).DeleteFiles();
+    TDeleteSite Site(Folder);
+    const bool Trashed = Recycle && TrashCopy(Folder, Site.OwnFiles());
+    std::error_code Error;
+    if (Trashed && !fs::exists(fs::symlink_status(Folder, Error)))
+        return true;
+    if (!Trashed)
+        Site.DeleteFiles();
 
     const std::string DataFolder = Folder + "Siteloom/";
-    if (!IsSymlink(Folder + "Siteloom")) {
+    if (!Trashed && !IsSymlink(Folder + "Siteloom")) {
         std::vector<std::string> Data;
         ListFolder(DataFolder, nullptr, &Data);
         for (const std::string& Path : Data)
@@ -200,7 +285,6 @@ bool DeleteSiteData(const std::string& SiteFolder,
         RemoveDirNotify(*It);
     RemoveDirNotify(Folder);
 
-    std::error_code Error;
     if (!fs::exists(fs::symlink_status(Folder, Error)))
         return true;
     if (ShowInformation)

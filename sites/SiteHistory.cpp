@@ -13,6 +13,30 @@
 #include <optional>
 #include <utility>
 
+namespace {
+
+constexpr std::pair<TRunOutcome, std::string_view> OutcomeNames[] = {
+    {TRunOutcome::Completed, "completed"}, {TRunOutcome::CompletedWithErrors, "errors"},
+    {TRunOutcome::Paused, "paused"},       {TRunOutcome::ServerStopped, "serverstopped"},
+    {TRunOutcome::Failed, "failed"},       {TRunOutcome::Interrupted, "interrupted"},
+};
+
+} // namespace
+
+std::string_view RunOutcomeName(TRunOutcome Outcome) {
+    for (const auto& [Each, Name] : OutcomeNames)
+        if (Each == Outcome)
+            return Name;
+    return {};
+}
+
+TRunOutcome RunOutcomeOf(std::string_view Name) {
+    for (const auto& [Each, Known] : OutcomeNames)
+        if (Known == Name)
+            return Each;
+    return TRunOutcome::Unknown;
+}
+
 TSiteHistory::TSiteHistory(std::string FileName, std::int32_t MaxCount, const TSiteList& SiteList)
     : FFileName(std::move(FileName)), FSiteList(SiteList) {
     SetMaxCount(MaxCount);
@@ -42,7 +66,8 @@ void TSiteHistory::Trim() {
         FItems.Delete(FItems.Count() - 1);
 }
 
-void TSiteHistory::Add(const TSite& Site, const TSchedule* Schedule, TDateTime Date) {
+void TSiteHistory::Add(const TSite& Site, const TSchedule* Schedule, TDateTime Date,
+                       TRunOutcome Outcome) {
     for (int I = FItems.Count() - 1; I >= 0; --I)
         if (FItems[I]->SiteRefNo == Site.RefNo())
             FItems.Delete(I);
@@ -50,6 +75,7 @@ void TSiteHistory::Add(const TSite& Site, const TSchedule* Schedule, TDateTime D
     Item->SiteRefNo = Site.RefNo();
     Item->ScheduleRefNo = Schedule != nullptr ? Schedule->RefNo : -1;
     Item->Date = Date;
+    Item->Outcome = Outcome;
     FItems.Insert(0, std::move(Item));
     Trim();
 }
@@ -118,6 +144,13 @@ void TSiteHistory::ReadLine(std::string_view Line) {
             FItems.Add(std::move(Item));
         return;
     }
+    // An outcome's word after the date is the last field.
+    TRunOutcome Outcome = TRunOutcome::Unknown;
+    if (const std::size_t Last = Line.rfind(';'); Last != std::string_view::npos) {
+        Outcome = RunOutcomeOf(Line.substr(Last + 1));
+        if (Outcome != TRunOutcome::Unknown)
+            Line = Line.substr(0, Last);
+    }
     // The schedule and the date are the last two fields: a folder may hold
     // a ";" itself.
     std::string_view Folder = Line;
@@ -143,6 +176,7 @@ void TSiteHistory::ReadLine(std::string_view Line) {
     if (Schedules != nullptr && Schedules->FindByRefNo(ScheduleRefNo) != nullptr)
         Item->ScheduleRefNo = ScheduleRefNo;
     Item->Date = TagStrToDateTime(Date).value_or(-1.0);
+    Item->Outcome = Outcome;
     FItems.Add(std::move(Item));
 }
 
@@ -159,6 +193,10 @@ bool TSiteHistory::SaveToFile() const {
         Text += std::to_string(Item->ScheduleRefNo);
         Text += ';';
         Text += DateTimeToTagStr(Item->Date);
+        if (Item->Outcome != TRunOutcome::Unknown) {
+            Text += ';';
+            Text += RunOutcomeName(Item->Outcome);
+        }
         Text += "\r\n";
     }
     return platform::ReplaceFileSafely(FFileName, Text);

@@ -5,10 +5,34 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class TSchedule;
 class TSite;
 class TSiteList;
+
+// What the run an entry stands for did; Unknown for an entry of an older
+// file, which said nothing of it.
+enum class TRunOutcome : std::uint8_t {
+    Unknown,
+    // It fetched every file it could.
+    Completed,
+    // It ended, but some files could not be fetched or rewritten.
+    CompletedWithErrors,
+    // The user paused (stopped) it; Resume carries on.
+    Paused,
+    // It paused itself because its server stopped answering.
+    ServerStopped,
+    // It could not go on (disk or connection failure).
+    Failed,
+    // The program was closed while it ran.
+    Interrupted,
+};
+
+// The word an outcome is stored as; empty for Unknown.
+std::string_view RunOutcomeName(TRunOutcome Outcome);
+// The outcome a stored word names; Unknown for any other text.
+TRunOutcome RunOutcomeOf(std::string_view Name);
 
 // One recently opened or downloaded site.
 struct TSiteHistoryItem {
@@ -18,6 +42,7 @@ struct TSiteHistoryItem {
     std::int32_t ScheduleRefNo = -1;
     // -1.0 when none was given.
     TDateTime Date = -1.0;
+    TRunOutcome Outcome = TRunOutcome::Unknown;
 };
 
 // The sites the user opened or that were downloaded most recently, newest
@@ -27,8 +52,9 @@ struct TSiteHistoryItem {
 // Kept in "history.dat" in the data folder: one line per entry, newest
 // first, each the site's folder, ";", the schedule number, ";" and the
 // date-time (sites are found again by folder, since site numbers are not
-// stored); entries of sites no longer in the list are left out. A line that
-// is only a number is an entry of an older form: a site number.
+// stored), and, for an entry whose outcome is known, ";" and its word;
+// entries of sites no longer in the list are left out. A line that is only
+// a number is an entry of an older form: a site number.
 class TSiteHistory {
 public:
     // Loads FileName (a missing file is an empty history).
@@ -49,7 +75,8 @@ public:
     void Trim();
 
     // Site goes to the front, once; Schedule may be null.
-    void Add(const TSite& Site, const TSchedule* Schedule, TDateTime Date);
+    void Add(const TSite& Site, const TSchedule* Schedule, TDateTime Date,
+             TRunOutcome Outcome = TRunOutcome::Unknown);
     // The site of entry Index; null when it is no longer in the list.
     TSite* GetSite(int Index) const;
     // The last entry of Site; -1 when none.

@@ -5,6 +5,7 @@
 #include "foundation/FileUtil.h"
 #include "foundation/GlobalNames.h"
 #include "foundation/Logging.h"
+#include "platform/ReadFile.h"
 #include "platform/SafeFile.h"
 #include "sites/CopyPath.h"
 #include "sites/SiteListReader.h"
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -35,6 +37,22 @@ void AppendNodeLine(std::string& Text, std::string_view Tag,
     Text += "></";
     Text += Tag;
     Text += ">\r\n";
+}
+
+// True when Site's copy is on the disk (its data folder exists) and its own
+// file there is missing or says something else than Site.
+bool OwnFileOutdated(const TSite& Site) {
+    if (Site.Folder().empty())
+        return false;
+    const std::string DataFolder = Site.Folder() + "Siteloom/";
+    std::error_code Error;
+    if (!fs::is_directory(DataFolder, Error))
+        return false;
+    std::string Tag;
+    Site.WriteTag(Tag);
+    const std::optional<std::string> Stored =
+        platform::ReadFileBytes(DataFolder + std::string(SiteDataFileNames[11]));
+    return !Stored || *Stored != Tag;
 }
 
 // The errors of one save: the first is raised at its end.
@@ -185,6 +203,15 @@ void TSiteList::SaveToFile(const std::string& FileName) {
                     WriteOwnFile(Site);
                 } catch (const std::exception& Error) {
                     Errors.Note(Error, false);
+                }
+            } else if (OwnFileOutdated(Site)) {
+                // Every copy on the disk carries its site, so that it can be
+                // opened again from its folder; a copy that cannot take it
+                // stays as it is and the list is saved all the same.
+                try {
+                    WriteOwnFile(Site);
+                } catch (const std::exception& Error) {
+                    GetLog().Add(std::string("Site file not written: ") + Error.what());
                 }
             }
             Site.SetWritten(Site.Written() | 1U);

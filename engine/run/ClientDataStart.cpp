@@ -156,20 +156,22 @@ void TClientData::NoteNotStarted(int Position, int Code, const std::string& Reas
     switch (State) {
     case TDownloadState::LocationChange:
         NotStartedText =
-            Circle ? "too many redirects (more than " + std::to_string(MaxRelocations) + ")"
-                   : std::string("redirected to an address that is not copied");
+            Circle
+                ? "the start address was redirected too many times (more than " +
+                      std::to_string(MaxRelocations) + ")"
+                : std::string("the start address was redirected to an address that is not copied");
         break;
     case TDownloadState::TooLarge:
-        NotStartedText = "larger than the size limit set for the site";
+        NotStartedText = "the start address is larger than the size limit set for the site";
         break;
     case TDownloadState::TooSmall:
-        NotStartedText = "smaller than the size limit set for the site";
+        NotStartedText = "the start address is smaller than the size limit set for the site";
         break;
     case TDownloadState::WrongType:
-        NotStartedText = "of a type the site does not download";
+        NotStartedText = "the start address is of a type the site does not download";
         break;
     case TDownloadState::FilteredOut:
-        NotStartedText = "refused by the site's filters";
+        NotStartedText = "the start address is refused by the site's filters";
         break;
     default:
         NotStartedCode = Code;

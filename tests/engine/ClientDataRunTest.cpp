@@ -162,6 +162,19 @@ TEST(ClientDataRun, AFirstResultThatNeverReachedTheServerEndsTheRunAsNotStarted)
     EXPECT_NE(F.StripLog().find("EndStatus = NotStarted: "), std::string::npos);
 }
 
+// A start address the site's rules refuse ends the run with a reason that
+// reads as a sentence after "Error downloading site: ".
+TEST(ClientDataRun, AStartAddressTheRulesRefuseSaysWhyInASentence) {
+    SiteRunFixture F;
+    F.Server.Route("/", testsupport::HttpTestResponse::Text("GIF89a", "image/gif"));
+    F.Site.SetStartURL(F.Server.Url("/"));
+    F.Site.SetFileTypes(TFileTypeGroups());
+    TClientData& Run = F.Start(TSiteAction::Strip, 1);
+    ASSERT_TRUE(F.WaitForEnd());
+    EXPECT_EQ(Run.EndStatus, TEndStatus::NotStarted);
+    EXPECT_EQ(Run.NotStartedText, "the start address is of a type the site does not download");
+}
+
 TEST(ClientDataRun, ConnectionFailuresAreTriedAsOftenAsTheOptionSays) {
     for (const int Option : {1, 2, 3}) {
         SCOPED_TRACE(Option);

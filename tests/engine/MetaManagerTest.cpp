@@ -11,6 +11,8 @@
 #include "tests/support/FileText.h"
 #include "tests/support/TempHome.h"
 
+#include "sites/SiteHistory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -302,6 +304,50 @@ TEST_F(ShippedPages, HistoryPageListsTheRecentDownloads) {
     EXPECT_TRUE(Has(page, "<b>Old site</b> was downloaded."));
     EXPECT_TRUE(Has(page, "<option value=\"viewsite\">Browse</option>"));
     EXPECT_FALSE(Has(page, "Add a New Site"));
+}
+
+// Each line says what its own run did, at the time that run ended (not the
+// time of the site's last finished download).
+TEST_F(ShippedPages, HistoryLinesSayWhatTheirRunDidAndWhen) {
+    TActiveList active(Sites, Manager, testsupport::CurrentHome() + "active.dat");
+    struct TCase {
+        TRunOutcome Outcome;
+        std::uint8_t LastAction;
+        const char* Text;
+    };
+    const TCase Cases[] = {
+        {TRunOutcome::Completed, 0, "was downloaded."},
+        {TRunOutcome::Completed, 1, "was updated."},
+        {TRunOutcome::CompletedWithErrors, 1,
+         "was updated, with errors: some files could not be fetched."},
+        {TRunOutcome::Paused, 0, "was stopped by you before it was complete. Resume carries on."},
+        {TRunOutcome::ServerStopped, 1,
+         "paused itself: its server stopped answering. Resume carries on."},
+        {TRunOutcome::Failed, 0,
+         "failed before it was complete (the status window lists the errors)."},
+        {TRunOutcome::Interrupted, 1,
+         "was stopped when the program was closed. Resume carries on."},
+    };
+    const TDateTime Today = static_cast<int>(Now());
+    int RefNo = 20;
+    for (const TCase& Case : Cases) {
+        auto& Site = Sites.Add(RefNo, "Site " + std::to_string(RefNo));
+        Site.LastAction = Case.LastAction;
+        Site.Outcome = static_cast<std::uint8_t>(Case.Outcome);
+        // The last finished download was two days ago; this run ended today.
+        Site.LastUpdate = Today - 2 + 0.25;
+        Site.RunEnded = Today + 0.75;
+        Sites.History.push_back(RefNo++);
+    }
+    Meta.SetHistory(&Sites);
+    const std::string page = BuildPage("history");
+    RefNo = 20;
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Text);
+        EXPECT_TRUE(Has(page, "<b>Site " + std::to_string(RefNo++) + "</b> " + Case.Text));
+    }
+    EXPECT_TRUE(Has(page, "Today<br>6:00pm"));
+    EXPECT_FALSE(Has(page, "6:00am"));
 }
 
 } // namespace

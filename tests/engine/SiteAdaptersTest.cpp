@@ -80,7 +80,7 @@ TEST_F(SiteAdapters, TheStartAndHistoryPagesShowTheRealSites) {
     TSite* Gone = AddSite("Gone", TSiteAction::Strip, Today - 2);
     History.Add(*Gone, nullptr, Today - 2);
     History.Add(*Recipes, nullptr, Today - 1);
-    History.Add(*Jazz, nullptr, Today);
+    History.Add(*Jazz, nullptr, Today + 0.5);
     List.DeleteSite(List.IndexOf(Gone));
 
     TActiveList Active(Sites, Manager, testsupport::CurrentHome() + "active.dat");

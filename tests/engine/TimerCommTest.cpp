@@ -42,7 +42,8 @@ TEST(TimerComm, FailuresRaiseTheirMessagesAndLogTheCause) {
     // The entry is a folder with something in it.
     std::filesystem::create_directories(entry + "/inside");
     EXPECT_EQ(testsupport::ErrorMessage([] { TTimerComm("/opt/T").RemoveAutoStart(); }),
-              "Error removing application startup registry entry");
+              "Error removing the autostart entry " + entry +
+                  " (Quillfen may still start when you log in)");
     EXPECT_NE(testsupport::ReadFileText(GetLog().FileName()).find("Cannot delete " + entry),
               std::string::npos);
     GetLog().SetFileName("");

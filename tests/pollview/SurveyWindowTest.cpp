@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QImage>
+#include <QLabel>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -183,7 +184,9 @@ TEST_F(SurveyWindow, IconOfTheSettingsBecomesTheWindowsIcon) {
                                                        platform::ProgramFolder() + "missing.png"});
 }
 
-TEST_F(SurveyWindow, WithoutSettingsNothingIsShownOrReported) {
+// Without a web address to open, no box is shown outside test mode, but
+// the window says what is missing or wrong instead of staying empty.
+TEST_F(SurveyWindow, WithoutAnAddressTheWindowSaysWhatIsMissing) {
     auto Form = Open("", {});
     EXPECT_EQ(Form->SurveyUrl(), "?p=&k=&v=UNKNOWN");
     auto Script = Open("", {"url=javascript:document.title='ran'//"});
@@ -192,6 +195,19 @@ TEST_F(SurveyWindow, WithoutSettingsNothingIsShownOrReported) {
     EXPECT_TRUE(Form->WebBrowser()->page()->url().isEmpty());
     EXPECT_TRUE(Script->WebBrowser()->page()->url().isEmpty());
     EXPECT_TRUE(Messages.Shown.empty());
+    EXPECT_TRUE(Form->Notice()->isVisible());
+    EXPECT_FALSE(Form->WebBrowser()->isVisible());
+    EXPECT_EQ(Form->Notice()->text().toStdString(),
+              "No survey address is set. Give it on the command line as url=https://... or as "
+              "url in the section [Survey] of Pollwright.ini beside the program.");
+    EXPECT_TRUE(Script->Notice()->isVisible());
+    EXPECT_EQ(Script->Notice()->text().toStdString(),
+              "The survey address \"javascript:document.title='ran'//\" is not a web address: "
+              "it must begin with http:// or https://.");
+    // A window with its survey shows no notice.
+    auto Survey = OpenSurvey();
+    EXPECT_FALSE(Survey->Notice()->isVisible());
+    EXPECT_TRUE(Survey->WebBrowser()->isVisible());
 }
 
 TEST_F(SurveyWindow, ClosesWhenThePageSaysItIsDone) {

@@ -63,6 +63,15 @@ protected:
                               [this](const std::string& Text) { Shown.push_back(Text); });
     }
 
+    // The names of the items at the top of the trash.
+    static std::vector<std::string> TrashItems(const std::string& Trash) {
+        std::vector<std::string> Items;
+        for (const auto& Item : fs::directory_iterator(Trash + "files"))
+            Items.push_back(Item.path().filename().string());
+        std::sort(Items.begin(), Items.end());
+        return Items;
+    }
+
     const std::string Folder = testsupport::MakeTempFolder("site");
     TDiskFileList Files{std::string(), Folder};
     std::vector<std::string> Shown;
@@ -109,14 +118,44 @@ TEST(SiteFolderNames, TheProgramsOwnDataFiles) {
     }
 }
 
-TEST_F(SiteFolder, RecycledFilesGoToTheTrash) {
+// To the trash a copy goes as one item in its folder's name, data folder
+// included: put back from there, it is a copy that opens again.
+TEST_F(SiteFolder, RecycledCopiesGoToTheTrashAsOneItem) {
     Recycle = true;
     EXPECT_TRUE(DeleteSite(Folder));
-    const std::string Trash = testsupport::CurrentHome() + ".local/share/Trash/files/";
-    EXPECT_EQ(ReadFileText(Trash + "b.png"), "a/b.png");
-    EXPECT_EQ(ReadFileText(Trash + "index.html"), "index.html");
-    // The older start page beside it is always deleted, never recycled.
-    EXPECT_FALSE(fs::exists(Trash + "index.htm"));
+    EXPECT_FALSE(fs::exists(Folder));
+    const std::string Item = Folder.substr(0, Folder.size() - 1);
+    const std::string Name = fs::path(Item).filename().string();
+    const std::string Trash = testsupport::CurrentHome() + ".local/share/Trash/";
+    EXPECT_EQ(TrashItems(Trash), std::vector<std::string>{Name});
+    EXPECT_NE(ReadFileText(Trash + "info/" + Name + ".trashinfo").find("Path=" + Item + "\n"),
+              std::string::npos);
+    // Put back, the copy is whole.
+    fs::rename(Trash + "files/" + Name, Item);
+    EXPECT_EQ(ReadFileText(Folder + "a/b.png"), "a/b.png");
+    EXPECT_EQ(ReadFileText(Folder + "Siteloom/Siteloom.dat"), "Siteloom/Siteloom.dat");
+    TDiskFileList Back(std::string(), Folder);
+    Back.LoadFromFile(Folder + "Siteloom/FileList.cfg", {});
+    EXPECT_EQ(Back.Count(), 3);
+}
+
+// With files the program did not write in the folder, those stay; the
+// program's files go, in their places, as one item in the folder's name.
+TEST_F(SiteFolder, RecycledCopiesLeaveOtherFilesInThePlace) {
+    Recycle = true;
+    Put("notes.txt");
+    EXPECT_FALSE(DeleteSite(Folder));
+    EXPECT_EQ(ReadFileText(Folder + "notes.txt"), "notes.txt");
+    for (const char* Gone : {"index.html", "a", "Siteloom", "empty"})
+        EXPECT_FALSE(fs::exists(Folder + Gone)) << Gone;
+    const std::string Name = fs::path(Folder.substr(0, Folder.size() - 1)).filename().string();
+    const std::string Trash = testsupport::CurrentHome() + ".local/share/Trash/";
+    EXPECT_EQ(TrashItems(Trash), std::vector<std::string>{Name});
+    EXPECT_EQ(ReadFileText(Trash + "files/" + Name + "/a/deeper/c.css.temp"),
+              "a/deeper/c.css.temp");
+    EXPECT_TRUE(fs::exists(Trash + "files/" + Name + "/Siteloom/FileList.dat"));
+    EXPECT_FALSE(fs::exists(Trash + "files/" + Name + "/notes.txt"));
+    EXPECT_EQ(Shown.size(), 1u);
 }
 
 // Neither a symbolic link in the site folder nor a destination of the file

@@ -109,6 +109,33 @@ TEST_F(SiteHistory, TheFile) {
     EXPECT_EQ(Again.Items()[1]->Date, 39194.458333333336);
 }
 
+// What a run did is kept with its entry: written after the date only when
+// known, so that a file without it reads as before.
+TEST_F(SiteHistory, TheOutcomeOfARunIsKept) {
+    {
+        TSiteHistory History(File, 50, List);
+        History.Add(*Site(3), nullptr, 2.5, TRunOutcome::Paused);
+        History.Add(*Site(0), nullptr, 3.5);
+        History.Add(*Site(1), nullptr, 4.5, TRunOutcome::CompletedWithErrors);
+        EXPECT_TRUE(History.SaveToFile());
+    }
+    EXPECT_EQ(ReadFileText(File), "/s/b/;-1;4.5;errors\r\n/s/a/;-1;3.5\r\n"
+                                  "/s/semi;colon/;-1;2.5;paused\r\n");
+    WriteFileText(File,
+                  ReadFileText(File) + "/s/B/;-1;1.5;interrupted\r\n/s/semi;colon/;-1;7.5\r\n");
+    TSiteHistory Again(File, 50, List);
+    std::vector<std::pair<std::int32_t, TRunOutcome>> Entries;
+    for (const auto& Item : Again.Items().List())
+        Entries.emplace_back(Item->SiteRefNo, Item->Outcome);
+    EXPECT_EQ(Entries, (std::vector<std::pair<std::int32_t, TRunOutcome>>{
+                           {1, TRunOutcome::CompletedWithErrors},
+                           {0, TRunOutcome::Unknown},
+                           {3, TRunOutcome::Paused},
+                           {2, TRunOutcome::Interrupted},
+                           {3, TRunOutcome::Unknown}}));
+    EXPECT_EQ(Again.Items()[2]->Date, 2.5);
+}
+
 TEST_F(SiteHistory, LinesOfEveryForm) {
     WriteFileText(File, "1\n"
                         "99\n"

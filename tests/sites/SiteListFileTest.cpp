@@ -400,7 +400,8 @@ TEST_F(SiteListFile, SitesOfAReadOnlyFileKeepTheirOwnFilesAndFollowTheTree) {
     EXPECT_FALSE(fs::exists(Folder + "locked/"));
     EXPECT_EQ(Locked->Path(), "\\Sites\\News\\");
 
-    // The own file holds the site alone; it is written once.
+    // The own file holds the site alone; once its copy's data folder is
+    // there, a save puts it back when it is gone.
     const std::string Own = Folder + "free/Siteloom/Siteloom.dat";
     std::string Tag;
     Free->WriteTag(Tag);
@@ -408,7 +409,7 @@ TEST_F(SiteListFile, SitesOfAReadOnlyFileKeepTheirOwnFilesAndFollowTheTree) {
     EXPECT_FALSE(Free->WriteOwnFile());
     fs::remove(Own);
     List.SaveToFile(Folder + "Out.dat");
-    EXPECT_FALSE(fs::exists(Own));
+    EXPECT_EQ(WithoutNonces(ReadFileText(Own)), WithoutNonces(Tag));
 }
 
 TEST_F(SiteListFile, AFailedSaveKeepsThePreviousFile) {

@@ -196,3 +196,33 @@ TEST_F(SiteFolders, OpeningTheSitesOfAFolder) {
 }
 
 } // namespace
+
+// Every copy on the disk carries its site once the list is saved, so that
+// Open Site finds it again in another list; a site not downloaded yet gets
+// no data folder for it.
+TEST_F(SiteFolders, ASavedListLeavesEachCopyItsSiteFile) {
+    TSite* Copied = AddSite("Copied", Root + "copied/");
+    Copied->SetStartURL("http://copied.test/");
+    fs::create_directories(Root + "copied/Siteloom");
+    AddSite("Planned", Root + "planned/");
+    const std::string SitesFile = Root + "Sites.dat";
+    List.SaveToFile(SitesFile);
+    EXPECT_FALSE(fs::exists(Root + "planned"));
+    const std::string Own = ReadFileText(Root + "copied/Siteloom/Siteloom.dat");
+    EXPECT_NE(Own.find("name=\"Copied\""), std::string::npos) << Own;
+
+    // A change reaches the file at the next save.
+    Copied->SetName("Renamed");
+    List.SaveToFile(SitesFile);
+    EXPECT_NE(ReadFileText(Root + "copied/Siteloom/Siteloom.dat").find("name=\"Renamed\""),
+              std::string::npos);
+
+    TSiteList Other;
+    Other.AddDefaultCategories();
+    TSiteFolderStatus Status = TSiteFolderStatus::NotOpened;
+    TSite* Opened = Other.OpenSiteFolder(Root + "copied/", Status);
+    ASSERT_NE(Opened, nullptr);
+    EXPECT_EQ(Status, TSiteFolderStatus::Added);
+    EXPECT_EQ(Opened->Name(), "Renamed");
+    EXPECT_EQ(Opened->StartURL(), "http://copied.test/");
+}

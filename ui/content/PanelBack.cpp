@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
+#include <QStatusBar>
 #include <QTabWidget>
 
 namespace {
@@ -418,6 +420,11 @@ TSite* TPanelBack::SelectedListSite() const {
 void TPanelBack::ShowSite(TSite* Site, bool Activate, bool FromEnd, int Navigation) {
     if (Site == nullptr) {
         return;
+    }
+    // A link shown in the status line belongs to the page of the site left.
+    if (Site != CurrentSite && FNewBrowseStatusBar) {
+        if (auto* Status = FNewBrowseStatusBar->findChild<QLabel*>(QStringLiteral("StatusPanel")))
+            Status->clear();
     }
     if (Site->Running()) {
         ShowSpecialPage(ActivePageFile(), ActiveCaption);

@@ -364,6 +364,10 @@ void TPanelBack::FillGrids() {
             if (Grid->VisibleRowCount() > 0 && !Grid->ColumnsSized()) {
                 Grid->FitColumnsToContent(Grid->fontMetrics().averageCharWidth() * 40);
             }
+            // An empty grid shows no selected cell on its blank line.
+            if (Grid->VisibleRowCount() == 0) {
+                Grid->SetStoredSelection({0, -1, 0, -1});
+            }
         }
     }
 }

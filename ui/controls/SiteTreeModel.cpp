@@ -1,5 +1,7 @@
 #include "ui/controls/SiteTreeModel.h"
 
+#include "sites/Site.h"
+
 #include <QDataStream>
 #include <QIODevice>
 #include <QMimeData>
@@ -109,6 +111,13 @@ QVariant TSiteTreeModel::data(const QModelIndex& Index, int Role) const {
     case Qt::DisplayRole:
     case Qt::EditRole:
         return QString::fromStdString(Node->Text());
+    case Qt::ToolTipRole:
+        // Sites of one host may look alike in a narrow tree: the tip tells
+        // them apart.
+        if (const TSite* Site = Node->Kind() == TNodeKind::Site ? Node->Site() : nullptr)
+            return QString::fromStdString(Site->Name() + "\n" + Site->StartURL() + "\n" +
+                                          Site->Folder());
+        return {};
     case Qt::DecorationRole:
         if (FIconOf) {
             const QIcon Icon = FIconOf(Node);

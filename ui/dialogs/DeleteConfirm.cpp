@@ -18,7 +18,7 @@ constexpr int BottomMargin = 15;
 } // namespace
 
 TDeleteConfirm::TDeleteConfirm(QWidget* Parent)
-    : QDialog(Parent),
+    : QDialog(Parent), FSiteName(new QLabel(this)),
       FSite(new QCheckBox(QStringLiteral("&Site details from the site list"), this)),
       FFiles(new QCheckBox(QStringLiteral("&The site's downloaded files"), this)),
       FWarning1(
@@ -34,7 +34,11 @@ TDeleteConfirm::TDeleteConfirm(QWidget* Parent)
     FBtnHelp->setObjectName(QStringLiteral("BtnHelp"));
     FBtnHelp->setAutoDefault(false);
 
+    FSiteName->setObjectName(QStringLiteral("SiteName"));
+    FSiteName->setTextFormat(Qt::PlainText);
+    FSiteName->hide();
     auto* Layout = new QVBoxLayout(this);
+    Layout->addWidget(FSiteName);
     Layout->addWidget(new QLabel(QStringLiteral("What would you like to delete?"), this));
     Layout->addWidget(FSite);
     Layout->addWidget(FFiles);
@@ -52,7 +56,16 @@ TDeleteConfirm::TDeleteConfirm(QWidget* Parent)
     connect(FBtnHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(HelpContext); });
 }
 
-void TDeleteConfirm::PrepareForSite(bool FilesExist) {
+void TDeleteConfirm::PrepareForSite(bool FilesExist, const std::string& Name,
+                                    const std::string& Address, const std::string& Folder) {
+    // Sites of one host look alike: the address and the folder tell which.
+    std::string Text = "Site: " + Name;
+    if (!Address.empty())
+        Text += "\nAddress: " + Address;
+    if (!Folder.empty())
+        Text += "\nFolder: " + Folder;
+    FSiteName->setText(QString::fromStdString(Text));
+    FSiteName->setVisible(!Name.empty());
     FSite->setChecked(true);
     FFiles->setChecked(false);
     FFiles->setEnabled(FilesExist);

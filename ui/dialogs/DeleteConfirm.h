@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <string>
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -17,8 +19,11 @@ public:
     explicit TDeleteConfirm(QWidget* Parent = nullptr);
 
     // Prepares the dialog for deleting one site: the list entry ticked, the
-    // files unticked and offered only when FilesExist; no warnings.
-    void PrepareForSite(bool FilesExist);
+    // files unticked and offered only when FilesExist; no warnings. The
+    // site is named, with its address and folder, above the choices.
+    void PrepareForSite(bool FilesExist, const std::string& Name = {},
+                        const std::string& Address = {}, const std::string& Folder = {});
+    QLabel* SiteName() const { return FSiteName; }
 
     QCheckBox* Site() const { return FSite; }
     QCheckBox* Files() const { return FFiles; }
@@ -30,6 +35,7 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
+    QLabel* FSiteName;
     QCheckBox* FSite;
     QCheckBox* FFiles;
     QLabel* FWarning1;

@@ -245,6 +245,7 @@ public:
 
     // Set when an add or edit flow ends with a site planned for later.
     bool FPlannedDownload = false;
+    bool FTreeWidthChosen = false;
     // Requests of the unattended finish, carried out by the idle processing:
     // shut-down first, then close.
     bool FCloseRequest = false;
@@ -317,6 +318,9 @@ private:
     void FirstShow();
     void ShowSitesFileBoxes();
     void TreeChanged(QTreeView* View);
+    // Until the user chooses the tree's width (by moving the splitter, or a
+    // width stored by an earlier run), the tree widens to show whole names.
+    void FitTreeToNames();
     void TreeContextMenu(QTreeView* View, const QPoint& At);
     bool TreeKey(QTreeView* View, QKeyEvent* Key);
     void AddCategoryClick();
@@ -345,7 +349,7 @@ private:
     TSite* FinishAddSite(std::unique_ptr<TSite> Site, const std::string& CategoryPath,
                          const std::string& ReturnedPath);
     void FinishImport(const std::shared_ptr<std::unique_ptr<TSite>>& Site,
-                      const std::string& ReturnedPath, bool FromFolder);
+                      const std::string& ReturnedPath, bool FromFolder, bool MadeData = false);
     void SaveAll();
     void BrowseSite();
     // Opens a site's file or folder with the desktop's opener; a failure

@@ -13,7 +13,8 @@ void TMainForm::AskDeleteSite(TSite* Site) {
     std::error_code Ignored;
     auto* Dialog = new TDeleteConfirm(this);
     Dialog->setAttribute(Qt::WA_DeleteOnClose);
-    Dialog->PrepareForSite(std::filesystem::is_directory(Site->Folder(), Ignored));
+    Dialog->PrepareForSite(std::filesystem::is_directory(Site->Folder(), Ignored), Site->Name(),
+                           Site->StartURL(), Site->Folder());
     connect(Dialog, &QDialog::finished, this, [this, Dialog, RefNo](int Result) {
         // The site is found again: it may have gone while the dialog was open.
         if (Result == QDialog::Accepted)

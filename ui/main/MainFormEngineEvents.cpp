@@ -48,6 +48,21 @@ int FailedFileCount(TDiskFileList& List) {
     return Failed;
 }
 
+// What a run that ended with End did, for its line in the history.
+TRunOutcome RunOutcomeOf(std::uint8_t End, bool ServerStopped, bool Errors) {
+    switch (End) {
+    case TEndStatus::CompleteWorking:
+    case TEndStatus::ParseError:
+        return Errors ? TRunOutcome::CompletedWithErrors : TRunOutcome::Completed;
+    case TEndStatus::Paused:
+        return TRunOutcome::Paused;
+    case TEndStatus::AbortedWorking:
+        return ServerStopped ? TRunOutcome::ServerStopped : TRunOutcome::Paused;
+    default:
+        return TRunOutcome::Failed;
+    }
+}
+
 } // namespace
 
 void TMainForm::SiteDone(TDLEngine& Sender, TClientData& Run) {
@@ -152,8 +167,13 @@ void TMainForm::SiteDone(TDLEngine& Sender, TClientData& Run) {
     FDisconnectWhenDone = false;
     // A run that never started downloaded nothing: it is no download of
     // the history.
-    if (End != TEndStatus::NotStarted)
-        FHistory->Add(Site, nullptr, Now());
+    if (End != TEndStatus::NotStarted) {
+        FHistory->Add(Site, nullptr, Now(),
+                      RunOutcomeOf(End, !Run.StoppedAnswering.empty(), Errors));
+        // Saved now: a crash later must not lose the line.
+        if (!FHistory->SaveToFile())
+            GetLog().Add("Unable to write " + FHistory->FileName());
+    }
     UpdateActions();
     SaveSettings();
     SaveSiteList();

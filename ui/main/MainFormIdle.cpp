@@ -36,9 +36,10 @@ void TMainForm::IdleHandler() {
         FShutDownRequest = false;
         FCloseRequest = false;
         GetLog().Add("Shutting down");
-        AutoLog("Shutting down windows");
-        // The countdown before it gave whoever is at the machine the time
-        // to keep it on.
+        // The whole computer is switched off (there is no Windows to shut
+        // down here); the countdown before it gave whoever is at the machine
+        // the time to keep it on.
+        AutoLog("Switching the computer off");
         PowerOffNow();
         return;
     }

@@ -49,6 +49,7 @@ void TMainForm::LoadSettings() {
                 FSettings.*Value.Field =
                     Ini.ReadInteger(AppData, Value.Name, FSettings.*Value.Field);
             FSettings.SiteTreeWidth = std::max(FSettings.SiteTreeWidth, MinTreeWidth);
+            FTreeWidthChosen = Ini.ValueExists(AppData, "SiteTreeWidth");
             const auto Restore = [&](const char* Name) {
                 return QByteArray::fromBase64(
                     QByteArray::fromStdString(Ini.ReadString(State, Name, "")));
@@ -81,6 +82,7 @@ void TMainForm::LoadSettings() {
     }
     FSplitter->setSizes(
         {FSettings.SiteTreeWidth, std::max(FSplitter->width() - FSettings.SiteTreeWidth, 1)});
+    FitTreeToNames();
 }
 
 void TMainForm::SaveSettings() {

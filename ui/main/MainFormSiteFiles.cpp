@@ -154,7 +154,7 @@ void TMainForm::OpenSiteFolderFlow(const std::string& Folder) {
     case TSiteFolderStatus::NotOpened:
         FBoxes.Show({TMessageKind::Plain,
                      "The site was either not found or could not be opened (this may mean the "
-                     "site was downloaded with V1.50 or earlier). Try the Utilities, Import menu "
+                     "site was downloaded with V1.50 or earlier). Try the Site, Import menu "
                      "item for this site."},
                     {});
         break;

@@ -8,6 +8,7 @@
 #include "foundation/CmdMgr.h"
 #include "foundation/Logging.h"
 #include "sites/DiskFileList.h"
+#include "sites/FileData.h"
 #include "sites/SecretFilter.h"
 #include "sites/Site.h"
 #include "ui/controls/MessageBoxes.h"
@@ -246,13 +247,15 @@ void TMainForm::ImportSite() {
             FinishImport(Site, Returned, false);
             return;
         }
+        // A failed import leaves no data folder of its own behind.
+        const bool MadeData = !std::filesystem::exists(Data, Ignored);
         // The site's files are listed first; the import goes on when that
         // is done.
         auto* Dialog = new TReParse(this);
         Dialog->SetMessageBoxes(&FBoxes);
-        connect(Dialog, &TReParse::Finished, this, [this, Dialog, Site, Returned](bool) {
+        connect(Dialog, &TReParse::Finished, this, [this, Dialog, Site, Returned, MadeData](bool) {
             Dialog->deleteLater();
-            FinishImport(Site, Returned, true);
+            FinishImport(Site, Returned, true, MadeData);
         });
         Dialog->Import(New);
     });
@@ -260,15 +263,31 @@ void TMainForm::ImportSite() {
 }
 
 void TMainForm::FinishImport(const std::shared_ptr<std::unique_ptr<TSite>>& Holder,
-                             const std::string& ReturnedPath, bool FromFolder) {
+                             const std::string& ReturnedPath, bool FromFolder, bool MadeData) {
     TSite& New = **Holder;
+    const std::string ListFile = New.Folder() + "Siteloom/FileList.cfg";
     try {
         TDiskFileList Files(New.OldFolder(), New.Folder());
-        Files.LoadFromFile(New.Folder() + "Siteloom/FileList.cfg", nullptr);
+        Files.LoadFromFile(ListFile, nullptr);
         if (Files.Count() == 0)
             throw std::runtime_error("No files in filelist");
         std::string Root = Files.GetRootFileName();
-        if (FromFolder) {
+        if (!FromFolder) {
+            // A copy made by this program lists the addresses of the server
+            // it came from; the address typed says where the site is now,
+            // and an update fetches from there.
+            std::unique_ptr<PFileData> First = Files.GetItem(0);
+            const std::string OldStart = First->URL();
+            Files.ReleaseItem(First);
+            if (MovedAddress(OldStart, OldStart, New.StartURL()) != OldStart) {
+                for (int I = 0; I < Files.Count(); ++I) {
+                    std::unique_ptr<PFileData> Item = Files.GetItem(I);
+                    Item->SetURL(MovedAddress(Item->URL(), OldStart, New.StartURL()));
+                    Files.ReleaseItem(Item);
+                }
+                Files.SaveToFile(ListFile);
+            }
+        } else {
             std::vector<std::string> Names;
             for (int I = 0; I < Files.Count(); ++I)
                 Names.push_back(Files.GetItem(I)->Destination());
@@ -286,7 +305,13 @@ void TMainForm::FinishImport(const std::shared_ptr<std::unique_ptr<TSite>>& Hold
         SelectNode(FSiteList->AddSiteNode(FSiteList->SiteTree(), Category, Site));
     } catch (const std::exception& Error) {
         GetLog().Add(std::string("Import: ") + Error.what());
-        FBoxes.Show({TMessageKind::Error, "Error importing site."}, {});
+        // The reason is told too: the user can do something about most.
+        FBoxes.Show({TMessageKind::Error, std::string("Error importing site.\n\n") + Error.what()},
+                    {});
+        if (MadeData) {
+            std::error_code Ignored;
+            std::filesystem::remove_all(New.Folder() + "Siteloom", Ignored);
+        }
     }
     FSiteList->RebuildScheduleTree();
     UpdateActions();

@@ -3,10 +3,12 @@
 
 #include "engine/DLEngine.h"
 #include "engine/TnwTimerComm.h"
+#include "engine/run/ClientData.h"
 #include "foundation/DataStreamer.h"
 #include "foundation/GlobalOptions.h"
 #include "foundation/Logging.h"
 #include "platform/QuitSignals.h"
+#include "sites/SiteHistory.h"
 #include "ui/controls/MessageBoxes.h"
 #include "ui/dialogs/ReparseDialog.h"
 #include "ui/dialogs/V2Status.h"
@@ -142,6 +144,12 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
     // Re-processing ends before the lists are saved: its site's list is
     // saved as far as it got, and the site is free again.
     TReParse::StopAllIn(*this);
+    // A run stopped by the close is what its site's last run did.
+    if (FEngine)
+        for (int I = 0; I < FEngine->GetClientCount(); ++I)
+            if (TClientData* Run = FEngine->GetClient(I);
+                Run != nullptr && Run->EndStatus == TEndStatus::Running)
+                FHistory->Add(Run->Site(), nullptr, Now(), TRunOutcome::Interrupted);
     // The lists are saved once the close is accepted, while every window
     // still exists; a failure is answered before the program goes on.
     FFinalSaved = true;

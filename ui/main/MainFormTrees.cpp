@@ -9,11 +9,14 @@
 #include "ui/dialogs/Secret.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -131,6 +134,37 @@ void TMainForm::CreateLayout() {
     FSplitter->setStretchFactor(1, 1);
     FSplitter->setSizes({150, 742 - 150});
     setCentralWidget(FSplitter);
+    // A width the user drags to is kept as chosen.
+    connect(FSplitter, &QSplitter::splitterMoved, this, [this] { FTreeWidthChosen = true; });
+    const auto Fit = [this] { QTimer::singleShot(0, this, &TMainForm::FitTreeToNames); };
+    connect(FSiteModel, &QAbstractItemModel::rowsInserted, this, Fit);
+    connect(FSiteModel, &QAbstractItemModel::dataChanged, this, Fit);
+    connect(FSiteModel, &QAbstractItemModel::modelReset, this, Fit);
+}
+
+void TMainForm::FitTreeToNames() {
+    if (FTreeWidthChosen || FSiteTree == nullptr)
+        return;
+    const QFontMetrics Metrics(FSiteTree->font());
+    const TSiteTree& Tree = FSiteList->SiteTree();
+    int Widest = 0;
+    for (const TSiteTreeNode* Node = Tree.First(); Node != nullptr; Node = Tree.Next(Node)) {
+        int Depth = 0;
+        for (const TSiteTreeNode* Up = Node->Parent(); Up != nullptr; Up = Up->Parent())
+            ++Depth;
+        Widest =
+            std::max(Widest, Depth * FSiteTree->indentation() + FSiteTree->iconSize().width() +
+                                 Metrics.horizontalAdvance(QString::fromStdString(Node->Text())));
+    }
+    // Room for the item's margins, the frame and a scroll bar; never more
+    // than half the window, never narrower than it is.
+    const int Wanted = Widest + 16 + 2 * FSiteTree->frameWidth() +
+                       FSiteTree->verticalScrollBar()->sizeHint().width();
+    const QList<int> Sizes = FSplitter->sizes();
+    const int Total = Sizes.size() == 2 ? Sizes[0] + Sizes[1] : width();
+    const int Width = std::min(Wanted, Total / 2);
+    if (Sizes.size() == 2 && Width > Sizes[0])
+        FSplitter->setSizes({Width, std::max(Total - Width, 1)});
 }
 
 QIcon TMainForm::NodeIcon(const TSiteTree& Tree, const TSiteTreeNode* Node, bool GroupTree) {

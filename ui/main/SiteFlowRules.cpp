@@ -3,6 +3,7 @@
 #include "foundation/TextScan.h"
 #include "sites/Site.h"
 
+#include <algorithm>
 #include <filesystem>
 
 TDeleteRule DeleteRuleOf(const TSiteTree& Tree, const TSiteTreeNode* Node) {
@@ -69,4 +70,30 @@ std::string ImportedRootFile(const std::vector<std::string>& Files, const std::s
         if (EndsText(LastSegment(File), ".htm") || EndsText(LastSegment(File), ".html"))
             return File;
     return ListRoot;
+}
+
+namespace {
+
+// "scheme://host:port" of URL; empty for an address without "://".
+std::string_view ServerPart(std::string_view URL) {
+    const std::size_t Slashes = URL.find("://");
+    if (Slashes == std::string_view::npos)
+        return {};
+    return URL.substr(0, std::min(URL.find_first_of("/?#", Slashes + 3), URL.size()));
+}
+
+} // namespace
+
+std::string MovedAddress(const std::string& URL, const std::string& OldStart,
+                         const std::string& NewStart) {
+    const std::string_view Old = ServerPart(OldStart);
+    const std::string_view New = ServerPart(NewStart);
+    if (Old.empty() || New.empty() || URL.size() < Old.size() ||
+        !EqualsText(std::string_view(URL).substr(0, Old.size()), Old))
+        return URL;
+    // "http://host:8080" must not match "http://host:80801/".
+    if (URL.size() > Old.size() && URL[Old.size()] != '/' && URL[Old.size()] != '?' &&
+        URL[Old.size()] != '#')
+        return URL;
+    return std::string(New) + URL.substr(Old.size());
 }

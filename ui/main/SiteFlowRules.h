@@ -39,3 +39,9 @@ std::string ImportedStartURL(const std::string& URL, const std::string& Folder);
 // order): the first named "index.html" or "index.htm" (in any case), else the
 // first with the extension ".htm" or ".html", else ListRoot.
 std::string ImportedRootFile(const std::vector<std::string>& Files, const std::string& ListRoot);
+
+// URL moved from the server of OldStart to that of NewStart: an address on
+// OldStart's server (its scheme, host and port, compared without regard to
+// case) gets NewStart's; any other address stays as it is.
+std::string MovedAddress(const std::string& URL, const std::string& OldStart,
+                         const std::string& NewStart);

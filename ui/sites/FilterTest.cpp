@@ -1,6 +1,9 @@
 #include "ui/sites/FilterTest.h"
 
+#include "sites/FilterList.h"
 #include "sites/Site.h"
+#include "ui/sites/FilterRuleText.h"
+#include "ui/sites/SiteInputRules.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -31,6 +34,11 @@ TFilterTestForm::TFilterTestForm(QWidget* Parent) : QDialog(Parent) {
     FMimeType->setObjectName(QStringLiteral("MimeType"));
     FOutput = new QLabel(this);
     FOutput->setObjectName(QStringLiteral("Output"));
+    FOutput->setWordWrap(true);
+    FReason = new QLabel(this);
+    FReason->setObjectName(QStringLiteral("Reason"));
+    FReason->setTextFormat(Qt::PlainText);
+    FReason->setWordWrap(true);
     auto* Close = new QPushButton(QStringLiteral("Close"), this);
     Close->setObjectName(QStringLiteral("Button1"));
 
@@ -45,6 +53,7 @@ TFilterTestForm::TFilterTestForm(QWidget* Parent) : QDialog(Parent) {
     Layout->addWidget(Note);
     Layout->addLayout(Form);
     Layout->addWidget(FOutput);
+    Layout->addWidget(FReason);
     Layout->addWidget(Close, 0, Qt::AlignRight);
 
     connect(FAddress, &QLineEdit::textChanged, this, &TFilterTestForm::Evaluate);
@@ -56,15 +65,47 @@ void TFilterTestForm::Evaluate() {
     if (FSite == nullptr)
         return;
     // A broken expression is reported by the wizard when the page is left;
-    // meanwhile the window shows what the evaluation gives.
+    // meanwhile the window says what is wrong with it.
+    std::string Broken;
     try {
         FSite->PrepareFilters();
-    } catch (const std::exception&) {
+    } catch (const std::exception& Error) {
+        Broken = Error.what();
     }
-    const bool Wanted = FSite->FilterList().Evaluate(
-        FAddress->text().toStdString(), FMimeType->text().toStdString(), FSize->value());
+    const TFilterList& Filters = FSite->FilterList();
+    // Only an address that could be downloaded has an answer.
+    const TStartAddress Address = CheckStartAddress(FAddress->text().toStdString());
+    if (!Address.Problem.empty()) {
+        FOutput->setText(QString::fromStdString(Address.Problem));
+        FReason->clear();
+        return;
+    }
+    if (!Broken.empty() && Filters.AdvancedFiltering()) {
+        FOutput->setText(QStringLiteral("File would NOT be downloaded"));
+        FReason->setText(QString::fromStdString("The advanced expression has an error (" + Broken +
+                                                "): no file is downloaded until it is mended."));
+        return;
+    }
+    const std::string Mime = FMimeType->text().toStdString();
+    const bool Wanted = Filters.Evaluate(Address.Address, Mime, FSize->value());
+    std::string Why;
+    const int Decider = Filters.DecidingItem(Address.Address, Mime, FSize->value());
+    int Position = -1;
+    for (const auto& Item : Filters.List())
+        if (Item && Item->Active() && ++Position == Decider)
+            Why = "Decided by rule " + std::to_string(Decider + 1) + ": " +
+                  FilterRuleLine(*Item, Decider, false);
+    if (Position < 0)
+        Why = "There are no rules: every file is downloaded.";
+    else if (Filters.AdvancedFiltering())
+        Why = "Decided by the advanced expression.";
     FOutput->setText(Wanted ? QStringLiteral("File would be downloaded")
                             : QStringLiteral("File would NOT be downloaded"));
+    FReason->setText(QString::fromStdString(Why));
+}
+
+QString TFilterTestForm::Reason() const {
+    return FReason->text();
 }
 
 QString TFilterTestForm::Output() const {

@@ -21,9 +21,13 @@ public:
     void SetSite(TSite* Value) { FSite = Value; }
 
     // Prepares the site's filters and evaluates them on the fields; the
-    // answer goes to the result label. Nothing without a site.
+    // answer goes to the result label, and below it what decided it (the
+    // rule, or the advanced expression and what is wrong with it). An
+    // address that cannot be downloaded gets what is wrong with it in place
+    // of an answer. Nothing without a site.
     void Evaluate();
     QString Output() const;
+    QString Reason() const;
 
 private:
     TSite* FSite = nullptr;
@@ -31,4 +35,5 @@ private:
     QSpinBox* FSize;
     QLineEdit* FMimeType;
     QLabel* FOutput;
+    QLabel* FReason;
 };

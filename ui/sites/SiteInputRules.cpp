@@ -9,6 +9,7 @@
 #include "sites/Site.h"
 #include "sites/SiteList.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <functional>
@@ -163,6 +164,33 @@ std::string FolderProblem(const std::string& Folder, bool Placing) {
     return {};
 }
 
+std::string ImportFolderProblem(const std::string& Folder) {
+    if (std::string Problem = FolderProblem(Folder); !Problem.empty())
+        return Problem;
+    std::error_code Error;
+    if (!fs::is_directory(Folder, Error))
+        return "The folder \"" + Plain(Folder) +
+               "\" does not exist: choose the folder that holds the downloaded site";
+    // The first file found is enough. Links are no files of a site, and the
+    // data folder counts only for the file list of a copy made here.
+    const std::string Base = Plain(Folder) + "/";
+    if (fs::is_regular_file(Base + "Siteloom/FileList.dat", Error) ||
+        fs::is_regular_file(Base + "Siteloom/FileList.cfg", Error))
+        return {};
+    fs::recursive_directory_iterator Entry(Base, fs::directory_options::skip_permission_denied,
+                                           Error);
+    for (const fs::recursive_directory_iterator End; !Error && Entry != End;
+         Entry.increment(Error)) {
+        if (Entry.depth() == 0 && Entry->path().filename() == "Siteloom") {
+            Entry.disable_recursion_pending();
+            continue;
+        }
+        if (Entry->is_regular_file(Error) && !Entry->is_symlink(Error))
+            return {};
+    }
+    return "The folder \"" + Plain(Folder) + "\" holds no files to import";
+}
+
 std::string SiteFolderFor(const std::string& Name, bool Unique, const TSiteList* Sites,
                           const TSite* Self) {
     if (DefaultRoot.empty() || Name.empty())
@@ -170,9 +198,18 @@ std::string SiteFolderFor(const std::string& Name, bool Unique, const TSiteList*
     std::string Folder = DefaultRoot;
     if (Folder.back() != '/')
         Folder += '/';
-    // The name is made valid before it is looked for: the folder looked at
-    // is the one proposed.
-    Folder = Plain(MakeValidFileName(Folder + Name));
+    // The name is one folder, and reads as the name: a "/" would nest
+    // folders, and the stored-file rule would write a ":" (of a host's
+    // port) as its hexadecimal digits, "127.0.0.13A8080" reading as another
+    // address. The name is made valid before it is looked for: the folder
+    // looked at is the one proposed.
+    std::string Readable = Name;
+    std::replace_if(
+        Readable.begin(), Readable.end(), [](char C) { return C == '/' || C == ':' || C == '\\'; },
+        '_');
+    if (Readable == "." || Readable == "..")
+        Readable = "_";
+    Folder = Plain(MakeValidFileName(Folder + Readable));
     if (!Unique)
         return Folder;
     // A folder of that name that holds nothing yet is as good as a new one,

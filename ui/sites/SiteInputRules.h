@@ -27,11 +27,17 @@ TStartAddress CheckStartAddress(const std::string& Typed);
 // the folder it has.
 std::string FolderProblem(const std::string& Folder, bool Placing = true);
 
+// Why Folder cannot be imported; empty when it can. Beside the rules of a new
+// site's folder, it must be a folder that exists and holds at least one file
+// (at any depth): an import only lists what is there.
+std::string ImportFolderProblem(const std::string& Folder);
+
 // The folder of a new site named Name under the default root folder (made
 // unique when Unique is set, and a valid path): an empty folder of that name
 // is used as it is, an existing one with files in it, or the folder of a site
 // of Sites other than Self (whether it exists yet or not), gets a number.
-// Empty while there is no default root or no name.
+// The name makes one folder that reads as the name: "/", "\" and ":" (of a
+// host's port) become "_". Empty while there is no default root or no name.
 std::string SiteFolderFor(const std::string& Name, bool Unique, const TSiteList* Sites = nullptr,
                           const TSite* Self = nullptr);
 

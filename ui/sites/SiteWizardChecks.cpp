@@ -102,7 +102,9 @@ bool TSiteWizardForm::CheckPage(int Page, const std::function<void()>& OnYes) {
         }
         // A site's folder cannot change while it is edited: only a new or
         // imported one is held to where it may be.
-        const std::string Problem = FolderProblem(Folder->text().toStdString(), FMode != ModeEdit);
+        const std::string Problem =
+            FMode == ModeImport ? ImportFolderProblem(Folder->text().toStdString())
+                                : FolderProblem(Folder->text().toStdString(), FMode != ModeEdit);
         if (!Problem.empty()) {
             RefuseOn(Problem, Folder);
             return false;

@@ -118,7 +118,7 @@ QWidget* TSiteWizardForm::BuildImportPage() {
                        "\n"
                        "Do not use this form to:\n"
                        "Import a site from Quillfen: Use the menu item \n"
-                       "Utilities/Import Site(s) instead.\n"
+                       "Site/Open Site(s) instead.\n"
                        "\n"
                        "Notes: \n"
                        "If you import a site from another offline browser you can only \n"

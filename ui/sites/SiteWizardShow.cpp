@@ -169,7 +169,9 @@ void TSiteWizardForm::WriteSite(TSite& Site) {
     Site.SetServerDepth(Signed(Others->isChecked(), ServerDepth->value()));
     Site.SetOtherDepth(Signed(fOtherDepth->isChecked(), OtherDepth->value()));
 
-    Site.SetSchWhen(SchedNow->isChecked() ? 0 : SchedGo->isChecked() ? 1 : 2);
+    // Only a choice the user made plans a download: an import shows none of
+    // the three, and stays unplanned.
+    Site.SetSchWhen(SchedNow->isChecked() ? 0 : SchedOnDay->isChecked() ? 2 : 1);
     if (SchedDay->currentIndex() >= 0)
         Site.SetSchDay(static_cast<std::uint8_t>(SchedDay->currentIndex()));
     Site.SetSchTime(SchedTime->Value());
@@ -180,7 +182,9 @@ void TSiteWizardForm::WriteSite(TSite& Site) {
     // site's own plan stays as it is for when it leaves the group.
     if (!Group) {
         const TUpdateDetailValues Values = UpdDetails->Values();
-        Site.SetUpdWhen(UpdGo->isChecked() ? 0 : UpdDetails->UpdDays->isChecked() ? 2 : 3);
+        // Likewise an update repeats only when "Update at the following
+        // date(s)/time(s)" is chosen.
+        Site.SetUpdWhen(!UpdSchedule->isChecked() ? 0 : UpdDetails->UpdDays->isChecked() ? 2 : 3);
         Site.SetUpdDays(Values.Days);
         Site.SetUpdDate(Values.Date);
         // The time not in use is kept negated, like a switched-off limit.

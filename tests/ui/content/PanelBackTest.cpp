@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
 
@@ -52,6 +53,33 @@ TEST_F(PanelBack, FillsTheGridsFromTheStoredList) {
     for (QWidget* Hidden : {Area.NewSites, Area.NewInfo, Area.NewLinks, Area.NewSpecial}) {
         EXPECT_FALSE(Area.NewPages->isTabVisible(Area.NewPages->indexOf(Hidden)));
     }
+}
+
+// The status line under the pane shows no link of the site left.
+TEST_F(PanelBack, AnotherSiteClearsTheStatusLine) {
+    TSite* One = MakeSite("one", FixtureFiles());
+    TSite* Two = MakeSite("two", FixtureFiles());
+    Show(One);
+    auto* Status = Area.NewBrowseStatusBar->findChild<QLabel*>(QStringLiteral("StatusPanel"));
+    ASSERT_NE(Status, nullptr);
+    Status->setText(QStringLiteral("http://one.test/page2.html"));
+    Show(One);
+    EXPECT_EQ(Status->text(), "http://one.test/page2.html");
+    Show(Two);
+    EXPECT_TRUE(Status->text().isEmpty());
+}
+
+// A grid with nothing to list shows no selected cell on its blank line.
+TEST_F(PanelBack, AnEmptyGridShowsNoSelection) {
+    TSite* Empty = MakeSite("empty", {});
+    Show(Empty);
+    for (TUltimateGrid* Grid : {Area.NewFilesGrid, Area.WhatsNewGrid, Area.ErrorsGrid}) {
+        EXPECT_EQ(Grid->VisibleRowCount(), 0);
+        EXPECT_EQ(Grid->GetDisplaySelection().Top, -1);
+    }
+    TSite* Full = MakeSite("full", FixtureFiles());
+    Show(Full);
+    EXPECT_EQ(Area.NewFilesGrid->GetDisplaySelection().Top, 0);
 }
 
 // Widths, order and sort of a grid come back with the next window.

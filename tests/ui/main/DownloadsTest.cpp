@@ -1,6 +1,7 @@
 #include "tests/ui/main/DownloadsFixture.h"
 
 #include "engine/pool/Downloader.h"
+#include "sites/SiteTagValues.h"
 #include "ui/content/ContentArea.h"
 #include "ui/content/PanelBack.h"
 #include "ui/controls/Controls2.h"
@@ -198,8 +199,15 @@ TEST_F(DownloadsTest, SiteDoneByEndStatus) {
          "out of disk space",
          false},
     };
+    // What the history says each run did (none for a run that never
+    // started), in the order of the cases.
+    const char* const Outcomes[] = {"completed", "errors", "paused", "paused", "serverstopped",
+                                    "failed",    "paused", nullptr,  nullptr,  "failed",
+                                    "failed",    "failed", "failed"};
+    static_assert(std::size(Outcomes) == std::size(Cases));
     int N = 0;
     for (const auto& Case : Cases) {
+        const char* const Outcome = Outcomes[N];
         const std::string Name = "Site" + std::to_string(++N);
         SCOPED_TRACE(Name + " ends " + std::to_string(Case.End));
         TSite& Site = AddSite(Name);
@@ -241,6 +249,14 @@ TEST_F(DownloadsTest, SiteDoneByEndStatus) {
         if (Case.End == 1 || Case.End == 3) {
             EXPECT_EQ(Site.LastUpdate(), Morning);
         }
+        // The history is on the disk as soon as the run has ended, its
+        // first line saying what this run did.
+        const std::string Saved = ReadFileText(DataFolder + "history.dat");
+        if (Outcome != nullptr)
+            EXPECT_EQ(Saved.substr(0, Saved.find('\n')),
+                      Site.Folder() + ";-1;" + DateTimeToTagStr(Morning) + ";" + Outcome + "\r");
+        else
+            EXPECT_EQ(Saved.find(Site.Folder()), std::string::npos);
         Pool.RemoveClient(&Run.Client());
     }
     // The history has every site that downloaded, the last first; a run

@@ -8,6 +8,7 @@
 #include "platform/OpenUrl.h"
 #include "platform/ProtectedData.h"
 #include "platform/Shutdown.h"
+#include "sites/DiskFileList.h"
 #include "sites/Site.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FileText.h"
@@ -32,7 +33,10 @@
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
@@ -109,6 +113,16 @@ protected:
         Site->SetRootFile(Folder + "index.html");
         Form.SelectNode(List.AddSiteNode(List.SiteTree(), List.SiteTree().First(), Site));
         return Folder;
+    }
+
+    // True when the menu bar's menu Menu holds an item Item.
+    static bool HasMenuItem(TMainForm& Form, const char* Menu, const char* Item) {
+        for (QAction* Top : Form.menuBar()->actions())
+            if (Top->text() == QLatin1String(Menu) && Top->menu() != nullptr)
+                for (QAction* Each : Top->menu()->actions())
+                    if (Each->text() == QLatin1String(Item))
+                        return true;
+        return false;
     }
 
     testsupport::TRecordedMessages Boxes;
@@ -195,6 +209,9 @@ TEST_F(MainFlows, CommandLineClosingAndShutDown) {
         EXPECT_EQ(Calls, 1);
         EXPECT_TRUE(SavedFirst);
         EXPECT_EQ(Contains(LogText(), "Shutdown error: "), !Accepted);
+        // The log says what happens here: the computer goes off.
+        EXPECT_TRUE(
+            Contains(ReadFileText(DataFolder + "AutoLog.txt"), "Switching the computer off"));
     }
 }
 
@@ -432,6 +449,11 @@ TEST_F(MainFlows, AddEditDeleteOpenAndImport) {
         EXPECT_TRUE(Dialog->Site()->isChecked());
         EXPECT_FALSE(Dialog->Files()->isChecked());
         EXPECT_TRUE(Dialog->Files()->isEnabled());
+        // The dialog says which site it deletes.
+        EXPECT_TRUE(Dialog->SiteName()->isVisible());
+        EXPECT_EQ(Dialog->SiteName()->text().toStdString(),
+                  "Site: " + Kept->Name() +
+                      "\nAddress: http://kept.test/\nFolder: " + Kept->Folder());
         Dialog->Site()->setChecked(Entry);
         Dialog->Files()->setChecked(Files);
         Dialog->accept();
@@ -458,7 +480,13 @@ TEST_F(MainFlows, AddEditDeleteOpenAndImport) {
     Form->OpenSiteFolderFlow(Stored);
     Form->OpenSiteFolderFlow(Stored);
     ASSERT_EQ(Boxes.Shown.size(), 3U);
-    EXPECT_TRUE(Boxes.Shown[0].starts_with("The site was either not found or could not be "));
+    EXPECT_EQ(Boxes.Shown[0],
+              "The site was either not found or could not be opened (this may mean the site was "
+              "downloaded with V1.50 or earlier). Try the Site, Import menu item for this site.");
+    // The menu items the texts send the user to are there.
+    EXPECT_TRUE(HasMenuItem(*Form, "&Site", "&Import..."));
+    EXPECT_TRUE(HasMenuItem(*Form, "&Site", "Open Site"));
+    EXPECT_TRUE(HasMenuItem(*Form, "&Site", "Open Sites"));
     EXPECT_EQ(Boxes.Shown[1], "The Site \"One\" was added into the site tree at \"\\Sites\\\".");
     EXPECT_EQ(Boxes.Shown[2],
               "That site is already loaded in the site tree at \"\\Sites\\\" as \"One\".");
@@ -495,6 +523,10 @@ TEST_F(MainFlows, AddEditDeleteOpenAndImport) {
     EXPECT_TRUE(Imported->RootFile().ends_with("Index.HTM")) << Imported->RootFile();
     EXPECT_EQ(Imported->Action(), TSiteAction::Update);
     EXPECT_TRUE(Contains(SitesFile(), "name=\"Imported\""));
+    // Not planned, not updated by itself; and the copy now carries its site.
+    EXPECT_EQ(Imported->GetUpdWhen(), 0);
+    EXPECT_EQ(Imported->SchWhen(), 1);
+    EXPECT_TRUE(Contains(ReadFileText(Copy + "Siteloom/Siteloom.dat"), "name=\"Imported\""));
 
     // The imported site is the current one: its copy opens in the desktop.
     std::vector<std::string> Opened;
@@ -538,6 +570,105 @@ TEST_F(MainFlows, AddEditDeleteOpenAndImport) {
         }
     }
     EXPECT_TRUE(Form->FPlannedDownload);
+}
+
+// Importing a copy this program made keeps its list, and its addresses
+// follow the server typed (the copy's server moved to another port); an
+// import that fails says why and leaves no data folder behind.
+TEST_F(MainFlows, ImportedCopiesFetchFromTheAddressTypedAndFailuresSayWhy) {
+    auto Form = FreshForm("import");
+    Form->HandleParameters({});
+    QCoreApplication::processEvents();
+    TSiteList& List = Form->SiteList();
+    const auto Import = [&](const std::string& Folder) {
+        Form->ImportSite();
+        TSiteWizardForm* Wizard = MainFlows::Wizard(*Form);
+        ASSERT_NE(Wizard, nullptr);
+        Wizard->PageControl1->setCurrentWidget(Wizard->PageName);
+        Wizard->URL->setText(QStringLiteral("http://127.0.0.1:2222/"));
+        Wizard->Name->setText(QStringLiteral("Moved"));
+        Wizard->Folder->setText(QString::fromStdString(Folder));
+        Wizard->OK->click();
+    };
+
+    const std::string Copy = testsupport::MakeTempFolder("stored-copy");
+    fs::create_directories(Copy + "Siteloom");
+    WriteFileText(Copy + "index.html", "<a href=\"b.html\">b</a>");
+    {
+        TDiskFileList Files("", Copy);
+        for (const char* Address : {"http://127.0.0.1:1111/", "http://127.0.0.1:1111/b.html",
+                                    "http://other.test/c.png"}) {
+            const std::string Name =
+                std::string(Address).substr(std::string(Address).rfind('/') + 1);
+            Files.AddFile(Address, "", Copy + (Name.empty() ? "index.html" : Name), 0, 0, 0, -1, "",
+                          0);
+        }
+        Files.SaveToFile(Copy + "Siteloom/FileList.cfg");
+    }
+    Import(Copy);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return List.Count() == 1; }))
+        << ::testing::PrintToString(Boxes.Shown);
+    TDiskFileList Stored("", Copy);
+    Stored.LoadFromFile(Copy + "Siteloom/FileList.cfg", nullptr);
+    ASSERT_EQ(Stored.Count(), 3);
+    EXPECT_EQ(Stored.GetItem(0)->URL(), "http://127.0.0.1:2222/");
+    EXPECT_EQ(Stored.GetItem(1)->URL(), "http://127.0.0.1:2222/b.html");
+    EXPECT_EQ(Stored.GetItem(2)->URL(), "http://other.test/c.png");
+    EXPECT_EQ(List.Sites(0)->StartURL(), "http://127.0.0.1:2222/");
+    EXPECT_EQ(List.Sites(0)->GetUpdWhen(), 0);
+
+    // A folder whose one file the listing does not take (a part left by a
+    // segmented download): the reason is shown, and the data folder the
+    // import made is gone again.
+    const std::string Odd = testsupport::MakeTempFolder("odd");
+    WriteFileText(Odd + "page.html.temp.2", "part");
+    Boxes.Shown.clear();
+    Import(Odd);
+    QPushButton* Close = nullptr;
+    ASSERT_TRUE(RunEventLoopUntil([&] {
+        const TReParse* Listing = Form->findChild<TReParse*>();
+        Close = Listing != nullptr && !Listing->Busy() ? Listing->findChild<QPushButton*>("Cancel")
+                                                       : nullptr;
+        return (Close != nullptr && Close->text() == "Close") || !Boxes.Shown.empty();
+    }));
+    if (Close != nullptr && Boxes.Shown.empty())
+        Close->click();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return !Boxes.Shown.empty(); }));
+    EXPECT_EQ(Boxes.Shown.back(), "Error importing site.\n\nNo files in filelist");
+    EXPECT_EQ(List.Count(), 1);
+    EXPECT_FALSE(fs::exists(Odd + "Siteloom"));
+}
+
+// Sites of one host are told apart in the tree: it is first as wide as
+// their whole names, and a site's tooltip gives its name, address and
+// folder.
+TEST_F(MainFlows, SitesOfOneHostCanBeToldApartInTheTree) {
+    auto Form = FreshForm("tree");
+    Form->resize(1000, 700);
+    Form->HandleParameters({});
+    QCoreApplication::processEvents();
+    TSiteList& List = Form->SiteList();
+    auto* View = Form->findChild<QTreeView*>(QStringLiteral("SiteTree"));
+    ASSERT_NE(View, nullptr);
+    const int Before = View->width();
+    TSite* Last = nullptr;
+    for (const char* Name : {"127.0.0.1:18181", "127.0.0.1:18181(2)", "127.0.0.1:18181(3)"}) {
+        Last = List.AddSite();
+        Last->SetName(Name);
+        Last->SetStartURL("http://127.0.0.1:18181/");
+        Last->SetFolder(DefaultRoot + Name + "/");
+        List.AddSiteNode(List.SiteTree(), List.SiteTree().First(), Last);
+    }
+    const int Text = View->fontMetrics().horizontalAdvance(QStringLiteral("127.0.0.1:18181(3)"));
+    ASSERT_TRUE(RunEventLoopUntil([&] { return View->width() > Before; }));
+    EXPECT_GE(View->viewport()->width(), Text + View->indentation() + View->iconSize().width());
+    auto* Model = static_cast<TSiteTreeModel*>(View->model());
+    const QModelIndex Index = Model->IndexOf(TSiteList::FindSiteNode(List.SiteTree(), Last));
+    EXPECT_EQ(Model->data(Index, Qt::ToolTipRole).toString().toStdString(),
+              "127.0.0.1:18181(3)\nhttp://127.0.0.1:18181/\n" + DefaultRoot +
+                  "127.0.0.1:18181(3)/");
+    // A category has no tip.
+    EXPECT_FALSE(Model->data(Model->IndexOf(List.SiteTree().First()), Qt::ToolTipRole).isValid());
 }
 
 // New site shows the pages of the login, the one-off time and the updates:

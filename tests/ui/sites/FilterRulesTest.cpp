@@ -251,8 +251,56 @@ TEST(FilterTestForm, AnEmptyListWantsEveryFile) {
     TSite Site(nullptr, 0);
     TFilterTestForm Form;
     Form.SetSite(&Site);
-    Form.Evaluate();
+    Form.findChild<QLineEdit*>(QStringLiteral("Address"))->setText(QStringLiteral("http://a.b/"));
     EXPECT_EQ(Form.Output(), "File would be downloaded");
+    EXPECT_EQ(Form.Reason(), "There are no rules: every file is downloaded.");
+}
+
+// Each answer says what decided it; an address that cannot be downloaded,
+// and an expression that cannot be used, are named as such.
+TEST_F(FiltersPage, TheTestWindowSaysWhatDecided) {
+    Show();
+    auto* Address = TestForm.findChild<QLineEdit*>(QStringLiteral("Address"));
+    // Extension rules apply to files of a known type other than a page.
+    TestForm.findChild<QLineEdit*>(QStringLiteral("MimeType"))
+        ->setText(QStringLiteral("image/jpeg"));
+    Page.TestClick();
+    struct TCase {
+        const char* Expression; // null: no advanced expression
+        const char* Address;
+        const char* Output;
+        const char* Reason;
+    };
+    const TCase Cases[] = {
+        {nullptr, "http://a.b/c.jpg", "File would NOT be downloaded",
+         "Decided by rule 2: Exclude when extension equals \"jpg\""},
+        {nullptr, "http://a.b/c.html", "File would be downloaded",
+         "Decided by rule 1: Exclude when extension equals \"gif\""},
+        {nullptr, "http://",
+         "The address has no server name: enter it as in http://www.example.com/", ""},
+        {nullptr, "ftp://a.b/c",
+         "Only web addresses can be downloaded: the address must begin with "
+         "http:// or https://, and \"ftp:\" is not a web address.",
+         ""},
+        {"not 1", "http://a.b/c.png", "File would be downloaded",
+         "Decided by the advanced expression."},
+        {"1 and (", "http://a.b/c.gif", "File would NOT be downloaded", nullptr},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Address);
+        if (Case.Expression != nullptr && !Site.AdvancedFiltering())
+            Page.AdvancedFilter()->click();
+        if (Case.Expression != nullptr)
+            Page.AdvancedExpression()->setText(QString::fromLatin1(Case.Expression));
+        Address->setText(QString::fromLatin1(Case.Address));
+        EXPECT_EQ(TestForm.Output().toStdString(), Case.Output);
+        if (Case.Reason != nullptr)
+            EXPECT_EQ(TestForm.Reason().toStdString(), Case.Reason);
+        else
+            EXPECT_TRUE(TestForm.Reason().startsWith("The advanced expression has an error ("))
+                << TestForm.Reason().toStdString();
+    }
+    EXPECT_TRUE(TestForm.Reason().endsWith("): no file is downloaded until it is mended."));
 }
 
 } // namespace

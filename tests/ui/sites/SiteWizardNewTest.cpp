@@ -85,6 +85,43 @@ TEST_F(NewSite, TheNameFollowsTheAddressAndTheFolderTheNameUntilTypedInto) {
     EXPECT_EQ(Site->StartURL(), "http://www.other.com/");
 }
 
+// The name and the folder follow the address as it is typed, a bare host
+// as well as a full address; the folder reads as the name (a port's ":"
+// and a typed "/" make no other address and no nested folders).
+TEST_F(NewSite, TheProposalFollowsTheAddressAsTypedAndReadsAsTheName) {
+    struct TCase {
+        const char* Address;
+        const char* Name; // typed after the address; null for none
+        const char* ProposedName;
+        const char* Folder;
+    };
+    const TCase Cases[] = {
+        {"127.0.0.1:18181", nullptr, "127.0.0.1:18181", "127.0.0.1_18181"},
+        {"http://127.0.0.1:18181/", nullptr, "127.0.0.1:18181", "127.0.0.1_18181"},
+        {"www.example.com", nullptr, "Example", "Example"},
+        {"http://a.test/", "News/Sport", "News/Sport", "News_Sport"},
+        {"http://a.test/", "..", "..", "_"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Address);
+        testsupport::TWizardSetup Own;
+        TSite* New = Own.Sites.AddSite();
+        Own.Form.PrepareNewSite(*New, 0);
+        testsupport::ShowActive(Own.Form);
+        Own.Form.URL->setFocus();
+        QTest::keyClicks(Own.Form.URL, QString::fromLatin1(Case.Address));
+        if (Case.Name != nullptr) {
+            Own.Form.Name->setFocus();
+            Own.Form.Name->selectAll();
+            QTest::keyClicks(Own.Form.Name, QString::fromLatin1(Case.Name));
+        }
+        EXPECT_EQ(Own.Form.Name->text().toStdString(), Case.ProposedName);
+        EXPECT_EQ(Own.Form.Folder->text().toStdString(), Root + Case.Folder);
+        Own.Messages.Answers = {TMessageAnswer::Yes};
+        Own.Form.done(QDialog::Rejected);
+    }
+}
+
 // A folder of the proposed name that holds nothing is used as it is; with
 // no name yet nothing is proposed (not the default root, numbered).
 TEST_F(NewSite, AnEmptyFolderOfTheNameIsUsedNotNumberedAround) {
@@ -113,23 +150,23 @@ TEST_F(NewSite, ASecondSiteOfTheSameHostIsNumberedAroundTheFirst) {
         testsupport::TWizardSetup Own;
         TSite* First = Own.Sites.AddSite();
         First->SetName("127.0.0.1:18181");
-        First->SetFolder(Root + "127.0.0.13A18181/");
+        First->SetFolder(Root + "127.0.0.1_18181/");
         if (State != TFirstFolder::Missing)
-            std::filesystem::create_directory(Root + "127.0.0.13A18181");
+            std::filesystem::create_directory(Root + "127.0.0.1_18181");
         if (State == TFirstFolder::Filled)
-            testsupport::WriteFileText(Root + "127.0.0.13A18181/index.html", "a copy");
+            testsupport::WriteFileText(Root + "127.0.0.1_18181/index.html", "a copy");
         TSite* Second = Own.Sites.AddSite();
         Own.Form.PrepareNewSite(*Second, 0);
         testsupport::ShowActive(Own.Form);
         Own.Form.URL->setFocus();
         QTest::keyClicks(Own.Form.URL, QStringLiteral("http://127.0.0.1:18181/files.html"));
         EXPECT_EQ(Own.Form.Name->text().toStdString(), "127.0.0.1:18181(2)");
-        EXPECT_EQ(Own.Form.Folder->text().toStdString(), Root + "127.0.0.13A18181(2)");
+        EXPECT_EQ(Own.Form.Folder->text().toStdString(), Root + "127.0.0.1_18181(2)");
         Own.Form.OK->click();
         std::string Path;
         EXPECT_TRUE(Own.Form.Finish(Own.Form.result(), Path));
         EXPECT_EQ(Second->Name(), "127.0.0.1:18181(2)");
-        EXPECT_EQ(Second->Folder(), Root + "127.0.0.13A18181(2)/");
+        EXPECT_EQ(Second->Folder(), Root + "127.0.0.1_18181(2)/");
 
         // Both are still there, each in the site tree, after a restart (the
         // sites file takes a site of a folder already read for that site).
@@ -386,6 +423,8 @@ TEST_F(NewSite, ATimeWithoutADayAsksAndNoStaysOnThePage) {
 }
 
 TEST_F(NewSite, ImportOpensOnItsNoteAndWritesTheControlsAsCreated) {
+    std::filesystem::create_directory(Root + "Imported");
+    testsupport::WriteFileText(Root + "Imported/index.html", "a copy");
     Site = Setup.Sites.AddSite();
     std::string Path;
     testsupport::OnNextDialog([&](QWidget*) {
@@ -405,6 +444,64 @@ TEST_F(NewSite, ImportOpensOnItsNoteAndWritesTheControlsAsCreated) {
     EXPECT_EQ(Site->PrimaryDepth(), -1);
     EXPECT_EQ(Site->MaxFileSize(), -1);
     EXPECT_EQ(Path, "");
+    // Nothing was chosen on the Schedule and Update pages: the imported
+    // site is neither planned nor updated by itself.
+    EXPECT_EQ(Site->SchWhen(), 1);
+    EXPECT_EQ(Site->GetUpdWhen(), 0);
+    EXPECT_EQ(Site->ScheduleRefNo(), -1);
+    EXPECT_EQ(TagOf(*Site).find("updwhen=\"3\""), std::string::npos) << TagOf(*Site);
+}
+
+// The folder of an import must hold a site: OK names what is wrong and the
+// dialog stays open.
+TEST_F(NewSite, ImportRefusesAFolderThatIsMissingOrHoldsNoFiles) {
+    std::filesystem::create_directories(Root + "Empty/sub");
+    testsupport::WriteFileText(Root + "AFile", "x");
+    std::filesystem::create_directories(Root + "Links/Siteloom");
+    testsupport::WriteFileText(Root + "Links/Siteloom/Log.log", "x");
+    std::filesystem::create_symlink(Root + "AFile", Root + "Links/linked.html");
+    std::filesystem::create_directories(Root + "Deep/a/b");
+    testsupport::WriteFileText(Root + "Deep/a/b/page.html", "x");
+    struct TCase {
+        std::string Folder;
+        std::string Refusal;
+    };
+    const TCase Cases[] = {
+        {Root + "Missing", "The folder \"" + Root +
+                               "Missing\" does not exist: choose the folder "
+                               "that holds the downloaded site"},
+        {Root + "AFile", "The folder \"" + Root +
+                             "AFile\" does not exist: choose the folder "
+                             "that holds the downloaded site"},
+        {Root + "Empty", "The folder \"" + Root + "Empty\" holds no files to import"},
+        {Root + "Links", "The folder \"" + Root + "Links\" holds no files to import"},
+        {"relative", "The folder must be a full path, starting with /"},
+        {Root + "Deep", ""},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Folder);
+        testsupport::TWizardSetup Own;
+        TSite* Imported = Own.Sites.AddSite();
+        Own.Form.PrepareImportSite(*Imported);
+        testsupport::ShowActive(Own.Form);
+        Own.Form.PageControl1->setCurrentWidget(Own.Form.PageName);
+        Own.Form.URL->setText(QStringLiteral("http://imported.test/"));
+        Own.Form.Folder->setText(QString::fromStdString(Case.Folder));
+        Own.Form.OK->click();
+        if (Case.Refusal.empty()) {
+            EXPECT_TRUE(Own.Messages.Shown.empty()) << Own.Messages.Shown.front();
+            EXPECT_EQ(Own.Form.result(), QDialog::Accepted);
+        } else {
+            ASSERT_EQ(Own.Messages.Shown.size(), 1u);
+            EXPECT_EQ(Own.Messages.Shown[0], Case.Refusal);
+            EXPECT_TRUE(Own.Form.isVisible());
+            EXPECT_TRUE(Own.Form.Folder->hasFocus());
+        }
+        // Nothing is made by looking.
+        EXPECT_FALSE(std::filesystem::exists(Root + "Missing"));
+        Own.Messages.Answers = {TMessageAnswer::Yes};
+        Own.Form.done(QDialog::Rejected);
+    }
 }
 
 TEST_F(NewSite, EscapeAsksTheQuestionOfTheModeAndNoKeepsTheDialog) {
