@@ -116,6 +116,10 @@ std::string EndStatusText(const TClientData& Run) {
     case TEndStatus::NotStarted:
         if (!Run.ListsNotRead.empty())
             return Run.ListsNotRead;
+        // The run's own refusals already say what happened to the start
+        // address; a failure of the transfer gets that said before it.
+        if (Run.NotStartedText.starts_with("the start address"))
+            return Run.NotStartedText;
         // The codes above 999 are the engine's own, for failures no server
         // answered: only a status a server sent is shown.
         return "the start address could not be fetched: " +

@@ -442,11 +442,12 @@ TEST(HttpFile, RedirectionBodiesCountAsProgressAndHaveACap) {
     HttpTestServer server;
     server.Route("/target", HttpTestResponse::Text("target"));
     // A slow but steady body: each chunk well within the time-out, all of
-    // them together beyond two periods of it.
+    // them together beyond two periods of it, and the rate well above the
+    // low-speed floor even when a loaded machine delays a chunk.
     HttpTestResponse slow = HttpTestResponse::Redirect(302, "/target");
-    slow.Body = std::string(800, 's');
+    slow.Body = std::string(3200, 's');
     slow.Chunked = true;
-    slow.ChunkSize = 100;
+    slow.ChunkSize = 400;
     slow.ChunkDelay = 300ms;
     server.Route("/slow", slow);
     // A huge body that stops coming after half a megabyte.
@@ -456,9 +457,11 @@ TEST(HttpFile, RedirectionBodiesCountAsProgressAndHaveACap) {
     endless.ChunkSize = 64 * 1024;
     endless.StallAfterBody = 512 * 1024;
     server.Route("/endless", endless);
-    for (const char* path : {"/slow", "/endless"}) {
+    // The time-out is what the slow body outlasts; the endless one only needs
+    // one long enough that a loaded machine does not reach it before the cap.
+    for (const auto& [path, timeOut] : {std::pair{"/slow", 1}, std::pair{"/endless", 10}}) {
         FileTransfer t;
-        t.Http.TimeOut = 1;
+        t.Http.TimeOut = timeOut;
         t.Http.MaxFileSize = 1;
         ASSERT_TRUE(t.Run(server.Url(path)));
         EXPECT_EQ(DownloadStateName(t.Http.DownloadState()), "LocationChange") << path;

@@ -214,7 +214,8 @@ std::vector<TCase> Cases() {
              Site.SetStartURL(F.Server.Url("/loop/"));
              F.Engine->SetThreadCount(2);
          },
-         0, 0, TEndStatus::NotStarted, "too many redirects (more than 20)",
+         0, 0, TEndStatus::NotStarted,
+         "the start address was redirected too many times (more than 20)",
          [](EngineFixture&, TSite&) {}},
         // The same with each address a sibling of the last, numbered.
         {"NumberedRedirectChain",
@@ -225,7 +226,8 @@ std::vector<TCase> Cases() {
              Site.SetStartURL(F.Server.Url("/r1"));
              F.Engine->SetThreadCount(5);
          },
-         0, 0, TEndStatus::NotStarted, "too many redirects (more than 20)",
+         0, 0, TEndStatus::NotStarted,
+         "the start address was redirected too many times (more than 20)",
          [](EngineFixture&, TSite&) {}},
         // One endless body (no length) on a disk with little room: the run
         // pauses at the floor and says why, long before the disk is full.

@@ -338,8 +338,7 @@ TEST(CopyProgram, ExitsOneForEveryStartPageThatFails) {
             RunProgram({"--quiet", QString::fromStdString(Server.Url("/start.html")),
                         QString::fromStdString(Folder)});
         EXPECT_EQ(Run.ExitCode, 1) << Run.Out;
-        EXPECT_NE(Run.Err.find("the start address could not be fetched"), std::string::npos)
-            << Run.Err;
+        EXPECT_NE(Run.Err.find("the start address"), std::string::npos) << Run.Err;
         EXPECT_FALSE(std::filesystem::exists(Folder + "a.html"));
     }
 }
@@ -355,15 +354,26 @@ TEST(CopyProgram, AFailedStartPageIsReportedWithItsTrueReason) {
         bool Status404; // the server answered 404
     };
     HttpTestResponse Big = HttpTestResponse::Text(std::string(8000, 'x'), "text/html");
-    const Case Cases[] = {
-        {"redirected more than 20 times", "/loop/", {}, "too many redirects", false},
-        {"redirected to itself", "/self.html", {}, "too many redirects", false},
-        {"larger than the limit",
-         "/big.html",
-         {"maxfilesize=2"},
-         "larger than the size limit set for the site",
-         false},
-        {"missing", "/missing.html", {}, "404 Not Found", true}};
+    const Case Cases[] = {{"redirected more than 20 times",
+                           "/loop/",
+                           {},
+                           "the start address was redirected too many times",
+                           false},
+                          {"redirected to itself",
+                           "/self.html",
+                           {},
+                           "the start address was redirected too many times",
+                           false},
+                          {"larger than the limit",
+                           "/big.html",
+                           {"maxfilesize=2"},
+                           "the start address is larger than the size limit set for the site",
+                           false},
+                          {"missing",
+                           "/missing.html",
+                           {},
+                           "the start address could not be fetched: 404 Not Found",
+                           true}};
     for (const Case& Each : Cases) {
         SCOPED_TRACE(Each.Name);
         testsupport::HttpTestServer Server;
@@ -375,10 +385,7 @@ TEST(CopyProgram, AFailedStartPageIsReportedWithItsTrueReason) {
         Arguments += Each.Settings;
         const ProgramRun Run = RunProgram(Arguments);
         EXPECT_EQ(Run.ExitCode, 1) << Run.Out;
-        EXPECT_NE(
-            Run.Err.find(std::string("the start address could not be fetched: ") + Each.Reason),
-            std::string::npos)
-            << Run.Err;
+        EXPECT_NE(Run.Err.find(Each.Reason), std::string::npos) << Run.Err;
         EXPECT_EQ(Run.Err.find("404") != std::string::npos, Each.Status404) << Run.Err;
     }
 }
