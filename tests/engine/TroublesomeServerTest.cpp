@@ -115,8 +115,9 @@ struct TCase {
 
 // A page linking to Path and three quick pages (five files with the
 // program's icon request); Path is never answered (its server holds the
-// connection) for its first Silent requests (-1: never), then answers. A transfer gives up after a
-// second without an answer, and is not tried again within a run.
+// connection) for its first Silent requests (-1: never), then answers. A
+// transfer gives up after a second without an answer, and is not tried
+// again within a run.
 void RouteNoAnswer(EngineFixture& F, const std::string& Path, int Silent) {
     F.Server.Route("/", HttpTestResponse::Text(Links({"/q0.html", "/q1.html", "/q2.html", Path}),
                                                "text/html"));
@@ -240,7 +241,7 @@ std::vector<TCase> Cases() {
          }},
         // One address whose server never answers it: the user pauses while
         // it is fetched, the rest being done, so that each continue meets no
-        // answer first, which takes the server for away again. It
+        // answer first and takes the server for away again. The address
         // waits for a few continues, then it is given up and the copy
         // completes.
         {"AnAddressNeverAnswered",
