@@ -300,6 +300,9 @@ private:
 
     // The relocations that led to the record at Index (ClientDataRedirect.cpp).
     int RelocationsBefore(int Index);
+    // Whether the redirections through the record at Index went past the
+    // limit or run in a circle, which followed would never end.
+    bool RedirectedTooOften(int Index);
 
     // Results (ClientDataResult.cpp).
     void ProcessResult(const TDownloadResult& Result);

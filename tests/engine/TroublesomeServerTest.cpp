@@ -285,6 +285,19 @@ std::vector<TCase> Cases() {
          0, 0, TEndStatus::NotStarted,
          "the start address was redirected too many times (more than 20)",
          [](EngineFixture&, TSite&) {}},
+        // Addresses that redirect round in a circle of three: followed, the
+        // chain would never end, and no target lies outside the copy.
+        {"RedirectCircle",
+         [](EngineFixture& F, TSite& Site) {
+             for (int N = 1; N <= 3; ++N)
+                 F.Server.Route("/c" + std::to_string(N),
+                                HttpTestResponse::Redirect(302, "/c" + std::to_string(N % 3 + 1)));
+             Site.SetStartURL(F.Server.Url("/c1"));
+             F.Engine->SetThreadCount(5);
+         },
+         0, 0, TEndStatus::NotStarted,
+         "the start address was redirected too many times (more than 20)",
+         [](EngineFixture&, TSite&) {}},
         // One endless body (no length) on a disk with little room: the run
         // pauses at the floor and says why, long before the disk is full.
         {"EndlessBodyOnASmallDisk",
