@@ -97,6 +97,7 @@ enum class TFileAttr {
     ContinueThisGo,
     NoFile,
     NewFile,
+    Unanswered,
 };
 
 const std::unordered_map<std::string_view, TFileAttr>& FileAttrs() {
@@ -126,6 +127,7 @@ const std::unordered_map<std::string_view, TFileAttr>& FileAttrs() {
         {"continuethisgo", TFileAttr::ContinueThisGo},
         {"nofile", TFileAttr::NoFile},
         {"newfile", TFileAttr::NewFile},
+        {"unanswered", TFileAttr::Unanswered},
     };
     return Attrs;
 }
@@ -169,6 +171,8 @@ std::int32_t TFileRecord::*IntegerField(TFileAttr Attr) {
         return &TFileRecord::RedirectsTo2;
     case TFileAttr::SocketError:
         return &TFileRecord::SocketError;
+    case TFileAttr::Unanswered:
+        return &TFileRecord::Unanswered;
     default:
         return nullptr;
     }

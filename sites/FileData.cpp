@@ -248,3 +248,11 @@ std::string TTextFileData::DLActionName() const {
 void TTextFileData::SetDLActionName(std::string Value) {
     Set(&TFileRecord::DLActionName, std::move(Value));
 }
+
+std::int32_t TTextFileData::Unanswered() const {
+    return Get(&TFileRecord::Unanswered);
+}
+
+void TTextFileData::SetUnanswered(std::int32_t Value) {
+    Set(&TFileRecord::Unanswered, Value);
+}

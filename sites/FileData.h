@@ -86,6 +86,8 @@ public:
     virtual void SetPostData(std::string Value) = 0;
     virtual std::string DLActionName() const = 0;
     virtual void SetDLActionName(std::string Value) = 0;
+    virtual std::int32_t Unanswered() const = 0;
+    virtual void SetUnanswered(std::int32_t Value) = 0;
 
     // The record's position in its list.
     virtual int Index() const = 0;
@@ -160,6 +162,8 @@ public:
     void SetPostData(std::string Value) override;
     std::string DLActionName() const override;
     void SetDLActionName(std::string Value) override;
+    std::int32_t Unanswered() const override;
+    void SetUnanswered(std::int32_t Value) override;
 
     int Index() const override { return FIndex; }
 

@@ -156,6 +156,7 @@ void TFileList::InitRecord(PFileData& Item) {
     Item.SetFileOnDisk(Initial.FileOnDisk);
     Item.SetNewFile(Initial.NewFile);
     Item.SetFileFlags(Initial.FileFlags);
+    Item.SetUnanswered(Initial.Unanswered);
 }
 
 int TFileList::IndexOfRequest(std::string_view URL, std::string_view PostData) {

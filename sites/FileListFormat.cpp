@@ -179,6 +179,11 @@ void AppendFileRecordText(std::string& Text, const TFileRecord& Record,
     if (!Record.DLActionName.empty()) {
         AppendText(Text, "DLActionName", Record.DLActionName);
     }
+    // Only records that waited for an answer carry it: other lists keep
+    // their form.
+    if (Record.Unanswered != 0) {
+        AppendNumber(Text, "Unanswered", Record.Unanswered);
+    }
     if (!Record.PostData.empty()) {
         AppendText(Text, "PostData",
                    Secrets.empty() ? Record.PostData : HideSecretValues(Record.PostData, Secrets));

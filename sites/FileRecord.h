@@ -69,6 +69,9 @@ struct TFileRecord {
     bool NewFile = false;
     // The web action that the start address of this page names.
     std::string DLActionName;
+    // Runs that ended with the file waiting for a server that gave it no
+    // answer: after a few it is given up rather than waited for again.
+    std::int32_t Unanswered = 0;
 
     bool operator==(const TFileRecord&) const = default;
 };

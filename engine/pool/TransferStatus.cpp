@@ -58,6 +58,14 @@ void GetDownloadStateText(TDownloadState state, int statusCode, int socketError,
     case TDownloadState::SocketError:
         description = platform::SocketErrorText(socketError);
         break;
+    case TDownloadState::Aborted:
+        // A stop of the program's own keeps the status it had; this code is
+        // left only by a server that took the connection and closed it
+        // without an answer, which nobody aborted.
+        description = statusCode == StatusAborted
+                          ? "The server closed the connection without an answer."
+                          : DownloadStateDescription(state);
+        break;
     default:
         description = DownloadStateDescription(state);
         break;

@@ -198,6 +198,10 @@ public:
     // the record that answers, as within one transfer.
     static constexpr int MaxRelocations = 20;
 
+    // How many runs may end with a file waiting for a server that gave it
+    // no answer: the run after the last of them gives it up as failed.
+    static constexpr int MaxUnansweredRuns = 3;
+
     // Events to the engine.
     std::function<void(TClientData& Sender)> OnNewFileAdded;
     std::function<void(TClientData& Sender)> OnFileProcessed;
@@ -296,6 +300,9 @@ private:
 
     // The relocations that led to the record at Index (ClientDataRedirect.cpp).
     int RelocationsBefore(int Index);
+    // Whether the redirections through the record at Index went past the
+    // limit or run in a circle, which followed would never end.
+    bool RedirectedTooOften(int Index);
 
     // Results (ClientDataResult.cpp).
     void ProcessResult(const TDownloadResult& Result);
@@ -309,9 +316,12 @@ private:
     // the disk's free-space floor (ClientDataResult.cpp).
     void PauseForDisk(const TDownloadResult& Result);
     // The files no server answered for wait again, so that a continue
-    // fetches them.
-    void WaitAgainForUnanswered();
-    void WaitAgainIfUnanswered(PFileData& Item);
+    // fetches them, or are given up once they met no answer in
+    // MaxUnansweredRuns runs; true when any waits again.
+    bool WaitAgainForUnanswered();
+    bool WaitAgainIfUnanswered(PFileData& Item);
+    // Whether the record at Index is still to be fetched.
+    bool WaitsForAnswer(int Index);
     // Fetched pages wait here to be read for links on the next turn of the
     // event loop.
     void QueueForReading(int Index);

@@ -102,29 +102,65 @@ bool TClientData::WatchServer(const std::string& URL, const TDownloadResult& Res
     std::string Why = Result.SocketErrorText.empty()
                           ? std::string(DownloadStateDisplayName(Result.State))
                           : Result.SocketErrorText;
-    StoppedAnswering =
+    const std::string Stopped =
         "The server stopped answering: " + TServerWatch::ServerOf(URL) + " (" + Why + ")";
-    Log(StoppedAnswering);
-    WaitAgainForUnanswered();
+    Log(Stopped);
+    // Only files that wait for the server make a pause worth a continue;
+    // with every one given up the run goes on to its end. The file of this
+    // result may wait already (a start page that met no answer).
+    const bool Waiting = WaitAgainForUnanswered();
+    if (!Waiting && !WaitsForAnswer(Result.FileIndex))
+        return false;
+    StoppedAnswering = Stopped;
     // What arrived is parsed, so that the copy browses meanwhile; the site
     // stays paused for a continue.
     PauseAndParse();
     return true;
 }
 
-void TClientData::WaitAgainIfUnanswered(PFileData& Item) {
-    if (!TServerWatch::IsNoAnswer(Item.Status()) || Item.Retries() != -1)
-        return;
+bool TClientData::WaitAgainIfUnanswered(PFileData& Item) {
+    // Met no answer in this run: given up for now (-1), or to be tried
+    // again (a positive count of tries).
+    if (!TServerWatch::IsNoAnswer(Item.Status()) || Item.Retries() == 0)
+        return false;
+    const bool Counted = Item.Retries() == -1;
+    const int Runs = Item.Unanswered() + 1;
+    Item.SetUnanswered(Runs);
+    if (Runs >= MaxUnansweredRuns) {
+        // A server that never answers this one file would otherwise keep the
+        // copy from ever completing. The record's own reason may be of an
+        // earlier answer: the state says what this run met.
+        Item.SetReasonPhrase("The server gave no answer in " + std::to_string(Runs) + " runs (" +
+                             std::string(DownloadStateDisplayName(Item.Status())) + ")");
+        Item.SetRetries(-1);
+        if (!Counted)
+            ++FetchedCount;
+        Log("Given up after " + std::to_string(Runs) + " runs without an answer: " + Item.URL());
+        return false;
+    }
     Item.SetStatus(Item.FileOnDisk() ? TDownloadState::OldWaiting : TDownloadState::NewWaiting);
     Item.SetRetries(0);
-    --FetchedCount;
+    if (Counted)
+        --FetchedCount;
+    return true;
 }
 
-void TClientData::WaitAgainForUnanswered() {
+bool TClientData::WaitsForAnswer(int Index) {
+    if (Index < 0 || Index >= FFileList.Count())
+        return false;
+    std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
+    const bool Waits = IsWaitingState(Item->Status()) && Item->Retries() != -1;
+    FFileList.ReleaseItem(Item);
+    return Waits;
+}
+
+bool TClientData::WaitAgainForUnanswered() {
+    bool Waiting = false;
     const int Count = FFileList.Count();
     for (int Index = 0; Index < Count; ++Index) {
         std::unique_ptr<PFileData> Item = FFileList.GetItem(Index);
-        WaitAgainIfUnanswered(*Item);
+        Waiting = WaitAgainIfUnanswered(*Item) || Waiting;
         FFileList.ReleaseItem(Item);
     }
+    return Waiting;
 }

@@ -222,6 +222,8 @@ void TClientData::PrepareUpdate() {
         if (Stored)
             ++(Page ? Pages : Files);
         Item->SetNewFile(false);
+        // An update counts the runs without an answer afresh.
+        Item->SetUnanswered(0);
         // A quick update takes a stored file that is no page as it is; a
         // file that never arrived (and so has no type) is fetched.
         if (FSite.QuickUpdate() && Stored && !Page &&

@@ -5,6 +5,9 @@
 #include "parsing/AbstractStripParser.h"
 #include "sites/Site.h"
 
+#include <algorithm>
+#include <vector>
+
 void TClientData::MoveRootTo(const std::string& Target) {
     // The root is a folder of the path: a query may hold "/" too.
     FSite.SetRemoteRoot(ExtractURLPathFolder(Target));
@@ -32,6 +35,27 @@ int TClientData::RelocationsBefore(int Index) {
         Position = Referrer;
     }
     return Count;
+}
+
+bool TClientData::RedirectedTooOften(int Index) {
+    if (Index < 0 || Index >= FFileList.Count())
+        return false;
+    if (RelocationsBefore(Index) >= MaxRelocations)
+        return true;
+    // Onwards from the record: a chain that comes back to a record it passed
+    // (a self-redirection too) never ends.
+    std::vector<int> Passed;
+    int Position = Index;
+    while (Position >= 0 && Position < FFileList.Count()) {
+        if (std::find(Passed.begin(), Passed.end(), Position) != Passed.end() ||
+            static_cast<int>(Passed.size()) > MaxRelocations)
+            return true;
+        Passed.push_back(Position);
+        std::unique_ptr<PFileData> Item = FFileList.GetItem(Position);
+        Position = Item->RedirectsTo();
+        FFileList.ReleaseItem(Item);
+    }
+    return false;
 }
 
 void TClientData::Relocation(int Index, const std::string& NewURL) {

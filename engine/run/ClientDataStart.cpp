@@ -145,13 +145,7 @@ void TClientData::NoteNotStarted(int Position, int Code, const std::string& Reas
     // (404 and the layer's text), which no server sent: the reason is the
     // program's own. A redirection that leads nowhere ends a chain that ran
     // in a circle or past the limit, or one whose target is not copied.
-    bool Circle = false;
-    if (State == TDownloadState::LocationChange && Position >= 0 && Position < FFileList.Count()) {
-        std::unique_ptr<PFileData> Item = FFileList.GetItem(Position);
-        Circle = Item->RedirectsTo() == Position;
-        FFileList.ReleaseItem(Item);
-        Circle = Circle || RelocationsBefore(Position) >= MaxRelocations;
-    }
+    const bool Circle = State == TDownloadState::LocationChange && RedirectedTooOften(Position);
     NotStartedCode = 0;
     switch (State) {
     case TDownloadState::LocationChange:

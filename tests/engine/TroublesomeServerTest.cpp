@@ -3,6 +3,7 @@
 // speed floor, a Basic login is asked for once, and a disk down to its floor
 // pauses the run with the reason and keeps what arrived.
 #include "engine/pool/HttpFile.h"
+#include "engine/pool/TransferStatus.h"
 #include "platform/FreeSpace.h"
 #include "tests/engine/DLEngineFixture.h"
 
@@ -10,8 +11,10 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +42,8 @@ std::vector<std::string> Numbered(const std::string& Prefix, int Count) {
 struct TRecord {
     TDownloadState State = TDownloadState::NewWaiting;
     std::string Reason;
+    int StatusCode = 0;
+    int SocketError = 0;
 };
 
 // As the saved file list holds it.
@@ -50,7 +55,7 @@ TRecord RecordOf(const TSite& Site, const std::string& URL) {
     if (Index < 0)
         return Found;
     std::unique_ptr<PFileData> Item = List.GetItem(Index);
-    Found = {Item->Status(), Item->ReasonPhrase()};
+    Found = {Item->Status(), Item->ReasonPhrase(), Item->StatusCode(), Item->SocketError()};
     List.ReleaseItem(Item);
     return Found;
 }
@@ -108,6 +113,28 @@ struct TCase {
     std::function<void(EngineFixture&, TSite&)> Check;
 };
 
+// A page linking to Path and three quick pages (five files with the
+// program's icon request); Path is never answered (its server holds the
+// connection) for its first Silent requests (-1: never), then answers. A
+// transfer gives up after a second without an answer, and is not tried
+// again within a run.
+void RouteNoAnswer(EngineFixture& F, const std::string& Path, int Silent) {
+    F.Server.Route("/", HttpTestResponse::Text(Links({"/q0.html", "/q1.html", "/q2.html", Path}),
+                                               "text/html"));
+    F.Server.Route("/q*", HttpTestResponse::Text("<html>q</html>", "text/html"));
+    auto Requests = std::make_shared<std::atomic<int>>(0);
+    F.Server.Route(Path, [Requests, Silent](const HttpTestRequest&) {
+        if (Silent >= 0 && ++*Requests > Silent)
+            return HttpTestResponse::Text("<html>late</html>", "text/html");
+        HttpTestResponse Stall;
+        Stall.Stall = true;
+        return Stall;
+    });
+    Retries = 1;
+    F.Engine->SetTimeOut(1);
+    F.Engine->SetThreadCount(5);
+}
+
 const std::int64_t BigSize = 6 << 20;
 
 std::string BigBody() {
@@ -145,6 +172,12 @@ std::vector<TCase> Cases() {
                  const TRecord Record = RecordOf(Site, F.Server.Url(Path));
                  EXPECT_EQ(Record.State, TDownloadState::Aborted) << Path;
                  EXPECT_EQ(Record.Reason, "The server closed the connection without an answer")
+                     << Path;
+                 // The site's Errors grid tells the same, not a user's abort.
+                 std::string Shown, Description;
+                 GetDownloadStateText(Record.State, Record.StatusCode, Record.SocketError, Shown,
+                                      Description);
+                 EXPECT_EQ(Description, "The server closed the connection without an answer.")
                      << Path;
              }
          }},
@@ -206,6 +239,29 @@ std::vector<TCase> Cases() {
                  EXPECT_EQ(Logins, std::vector<bool>{true}) << Path;
              }
          }},
+        // One address whose server never answers it: the user pauses while
+        // it is fetched, the rest being done, so that each continue meets no
+        // answer first and takes the server for away again. The address
+        // waits for a few continues, then it is given up and the copy
+        // completes.
+        {"AnAddressNeverAnswered",
+         [](EngineFixture& F, TSite&) { RouteNoAnswer(F, "/silent.html", -1); }, 5, 6,
+         TEndStatus::CompleteWorking, "",
+         [](EngineFixture& F, TSite& Site) {
+             // The user's pause, then one run for each time it met no answer.
+             EXPECT_EQ(F.Done.size(), std::size_t(1 + TClientData::MaxUnansweredRuns));
+             const TRecord Record = RecordOf(Site, F.Server.Url("/silent.html"));
+             EXPECT_EQ(Record.State, TDownloadState::TimedOut);
+             EXPECT_EQ(Record.Reason, "The server gave no answer in 3 runs (Timed out)");
+         }},
+        // The same address answers at the second continue: it is fetched.
+        {"AnAddressAnsweredOnALaterContinue",
+         [](EngineFixture& F, TSite&) { RouteNoAnswer(F, "/silent.html", 2); }, 5, 6,
+         TEndStatus::CompleteWorking, "",
+         [](EngineFixture& F, TSite& Site) {
+             EXPECT_EQ(F.Done.size(), 3u);
+             EXPECT_EQ(ReadFileText(Site.Folder() + "silent.html"), "<html>late</html>");
+         }},
         // A start address that redirects on and on, never in a circle: the
         // chain is only too long.
         {"EndlessRedirectChain",
@@ -224,6 +280,19 @@ std::vector<TCase> Cases() {
                  F.Server.Route("/r" + std::to_string(N),
                                 HttpTestResponse::Redirect(302, "/r" + std::to_string(N + 1)));
              Site.SetStartURL(F.Server.Url("/r1"));
+             F.Engine->SetThreadCount(5);
+         },
+         0, 0, TEndStatus::NotStarted,
+         "the start address was redirected too many times (more than 20)",
+         [](EngineFixture&, TSite&) {}},
+        // Addresses that redirect round in a circle of three: followed, the
+        // chain would never end, and no target lies outside the copy.
+        {"RedirectCircle",
+         [](EngineFixture& F, TSite& Site) {
+             for (int N = 1; N <= 3; ++N)
+                 F.Server.Route("/c" + std::to_string(N),
+                                HttpTestResponse::Redirect(302, "/c" + std::to_string(N % 3 + 1)));
+             Site.SetStartURL(F.Server.Url("/c1"));
              F.Engine->SetThreadCount(5);
          },
          0, 0, TEndStatus::NotStarted,

@@ -43,6 +43,7 @@ void AddTwoRecords(TFileList& List) {
     Item->SetContinueThisGo(true);
     Item->SetSocketError(10061);
     Item->SetNewFile(true);
+    Item->SetUnanswered(2);
 
     const int Image = List.AddFile("http://example.com/img/a.png?x=1&y=2", "",
                                    List.SiteFolder() + "img/a.png", 1, 2, 3, Page, "", 0);
@@ -66,7 +67,8 @@ const char* const TwoRecordsText =
     " ServerHops=\"0\" SubServerLevel=\"0\" FileDate=\"45000.5\" FileSize=\"1234\""
     " FileType=\"text/html\" Referer=\"-1\" NewExtension=\"true\" FileFlags=9"
     " ContinueThisGo=\"true\" RedirectsTo=\"-1\" RedirectsTo2=\"-1\" NoFile=\"true\""
-    " SocketError=\"10061\" NewFile=\"true\" DLActionName=\"Login\" PostData=\"q=1\"></file>\r\n"
+    " SocketError=\"10061\" NewFile=\"true\" DLActionName=\"Login\" Unanswered=\"2\""
+    " PostData=\"q=1\"></file>\r\n"
     "<file URL=\"http://example.com/img/a.png?x=1&y=2\"\r\n"
     " HumanStatus=\"TooOld\"\r\n"
     " StatusCode=\"304\"\r\n"

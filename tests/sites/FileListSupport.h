@@ -35,6 +35,7 @@ inline TFileRecord ReadRecord(const PFileData& Item) {
     Record.SocketError = Item.SocketError();
     Record.NewFile = Item.NewFile();
     Record.DLActionName = Item.DLActionName();
+    Record.Unanswered = Item.Unanswered();
     return Record;
 }
 
