@@ -1,5 +1,7 @@
 #include "engine/DLEngine.h"
 
+#include "sites/Site.h"
+
 #include <algorithm>
 #include <string>
 
@@ -149,13 +151,37 @@ void TDLEngine::ShowFileCounts(TClientData& Run) {
     SetText(FSiteToDoLabel, std::to_string(Records - Run.FetchedCount));
 }
 
+void TDLEngine::KeepCounts(TClientData& Ended) {
+    const std::int32_t RefNo = Ended.Site().RefNo();
+    const std::int64_t Found = Ended.FileList().Count();
+    const std::int64_t Left = Found - Ended.FetchedCount;
+    const bool Complete = Ended.EndStatus == TEndStatus::CompleteWorking ||
+                          Ended.EndStatus == TEndStatus::CompleteNotWorking;
+    if (Complete || Left <= 0)
+        FKeptCounts.erase(RefNo);
+    else
+        FKeptCounts[RefNo] = {Found, Left};
+}
+
+void TDLEngine::ForgetKeptCounts(const TSite& Site) {
+    if (FKeptCounts.erase(Site.RefNo()) != 0)
+        ShowTotals();
+}
+
 void TDLEngine::ShowTotals() {
     std::int64_t Records = 0, ToDo = 0;
+    std::map<std::int32_t, TFileCounts> Kept = FKeptCounts;
     for (int Index = 0; Index < FRuns.Count(); ++Index) {
         TClientData& Run = FRuns.Items(Index);
         const int Count = Run.FileList().Count();
         Records += Count;
         ToDo += Count - Run.FetchedCount;
+        // A site running again counts through its run.
+        Kept.erase(Run.Site().RefNo());
+    }
+    for (const auto& [RefNo, Counts] : Kept) {
+        Records += Counts.Found;
+        ToDo += Counts.Left;
     }
     SetText(FFilesLabel, std::to_string(Records));
     SetText(FToDoLabel, std::to_string(ToDo));

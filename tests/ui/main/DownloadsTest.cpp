@@ -8,6 +8,7 @@
 #include "ui/controls/SiteTreeModel.h"
 #include "ui/dialogs/PausedSites.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -336,8 +337,24 @@ TEST_F(DownloadsTest, DownloadPauseResumeFinish) {
     EXPECT_FALSE(Go->isEnabled());
     EXPECT_TRUE(Form->StatusWindow().isVisible());
 
+    // The figures of all sites, and of the selected one, as numbers.
+    const auto Figure = [&](const char* Name) {
+        const auto* Label = Form->StatusWindow().findChild<QLabel*>(QString::fromLatin1(Name));
+        return Label != nullptr ? Label->text().toInt() : -1;
+    };
+    // Half done: the index and all its pages found, some fetched.
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Figure("Files") > 20 && Figure("ToDo") < 18; }));
+    const int Found = Figure("Files");
     Form->StatusWindow().PauseButton()->click();
     ASSERT_TRUE(RunEventLoopUntil([&] { return !Site.Running(); }));
+    QCoreApplication::processEvents();
+    // The paused run is gone, its files are still there to be fetched.
+    for (const char* Name : {"Files", "SiteFiles"})
+        EXPECT_EQ(Figure(Name), Found) << Name;
+    for (const char* Name : {"ToDo", "SiteToDo"}) {
+        EXPECT_GT(Figure(Name), 0) << Name;
+        EXPECT_LT(Figure(Name), 18) << Name;
+    }
     EXPECT_EQ(Go->iconText(), QStringLiteral("Resume"));
     EXPECT_TRUE(Go->isEnabled());
     EXPECT_TRUE(Form->Action(QStringLiteral("acActionContinue"))->isEnabled());
@@ -354,6 +371,7 @@ TEST_F(DownloadsTest, DownloadPauseResumeFinish) {
     EXPECT_FALSE(fs::exists(DataFolder + "active.dat"));
     // No errors: the status window went away by itself.
     EXPECT_FALSE(Form->StatusWindow().isVisible());
+    EXPECT_EQ(Figure("ToDo"), 0);
 }
 
 // A site whose server stops pauses itself and stays resumable: Resume while
