@@ -335,9 +335,10 @@ private:
     void FirstShow();
     void ShowSitesFileBoxes();
     void TreeChanged(QTreeView* View);
-    // Until the user chooses the tree's width (by moving the splitter, or a
-    // width stored by an earlier run), the tree widens to show whole names.
-    void FitTreeToNames();
+    // Widens the tree to show whole names (never narrows it). A width the
+    // user chose (by moving the splitter, or a width stored by an earlier
+    // run) stays unless EvenIfChosen: a site added or renamed.
+    void FitTreeToNames(bool EvenIfChosen = false);
     void TreeContextMenu(QTreeView* View, const QPoint& At);
     bool TreeKey(QTreeView* View, QKeyEvent* Key);
     void AddCategoryClick();

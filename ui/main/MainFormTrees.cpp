@@ -136,14 +136,18 @@ void TMainForm::CreateLayout() {
     setCentralWidget(FSplitter);
     // A width the user drags to is kept as chosen.
     connect(FSplitter, &QSplitter::splitterMoved, this, [this] { FTreeWidthChosen = true; });
-    const auto Fit = [this] { QTimer::singleShot(0, this, &TMainForm::FitTreeToNames); };
-    connect(FSiteModel, &QAbstractItemModel::rowsInserted, this, Fit);
-    connect(FSiteModel, &QAbstractItemModel::dataChanged, this, Fit);
-    connect(FSiteModel, &QAbstractItemModel::modelReset, this, Fit);
+    // A width kept from an earlier session stays when the tree is read; a
+    // site added or renamed since still shows its whole name.
+    const auto Fit = [this](bool EvenIfChosen) {
+        QTimer::singleShot(0, this, [this, EvenIfChosen] { FitTreeToNames(EvenIfChosen); });
+    };
+    connect(FSiteModel, &QAbstractItemModel::rowsInserted, this, [Fit] { Fit(true); });
+    connect(FSiteModel, &QAbstractItemModel::dataChanged, this, [Fit] { Fit(true); });
+    connect(FSiteModel, &QAbstractItemModel::modelReset, this, [Fit] { Fit(false); });
 }
 
-void TMainForm::FitTreeToNames() {
-    if (FTreeWidthChosen || FSiteTree == nullptr)
+void TMainForm::FitTreeToNames(bool EvenIfChosen) {
+    if ((FTreeWidthChosen && !EvenIfChosen) || FSiteTree == nullptr)
         return;
     const QFontMetrics Metrics(FSiteTree->font());
     const TSiteTree& Tree = FSiteList->SiteTree();
