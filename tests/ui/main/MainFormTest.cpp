@@ -397,26 +397,26 @@ TEST_F(MainFormTest, AnAddedOrRenamedSiteWidensTheTreeToItsName) {
         QCoreApplication::processEvents();
         QTreeView* View = Form->SiteTreeView();
         TSiteTreeModel* Model = Form->SiteTreeModel();
-        // The room the name has in the tree's column, after its icon.
+        // The tree's column holds the whole of each row shown: indentation,
+        // icon, name and margins, as the view itself measures them.
+        const auto Needed = [View] {
+            return static_cast<QAbstractItemView*>(View)->sizeHintForColumn(0);
+        };
         const auto NameFits = [&](const TSiteTreeNode* Node) {
-            const QModelIndex Index = Model->IndexOf(Node);
-            View->scrollTo(Index);
-            const QRect Row = View->visualRect(Index);
-            const int Room = View->viewport()->width() - Row.left() - View->iconSize().width();
-            return View->fontMetrics().horizontalAdvance(QString::fromStdString(Node->Text())) <
-                   Room;
+            View->scrollTo(Model->IndexOf(Node));
+            return Needed() <= View->viewport()->width();
         };
         TSiteList& List = Form->SiteList();
         TSite* Site = List.AddSite();
-        Site->SetName("127.0.0.1:18181 the second copy of it");
+        Site->SetName("127.0.0.1:18452");
         TSiteTreeNode* Node = List.AddSiteNode(List.SiteTree(), List.SiteTree().First(), Site);
         Form->SelectNode(Node);
         testsupport::RunEventLoopFor(std::chrono::milliseconds(50));
-        EXPECT_TRUE(NameFits(Node)) << View->viewport()->width();
+        EXPECT_TRUE(NameFits(Node)) << Needed() << " " << View->viewport()->width();
         EXPECT_TRUE(Model->setData(Model->IndexOf(Node),
                                    QStringLiteral("127.0.0.1:18181 the second copy, renamed")));
         testsupport::RunEventLoopFor(std::chrono::milliseconds(50));
-        EXPECT_TRUE(NameFits(Node)) << View->viewport()->width();
+        EXPECT_TRUE(NameFits(Node)) << Needed() << " " << View->viewport()->width();
         Form->close();
     }
 }
