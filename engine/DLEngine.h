@@ -238,6 +238,12 @@ private:
     // the totals until it runs again, so that a paused site does not read
     // as empty.
     void KeepCounts(TClientData& Ended);
+    // A run's files found and left, as shown.
+    struct TFileCounts {
+        std::int64_t Found = 0;
+        std::int64_t Left = 0;
+    };
+    TFileCounts CountsOf(TClientData& Run);
 
     // Controls (DLEngineControls.cpp).
     void ThreadsEditChanged();
@@ -255,12 +261,10 @@ private:
     std::int64_t FFinishedFileCount = 0;
     int FThreadCount = 0;
     TDownloadClient* FSelectedClient = nullptr;
-    struct TFileCounts {
-        std::int64_t Found = 0;
-        std::int64_t Left = 0;
-    };
     // The files of sites whose run was paused or stopped, by site number.
     std::map<std::int32_t, TFileCounts> FKeptCounts;
+    // The files of each run as last shown while it downloaded.
+    std::map<std::int32_t, TFileCounts> FRunCounts;
     // Runs whose job is in the parse queue: their completion comes from the
     // parse thread, never from a message of the run itself.
     std::set<std::uint64_t> FInParse;
