@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -182,6 +183,9 @@ public:
     // The files of the runs that ended plus the files each run has done.
     std::int64_t GetTotalFileCount() const;
     std::int64_t FinishedFileCount() const { return FFinishedFileCount; }
+    // The site's run was paused or stopped: its files found and left are no
+    // longer shown with the totals (the site was deleted).
+    void ForgetKeptCounts(const TSite& Site);
     // The parse queue as the status displays show it.
     TParseThread::TStatus GetParseStatus() const;
     TDownloader& Pool() { return FPool; }
@@ -230,6 +234,16 @@ private:
     void FileProcessed(TClientData& Run);
     void ShowFileCounts(TClientData& Run);
     void ShowTotals();
+    // A run ends: a site left half done keeps its files found and left in
+    // the totals until it runs again, so that a paused site does not read
+    // as empty.
+    void KeepCounts(TClientData& Ended);
+    // A run's files found and left, as shown.
+    struct TFileCounts {
+        std::int64_t Found = 0;
+        std::int64_t Left = 0;
+    };
+    TFileCounts CountsOf(TClientData& Run);
 
     // Controls (DLEngineControls.cpp).
     void ThreadsEditChanged();
@@ -247,6 +261,10 @@ private:
     std::int64_t FFinishedFileCount = 0;
     int FThreadCount = 0;
     TDownloadClient* FSelectedClient = nullptr;
+    // The files of sites whose run was paused or stopped, by site number.
+    std::map<std::int32_t, TFileCounts> FKeptCounts;
+    // The files of each run as last shown while it downloaded.
+    std::map<std::int32_t, TFileCounts> FRunCounts;
     // Runs whose job is in the parse queue: their completion comes from the
     // parse thread, never from a message of the run itself.
     std::set<std::uint64_t> FInParse;

@@ -1,5 +1,7 @@
 #include "engine/DLEngine.h"
 
+#include "sites/Site.h"
+
 #include <algorithm>
 #include <string>
 
@@ -143,19 +145,61 @@ void TDLEngine::FileProcessed(TClientData& Run) {
     ShowTotals();
 }
 
+TDLEngine::TFileCounts TDLEngine::CountsOf(TClientData& Run) {
+    const std::int32_t RefNo = Run.Site().RefNo();
+    const bool Stopped = Run.Phase == TRunPhase::Paused || Run.Phase == TRunPhase::PausedForParse;
+    // Once a run is paused, the transfers it cut off and the pages it reads
+    // count as done in the run, yet are still to fetch: what it showed when
+    // it stopped is what a resumed run fetches.
+    if (Stopped) {
+        const auto Found = FRunCounts.find(RefNo);
+        if (Found != FRunCounts.end())
+            return Found->second;
+    }
+    const std::int64_t Records = Run.FileList().Count();
+    const TFileCounts Counts{Records, Records - Run.FetchedCount};
+    if (!Stopped)
+        FRunCounts[RefNo] = Counts;
+    return Counts;
+}
+
 void TDLEngine::ShowFileCounts(TClientData& Run) {
-    const int Records = Run.FileList().Count();
-    SetText(FSiteFilesLabel, std::to_string(Records));
-    SetText(FSiteToDoLabel, std::to_string(Records - Run.FetchedCount));
+    const TFileCounts Counts = CountsOf(Run);
+    SetText(FSiteFilesLabel, std::to_string(Counts.Found));
+    SetText(FSiteToDoLabel, std::to_string(Counts.Left));
+}
+
+void TDLEngine::KeepCounts(TClientData& Ended) {
+    const std::int32_t RefNo = Ended.Site().RefNo();
+    const TFileCounts Counts = CountsOf(Ended);
+    FRunCounts.erase(RefNo);
+    const bool Complete = Ended.EndStatus == TEndStatus::CompleteWorking ||
+                          Ended.EndStatus == TEndStatus::CompleteNotWorking;
+    if (Complete || Counts.Left <= 0)
+        FKeptCounts.erase(RefNo);
+    else
+        FKeptCounts[RefNo] = Counts;
+}
+
+void TDLEngine::ForgetKeptCounts(const TSite& Site) {
+    if (FKeptCounts.erase(Site.RefNo()) != 0)
+        ShowTotals();
 }
 
 void TDLEngine::ShowTotals() {
     std::int64_t Records = 0, ToDo = 0;
+    std::map<std::int32_t, TFileCounts> Kept = FKeptCounts;
     for (int Index = 0; Index < FRuns.Count(); ++Index) {
         TClientData& Run = FRuns.Items(Index);
-        const int Count = Run.FileList().Count();
-        Records += Count;
-        ToDo += Count - Run.FetchedCount;
+        const TFileCounts Counts = CountsOf(Run);
+        Records += Counts.Found;
+        ToDo += Counts.Left;
+        // A site running again counts through its run.
+        Kept.erase(Run.Site().RefNo());
+    }
+    for (const auto& [RefNo, Counts] : Kept) {
+        Records += Counts.Found;
+        ToDo += Counts.Left;
     }
     SetText(FFilesLabel, std::to_string(Records));
     SetText(FToDoLabel, std::to_string(ToDo));

@@ -79,6 +79,7 @@ void TDLEngine::CompleteRun(std::uint64_t RunId) {
     TClientData& Ended = FRuns.Items(Index);
     TDownloadClient* Client = &Ended.Client();
     FFinishedFileCount += Ended.FileList().Count();
+    KeepCounts(Ended);
     std::unique_ptr<TClientData> Gone = FRuns.Extract(Index);
     if (FSelectedClient == Client)
         FSelectedClient = nullptr;

@@ -71,8 +71,8 @@ void AddFigure(QHBoxLayout* Row, QLabel* Figure, const QString& Caption, const Q
 
 // The figures of a transfer page: bytes received, files found, files left.
 void AddFigures(QHBoxLayout* Row, QLabel* Bytes, QLabel* Files, QLabel* ToDo, bool Site) {
-    const QString Of =
-        Site ? QStringLiteral(" of the selected site") : QStringLiteral(" of all running sites");
+    const QString Of = Site ? QStringLiteral(" of the selected site")
+                            : QStringLiteral(" of the running and paused sites");
     AddFigure(Row, Bytes, QStringLiteral("Received:"), QStringLiteral("Bytes received") + Of);
     AddFigure(Row, Files, QStringLiteral("Files found:"),
               QStringLiteral("Files found so far") + Of);

@@ -270,10 +270,24 @@ private:
     void SchedulePass(bool Automatic, TDateTime Limit, TDateTime Next);
     void EndSchedulePass(TDateTime Time, TDateTime Limit, TDateTime Next);
     void UnattendedFinish();
+    // After the downloads of unattended runs (their parse goes on): the
+    // link the program brought up goes down after a countdown.
+    void HangUpAfterDownloads();
     // Whether Disconnect would hang up a link now.
     bool OwnLinkToHangUp();
+    // The same, unless the user kept the link; never raises.
+    bool OwnLinkToHangUpNow();
+    // What the program does on its own after planned downloads.
+    struct TFinishPlan {
+        bool HangUp = false;
+        bool Close = false;
+        bool PowerOff = false;
+    };
+    void StartFinishCountdown(TFinishPlan Plan);
+    // Whether a run still fetches (not only parses).
+    bool RunsDownloading() const;
     // The unattended finish once the countdown has run out (or "Now").
-    void FinishUnattendedNow();
+    void FinishUnattendedNow(TFinishPlan Plan);
     void OneMinTimerTimer();
     void SiteDone(TDLEngine& Sender, TClientData& Run);
     void AllDownloadsDone(TDLEngine& Sender);
@@ -289,6 +303,9 @@ private:
     bool FDialledByUs = false;
     TDateTime FDialTime = 0;
     QPointer<TFinishCountdown> FCountdown;
+    TFinishPlan FCountdownPlan;
+    // The user cancelled a hang-up: the link stays until the next run.
+    bool FConnectionKept = false;
     TDateTime FLastCancelledConnection = 0;
     std::int64_t FFilesAtDialUp = 0;
     bool FReconnecting = false;
@@ -318,9 +335,10 @@ private:
     void FirstShow();
     void ShowSitesFileBoxes();
     void TreeChanged(QTreeView* View);
-    // Until the user chooses the tree's width (by moving the splitter, or a
-    // width stored by an earlier run), the tree widens to show whole names.
-    void FitTreeToNames();
+    // Widens the tree to show whole names (never narrows it). A width the
+    // user chose (by moving the splitter, or a width stored by an earlier
+    // run) stays unless EvenIfChosen: a site added or renamed.
+    void FitTreeToNames(bool EvenIfChosen = false);
     void TreeContextMenu(QTreeView* View, const QPoint& At);
     bool TreeKey(QTreeView* View, QKeyEvent* Key);
     void AddCategoryClick();

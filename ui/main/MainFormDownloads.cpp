@@ -260,6 +260,7 @@ bool TMainForm::HandToEngine(TSite& Site, bool Automatic, bool ParseOnly) {
             FPanel->SetActiveSite(&Site);
         GetLog().Add("DLEngine.AddSite");
         FEngine->AddSite(Site, Site.Action(), Automatic, ParseOnly);
+        FConnectionKept = false;
         Site.SetSchWhen(1);
         Site.SetRunning(true);
         GetLog().Add("ActiveList.AddSite");

@@ -183,8 +183,7 @@ void TMainForm::SiteDone(TDLEngine& Sender, TClientData& Run) {
 }
 
 void TMainForm::AllDownloadsDone(TDLEngine& /*Sender*/) {
-    if ((FAutomatic || FDialledByUs) && ::SchDisconnect)
-        Disconnect();
+    HangUpAfterDownloads();
     if (FDisconnectWhenDone || ::Disconnect)
         FConnecting->HangUp();
     FDisconnectWhenDone = false;

@@ -208,47 +208,91 @@ TFinishCountdown* TMainForm::FinishCountdown() const {
     return FCountdown;
 }
 
-void TMainForm::UnattendedFinish() {
-    bool HangUp = false;
+bool TMainForm::OwnLinkToHangUpNow() {
+    // A user who kept the link after the last downloads keeps it until the
+    // next run.
+    if (FConnectionKept)
+        return false;
     try {
-        HangUp = OwnLinkToHangUp();
+        return OwnLinkToHangUp();
     } catch (const std::exception&) {
         AutoLog("Exception while disconnecting");
+        return false;
     }
-    const bool Close = FPlannedDownload && ::SchClose;
-    const bool PowerOff = FPlannedDownload && ::schShutDown;
-    if (!HangUp && !Close && !PowerOff) {
+}
+
+void TMainForm::HangUpAfterDownloads() {
+    if (OwnLinkToHangUpNow())
+        StartFinishCountdown({true, false, false});
+}
+
+void TMainForm::UnattendedFinish() {
+    const TFinishPlan Plan{OwnLinkToHangUpNow(), FPlannedDownload && ::SchClose,
+                           FPlannedDownload && ::schShutDown};
+    if (!Plan.HangUp && !Plan.Close && !Plan.PowerOff) {
         FDialTime = 0;
         return;
     }
-    // One countdown at a time: the one on the screen decides.
-    if (FCountdown)
-        return;
+    StartFinishCountdown(Plan);
+}
+
+void TMainForm::StartFinishCountdown(TFinishPlan Plan) {
+    // One countdown at a time: the one on the screen does what it says, and
+    // gives way to one that does more (a hang-up, then the close).
+    if (FCountdown) {
+        const TFinishPlan Shown = FCountdownPlan;
+        if ((!Plan.HangUp || Shown.HangUp) && (!Plan.Close || Shown.Close) &&
+            (!Plan.PowerOff || Shown.PowerOff))
+            return;
+        Plan = {Plan.HangUp || Shown.HangUp, Plan.Close || Shown.Close,
+                Plan.PowerOff || Shown.PowerOff};
+        FCountdown->disconnect(this);
+        FCountdown->close();
+        FCountdown = nullptr;
+    }
     // The program was left to finish on its own, yet someone may be at the
     // screen using it: they get the time to keep it.
-    FCountdown =
-        new TFinishCountdown(FinishWords(HangUp, Close, PowerOff), FinishCountdownSeconds, this);
+    FCountdownPlan = Plan;
+    FCountdown = new TFinishCountdown(FinishWords(Plan.HangUp, Plan.Close, Plan.PowerOff),
+                                      FinishCountdownSeconds, this);
     FCountdown->setAttribute(Qt::WA_DeleteOnClose);
-    connect(FCountdown, &QDialog::accepted, this, &TMainForm::FinishUnattendedNow);
-    connect(FCountdown, &QDialog::rejected, this,
-            [this] { AutoLog("The user kept Quillfen after the planned downloads"); });
+    connect(FCountdown, &QDialog::accepted, this, [this, Plan] { FinishUnattendedNow(Plan); });
+    connect(FCountdown, &QDialog::rejected, this, [this, Plan] {
+        if (Plan.HangUp)
+            FConnectionKept = true;
+        AutoLog(Plan.Close || Plan.PowerOff
+                    ? "The user kept Quillfen after the planned downloads"
+                    : "The user kept the connection after the planned downloads");
+    });
     FCountdown->show();
 }
 
-void TMainForm::FinishUnattendedNow() {
-    // A download started meanwhile finishes again when it ends.
-    if (FEngine->GetClientCount() > 0) {
-        AutoLog("Downloads are running: Quillfen stays");
+bool TMainForm::RunsDownloading() const {
+    for (int Index = 0; Index < FEngine->GetClientCount(); ++Index) {
+        if (FEngine->GetClient(Index)->Phase != TRunPhase::QueuedForParse)
+            return true;
+    }
+    return false;
+}
+
+void TMainForm::FinishUnattendedNow(TFinishPlan Plan) {
+    // A download started meanwhile finishes again when it ends. Runs that
+    // only parse need no link, but the program does not close under them.
+    const bool Closing = Plan.Close || Plan.PowerOff;
+    if (Closing ? FEngine->GetClientCount() > 0 : RunsDownloading()) {
+        AutoLog(Closing ? "Downloads are running: Quillfen stays"
+                        : "Downloads are running: the connection stays");
         return;
     }
     Disconnect();
     FDialTime = 0;
     if (!FPlannedDownload)
         return;
-    // The options as they are now: the user may have changed them meanwhile.
-    if (::SchClose)
+    // The options as they are now: the user may have turned them off
+    // meanwhile.
+    if (Plan.Close && ::SchClose)
         RequestClose();
-    if (::schShutDown)
+    if (Plan.PowerOff && ::schShutDown)
         RequestShutDown();
 }
 

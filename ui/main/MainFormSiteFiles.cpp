@@ -2,6 +2,7 @@
 // from folders, and the utilities that open a copy or re-process it.
 #include "ui/main/MainForm.h"
 
+#include "engine/DLEngine.h"
 #include "foundation/GlobalOptions.h"
 #include "sites/Site.h"
 #include "sites/SiteFolder.h"
@@ -87,6 +88,9 @@ void TMainForm::DeleteNode(TSiteTreeNode* Node) {
 void TMainForm::DeleteSiteParts(TSite* Site, bool DeleteEntry, bool DeleteFiles) {
     if (Site == nullptr || FSiteList->IndexOf(Site) < 0 || Site->Running())
         return;
+    // A paused copy that goes has no files left to count.
+    if (DeleteFiles || DeleteEntry)
+        FEngine->ForgetKeptCounts(*Site);
     if (DeleteFiles) {
         DeleteSiteData(Site->Folder(), [this](const std::string& Text) {
             FBoxes.Show({TMessageKind::Information, Text}, {});

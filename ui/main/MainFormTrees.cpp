@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -136,30 +137,45 @@ void TMainForm::CreateLayout() {
     setCentralWidget(FSplitter);
     // A width the user drags to is kept as chosen.
     connect(FSplitter, &QSplitter::splitterMoved, this, [this] { FTreeWidthChosen = true; });
-    const auto Fit = [this] { QTimer::singleShot(0, this, &TMainForm::FitTreeToNames); };
-    connect(FSiteModel, &QAbstractItemModel::rowsInserted, this, Fit);
-    connect(FSiteModel, &QAbstractItemModel::dataChanged, this, Fit);
-    connect(FSiteModel, &QAbstractItemModel::modelReset, this, Fit);
+    // A width kept from an earlier session stays when the tree is read; a
+    // site added or renamed since still shows its whole name.
+    const auto Fit = [this](bool EvenIfChosen) {
+        QTimer::singleShot(0, this, [this, EvenIfChosen] { FitTreeToNames(EvenIfChosen); });
+    };
+    connect(FSiteModel, &QAbstractItemModel::rowsInserted, this, [Fit] { Fit(true); });
+    connect(FSiteModel, &QAbstractItemModel::dataChanged, this, [Fit] { Fit(true); });
+    connect(FSiteModel, &QAbstractItemModel::modelReset, this, [Fit] { Fit(false); });
 }
 
-void TMainForm::FitTreeToNames() {
-    if (FTreeWidthChosen || FSiteTree == nullptr)
+void TMainForm::FitTreeToNames(bool EvenIfChosen) {
+    if ((FTreeWidthChosen && !EvenIfChosen) || FSiteTree == nullptr)
         return;
     const QFontMetrics Metrics(FSiteTree->font());
+    const int Icon =
+        FSiteTree->iconSize().isValid()
+            ? FSiteTree->iconSize().width()
+            : FSiteTree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, FSiteTree);
     const TSiteTree& Tree = FSiteList->SiteTree();
-    int Widest = 0;
+    // The rows on show as the view itself measures them; the others (in
+    // closed categories) by their indentation, icon, name and margins.
+    int Widest = static_cast<QAbstractItemView*>(FSiteTree)->sizeHintForColumn(0);
     for (const TSiteTreeNode* Node = Tree.First(); Node != nullptr; Node = Tree.Next(Node)) {
         int Depth = 0;
         for (const TSiteTreeNode* Up = Node->Parent(); Up != nullptr; Up = Up->Parent())
             ++Depth;
         Widest =
-            std::max(Widest, Depth * FSiteTree->indentation() + FSiteTree->iconSize().width() +
+            std::max(Widest, Depth * FSiteTree->indentation() + Icon + 16 +
                                  Metrics.horizontalAdvance(QString::fromStdString(Node->Text())));
     }
-    // Room for the item's margins, the frame and a scroll bar; never more
-    // than half the window, never narrower than it is.
-    const int Wanted = Widest + 16 + 2 * FSiteTree->frameWidth() +
-                       FSiteTree->verticalScrollBar()->sizeHint().width();
+    // Room for what surrounds the rows: the frames of the tree and its page,
+    // and a scroll bar (shown or to come); never more than half the window,
+    // never narrower than it is.
+    const int ScrollBar = FSiteTree->verticalScrollBar()->sizeHint().width();
+    int Around = FTreePages->width() - FSiteTree->viewport()->width();
+    if (!FSiteTree->verticalScrollBar()->isVisible())
+        Around += ScrollBar;
+    Around = std::max(Around, 2 * FSiteTree->frameWidth() + ScrollBar);
+    const int Wanted = Widest + Around;
     const QList<int> Sizes = FSplitter->sizes();
     const int Total = Sizes.size() == 2 ? Sizes[0] + Sizes[1] : width();
     const int Width = std::min(Wanted, Total / 2);

@@ -8,6 +8,7 @@
 #include "ui/controls/SiteTreeModel.h"
 #include "ui/dialogs/PausedSites.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -319,13 +320,17 @@ TEST_F(DownloadsTest, GoOnACategory) {
 // A site runs from the main window, is paused from the status window,
 // resumed and finished; the actions follow each step.
 TEST_F(DownloadsTest, DownloadPauseResumeFinish) {
-    for (int I = 0; I < 20; ++I)
-        Web.Set("/p" + std::to_string(I) + ".html", "<html><body>page</body></html>");
+    // Two levels: each page has one of its own, found once it is read.
+    for (int I = 0; I < 20; ++I) {
+        const std::string Name = std::to_string(I) + ".html";
+        Web.Set("/p" + Name, "<html><body><a href=\"q" + Name + "\">q</a></body></html>");
+        Web.Set("/q" + Name, "<html><body>page</body></html>");
+    }
     std::string Index = "<html><body>";
     for (int I = 0; I < 20; ++I)
         Index += "<a href=\"p" + std::to_string(I) + ".html\">p</a>";
     Web.Set("/index.html", Index + "</body></html>");
-    Web.SetDelay(std::chrono::milliseconds(100));
+    Web.SetDelay(std::chrono::milliseconds(300));
     MakeForm().show();
     TSite& Site = AddSite("Pausing");
     Form->SelectNode(Form->SiteList().FindSiteNode(Form->SiteList().SiteTree(), &Site));
@@ -336,8 +341,24 @@ TEST_F(DownloadsTest, DownloadPauseResumeFinish) {
     EXPECT_FALSE(Go->isEnabled());
     EXPECT_TRUE(Form->StatusWindow().isVisible());
 
+    // The figures of all sites, and of the selected one, as numbers.
+    const auto Figure = [&](const char* Name) {
+        const auto* Label = Form->StatusWindow().findChild<QLabel*>(QString::fromLatin1(Name));
+        return Label != nullptr ? Label->text().toInt() : -1;
+    };
+    // Half done: pages fetched and read, others found and waiting.
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Figure("Files") > 24 && Figure("ToDo") < 18; }));
+    const int Found = Figure("Files");
+    const int Left = Figure("ToDo");
     Form->StatusWindow().PauseButton()->click();
     ASSERT_TRUE(RunEventLoopUntil([&] { return !Site.Running(); }));
+    QCoreApplication::processEvents();
+    // The paused run is gone; its files, and those still to fetch, are as
+    // they were when it paused.
+    for (const char* Name : {"Files", "SiteFiles"})
+        EXPECT_EQ(Figure(Name), Found) << Name;
+    for (const char* Name : {"ToDo", "SiteToDo"})
+        EXPECT_EQ(Figure(Name), Left) << Name;
     EXPECT_EQ(Go->iconText(), QStringLiteral("Resume"));
     EXPECT_TRUE(Go->isEnabled());
     EXPECT_TRUE(Form->Action(QStringLiteral("acActionContinue"))->isEnabled());
@@ -350,10 +371,11 @@ TEST_F(DownloadsTest, DownloadPauseResumeFinish) {
     ASSERT_TRUE(WaitUntilIdle());
     EXPECT_EQ(Site.Action(), TSiteAction::Update);
     EXPECT_EQ(Go->iconText(), QStringLiteral("Update"));
-    EXPECT_TRUE(fs::exists(Site.Folder() + "p19.html"));
+    EXPECT_TRUE(fs::exists(Site.Folder() + "q19.html"));
     EXPECT_FALSE(fs::exists(DataFolder + "active.dat"));
     // No errors: the status window went away by itself.
     EXPECT_FALSE(Form->StatusWindow().isVisible());
+    EXPECT_EQ(Figure("ToDo"), 0);
 }
 
 // A site whose server stops pauses itself and stays resumable: Resume while

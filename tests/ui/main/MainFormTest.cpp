@@ -8,6 +8,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/FileText.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/WebEngineTestPage.h"
 #include "tests/ui/RecordedMessages.h"
 #include "ui/content/PanelBack.h"
 #include "ui/controls/SiteTreeModel.h"
@@ -20,12 +21,17 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeView>
+#include <QWebEngineScript>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -317,3 +323,100 @@ TEST_F(MainFormTest, ShowAllButtonsEnablesTheBuiltActions) {
 }
 
 } // namespace
+
+// Tab and Shift+Tab go from the site tree into the start page, through its
+// links, and out again to the other widgets of the window, back to the
+// tree: the page is no trap for a user without a mouse.
+TEST_F(MainFormTest, TabGoesThroughTheStartPageAndBackToTheTree) {
+    FreshFolders("tab");
+    auto Form = MakeForm();
+    Form->show();
+    Form->activateWindow();
+    QCoreApplication::processEvents();
+    QWebEngineView* Pane = nullptr;
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] {
+        for (QWebEngineView* View : Form->findChildren<QWebEngineView*>())
+            if (View->isVisible())
+                Pane = View;
+        return Pane != nullptr &&
+               testsupport::RunJavaScript(*Pane->page(),
+                                          QStringLiteral("document.readyState == 'complete' && "
+                                                         "document.links.length > 0"),
+                                          QWebEngineScript::ApplicationWorld)
+                   .toBool();
+    })) << (Pane ? Pane->url().toString().toStdString() : "no pane");
+    QTreeView* Tree = Form->SiteTreeView();
+    for (const Qt::KeyboardModifier Modifier : {Qt::NoModifier, Qt::ShiftModifier}) {
+        SCOPED_TRACE(Modifier == Qt::NoModifier ? "Tab" : "Shift+Tab");
+        Tree->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), Tree);
+        // What had the focus, one entry per widget or page element.
+        QStringList Path;
+        for (int Key = 0; Key < 80 && (Path.isEmpty() || QApplication::focusWidget() != Tree);
+             ++Key) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Modifier);
+            // The page moves its own focus in its own process.
+            testsupport::RunEventLoopFor(std::chrono::milliseconds(40));
+            QWidget* Focus = QApplication::focusWidget();
+            QString Now = Focus != nullptr ? QString::fromLatin1(Focus->metaObject()->className())
+                                           : QStringLiteral("none");
+            if (Focus != nullptr && Pane->isAncestorOf(Focus))
+                Now = QStringLiteral("page:") +
+                      testsupport::RunJavaScript(
+                          *Pane->page(),
+                          QStringLiteral("document.activeElement.tagName + ' ' + "
+                                         "(document.activeElement.textContent || '').trim()"),
+                          QWebEngineScript::ApplicationWorld)
+                          .toString();
+            if (Path.isEmpty() || Path.back() != Now)
+                Path << Now;
+        }
+        const std::string Seen = Path.join(QStringLiteral(", ")).toStdString();
+        // Several of the page's own elements, then out and round to the tree.
+        EXPECT_GE(Path.filter(QRegularExpression(QStringLiteral("^page:[A-Z]"))).size(), 2) << Seen;
+        EXPECT_EQ(QApplication::focusWidget(), Tree) << Seen;
+    }
+    Form->close();
+}
+
+// A site added or renamed in a running window widens the tree to show its
+// whole name, on the first start as on later ones (whose saved width is
+// kept otherwise), never beyond half the window.
+TEST_F(MainFormTest, AnAddedOrRenamedSiteWidensTheTreeToItsName) {
+    for (const bool Saved : {false, true}) {
+        SCOPED_TRACE(Saved ? "width saved by an earlier session" : "first start");
+        FreshFolders(Saved ? "widen-saved" : "widen");
+        if (Saved) {
+            platform::IniFile Ini(GlobalsFileName);
+            Ini.WriteInteger("AppData", "SiteTreeWidth", 150);
+            Ini.UpdateFile();
+        }
+        auto Form = MakeForm();
+        Form->resize(1000, 600);
+        Form->show();
+        QCoreApplication::processEvents();
+        QTreeView* View = Form->SiteTreeView();
+        TSiteTreeModel* Model = Form->SiteTreeModel();
+        // The tree's column holds the whole of each row shown: indentation,
+        // icon, name and margins, as the view itself measures them.
+        const auto Needed = [View] {
+            return static_cast<QAbstractItemView*>(View)->sizeHintForColumn(0);
+        };
+        const auto NameFits = [&](const TSiteTreeNode* Node) {
+            View->scrollTo(Model->IndexOf(Node));
+            return Needed() <= View->viewport()->width();
+        };
+        TSiteList& List = Form->SiteList();
+        TSite* Site = List.AddSite();
+        Site->SetName("127.0.0.1:18452");
+        TSiteTreeNode* Node = List.AddSiteNode(List.SiteTree(), List.SiteTree().First(), Site);
+        Form->SelectNode(Node);
+        testsupport::RunEventLoopFor(std::chrono::milliseconds(50));
+        EXPECT_TRUE(NameFits(Node)) << Needed() << " " << View->viewport()->width();
+        EXPECT_TRUE(Model->setData(Model->IndexOf(Node),
+                                   QStringLiteral("127.0.0.1:18181 the second copy, renamed")));
+        testsupport::RunEventLoopFor(std::chrono::milliseconds(50));
+        EXPECT_TRUE(NameFits(Node)) << Needed() << " " << View->viewport()->width();
+        Form->close();
+    }
+}

@@ -43,6 +43,14 @@ void Tick(TMainForm& Form) {
     QMetaObject::invokeMethod(Form.OneMinTimer(), "timeout", Qt::DirectConnection);
 }
 
+// Hour hours after the morning, with Site planned for just before: the
+// clock is set there and a scheduling pass made.
+void PlanAndPass(FixedClock& Clock, TMainForm& Form, TSite& Site, int Hour) {
+    Clock.Set(Morning + (Hour * 60 + 1) * Minute);
+    PlanToday(Site, 10 + Hour);
+    Form.StartScheduledSites(true);
+}
+
 } // namespace
 
 // A program started hidden and never shown starts scheduling when start-up
@@ -134,11 +142,8 @@ TEST_F(DownloadsTest, CountdownBeforeClosingAfterPlannedDownloads) {
     int Hour = 0;
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        ++Hour;
-        Clock.Set(Morning + (Hour * 60 + 1) * Minute);
-        PlanToday(Site, 10 + Hour);
         Form->FCloseRequest = false;
-        Form->StartScheduledSites(true);
+        PlanAndPass(Clock, *Form, Site, ++Hour);
         ASSERT_TRUE(Site.Running());
         ASSERT_TRUE(WaitUntilIdle());
         TFinishCountdown* Countdown = Form->FinishCountdown();
@@ -155,6 +160,58 @@ TEST_F(DownloadsTest, CountdownBeforeClosingAfterPlannedDownloads) {
     EXPECT_NE(AutoLogText().find("The user kept Quillfen after the planned downloads"),
               std::string::npos);
     SchClose = false;
+}
+
+// The link a planned download dialled goes down after its own countdown,
+// shown as soon as the downloads are done: Cancel keeps the link (also
+// through the end of the parse), and an unattended run hangs up when the
+// countdown runs out.
+TEST_F(DownloadsTest, CountdownBeforeHangingUpAfterPlannedDownloads) {
+    FixedClock Clock(Morning);
+    UseDialup = true;
+    SchManStart = 0;
+    SchDisconnect = true;
+    MakeForm();
+    Form->show();
+    TSite& Site = AddSite("Planned");
+    const struct {
+        const char* Name;
+        bool LetRun;
+    } Cases[] = {{"cancelled", false}, {"let run", true}};
+    int Hour = 0;
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Dialer->HungUp.clear();
+        Dialer->Open.clear();
+        Dialer->Outcomes = {true};
+        PlanAndPass(Clock, *Form, Site, ++Hour);
+        ASSERT_TRUE(RunEventLoopUntil([&] { return Site.Running(); }));
+        ASSERT_TRUE(RunEventLoopUntil([&] { return Form->FinishCountdown() != nullptr; }));
+        TFinishCountdown* Countdown = Form->FinishCountdown();
+        EXPECT_TRUE(Countdown->isVisible());
+        EXPECT_EQ(Countdown->Text(),
+                  QStringLiteral("Planned downloads are done. Quillfen will hang up in 30 s."));
+        EXPECT_TRUE(Dialer->HungUp.empty());
+        if (Case.LetRun) {
+            ASSERT_TRUE(WaitUntilIdle());
+            for (int Second = 0; Second < TMainForm::FinishCountdownSeconds; ++Second)
+                Form->FinishCountdown()->Tick();
+            EXPECT_EQ(Dialer->HungUp, std::vector<std::string>{"Modem"});
+        } else {
+            QTest::mouseClick(Countdown->CancelButton(), Qt::LeftButton);
+            ASSERT_TRUE(WaitUntilIdle());
+            QCoreApplication::processEvents();
+            // The end of the run asks no second time.
+            EXPECT_EQ(Form->FinishCountdown(), nullptr);
+            EXPECT_TRUE(Dialer->HungUp.empty());
+            EXPECT_EQ(Dialer->Open, std::vector<std::string>{"Modem"});
+            EXPECT_NE(AutoLogText().find("The user kept the connection after the planned "
+                                         "downloads"),
+                      std::string::npos);
+        }
+        EXPECT_TRUE(RunEventLoopUntil([&] { return Form->FinishCountdown() == nullptr; }));
+        EXPECT_TRUE(Form->isVisible());
+    }
 }
 
 // No to "Connect?" holds the schedule back for 20 minutes while offline; a
@@ -276,7 +333,11 @@ TEST_F(DownloadsTest, TimeOnline) {
     ASSERT_TRUE(RunEventLoopUntil([&] { return Due.Running(); }));
     EXPECT_NE(AutoLogText().find("Opening dial up connection"), std::string::npos);
     ASSERT_TRUE(WaitUntilIdle());
-    // The end of the downloads took the program's own link down.
+    // The end of the downloads took the program's own link down, once its
+    // countdown ran out.
+    ASSERT_NE(Form->FinishCountdown(), nullptr);
+    for (int Second = 0; Second < TMainForm::FinishCountdownSeconds; ++Second)
+        Form->FinishCountdown()->Tick();
     EXPECT_EQ(Dialer->HungUp, std::vector<std::string>{"Modem"}) << AutoLogText();
 
     // Dialled again, with a run going on when the hour is up.
