@@ -290,6 +290,8 @@ public:
     void Clear();
     // Empties the list without releasing: a pool has taken the records.
     void Forget() { FItems.clear(); }
+    // Gives up the room an empty list kept for the largest document.
+    void FreeRoom() { std::vector<TTagData*>().swap(FItems); }
 
     auto begin() const { return FItems.begin(); }
     auto end() const { return FItems.end(); }

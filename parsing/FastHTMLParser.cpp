@@ -88,6 +88,7 @@ void TFastHTMLParser::ReleaseLargeDocument() {
     if (static_cast<size_t>(Tags.Count()) <= TRecordPool::MaxFree && FText.capacity() <= LargeText)
         return;
     Clear();
+    Tags.FreeRoom();
     std::string().swap(FText);
     std::vector<TParamData*>().swap(FListParams);
     std::vector<TScriptString>().swap(FScriptStrings);
