@@ -9,15 +9,12 @@
 #include "foundation/TextScan.h"
 #include "foundation/UrlAddress.h"
 #include "foundation/UrlEscape.h"
+#include "parsing/OutputDocument.h"
 #include "platform/ByteText.h"
-#include "platform/ReadFile.h"
-#include "platform/SafeFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <optional>
 
 namespace {
 
@@ -68,37 +65,10 @@ std::string EncodeAddressForScript(std::string_view Address) {
     return PercentEncode(Address, "'\"\\<>");
 }
 
-namespace {
-
-// Whether FileName is a plain file (not a link) holding exactly Content.
-bool HoldsAlready(const std::string& FileName, std::string_view Content) {
-    std::error_code Error;
-    const auto Status = std::filesystem::symlink_status(FileName, Error);
-    if (Error || !std::filesystem::is_regular_file(Status) ||
-        std::filesystem::file_size(FileName, Error) != Content.size() || Error)
-        return false;
-    try {
-        const std::optional<std::string> Stored = platform::ReadFileBytes(FileName);
-        return Stored && *Stored == Content;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-} // namespace
-
 void WriteOutputDocument(const std::string& FileName, std::string_view Content) {
-    // A copy that already reads so is left alone: an update that changes
-    // nothing writes nothing, and the file keeps its date.
-    if (HoldsAlready(FileName, Content))
-        return;
-    // Beside the page, "x.tmp" and "x.bak" may be files of the site itself,
-    // so the page is written through a unique name and keeps no backup.
-    platform::SafeFileWriter Writer(FileName, platform::FileAccess::Shared,
-                                    platform::FileRole::CopiedFile);
-    Writer.Write(Content);
-    if (!Writer.Commit())
-        throw EInOutError("Cannot create file \"" + FileName + "\"", errno);
+    TOutputDocument Document(FileName);
+    Document.Write(Content);
+    Document.Close();
 }
 
 void TAbstractStripParser::ParseScript(int AMode, const std::string& AInputFile,

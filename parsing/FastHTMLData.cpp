@@ -7,6 +7,8 @@
 #include "platform/ByteText.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 #include <ostream>
 
 const char* TagKindName(TTagKind Kind) {
@@ -41,13 +43,26 @@ const char* StateName(TModifiedState State) {
 
 // ---- TLazyText ----
 
-const std::string& TLazyText::Empty() {
-    static const std::string None;
-    return None;
+TLazyText& TLazyText::operator=(std::string_view S) {
+    if (FBlock == nullptr) {
+        if (S.empty())
+            return *this;
+    }
+    if (FBlock == nullptr || Header().Room < S.size()) {
+        // Exactly the room asked for: most texts are set once and never
+        // grow, and a record given back keeps its block.
+        auto Block = std::make_unique_for_overwrite<char[]>(sizeof(THeader) + S.size());
+        new (Block.get()) THeader{0, S.size()};
+        FBlock = std::move(Block);
+    }
+    if (!S.empty())
+        std::memcpy(FBlock.get() + sizeof(THeader), S.data(), S.size());
+    Header().Size = S.size();
+    return *this;
 }
 
 std::ostream& operator<<(std::ostream& Out, const TLazyText& T) {
-    return Out << T.str();
+    return Out << T.view();
 }
 
 // ---- TParamData ----

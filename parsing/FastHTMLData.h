@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <iosfwd>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,38 +49,39 @@ const char* StateName(TModifiedState State);
 inline constexpr char NoQuote = '\0';
 
 // A text that most records never set: it costs one pointer until it is set,
-// so that a page of countless attributes costs that much less. Read as the
-// string it holds (empty when never set).
+// so that a page of countless attributes costs that much less. When set, the
+// characters stand in one block behind their size and room: a page whose
+// every link gets a new value and a marker holds one such text per link.
+// Read as a view of the text (empty when never set).
 class TLazyText {
 public:
     TLazyText() = default;
     TLazyText(const TLazyText&) = delete;
     TLazyText& operator=(const TLazyText&) = delete;
 
-    TLazyText& operator=(std::string S) {
-        if (FText == nullptr) {
-            if (S.empty())
-                return *this;
-            FText = std::make_unique<std::string>();
-        }
-        *FText = std::move(S);
-        return *this;
-    }
-    bool empty() const { return FText == nullptr || FText->empty(); }
-    // Keeps the string's room for the record's next use.
+    TLazyText& operator=(std::string_view S);
+    bool empty() const { return FBlock == nullptr || Header().Size == 0; }
+    // Keeps the block for the record's next use.
     void clear() {
-        if (FText != nullptr)
-            FText->clear();
+        if (FBlock != nullptr)
+            Header().Size = 0;
     }
-    const std::string& str() const { return FText != nullptr ? *FText : Empty(); }
-    operator const std::string&() const { return str(); }
-    operator std::string_view() const { return str(); }
-    friend bool operator==(const TLazyText& A, std::string_view B) { return A.str() == B; }
+    std::string_view view() const {
+        return FBlock == nullptr ? std::string_view()
+                                 : std::string_view(FBlock.get() + sizeof(THeader), Header().Size);
+    }
+    std::string str() const { return std::string(view()); }
+    operator std::string_view() const { return view(); }
+    friend bool operator==(const TLazyText& A, std::string_view B) { return A.view() == B; }
     friend std::ostream& operator<<(std::ostream& Out, const TLazyText& T);
 
 private:
-    static const std::string& Empty();
-    std::unique_ptr<std::string> FText;
+    struct THeader {
+        size_t Size;
+        size_t Room;
+    };
+    THeader& Header() const { return *std::launder(reinterpret_cast<THeader*>(FBlock.get())); }
+    std::unique_ptr<char[]> FBlock;
 };
 
 // One parameter of a tag (an attribute), one quoted string of a script or one
@@ -124,9 +126,7 @@ public:
     // NewValue when set, else the value as it stands in the text, as a view
     // and with CSS escapes left in: what GetValue gives for every record but
     // the addresses of a style sheet.
-    std::string_view RawValue() const {
-        return NewValue.empty() ? OldValue() : std::string_view(NewValue.str());
-    }
+    std::string_view RawValue() const { return NewValue.empty() ? OldValue() : NewValue.view(); }
     // The value as it stands in the text, without copying.
     std::string_view OldValue() const;
     bool NameEquals(std::string_view S) const;
@@ -290,6 +290,8 @@ public:
     void Clear();
     // Empties the list without releasing: a pool has taken the records.
     void Forget() { FItems.clear(); }
+    // Gives up the room an empty list kept for the largest document.
+    void FreeRoom() { std::vector<TTagData*>().swap(FItems); }
 
     auto begin() const { return FItems.begin(); }
     auto end() const { return FItems.end(); }

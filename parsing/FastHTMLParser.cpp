@@ -8,6 +8,7 @@
 #include "parsing/ParseFactory.h"
 #include "parsing/ParseIterator.h"
 #include "platform/ByteText.h"
+#include "platform/FreeMemory.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -79,6 +80,19 @@ void TFastHTMLParser::Clear() {
     FListParams.clear();
     FRecords.ReleaseAll(Tags);
     FText.clear();
+}
+
+void TFastHTMLParser::ReleaseLargeDocument() {
+    // The text a page of common size has room in.
+    constexpr size_t LargeText = size_t{1} << 20;
+    if (static_cast<size_t>(Tags.Count()) <= TRecordPool::MaxFree && FText.capacity() <= LargeText)
+        return;
+    Clear();
+    Tags.FreeRoom();
+    std::string().swap(FText);
+    std::vector<TParamData*>().swap(FListParams);
+    std::vector<TScriptString>().swap(FScriptStrings);
+    platform::ReturnFreeMemory();
 }
 
 void TFastHTMLParser::LoadText(std::string S) {

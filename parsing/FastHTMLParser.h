@@ -8,6 +8,7 @@
 #include "parsing/RecordPool.h"
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -84,6 +85,11 @@ public:
 
     // Releases all tags and empties the text.
     void Clear();
+    // Releases the document when it holds more records than the parser keeps
+    // or a long text, and hands the memory back to the system: otherwise a
+    // parser that read a huge page holds it until its next read, and the
+    // process keeps its size after that.
+    void ReleaseLargeDocument();
     void ReadHTMLFile(const std::string& FileName, TDocumentKind Kind);
     void ReadHTMLStream(std::istream& Stream, TDocumentKind Kind);
     void ReadHTMLString(std::string S, TDocumentKind Kind);
@@ -91,6 +97,9 @@ public:
     // The document with every changed record written anew (FastHTMLWriter.cpp).
     void WriteHTMLStream(std::ostream& Stream) const;
     void WriteHTMLString(std::string& S) const;
+    // The same handed to Sink in pieces of about Piece bytes or more, so that
+    // a huge document is not held twice.
+    void WriteHTMLPieces(const std::function<void(std::string_view)>& Sink, size_t Piece) const;
 
     // A reset parameter record for Tag, from the parser's own pool.
     TParamData* NewParamData(TTagData* Tag) { return FRecords.NewParamData(Tag); }

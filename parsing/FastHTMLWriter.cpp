@@ -78,12 +78,24 @@ TFastHTMLWriter::TFastHTMLWriter(const TFastHTMLParser& Parser)
     : FParser(Parser), FText(Parser.Text()) {}
 
 void TFastHTMLWriter::Write(std::string& Out) {
+    Write(Out, nullptr, 0);
+}
+
+void TFastHTMLWriter::Write(std::string& Out, const std::function<void(std::string_view)>& Sink,
+                            size_t Piece) {
     FOut = &Out;
     FDone = 0;
-    Out.reserve(Out.size() + FText.size() + FText.size() / 16);
-    for (const TTagData* Tag : FParser.Tags)
-        if (Tag->Changed)
-            WriteHTMLTag(*Tag);
+    const size_t Whole = FText.size() + FText.size() / 16;
+    Out.reserve(Out.size() + (Sink ? std::min(Whole, Piece + Piece / 4) : Whole));
+    for (const TTagData* Tag : FParser.Tags) {
+        if (!Tag->Changed)
+            continue;
+        WriteHTMLTag(*Tag);
+        if (Sink && Out.size() >= Piece) {
+            Sink(Out);
+            Out.clear();
+        }
+    }
     CopyUpTo(static_cast<int64_t>(FText.size()));
 }
 
@@ -178,8 +190,9 @@ char TFastHTMLWriter::OpeningQuote(const TParamData& P) const {
 }
 
 void TFastHTMLWriter::AppendName(const TParamData& P) {
-    const std::string& Name =
-        !P.NewName.empty() ? P.NewName : ParseFactory().Identifiers.Names(P.NewIdent);
+    const std::string_view Name =
+        !P.NewName.empty() ? P.NewName.view()
+                           : std::string_view(ParseFactory().Identifiers.Names(P.NewIdent));
     AppendPercentEncoded(*FOut, Name, NameBreakers);
 }
 
@@ -348,6 +361,13 @@ std::string TFastHTMLWriter::RebuiltValue(const TParamData& P, char& Quote) cons
 void TFastHTMLParser::WriteHTMLString(std::string& S) const {
     S.clear();
     TFastHTMLWriter(*this).Write(S);
+}
+
+void TFastHTMLParser::WriteHTMLPieces(const std::function<void(std::string_view)>& Sink,
+                                      size_t Piece) const {
+    std::string Out;
+    TFastHTMLWriter(*this).Write(Out, Sink, Piece);
+    Sink(Out);
 }
 
 void TFastHTMLParser::WriteHTMLStream(std::ostream& Stream) const {

@@ -3,7 +3,9 @@
 #include "parsing/FastHTMLData.h"
 #include "parsing/FastHTMLScan.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,11 @@ public:
     // Appends the document to Out. On an error, what was produced so far stays
     // in Out.
     void Write(std::string& Out);
+    // Writes the document through Out in pieces: whenever Out holds at least
+    // Piece bytes after a tag, they are handed to Sink and Out is emptied;
+    // the last piece is left in Out. A tag's own text is never split from
+    // the values written into it, which look back at it.
+    void Write(std::string& Out, const std::function<void(std::string_view)>& Sink, size_t Piece);
 
 private:
     void CopyUpTo(int64_t X);

@@ -1,6 +1,7 @@
 #include "parsing/FastStripParser.h"
 
 #include "foundation/TextScan.h"
+#include "parsing/OutputDocument.h"
 #include "platform/ByteText.h"
 
 namespace {
@@ -115,6 +116,13 @@ bool TFastStripParser::IsRealTag(const TTagData* Tag) const {
                               Tag->Kind == TTagKind::Closed);
 }
 
+namespace {
+
+// What a rewritten page is written in: a page of common size in one piece.
+constexpr size_t OutputPiece = size_t{256} << 10;
+
+} // namespace
+
 void TFastStripParser::Parse(int AMode, const std::string& AInputFile,
                              const std::string& AOutputFile, const std::string& APageURL,
                              int ALevel, TDocumentKind Kind) {
@@ -122,14 +130,16 @@ void TFastStripParser::Parse(int AMode, const std::string& AInputFile,
     FParser->PageURL = APageURL;
     FParser->ReadHTMLFile(AInputFile, Kind);
     RunPasses(Kind);
-    if (Mode != ModeRewrite)
-        return;
-    std::string Out;
-    FParser->WriteHTMLString(Out);
-    std::string_view Path = AOutputFile;
-    if (AsciiStartsText(Path, "file://"))
-        Path.remove_prefix(7);
-    WriteOutputDocument(std::string(Path), Out);
+    if (Mode == ModeRewrite) {
+        std::string_view Path = AOutputFile;
+        if (AsciiStartsText(Path, "file://"))
+            Path.remove_prefix(7);
+        TOutputDocument Document{std::string(Path)};
+        FParser->WriteHTMLPieces([&Document](std::string_view Piece) { Document.Write(Piece); },
+                                 OutputPiece);
+        Document.Close();
+    }
+    FParser->ReleaseLargeDocument();
 }
 
 void TFastStripParser::RunPasses(TDocumentKind Kind) {

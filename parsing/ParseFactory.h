@@ -33,10 +33,11 @@ public:
     void ReleaseSpares(std::vector<TParamData*>& Params, std::vector<TTagData*>& Tags,
                        size_t From = 0);
 
-    // A record is pooled only while its pool holds at most MaxFree records.
-    // The pools keep the records of the largest documents read, so that the
-    // next read of a parser takes them back instead of allocating.
-    static constexpr int MaxFree = 65535;
+    // A record is pooled only while its pool holds at most MaxFree records:
+    // enough for a new parser to read a page of common size without
+    // allocating. The records of a larger document are freed, so that one
+    // huge page does not keep its memory for the rest of the process.
+    static constexpr int MaxFree = 4096;
 
     // Set by the destructor: records released from then on are freed.
     bool Destroying() const;

@@ -41,6 +41,9 @@ void TRecordPool::ReleaseAll(TTagDataList& Tags) {
     if (FTags.size() > MaxFree || FTaken > MaxFree) {
         Flatten();
         Trim();
+        // The lists had room for the whole document.
+        FTags.shrink_to_fit();
+        FParams.shrink_to_fit();
     }
     FTaken = 0;
 }

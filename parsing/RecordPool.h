@@ -50,8 +50,11 @@ public:
     void ReleaseAll(TTagDataList& Tags);
 
     // Records of each kind a pool keeps; a document with more gives the rest
-    // to the factory.
-    static constexpr size_t MaxFree = 16384;
+    // to the factory. Nearly every page has fewer tags (a documentation tree
+    // of 2,000 pages: half below 210, all but a dozen below 4,000); a pool
+    // sized for the rare index of every term would hold megabytes in each
+    // parser for the rest of the run.
+    static constexpr size_t MaxFree = 4096;
 
 private:
     void TakeParams(TTagData* T);

@@ -72,7 +72,7 @@ bool ReadsAsList(const TParamData& P) {
 }
 
 std::string CurrentName(const TParamData& P) {
-    return !P.NewName.empty() ? P.NewName : ParseFactory().Identifiers.Names(P.GetIdent());
+    return !P.NewName.empty() ? P.NewName.str() : ParseFactory().Identifiers.Names(P.GetIdent());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -16,6 +17,12 @@ std::optional<std::string> ReadFileBytes(const std::string& fileName) {
         throw std::system_error(errno, std::generic_category(), "cannot open " + fileName);
     }
     std::string content;
+    // A regular file's size, taken at once: read piece by piece the string
+    // would double past it.
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+        content.reserve(static_cast<size_t>(status.st_size));
+    }
     char buffer[65536];
     for (;;) {
         const ssize_t got = read(fd, buffer, sizeof buffer);

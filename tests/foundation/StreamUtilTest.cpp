@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sstream>
+#include <streambuf>
 #include <string>
 
 namespace {
@@ -28,6 +29,43 @@ TEST(StreamUtil, KeepsZeroBytes) {
     std::stringstream Stream;
     StringToStream(Stream, Bytes);
     EXPECT_EQ(StreamToString(Stream, -1), Bytes);
+}
+
+// A stream that can only be read forward, as a pipe.
+class TForwardOnly : public std::streambuf {
+public:
+    explicit TForwardOnly(std::string Text) : FText(std::move(Text)) {
+        setg(FText.data(), FText.data(), FText.data() + FText.size());
+    }
+
+protected:
+    pos_type seekoff(off_type, std::ios::seekdir, std::ios::openmode) override {
+        return pos_type(off_type(-1));
+    }
+
+private:
+    std::string FText;
+};
+
+// A whole stream is read into a string of its size: grown piece by piece it
+// would take up to twice that.
+TEST(StreamUtil, AWholeStreamTakesItsSize) {
+    std::string Text;
+    for (int I = 0; Text.size() < (size_t{3} << 20); ++I)
+        Text += "line " + std::to_string(I) + "\n";
+    std::stringstream Stream(Text);
+    Stream.seekg(7);
+    StreamToString(Stream, 5); // reads from the position
+    const std::string Whole = StreamToString(Stream, -1);
+    EXPECT_EQ(Whole, Text);
+    EXPECT_LT(Whole.capacity(), Text.size() + Text.size() / 16);
+    Stream.seekg(100);
+    EXPECT_EQ(StreamToString(Stream, 1000), Text.substr(100, 1000));
+
+    TForwardOnly Pipe(Text);
+    std::istream FromPipe(&Pipe);
+    EXPECT_EQ(StreamToString(FromPipe, 20), Text.substr(0, 20));
+    EXPECT_EQ(StreamToString(FromPipe, 1 << 30), Text.substr(20));
 }
 
 } // namespace

@@ -11,12 +11,19 @@ namespace {
 
 using TChange = std::function<void(TFastHTMLParser&)>;
 
+// The document written whole; written in pieces (of one byte and more:
+// a piece after every changed tag) it must come out the same.
 std::string Rewritten(const std::string& Text, TDocumentKind Kind, const TChange& Change) {
     TFastHTMLParser Parser;
     Parser.ReadHTMLString(Text, Kind);
     Change(Parser);
     std::string Out;
     Parser.WriteHTMLString(Out);
+    for (size_t Piece : {size_t{1}, size_t{12}}) {
+        std::string Joined;
+        Parser.WriteHTMLPieces([&Joined](std::string_view P) { Joined += P; }, Piece);
+        EXPECT_EQ(Joined, Out) << "in pieces of " << Piece;
+    }
     return Out;
 }
 
@@ -106,6 +113,12 @@ TEST(FastHTMLWriter, RewritesOnlyWhatChanged) {
          "<img src=\"image.jpg\"  siteloomwas=\"http://site.test/image.jpg\" ></body>"},
         {"new quote without a new value keeps the old text", "<a x=v>", Page,
          [](TFastHTMLParser& P) { ParamNamed(P, 0, "x")->SetNewQuoteChar('"'); }, "<a x=v>"},
+        {"markers behind bare equals signs in tag after tag", "<a x= y=1><b x=>t<c x= z>", Page,
+         [](TFastHTMLParser& P) {
+             for (int Tag : {0, 1, 2})
+                 Inserted(P, Tag, 1, "m", "v", '"');
+         },
+         "<a x= y=1 m=\"v\" ><b x=\"\" m=\"v\" >t<c x= z m=\"v\" >"},
         {"deleted and inserted in one tag", "<a b=1 c=2 d=3>", Page,
          [](TFastHTMLParser& P) {
              ParamNamed(P, 0, "c")->Delete();

@@ -97,4 +97,38 @@ TEST(FastStripSiteTest, NoLocalNameOutsideTheSiteFolder) {
     }
 }
 
+// A page larger than one written piece and than the parser's record pool:
+// it comes out as its parts would, and the parser does not hold it after.
+TEST(FastStripSiteTest, AHugePageIsRewrittenWholeAndNotKept) {
+    TFastStripParser Rewriter;
+    TStoredSite Site(Rewriter);
+    const std::string Head = "<html><body>\n";
+    const std::string Tail = "</body></html>\n";
+    const std::string Block = "<p class=entry><a href=\"page1.html\">one</a> <a "
+                              "href='http://site.test/dir/missing.html'>two</a> <img "
+                              "src=img/a.png alt=''></p>\n";
+    const std::string Small = Site.Rewrite(Head + Block + Tail, "index.html");
+    ASSERT_TRUE(Small.starts_with(Head) && Small.ends_with(Tail)) << Small;
+    const std::string Rewritten =
+        Small.substr(Head.size(), Small.size() - Head.size() - Tail.size());
+    ASSERT_NE(Rewritten, Block);
+    EXPECT_GT(Rewriter.Parser().Tags.Count(), 0);
+
+    constexpr int Blocks = 6000;
+    std::string Big = Head;
+    std::string Expected = Head;
+    for (int I = 0; I < Blocks; ++I) {
+        Big += Block;
+        Expected += Rewritten;
+    }
+    Big += Tail;
+    Expected += Tail;
+    ASSERT_GT(Big.size(), size_t{512} << 10);
+    EXPECT_EQ(Site.Rewrite(Big, "index.html"), Expected);
+    EXPECT_EQ(Rewriter.Parser().Tags.Count(), 0);
+    EXPECT_TRUE(Rewriter.Parser().Text().empty());
+    // Rewritten again over its own copy, it is the same.
+    EXPECT_EQ(Site.Rewrite(Big, "index.html"), Expected);
+}
+
 } // namespace
