@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <ostream>
+#include <stdexcept>
 
 const char* TagKindName(TTagKind Kind) {
     switch (Kind) {
@@ -41,24 +43,65 @@ const char* StateName(TModifiedState State) {
     return "";
 }
 
+// ---- TTextArena ----
+
+TTextArena::~TTextArena() = default;
+
+char* TTextArena::Allocate(size_t Size) {
+    // Rounded up so that the next text's header is aligned.
+    const size_t Rounded = (Size + TLazyText::Alignment - 1) & ~(TLazyText::Alignment - 1);
+    if (FBlocks.empty() || FBlocks.back().Size - FUsed < Rounded) {
+        const size_t Grown = FirstBlock << std::min<size_t>(FBlocks.size(), 6);
+        const size_t BlockSize = std::max(std::min(Grown, LargestBlock), Rounded);
+        FBlocks.push_back(TBlock{std::make_unique_for_overwrite<char[]>(BlockSize), BlockSize});
+        FUsed = 0;
+    }
+    char* Result = FBlocks.back().Data.get() + FUsed;
+    FUsed += Rounded;
+    return Result;
+}
+
+void TTextArena::Clear() {
+    if (!FBlocks.empty()) {
+        const bool KeepFirst = FBlocks.front().Size <= FirstBlock;
+        FBlocks.erase(FBlocks.begin() + (KeepFirst ? 1 : 0), FBlocks.end());
+    }
+    FUsed = 0;
+}
+
+size_t TTextArena::Held() const {
+    size_t Sum = 0;
+    for (const TBlock& B : FBlocks)
+        Sum += B.Size;
+    return Sum;
+}
+
 // ---- TLazyText ----
 
-TLazyText& TLazyText::operator=(std::string_view S) {
-    if (FBlock == nullptr) {
-        if (S.empty())
-            return *this;
-    }
-    if (FBlock == nullptr || Header().Room < S.size()) {
+void TLazyText::Assign(std::string_view S, TTextArena* Arena) {
+    if (Block() == nullptr && S.empty())
+        return;
+    if (S.size() > std::numeric_limits<uint32_t>::max())
+        throw std::length_error("TLazyText: text too long");
+    if (Block() == nullptr || Header().Room < S.size()) {
         // Exactly the room asked for: most texts are set once and never
-        // grow, and a record given back keeps its block.
-        auto Block = std::make_unique_for_overwrite<char[]>(sizeof(THeader) + S.size());
-        new (Block.get()) THeader{0, S.size()};
-        FBlock = std::move(Block);
+        // grow, and a record keeps its block while its document lives.
+        const size_t Size = sizeof(THeader) + S.size();
+        char* NewBlock = nullptr;
+        if (Arena != nullptr) {
+            NewBlock = Arena->Allocate(Size);
+            FreeOwned();
+            FBits = reinterpret_cast<uintptr_t>(NewBlock);
+        } else {
+            NewBlock = new char[Size];
+            FreeOwned();
+            FBits = reinterpret_cast<uintptr_t>(NewBlock) | OwnedBit;
+        }
+        new (NewBlock) THeader{0, static_cast<uint32_t>(S.size())};
     }
     if (!S.empty())
-        std::memcpy(FBlock.get() + sizeof(THeader), S.data(), S.size());
-    Header().Size = S.size();
-    return *this;
+        std::memcpy(Block() + sizeof(THeader), S.data(), S.size());
+    Header().Size = static_cast<uint32_t>(S.size());
 }
 
 std::ostream& operator<<(std::ostream& Out, const TLazyText& T) {
@@ -78,7 +121,7 @@ std::string_view TParamData::OldValue() const {
     const auto Size = static_cast<int64_t>(Text.size());
     if (ValueOffset >= Size)
         return {};
-    const int64_t Count = std::min(ValueLength, Size - ValueOffset);
+    const int64_t Count = std::min<int64_t>(ValueLength, Size - ValueOffset);
     return std::string_view(Text).substr(static_cast<size_t>(ValueOffset),
                                          static_cast<size_t>(std::max<int64_t>(Count, 0)));
 }
@@ -121,8 +164,14 @@ void TParamData::SetState(TModifiedState S) {
         Tag->Changed = true;
 }
 
+// The arena of the parser the record belongs to; none for a record of no
+// parser.
+TTextArena* TParamData::Texts() const {
+    return Tag != nullptr && Tag->Parser != nullptr ? &Tag->Parser->NewTexts() : nullptr;
+}
+
 void TParamData::SetNewName(const std::string& S) {
-    NewName = S;
+    NewName.Assign(S, Texts());
     SetState(msModified);
 }
 
@@ -137,7 +186,10 @@ void TParamData::SetNewQuoteChar(char Q) {
 }
 
 void TParamData::SetValue(const std::string& S) {
-    NewValue = IsCSSEntry() ? QuoteCSSURL(S) : S;
+    if (IsCSSEntry())
+        NewValue.Assign(QuoteCSSURL(S), Texts());
+    else
+        NewValue.Assign(S, Texts());
     SetState(msModified);
 }
 

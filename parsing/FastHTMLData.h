@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iosfwd>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -48,40 +49,97 @@ const char* StateName(TModifiedState State);
 // No quote: a value written bare, or a quote that was never closed.
 inline constexpr char NoQuote = '\0';
 
+// A position or length in the text of a parser. Records are read in their
+// thousands for a large page, so they hold 32 bits: a text longer than
+// MaxRecordedText is not read for records at all (it is written back as it
+// stands), and every position and every sum of a position and a length
+// within the text fits.
+using TTextPos = int32_t;
+inline constexpr int64_t MaxRecordedText = std::numeric_limits<TTextPos>::max();
+
+// The new names and values that the records of one document are given. They
+// are many small texts that all die together, when the document is cleared:
+// each is cut from a block of the arena instead of being a heap block of its
+// own. Clearing keeps the first block for the next document and frees the
+// rest, so a huge page leaves no memory behind. Used by one thread at a time.
+class TTextArena {
+public:
+    TTextArena() = default;
+    TTextArena(const TTextArena&) = delete;
+    TTextArena& operator=(const TTextArena&) = delete;
+    ~TTextArena();
+
+    // Size bytes, aligned for a TLazyText's header; valid until Clear.
+    char* Allocate(size_t Size);
+    // Every text given out so far is gone.
+    void Clear();
+    // Bytes held in blocks.
+    size_t Held() const;
+
+    static constexpr size_t FirstBlock = 4096;
+    static constexpr size_t LargestBlock = 256 * 1024;
+
+private:
+    struct TBlock {
+        std::unique_ptr<char[]> Data;
+        size_t Size;
+    };
+    std::vector<TBlock> FBlocks;
+    size_t FUsed = 0;
+};
+
 // A text that most records never set: it costs one pointer until it is set,
 // so that a page of countless attributes costs that much less. When set, the
-// characters stand in one block behind their size and room: a page whose
-// every link gets a new value and a marker holds one such text per link.
-// Read as a view of the text (empty when never set).
+// characters stand behind their size and room, in the text arena of the
+// record's parser (a record without one owns its block). A page whose every
+// link gets a new value and a marker holds one such text per link. Read as a
+// view of the text (empty when never set).
 class TLazyText {
 public:
     TLazyText() = default;
     TLazyText(const TLazyText&) = delete;
     TLazyText& operator=(const TLazyText&) = delete;
+    ~TLazyText() { FreeOwned(); }
 
-    TLazyText& operator=(std::string_view S);
-    bool empty() const { return FBlock == nullptr || Header().Size == 0; }
-    // Keeps the block for the record's next use.
+    // Into Arena, or into a block of its own when Arena is null. The text
+    // set before is overwritten where it has room.
+    void Assign(std::string_view S, TTextArena* Arena);
+    TLazyText& operator=(std::string_view S) {
+        Assign(S, nullptr);
+        return *this;
+    }
+    bool empty() const { return Block() == nullptr || Header().Size == 0; }
+    // Forgets the text without looking at it: its arena may already have
+    // been cleared.
     void clear() {
-        if (FBlock != nullptr)
-            Header().Size = 0;
+        FreeOwned();
+        FBits = 0;
     }
     std::string_view view() const {
-        return FBlock == nullptr ? std::string_view()
-                                 : std::string_view(FBlock.get() + sizeof(THeader), Header().Size);
+        return Block() == nullptr ? std::string_view()
+                                  : std::string_view(Block() + sizeof(THeader), Header().Size);
     }
     std::string str() const { return std::string(view()); }
     operator std::string_view() const { return view(); }
     friend bool operator==(const TLazyText& A, std::string_view B) { return A.view() == B; }
     friend std::ostream& operator<<(std::ostream& Out, const TLazyText& T);
 
+    static constexpr size_t Alignment = 4;
+
 private:
     struct THeader {
-        size_t Size;
-        size_t Room;
+        uint32_t Size;
+        uint32_t Room;
     };
-    THeader& Header() const { return *std::launder(reinterpret_cast<THeader*>(FBlock.get())); }
-    std::unique_ptr<char[]> FBlock;
+    // The block's address, with bit 0 set when the text owns it.
+    static constexpr uintptr_t OwnedBit = 1;
+    char* Block() const { return reinterpret_cast<char*>(FBits & ~OwnedBit); }
+    THeader& Header() const { return *std::launder(reinterpret_cast<THeader*>(Block())); }
+    void FreeOwned() {
+        if ((FBits & OwnedBit) != 0)
+            delete[] Block();
+    }
+    uintptr_t FBits = 0;
 };
 
 // One parameter of a tag (an attribute), one quoted string of a script or one
@@ -98,12 +156,12 @@ public:
     // First character of the name (-1 for nameless entries). Length runs up to
     // the next parameter or the tag's end: name, blanks, "=", blanks, the value
     // with its quotes, characters glued to the closing quote, trailing blanks.
-    int64_t Offset = 0;
-    int64_t Length = 0;
-    int64_t NameLength = 0;
+    TTextPos Offset = 0;
+    TTextPos Length = 0;
+    TTextPos NameLength = 0;
     // First value character inside the quotes; -1 when there is no "=".
-    int64_t ValueOffset = 0;
-    int64_t ValueLength = 0;
+    TTextPos ValueOffset = 0;
+    TTextPos ValueLength = 0;
     int Ident = -1;
     int NewIdent = -1;
     TModifiedState State = msOld;
@@ -156,6 +214,7 @@ public:
 
 private:
     bool IsCSSEntry() const;
+    TTextArena* Texts() const;
     void ReleaseSubParams();
 };
 
@@ -221,10 +280,10 @@ public:
     TTagKind Kind = TTagKind::Opening;
     TModifiedState State = msOld;
     int Ident = -1;
-    int64_t Offset = 0;
-    int64_t Length = 0;
-    int64_t NameOffset = 0;
-    int64_t NameLength = 0;
+    TTextPos Offset = 0;
+    TTextPos Length = 0;
+    TTextPos NameOffset = 0;
+    TTextPos NameLength = 0;
 
     TParamData* AddParam();
     // A new parameter in state msNew at Index; its position is the end of the

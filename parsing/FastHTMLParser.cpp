@@ -126,7 +126,10 @@ void TFastHTMLParser::ReadHTMLString(std::string S, TDocumentKind Kind) {
 
 void TFastHTMLParser::SetRecordBudget() {
     FRecordBytes = 0;
-    FRecordBudget = RecordBytesPerTextByte * TextLength() + MinRecordBytes;
+    // Records hold 32-bit positions: a longer text gets none and is written
+    // back as it stands.
+    FRecordBudget =
+        TextLength() > MaxRecordedText ? 0 : RecordBytesPerTextByte * TextLength() + MinRecordBytes;
 }
 
 void TFastHTMLParser::ReadLoadedText(TDocumentKind Kind) {

@@ -103,6 +103,8 @@ public:
 
     // A reset parameter record for Tag, from the parser's own pool.
     TParamData* NewParamData(TTagData* Tag) { return FRecords.NewParamData(Tag); }
+    // Where the new names and values of this document's records stand.
+    TTextArena& NewTexts() { return FRecords.Texts(); }
 
     // A new iterator over this parser; the parser owns it, its user may delete
     // it earlier.

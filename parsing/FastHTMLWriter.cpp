@@ -335,7 +335,8 @@ void TFastHTMLWriter::WriteModified(const TParamData& P) {
 // cannot stand inside Quote, the value keeps the quote it was read with.
 std::string TFastHTMLWriter::RebuiltValue(const TParamData& P, char& Quote) const {
     const int64_t Start = P.ValueOffset;
-    const int64_t End = std::min(P.ValueOffset + P.ValueLength, static_cast<int64_t>(FText.size()));
+    const int64_t End = std::min<int64_t>(int64_t{P.ValueOffset} + P.ValueLength,
+                                          static_cast<int64_t>(FText.size()));
     const std::string_view Old = FText.substr(
         static_cast<size_t>(Start), static_cast<size_t>(std::max<int64_t>(End - Start, 0)));
     if (HasAny(Old, ValueBreakers(Quote)))

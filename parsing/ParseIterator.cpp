@@ -293,7 +293,7 @@ std::string_view TParseIterator::CharsBeforeValue(int64_t Count) const {
     if (P == nullptr || P->ValueOffset < 0)
         return {};
     const std::string_view Text = Parser->Text();
-    const int64_t Position = std::min(P->ValueOffset, static_cast<int64_t>(Text.size()));
+    const int64_t Position = std::min<int64_t>(P->ValueOffset, static_cast<int64_t>(Text.size()));
     if (Count <= 0 || Position <= 0)
         return {};
     const int64_t Start = std::max<int64_t>(0, Position - Count);

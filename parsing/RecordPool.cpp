@@ -36,6 +36,9 @@ void TRecordPool::ReleaseAll(TTagDataList& Tags) {
     FTags.insert(FTags.end(), std::make_reverse_iterator(Tags.end()),
                  std::make_reverse_iterator(Tags.begin()));
     Tags.Forget();
+    // The records keep their texts' addresses until they are reset, which
+    // forgets them unread.
+    FTexts.Clear();
     // What a document larger than the pool leaves goes to the factory now,
     // not when its tags are taken again, which may be never.
     if (FTags.size() > MaxFree || FTaken > MaxFree) {

@@ -46,8 +46,10 @@ public:
         return P;
     }
     // Takes back every tag of Tags with its parameters and the lists under
-    // them, and empties Tags.
+    // them, and empties Tags. The texts given to them are gone too.
     void ReleaseAll(TTagDataList& Tags);
+    // The new names and values of the document's records.
+    TTextArena& Texts() { return FTexts; }
 
     // Records of each kind a pool keeps; a document with more gives the rest
     // to the factory. Nearly every page has fewer tags (a documentation tree
@@ -63,6 +65,7 @@ private:
 
     std::vector<TTagData*> FTags;
     std::vector<TParamData*> FParams;
+    TTextArena FTexts;
     // Parameters handed out since the last ReleaseAll: how many the
     // released tags hold, give or take those moved by their users.
     size_t FTaken = 0;
