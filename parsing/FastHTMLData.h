@@ -219,9 +219,11 @@ private:
 };
 
 // The parameters of one tag in text order. Records go back to the parse
-// factory when the list is cleared or destroyed. The first few pointers stand
-// in the list itself: most tags have that few parameters, and reading their
-// list then touches no memory beside the tag.
+// factory when the list is cleared or destroyed. The first two pointers stand
+// in the list itself: most tags have that few parameters (half of a page's
+// tags are closing ones, with none), and reading their list then touches no
+// memory beside the tag. A longer list keeps its room while its tag is
+// recycled.
 class TParamsList {
 public:
     TParamsList() = default;
@@ -256,7 +258,7 @@ public:
     TParamData* const* end() const { return FData + FCount; }
 
 private:
-    static constexpr int InlineCapacity = 4;
+    static constexpr int InlineCapacity = 2;
 
     void ReleaseAll();
     void Grow();
@@ -272,6 +274,7 @@ private:
 // end of the text for a tag that is never closed.
 class TTagData {
 public:
+    // Fields are ordered so that a record fills one cache line.
     TParamsList Params;
     TFastHTMLParser* Parser = nullptr;
     // Set when a parameter changes state or receives sub-parameters; the writer
@@ -310,6 +313,11 @@ public:
 private:
     TParamData* NewParam();
 };
+
+// A large page has a record per tag: keep each within one cache line.
+static_assert(sizeof(void*) != 8 || sizeof(TTagData) <= 64, "a tag record outgrew 64 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(TParamData) <= 64,
+              "a parameter record outgrew 64 bytes");
 
 inline TModifiedState TParamData::GetState() const {
     if (State == msDeleted)

@@ -1,28 +1,50 @@
 #include "parsing/ParseFactory.h"
 
 #include <iterator>
+#include <new>
 
 namespace {
 
+// Destroys the records from First to Last and gives their room back under
+// one hold of the lock.
+template <typename T, typename TIterator>
+void DeleteRecords(TRecordSlabs<T>& Slabs, std::mutex& Lock, TIterator First, TIterator Last) {
+    if (First == Last)
+        return;
+    for (TIterator R = First; R != Last; ++R)
+        (*R)->~T();
+    std::lock_guard<std::mutex> Guard(Lock);
+    for (TIterator R = First; R != Last; ++R)
+        Slabs.Free(*R);
+}
+
+template <typename T> void DeleteRecord(TRecordSlabs<T>& Slabs, std::mutex& Lock, T* Record) {
+    T* const One[] = {Record};
+    DeleteRecords(Slabs, Lock, std::begin(One), std::end(One));
+}
+
 // A reset record: the last one of the pool, or a new one.
-template <typename T> T* TakeRecord(std::vector<T*>& Pool, std::mutex& Lock) {
+template <typename T>
+T* TakeRecord(std::vector<T*>& Pool, TRecordSlabs<T>& Slabs, std::mutex& Lock) {
     T* Record = nullptr;
     {
         std::lock_guard<std::mutex> Guard(Lock);
         if (!Pool.empty()) {
             Record = Pool.back();
             Pool.pop_back();
+        } else {
+            Record = new (Slabs.Allocate()) T();
+            return Record;
         }
     }
-    if (Record == nullptr)
-        return new T();
     Record->Reset();
     return Record;
 }
 
 // Pools the record while the pool holds at most MaxFree records, else frees it.
 template <typename T>
-void GiveBack(std::vector<T*>& Pool, std::mutex& Lock, T* Record, bool Destroying) {
+void GiveBack(std::vector<T*>& Pool, TRecordSlabs<T>& Slabs, std::mutex& Lock, T* Record,
+              bool Destroying) {
     if (!Destroying) {
         std::lock_guard<std::mutex> Guard(Lock);
         if (static_cast<int>(Pool.size()) <= TParseFactory::MaxFree) {
@@ -30,7 +52,7 @@ void GiveBack(std::vector<T*>& Pool, std::mutex& Lock, T* Record, bool Destroyin
             return;
         }
     }
-    delete Record;
+    DeleteRecord(Slabs, Lock, Record);
 }
 
 } // namespace
@@ -39,10 +61,13 @@ TParseFactory::TParseFactory() = default;
 
 TParseFactory::~TParseFactory() {
     SetDestroying();
-    for (TParamData* P : FFreeParams)
-        delete P;
+    DeleteRecords(FParamSlabs, FParamLock, FFreeParams.begin(), FFreeParams.end());
+    FFreeParams.clear();
+    // A tag's parameters go back to this factory as it is destroyed.
     for (TTagData* T : FFreeTags)
-        delete T;
+        T->Params.Clear();
+    DeleteRecords(FTagSlabs, FTagLock, FFreeTags.begin(), FFreeTags.end());
+    FFreeTags.clear();
 }
 
 bool TParseFactory::Destroying() const {
@@ -54,7 +79,7 @@ void TParseFactory::SetDestroying() {
 }
 
 TParamData* TParseFactory::NewParamData(TTagData* Tag) {
-    TParamData* P = TakeRecord(FFreeParams, FParamLock);
+    TParamData* P = TakeRecord(FFreeParams, FParamSlabs, FParamLock);
     P->Tag = Tag;
     return P;
 }
@@ -66,11 +91,11 @@ void TParseFactory::ReleaseParamData(TParamData* P) {
         ReleaseTagData(P->SubParams);
         P->SubParams = nullptr;
     }
-    GiveBack(FFreeParams, FParamLock, P, Destroying());
+    GiveBack(FFreeParams, FParamSlabs, FParamLock, P, Destroying());
 }
 
 TTagData* TParseFactory::NewTagData(TFastHTMLParser* Parser) {
-    TTagData* T = TakeRecord(FFreeTags, FTagLock);
+    TTagData* T = TakeRecord(FFreeTags, FTagSlabs, FTagLock);
     T->Parser = Parser;
     return T;
 }
@@ -79,7 +104,7 @@ void TParseFactory::ReleaseTagData(TTagData* T) {
     if (T == nullptr)
         return;
     ReleaseParams(T->Params);
-    GiveBack(FFreeTags, FTagLock, T, Destroying());
+    GiveBack(FFreeTags, FTagSlabs, FTagLock, T, Destroying());
 }
 
 // All parameters of a list under one hold of the pool's lock: a document's
@@ -97,8 +122,7 @@ void TParseFactory::ReleaseParams(TParamsList& Params) {
         while (Next != Params.end() && static_cast<int>(FFreeParams.size()) <= MaxFree)
             FFreeParams.push_back(*Next++);
     }
-    for (; Next != Params.end(); ++Next)
-        delete *Next;
+    DeleteRecords(FParamSlabs, FParamLock, Next, Params.end());
     Params.Forget();
 }
 
@@ -107,8 +131,8 @@ namespace {
 // Moves the records of Spares from From on into Pool while it holds at most
 // MaxFree records, frees the rest, and cuts Spares at From.
 template <typename T>
-void GiveBackAll(std::vector<T*>& Pool, std::mutex& Lock, std::vector<T*>& Spares, size_t From,
-                 bool Destroying) {
+void GiveBackAll(std::vector<T*>& Pool, TRecordSlabs<T>& Slabs, std::mutex& Lock,
+                 std::vector<T*>& Spares, size_t From, bool Destroying) {
     auto Next = Spares.begin() + static_cast<std::ptrdiff_t>(std::min(From, Spares.size()));
     const auto First = Next;
     if (!Destroying) {
@@ -116,8 +140,7 @@ void GiveBackAll(std::vector<T*>& Pool, std::mutex& Lock, std::vector<T*>& Spare
         while (Next != Spares.end() && static_cast<int>(Pool.size()) <= TParseFactory::MaxFree)
             Pool.push_back(*Next++);
     }
-    for (; Next != Spares.end(); ++Next)
-        delete *Next;
+    DeleteRecords(Slabs, Lock, Next, Spares.end());
     Spares.erase(First, Spares.end());
 }
 
@@ -125,8 +148,8 @@ void GiveBackAll(std::vector<T*>& Pool, std::mutex& Lock, std::vector<T*>& Spare
 
 void TParseFactory::ReleaseSpares(std::vector<TParamData*>& Params, std::vector<TTagData*>& Tags,
                                   size_t From) {
-    GiveBackAll(FFreeParams, FParamLock, Params, From, Destroying());
-    GiveBackAll(FFreeTags, FTagLock, Tags, From, Destroying());
+    GiveBackAll(FFreeParams, FParamSlabs, FParamLock, Params, From, Destroying());
+    GiveBackAll(FFreeTags, FTagSlabs, FTagLock, Tags, From, Destroying());
 }
 
 int TParseFactory::FreeParamCount() const {
@@ -137,6 +160,16 @@ int TParseFactory::FreeParamCount() const {
 int TParseFactory::FreeTagCount() const {
     std::lock_guard<std::mutex> Guard(FTagLock);
     return static_cast<int>(FFreeTags.size());
+}
+
+size_t TParseFactory::ParamSlabCount() const {
+    std::lock_guard<std::mutex> Guard(FParamLock);
+    return FParamSlabs.SlabCount();
+}
+
+size_t TParseFactory::TagSlabCount() const {
+    std::lock_guard<std::mutex> Guard(FTagLock);
+    return FTagSlabs.SlabCount();
 }
 
 TParseFactory& ParseFactory() {

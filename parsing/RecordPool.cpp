@@ -33,7 +33,16 @@ void TRecordPool::TakeParams(TTagData* T) {
 // the order this one did: the same records at the same addresses, one after
 // the other, which the processor's prefetching follows.
 void TRecordPool::ReleaseAll(TTagDataList& Tags) {
-    FTags.insert(FTags.end(), std::make_reverse_iterator(Tags.end()),
+    // Of a document larger than the pool only the first tags could stay: the
+    // others go to the factory at once, without a copy of their list.
+    auto Kept = Tags.end();
+    if (static_cast<size_t>(Tags.Count()) > MaxFree) {
+        Kept = Tags.begin() + static_cast<std::ptrdiff_t>(MaxFree);
+        TParseFactory& Factory = ParseFactory();
+        for (auto T = Kept; T != Tags.end(); ++T)
+            Factory.ReleaseTagData(*T);
+    }
+    FTags.insert(FTags.end(), std::make_reverse_iterator(Kept),
                  std::make_reverse_iterator(Tags.begin()));
     Tags.Forget();
     // The records keep their texts' addresses until they are reset, which
