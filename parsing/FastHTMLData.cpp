@@ -4,11 +4,13 @@
 #include "parsing/FastHTMLParser.h"
 #include "parsing/FastHTMLScan.h"
 #include "parsing/ParseFactory.h"
+#include "parsing/RecordSlabs.h"
 #include "platform/ByteText.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <ostream>
 #include <stdexcept>
@@ -67,6 +69,7 @@ void TTextArena::Clear() {
         FBlocks.erase(FBlocks.begin() + (KeepFirst ? 1 : 0), FBlocks.end());
     }
     FUsed = 0;
+    std::fill(std::begin(FRecent), std::end(FRecent), nullptr);
 }
 
 size_t TTextArena::Held() const {
@@ -79,33 +82,114 @@ size_t TTextArena::Held() const {
 // ---- TLazyText ----
 
 void TLazyText::Assign(std::string_view S, TTextArena* Arena) {
-    if (Block() == nullptr && S.empty())
+    if (S.empty()) {
+        // Nothing written into the block: another text may share it.
+        clear();
         return;
+    }
     if (S.size() > std::numeric_limits<uint32_t>::max())
         throw std::length_error("TLazyText: text too long");
-    if (Block() == nullptr || Header().Room < S.size()) {
-        // Exactly the room asked for: most texts are set once and never
-        // grow, and a record keeps its block while its document lives.
-        const size_t Size = sizeof(THeader) + S.size();
-        char* NewBlock = nullptr;
-        if (Arena != nullptr) {
-            NewBlock = Arena->Allocate(Size);
-            FreeOwned();
-            FBits = reinterpret_cast<uintptr_t>(NewBlock);
-        } else {
-            NewBlock = new char[Size];
-            FreeOwned();
-            FBits = reinterpret_cast<uintptr_t>(NewBlock) | OwnedBit;
-        }
-        new (NewBlock) THeader{0, static_cast<uint32_t>(S.size())};
-    }
-    if (!S.empty())
+    if (Block() != nullptr && Header().Room >= S.size()) {
         std::memcpy(Block() + sizeof(THeader), S.data(), S.size());
-    Header().Size = static_cast<uint32_t>(S.size());
+        Header().Size = static_cast<uint32_t>(S.size());
+        return;
+    }
+    FreeOwned();
+    FBits = 0;
+    const size_t Size = sizeof(THeader) + S.size();
+    if (Arena == nullptr) {
+        char* Own = new char[Size];
+        new (Own) THeader{static_cast<uint32_t>(S.size()), static_cast<uint32_t>(S.size())};
+        std::memcpy(Own + sizeof(THeader), S.data(), S.size());
+        FBits = reinterpret_cast<uintptr_t>(Own) | OwnedBit;
+        return;
+    }
+    for (size_t I = 0; I < TTextArena::RecentCount; ++I) {
+        char* Shared = Arena->Recent()[I];
+        if (Shared == nullptr)
+            break;
+        auto* H = std::launder(reinterpret_cast<THeader*>(Shared));
+        if (H->Size == S.size() && std::memcmp(Shared + sizeof(THeader), S.data(), S.size()) == 0) {
+            // Shared room is never written again: no room to grow into.
+            H->Room = 0;
+            FBits = reinterpret_cast<uintptr_t>(Shared);
+            return;
+        }
+    }
+    // Exactly the room asked for: most texts are set once and never grow.
+    char* NewBlock = Arena->Allocate(Size);
+    new (NewBlock) THeader{static_cast<uint32_t>(S.size()), static_cast<uint32_t>(S.size())};
+    std::memcpy(NewBlock + sizeof(THeader), S.data(), S.size());
+    FBits = reinterpret_cast<uintptr_t>(NewBlock);
+    Arena->NoteRecent(NewBlock);
 }
 
 std::ostream& operator<<(std::ostream& Out, const TLazyText& T) {
     return Out << T.view();
+}
+
+// ---- Record room ----
+
+namespace {
+
+// The slabs of one kind of record, shared by every thread. Created once and
+// never destroyed: records of parsers of static duration may be deleted
+// after every other static object is gone.
+template <typename T> struct TSharedSlabs {
+    std::mutex Lock;
+    TRecordSlabs<T> Slabs;
+
+    static TSharedSlabs& Get() {
+        static auto* Shared = new TSharedSlabs();
+        return *Shared;
+    }
+};
+
+// The classes are final: every record has the size of its class.
+template <typename T> void* AllocateRecord() {
+    TSharedSlabs<T>& Shared = TSharedSlabs<T>::Get();
+    std::lock_guard<std::mutex> Guard(Shared.Lock);
+    return Shared.Slabs.Allocate();
+}
+
+template <typename T> void FreeRecord(void* Record) {
+    if (Record == nullptr)
+        return;
+    TSharedSlabs<T>& Shared = TSharedSlabs<T>::Get();
+    std::lock_guard<std::mutex> Guard(Shared.Lock);
+    Shared.Slabs.Free(Record);
+}
+
+template <typename T> size_t CountSlabs() {
+    TSharedSlabs<T>& Shared = TSharedSlabs<T>::Get();
+    std::lock_guard<std::mutex> Guard(Shared.Lock);
+    return Shared.Slabs.SlabCount();
+}
+
+} // namespace
+
+void* TParamData::operator new([[maybe_unused]] size_t Size) {
+    return AllocateRecord<TParamData>();
+}
+
+void TParamData::operator delete(void* Record) {
+    FreeRecord<TParamData>(Record);
+}
+
+size_t TParamData::SlabCount() {
+    return CountSlabs<TParamData>();
+}
+
+void* TTagData::operator new([[maybe_unused]] size_t Size) {
+    return AllocateRecord<TTagData>();
+}
+
+void TTagData::operator delete(void* Record) {
+    FreeRecord<TTagData>(Record);
+}
+
+size_t TTagData::SlabCount() {
+    return CountSlabs<TTagData>();
 }
 
 // ---- TParamData ----

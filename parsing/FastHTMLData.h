@@ -76,6 +76,17 @@ public:
     // Bytes held in blocks.
     size_t Held() const;
 
+    // The last texts allocated: a rewrite often gives one value twice in a
+    // row (an address and the marker that keeps it), and the second may
+    // share the first's room.
+    static constexpr size_t RecentCount = 4;
+    char* const* Recent() const { return FRecent; }
+    void NoteRecent(char* Text) {
+        for (size_t I = RecentCount - 1; I > 0; --I)
+            FRecent[I] = FRecent[I - 1];
+        FRecent[0] = Text;
+    }
+
     static constexpr size_t FirstBlock = 4096;
     static constexpr size_t LargestBlock = 256 * 1024;
 
@@ -86,6 +97,7 @@ private:
     };
     std::vector<TBlock> FBlocks;
     size_t FUsed = 0;
+    char* FRecent[RecentCount] = {};
 };
 
 // A text that most records never set: it costs one pointer until it is set,
@@ -102,7 +114,8 @@ public:
     ~TLazyText() { FreeOwned(); }
 
     // Into Arena, or into a block of its own when Arena is null. The text
-    // set before is overwritten where it has room.
+    // set before is overwritten where it has room and no other text shares
+    // it; an equal text just set in Arena is shared.
     void Assign(std::string_view S, TTextArena* Arena);
     TLazyText& operator=(std::string_view S) {
         Assign(S, nullptr);
@@ -145,7 +158,7 @@ private:
 // One parameter of a tag (an attribute), one quoted string of a script or one
 // address of a style sheet. Positions are 0-based byte offsets into the text
 // of the parser that owns the tag; -1 means none.
-class TParamData {
+class TParamData final {
 public:
     // The fields the tokenizer sets come first: they share the record's
     // first cache line.
@@ -170,6 +183,13 @@ public:
     TLazyText NewName;
     // An empty new value means "no new value".
     TLazyText NewValue;
+
+    // Records are cut from shared slabs (RecordSlabs.h), not a heap block
+    // each.
+    static void* operator new(size_t Size);
+    static void operator delete(void* Record);
+    // Slabs that hold parameter records.
+    static size_t SlabCount();
 
     const std::string& GetName() const;
     int GetIdent() const { return NewIdent != -1 ? NewIdent : Ident; }
@@ -272,7 +292,7 @@ private:
 // One tag of a page, or the list of strings or addresses of one script or
 // style sheet. Offset is the "<"; Length runs to the ">" inclusive, or to the
 // end of the text for a tag that is never closed.
-class TTagData {
+class TTagData final {
 public:
     // Fields are ordered so that a record fills one cache line.
     TParamsList Params;
@@ -293,6 +313,13 @@ public:
     // parameter before it (or of the tag name), so the writer puts it there.
     TParamData* InsertParam(int Index);
     int ParamCount() const { return Params.Count(); }
+
+    // Records are cut from shared slabs (RecordSlabs.h), not a heap block
+    // each.
+    static void* operator new(size_t Size);
+    static void operator delete(void* Record);
+    // Slabs that hold tag records.
+    static size_t SlabCount();
     // Nullptr when Index designates no parameter.
     TParamData* Param(int Index) const {
         return Index >= 0 && Index < Params.Count() ? Params[Index] : nullptr;

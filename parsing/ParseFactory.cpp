@@ -1,50 +1,28 @@
 #include "parsing/ParseFactory.h"
 
 #include <iterator>
-#include <new>
 
 namespace {
 
-// Destroys the records from First to Last and gives their room back under
-// one hold of the lock.
-template <typename T, typename TIterator>
-void DeleteRecords(TRecordSlabs<T>& Slabs, std::mutex& Lock, TIterator First, TIterator Last) {
-    if (First == Last)
-        return;
-    for (TIterator R = First; R != Last; ++R)
-        (*R)->~T();
-    std::lock_guard<std::mutex> Guard(Lock);
-    for (TIterator R = First; R != Last; ++R)
-        Slabs.Free(*R);
-}
-
-template <typename T> void DeleteRecord(TRecordSlabs<T>& Slabs, std::mutex& Lock, T* Record) {
-    T* const One[] = {Record};
-    DeleteRecords(Slabs, Lock, std::begin(One), std::end(One));
-}
-
 // A reset record: the last one of the pool, or a new one.
-template <typename T>
-T* TakeRecord(std::vector<T*>& Pool, TRecordSlabs<T>& Slabs, std::mutex& Lock) {
+template <typename T> T* TakeRecord(std::vector<T*>& Pool, std::mutex& Lock) {
     T* Record = nullptr;
     {
         std::lock_guard<std::mutex> Guard(Lock);
         if (!Pool.empty()) {
             Record = Pool.back();
             Pool.pop_back();
-        } else {
-            Record = new (Slabs.Allocate()) T();
-            return Record;
         }
     }
+    if (Record == nullptr)
+        return new T();
     Record->Reset();
     return Record;
 }
 
 // Pools the record while the pool holds at most MaxFree records, else frees it.
 template <typename T>
-void GiveBack(std::vector<T*>& Pool, TRecordSlabs<T>& Slabs, std::mutex& Lock, T* Record,
-              bool Destroying) {
+void GiveBack(std::vector<T*>& Pool, std::mutex& Lock, T* Record, bool Destroying) {
     if (!Destroying) {
         std::lock_guard<std::mutex> Guard(Lock);
         if (static_cast<int>(Pool.size()) <= TParseFactory::MaxFree) {
@@ -52,7 +30,7 @@ void GiveBack(std::vector<T*>& Pool, TRecordSlabs<T>& Slabs, std::mutex& Lock, T
             return;
         }
     }
-    DeleteRecord(Slabs, Lock, Record);
+    delete Record;
 }
 
 } // namespace
@@ -61,13 +39,10 @@ TParseFactory::TParseFactory() = default;
 
 TParseFactory::~TParseFactory() {
     SetDestroying();
-    DeleteRecords(FParamSlabs, FParamLock, FFreeParams.begin(), FFreeParams.end());
-    FFreeParams.clear();
-    // A tag's parameters go back to this factory as it is destroyed.
+    for (TParamData* P : FFreeParams)
+        delete P;
     for (TTagData* T : FFreeTags)
-        T->Params.Clear();
-    DeleteRecords(FTagSlabs, FTagLock, FFreeTags.begin(), FFreeTags.end());
-    FFreeTags.clear();
+        delete T;
 }
 
 bool TParseFactory::Destroying() const {
@@ -79,7 +54,7 @@ void TParseFactory::SetDestroying() {
 }
 
 TParamData* TParseFactory::NewParamData(TTagData* Tag) {
-    TParamData* P = TakeRecord(FFreeParams, FParamSlabs, FParamLock);
+    TParamData* P = TakeRecord(FFreeParams, FParamLock);
     P->Tag = Tag;
     return P;
 }
@@ -91,11 +66,11 @@ void TParseFactory::ReleaseParamData(TParamData* P) {
         ReleaseTagData(P->SubParams);
         P->SubParams = nullptr;
     }
-    GiveBack(FFreeParams, FParamSlabs, FParamLock, P, Destroying());
+    GiveBack(FFreeParams, FParamLock, P, Destroying());
 }
 
 TTagData* TParseFactory::NewTagData(TFastHTMLParser* Parser) {
-    TTagData* T = TakeRecord(FFreeTags, FTagSlabs, FTagLock);
+    TTagData* T = TakeRecord(FFreeTags, FTagLock);
     T->Parser = Parser;
     return T;
 }
@@ -104,7 +79,7 @@ void TParseFactory::ReleaseTagData(TTagData* T) {
     if (T == nullptr)
         return;
     ReleaseParams(T->Params);
-    GiveBack(FFreeTags, FTagSlabs, FTagLock, T, Destroying());
+    GiveBack(FFreeTags, FTagLock, T, Destroying());
 }
 
 // All parameters of a list under one hold of the pool's lock: a document's
@@ -122,7 +97,8 @@ void TParseFactory::ReleaseParams(TParamsList& Params) {
         while (Next != Params.end() && static_cast<int>(FFreeParams.size()) <= MaxFree)
             FFreeParams.push_back(*Next++);
     }
-    DeleteRecords(FParamSlabs, FParamLock, Next, Params.end());
+    for (; Next != Params.end(); ++Next)
+        delete *Next;
     Params.Forget();
 }
 
@@ -131,8 +107,8 @@ namespace {
 // Moves the records of Spares from From on into Pool while it holds at most
 // MaxFree records, frees the rest, and cuts Spares at From.
 template <typename T>
-void GiveBackAll(std::vector<T*>& Pool, TRecordSlabs<T>& Slabs, std::mutex& Lock,
-                 std::vector<T*>& Spares, size_t From, bool Destroying) {
+void GiveBackAll(std::vector<T*>& Pool, std::mutex& Lock, std::vector<T*>& Spares, size_t From,
+                 bool Destroying) {
     auto Next = Spares.begin() + static_cast<std::ptrdiff_t>(std::min(From, Spares.size()));
     const auto First = Next;
     if (!Destroying) {
@@ -140,7 +116,8 @@ void GiveBackAll(std::vector<T*>& Pool, TRecordSlabs<T>& Slabs, std::mutex& Lock
         while (Next != Spares.end() && static_cast<int>(Pool.size()) <= TParseFactory::MaxFree)
             Pool.push_back(*Next++);
     }
-    DeleteRecords(Slabs, Lock, Next, Spares.end());
+    for (; Next != Spares.end(); ++Next)
+        delete *Next;
     Spares.erase(First, Spares.end());
 }
 
@@ -148,8 +125,8 @@ void GiveBackAll(std::vector<T*>& Pool, TRecordSlabs<T>& Slabs, std::mutex& Lock
 
 void TParseFactory::ReleaseSpares(std::vector<TParamData*>& Params, std::vector<TTagData*>& Tags,
                                   size_t From) {
-    GiveBackAll(FFreeParams, FParamSlabs, FParamLock, Params, From, Destroying());
-    GiveBackAll(FFreeTags, FTagSlabs, FTagLock, Tags, From, Destroying());
+    GiveBackAll(FFreeParams, FParamLock, Params, From, Destroying());
+    GiveBackAll(FFreeTags, FTagLock, Tags, From, Destroying());
 }
 
 int TParseFactory::FreeParamCount() const {
@@ -160,16 +137,6 @@ int TParseFactory::FreeParamCount() const {
 int TParseFactory::FreeTagCount() const {
     std::lock_guard<std::mutex> Guard(FTagLock);
     return static_cast<int>(FFreeTags.size());
-}
-
-size_t TParseFactory::ParamSlabCount() const {
-    std::lock_guard<std::mutex> Guard(FParamLock);
-    return FParamSlabs.SlabCount();
-}
-
-size_t TParseFactory::TagSlabCount() const {
-    std::lock_guard<std::mutex> Guard(FTagLock);
-    return FTagSlabs.SlabCount();
 }
 
 TParseFactory& ParseFactory() {

@@ -2,7 +2,6 @@
 
 #include "parsing/FastHTMLData.h"
 #include "parsing/Identifiers.h"
-#include "parsing/RecordSlabs.h"
 
 #include <atomic>
 #include <mutex>
@@ -46,16 +45,10 @@ public:
 
     int FreeParamCount() const;
     int FreeTagCount() const;
-    // Slabs that hold records of each kind.
-    size_t ParamSlabCount() const;
-    size_t TagSlabCount() const;
 
 private:
     std::vector<TParamData*> FFreeParams;
     std::vector<TTagData*> FFreeTags;
-    // Every record is cut from these, pooled or not.
-    TRecordSlabs<TParamData> FParamSlabs;
-    TRecordSlabs<TTagData> FTagSlabs;
     std::atomic<bool> FDestroying{false};
     mutable std::mutex FParamLock;
     mutable std::mutex FTagLock;

@@ -20,9 +20,7 @@
 // records are all deleted goes back to the heap at once, so a huge page
 // leaves no slabs behind once its records are gone.
 //
-// Not locked: its owner holds a lock around Allocate and Free. Members are
-// plain pointers and counts, so records may still be freed into it while the
-// process exits after its owner's destructor ran.
+// Not locked: its user holds a lock around Allocate and Free.
 template <typename T> class TRecordSlabs {
 public:
     static constexpr size_t SlabBytes = size_t{64} << 10;
