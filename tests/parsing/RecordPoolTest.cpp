@@ -119,4 +119,73 @@ TEST(RecordPool, AParserKeepsItsRecordsUntilItGoesAway) {
         Factory.ReleaseTagData(Held);
 }
 
+// A huge page's records go back to the system once it is released: the
+// slabs they stood in are freed, but for those of the records the pools keep.
+TEST(RecordPool, AHugePageLeavesFewSlabsBehind) {
+    std::string Big;
+    for (int I = 0; I < 20000; ++I)
+        Big += "<x a=1 b=2 onclick=\"f('v')\"></x>";
+    const size_t TagsBefore = TTagData::SlabCount();
+    const size_t ParamsBefore = TParamData::SlabCount();
+    TFastHTMLParser Parser;
+    Parser.ReadHTMLString(Big, TFastHTMLParser::KindPage);
+    const size_t TagsPeak = TTagData::SlabCount();
+    const size_t ParamsPeak = TParamData::SlabCount();
+    ASSERT_GT(TagsPeak, TagsBefore + 20);
+    ASSERT_GT(ParamsPeak, ParamsBefore + 20);
+    Parser.ReleaseLargeDocument();
+    EXPECT_LT(TTagData::SlabCount() - TagsBefore, (TagsPeak - TagsBefore) / 2);
+    EXPECT_LT(TParamData::SlabCount() - ParamsBefore, (ParamsPeak - ParamsBefore) / 2);
+}
+
+// New names and values stand in the parser's arena: an equal text shares the
+// room of the one just set, yet each record changes alone afterwards.
+TEST(RecordPool, EqualNewTextsShareRoomYetChangeAlone) {
+    TFastHTMLParser Parser;
+    Parser.ReadHTMLString("<a href=x title=y>", TFastHTMLParser::KindPage);
+    TTagData* A = Parser.Tags.Items(0);
+    TParamData* Href = A->Param(0);
+    TParamData* Marker = A->InsertParam(1);
+    Href->SetValue("some/page.html");
+    Marker->SetNewName("marker");
+    Marker->SetValue("some/page.html");
+    EXPECT_EQ(Href->NewValue.view().data(), Marker->NewValue.view().data());
+    // Shorter, longer and empty texts: none may reach the other record.
+    Href->SetValue("some");
+    EXPECT_EQ(Marker->NewValue, "some/page.html");
+    Marker->SetValue("some/page.html-and-more");
+    EXPECT_EQ(Href->NewValue, "some");
+    Href->SetValue("");
+    EXPECT_EQ(Marker->NewValue, "some/page.html-and-more");
+    // A text larger than any block of the arena, and texts after it.
+    const std::string Long(300000, 'v');
+    A->Param(2)->SetValue(Long);
+    Href->SetValue("after");
+    EXPECT_TRUE(A->Param(2)->NewValue == Long);
+    EXPECT_EQ(Marker->NewValue, "some/page.html-and-more");
+    EXPECT_EQ(Marker->NewName, "marker");
+    std::string Out;
+    Parser.WriteHTMLString(Out);
+    EXPECT_EQ(Out.substr(0, 60), "<a href=after  marker=some/page.html-and-more title=vvvvvvvv");
+    EXPECT_EQ(Out.size(), 54 + Long.size());
+    EXPECT_EQ(Out.substr(Out.size() - 5), "vvv >");
+}
+
+// The arena gives its room back when the next document is read, keeping no
+// more than its first block.
+TEST(RecordPool, TheNextReadClearsTheNewTexts) {
+    std::string Page;
+    for (int I = 0; I < 5000; ++I)
+        Page += "<a href=x" + std::to_string(I) + ">";
+    TFastHTMLParser Parser;
+    Parser.ReadHTMLString(Page, TFastHTMLParser::KindPage);
+    int Index = 0;
+    for (const TTagData* Tag : Parser.Tags)
+        Tag->Param(0)->SetValue(std::string(100, 'n') + std::to_string(Index++));
+    EXPECT_GT(Parser.NewTexts().Held(), size_t{500000});
+    Parser.ReadHTMLString("<a href=y>", TFastHTMLParser::KindPage);
+    EXPECT_LE(Parser.NewTexts().Held(), TTextArena::FirstBlock);
+    EXPECT_EQ(Parser.Tags.Items(0)->Param(0)->NewValue, "");
+}
+
 } // namespace
