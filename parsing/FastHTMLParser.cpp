@@ -9,11 +9,13 @@
 #include "parsing/ParseIterator.h"
 #include "platform/ByteText.h"
 #include "platform/FreeMemory.h"
+#include "platform/ReadFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 using namespace fasthtml;
@@ -102,14 +104,20 @@ void TFastHTMLParser::LoadText(std::string S) {
 }
 
 void TFastHTMLParser::ReadHTMLFile(const std::string& FileName, TDocumentKind Kind) {
-    std::ifstream File(FileName, std::ios::binary);
-    if (!File) {
-        const int Error = errno;
+    // Read through its descriptor, at its size: a stream would seek to learn
+    // the size and copy every byte once more through its buffer.
+    std::optional<std::string> Text;
+    int Error = ENOENT;
+    try {
+        Text = platform::ReadFileBytes(FileName);
+    } catch (const std::system_error& Failure) {
+        Error = Failure.code().value();
+    }
+    if (!Text)
         throw EInOutError("Cannot open file \"" + FileName + "\". " +
                               std::error_code(Error, std::generic_category()).message(),
                           Error);
-    }
-    ReadHTMLStream(File, Kind);
+    ReadHTMLString(std::move(*Text), Kind);
 }
 
 void TFastHTMLParser::ReadHTMLStream(std::istream& Stream, TDocumentKind Kind) {

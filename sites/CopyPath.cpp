@@ -6,18 +6,42 @@
 #include "sites/Site.h"
 #include "sites/SiteList.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <string_view>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// What is at the path, without following a link; "not found" when nothing.
+// What is at the path, without following a link; "not found" when nothing,
+// "none" when the system cannot tell, as std::filesystem::symlink_status
+// answers. Asked of the system directly: a check runs for every file a run
+// stores, and a std::filesystem::path would take the name apart first.
 fs::file_type TypeAt(const std::string& Path) {
-    std::error_code Error;
-    return fs::symlink_status(Path, Error).type();
+    struct stat Status {};
+    if (::lstat(Path.c_str(), &Status) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? fs::file_type::not_found : fs::file_type::none;
+    switch (Status.st_mode & S_IFMT) {
+    case S_IFLNK:
+        return fs::file_type::symlink;
+    case S_IFDIR:
+        return fs::file_type::directory;
+    case S_IFREG:
+        return fs::file_type::regular;
+    case S_IFBLK:
+        return fs::file_type::block;
+    case S_IFCHR:
+        return fs::file_type::character;
+    case S_IFIFO:
+        return fs::file_type::fifo;
+    case S_IFSOCK:
+        return fs::file_type::socket;
+    default:
+        return fs::file_type::unknown;
+    }
 }
 
 } // namespace

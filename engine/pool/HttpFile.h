@@ -81,7 +81,8 @@ private:
     bool OpenDeferred(std::string& error);
 
     int FFile = -1;
-    // Bytes written since the free space was last looked at.
+    // Bytes written since the free space was last looked at, by this client
+    // into any of its files; 0 before its first write.
     std::int64_t FUnchecked = 0;
     bool FDiskLow = false;
     std::string FFileName; // the target

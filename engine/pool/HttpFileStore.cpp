@@ -18,9 +18,10 @@ std::string SystemMessage(int code) {
     return std::system_category().message(code);
 }
 
-// The free space is looked at again after this much was written: often
-// enough that no file overshoots the floor by more, seldom enough to cost
-// nothing beside the writes.
+// The free space is looked at again after this much was written by one
+// client, over as many files as it takes: often enough that no transfer
+// overshoots the floor by more, seldom enough to cost nothing beside the
+// writes (a site of small files would otherwise look once per file).
 constexpr std::int64_t CheckEvery = 1 << 20;
 
 constexpr std::int64_t OneMiB = std::int64_t(1) << 20;
@@ -61,7 +62,6 @@ bool THTTPCli2::OpenReceiveFile(const std::string& fileName, bool direct, std::s
     FDeferred = false;
     FinishReceiveFile(false, ignored);
     FFileName = fileName;
-    FUnchecked = 0;
     FDiskLow = false;
     const std::string name = direct ? fileName : fileName + ".part";
     // A symbolic link is never written through. The part file is made anew

@@ -455,7 +455,8 @@ private:
     std::uint64_t FOfferPass = 0;
 
     std::vector<std::string> FTempFiles;
-    // Folders of the site made (or found) for a file this run.
+    // Folders of the site made (or found) for a file this run: each in its
+    // normal form, and as the file names spell it (ending in "/").
     std::unordered_set<std::string> FMadeFolders;
     // Of those, the ones that were not there before the run made them.
     std::unordered_set<std::string> FCreatedFolders;

@@ -32,15 +32,23 @@ std::vector<std::string> MissingFolders(const fs::path& Folder, const fs::path& 
 
 void TClientData::MakeFolderFor(const std::string& FileName) {
     // Most files share a few folders: each is made (or found) once a run,
-    // never through a symbolic link.
-    const fs::path Folder = fs::path(FileName).lexically_normal().parent_path();
-    if (FMadeFolders.contains(Folder.string()))
+    // never through a symbolic link. The folder's spelling in the name is
+    // remembered beside its normal form, so that the names of a folder
+    // already made are not taken apart again.
+    const std::string Spelled = FileName.substr(0, FileName.rfind('/') + 1);
+    if (FMadeFolders.contains(Spelled))
         return;
+    const fs::path Folder = fs::path(FileName).lexically_normal().parent_path();
+    if (FMadeFolders.contains(Folder.string())) {
+        FMadeFolders.insert(Spelled);
+        return;
+    }
     const std::vector<std::string> Missing =
         MissingFolders(Folder, fs::path(FSite.Folder()).lexically_normal());
     if (!MakeFoldersInCopy(Folder.string(), FSite.Folder()))
         return;
     FMadeFolders.insert(Folder.string());
+    FMadeFolders.insert(Spelled);
     FCreatedFolders.insert(Missing.begin(), Missing.end());
 }
 

@@ -5,6 +5,9 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform::detail {
 
@@ -24,9 +27,89 @@ std::string Part(CURLU* url, CURLUPart part, unsigned flags = 0) {
     return result;
 }
 
+// The "scheme://authority" beginning of an http or https address whose
+// authority holds only the letters, digits, dots, hyphens and colons of a
+// host name and port, and whose rest holds only visible ASCII, which libcurl
+// reads without judging it; empty for any other address.
+std::string_view PlainOriginPart(const std::string& url) {
+    std::size_t start = 0;
+    if (url.starts_with("http://")) {
+        start = 7;
+    } else if (url.starts_with("https://")) {
+        start = 8;
+    } else {
+        return {};
+    }
+    std::size_t end = start;
+    for (; end < url.size() && url[end] != '/' && url[end] != '?' && url[end] != '#'; ++end) {
+        const char c = url[end];
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ':';
+        if (!plain) {
+            return {};
+        }
+    }
+    // libcurl refuses addresses past its input limit: those take the full way.
+    constexpr std::size_t kLongest = 100000;
+    if (end == start || url.size() > kLongest) {
+        return {};
+    }
+    for (std::size_t at = end; at < url.size(); ++at) {
+        if (url[at] <= ' ' || url[at] >= 0x7f) {
+            return {};
+        }
+    }
+    return std::string_view(url).substr(0, end);
+}
+
+// Origins read lately, by the beginning of the address they were read from:
+// the addresses of one site share a few, and reading a whole address with
+// libcurl costs more than the rest of starting its transfer.
+struct OriginCache {
+    static constexpr std::size_t kKept = 64;
+    std::vector<std::pair<std::string, HttpOrigin>> Entries;
+
+    const HttpOrigin* Find(std::string_view part) const {
+        for (const auto& [key, origin] : Entries) {
+            if (key == part) {
+                return &origin;
+            }
+        }
+        return nullptr;
+    }
+    void Keep(std::string_view part, const HttpOrigin& origin) {
+        if (Entries.size() >= kKept) {
+            Entries.erase(Entries.begin());
+        }
+        Entries.emplace_back(std::string(part), origin);
+    }
+};
+
+bool ParseWholeHttpOrigin(const std::string& url, HttpOrigin& origin, std::string& error);
+
 } // namespace
 
 bool ParseHttpOrigin(const std::string& url, HttpOrigin& origin, std::string& error) {
+    thread_local OriginCache cache;
+    const std::string_view part = PlainOriginPart(url);
+    if (!part.empty()) {
+        if (const HttpOrigin* known = cache.Find(part)) {
+            origin = *known;
+            return true;
+        }
+    }
+    if (!ParseWholeHttpOrigin(url, origin, error)) {
+        return false;
+    }
+    if (!part.empty()) {
+        cache.Keep(part, origin);
+    }
+    return true;
+}
+
+namespace {
+
+bool ParseWholeHttpOrigin(const std::string& url, HttpOrigin& origin, std::string& error) {
     std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
     if (!parsed) {
         error = "Out of memory";
@@ -55,6 +138,8 @@ bool ParseHttpOrigin(const std::string& url, HttpOrigin& origin, std::string& er
     origin.Port = port.empty() ? 0 : std::stoi(port);
     return true;
 }
+
+} // namespace
 
 std::string ResolveUrl(const std::string& base, const std::string& location) {
     std::unique_ptr<CURLU, UrlDeleter> url(curl_url());

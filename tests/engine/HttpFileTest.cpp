@@ -1,5 +1,7 @@
 #include "engine/pool/HttpFile.h"
 #include "foundation/DateTime.h"
+#include "foundation/GlobalOptions.h"
+#include "platform/FreeSpace.h"
 #include "platform/ReadFile.h"
 #include "sites/FilterList.h"
 #include "tests/support/ClosedPort.h"
@@ -496,6 +498,38 @@ TEST(HttpFile, APartFileLeftBehindIsReplaced) {
     EXPECT_EQ(t.Http.DownloadState(), TDownloadState::Success);
     EXPECT_EQ(t.Body(), "new");
     EXPECT_FALSE(std::filesystem::exists(part));
+}
+
+// The free space is looked at once per so many bytes a client writes, not
+// once per file: a site of small files costs no look per file. A disk at its
+// floor still stops the next large body.
+TEST(HttpFile, FreeSpaceIsLookedAtPerBytesWrittenAndStillStopsAtTheFloor) {
+    HttpTestServer server;
+    server.Route("/small", HttpTestResponse::Text(std::string(2000, 's')));
+    server.Route("/big", Typed(3 << 20, "image/png"));
+    const std::int32_t oldFloor = MinFreeSpace;
+    MinFreeSpace = 1;
+    int looks = 0;
+    std::int64_t available = std::int64_t(100) << 20;
+    platform::SetSpaceOfFileHook([&](int, platform::FileSystemSpace& space) {
+        ++looks;
+        space.Size = std::int64_t(10) << 20;
+        space.Available = available;
+        return true;
+    });
+    FileTransfer t;
+    for (int n = 0; n < 20; ++n) {
+        ASSERT_TRUE(t.Run(server.Url("/small")));
+        EXPECT_EQ(t.Http.DownloadState(), TDownloadState::Success);
+    }
+    EXPECT_EQ(looks, 1);
+    available = std::int64_t(1) << 20;
+    ASSERT_TRUE(t.Run(server.Url("/big")));
+    platform::SetSpaceOfFileHook(nullptr);
+    MinFreeSpace = oldFloor;
+    EXPECT_TRUE(t.Http.DiskWasLow());
+    EXPECT_NE(t.Http.DownloadState(), TDownloadState::Success);
+    EXPECT_EQ(t.Body(), "s" + std::string(1999, 's'));
 }
 
 // A write error while the body arrives: the file size limit of the process

@@ -22,4 +22,21 @@ TEST(ReadFile, AFileTakesItsSize) {
     EXPECT_FALSE(platform::ReadFileBytes(Name + ".missing").has_value());
 }
 
+// Sizes round the pieces a read takes, and a file that tells no size (those
+// of /proc say 0 and hold more).
+TEST(ReadFile, EverySizeIsReadWhole) {
+    const std::string Folder = testsupport::MakeTempFolder("sizes");
+    for (const std::size_t Size : {0, 1, 4095, 4096, 4097, 65535, 65536, 65537, 200000}) {
+        std::string Bytes(Size, '\0');
+        for (std::size_t I = 0; I < Size; ++I)
+            Bytes[I] = static_cast<char>('a' + I % 23);
+        const std::string Name = Folder + "/" + std::to_string(Size);
+        std::ofstream(Name, std::ios::binary) << Bytes;
+        EXPECT_EQ(platform::ReadFileBytes(Name).value_or("<none>"), Bytes) << Size;
+    }
+    const std::optional<std::string> Status = platform::ReadFileBytes("/proc/self/status");
+    ASSERT_TRUE(Status.has_value());
+    EXPECT_NE(Status->find("Name:"), std::string::npos);
+}
+
 } // namespace

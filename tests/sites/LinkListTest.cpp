@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -20,6 +22,41 @@ TEST(FileListHash, IsTheElfHashOfTheBytesWithoutCaseFolding) {
     // Long enough for the top nibble to be folded back in.
     EXPECT_EQ(FileListHash("http://example.com/a.html"), 221587244);
     EXPECT_NE(FileListHash("a"), ELFHash("a"));
+}
+
+// A request key is hashed from its parts as its joined, lower-cased form is
+// hashed whole, at every length round the eight bytes taken at once, and
+// with bytes that are not ASCII letters next to the letters folded.
+TEST(FileListHash, RequestKeysHashAsTheirJoinedLowerCasedForm) {
+    const std::string Letters = "HtTp://ExAmPlE.cOm/Z@[`{\xC3\x84\x80\xFF"
+                                "a\x01/Page.HTML?Q=1";
+    for (std::size_t UrlLength = 0; UrlLength <= Letters.size(); ++UrlLength)
+        for (const std::string_view Post : {"", "A", "Name=Value&X=YYYYYYYYYZ"}) {
+            const std::string_view Url = std::string_view(Letters).substr(0, UrlLength);
+            const std::string Key = platform::AsciiLowerCase(std::string(Url)) + ":" +
+                                    platform::AsciiLowerCase(std::string(Post));
+            EXPECT_EQ(RequestIndexHash(Url, Post), FileIndexHash(Key)) << Key;
+        }
+    EXPECT_NE(FileIndexHash("a"), FileIndexHash("A"));
+    EXPECT_NE(FileIndexHash(std::string_view("a\0", 2)), FileIndexHash("a"));
+}
+
+// The addresses of a large site differ in a few bytes: they still spread
+// over the slots of a table.
+TEST(FileListHash, AddressesOfALargeSiteSpread) {
+    constexpr int Count = 20000;
+    constexpr unsigned Slots = 30011;
+    std::vector<int> Used(Slots);
+    for (int N = 0; N < Count; ++N)
+        ++Used[static_cast<std::uint32_t>(
+                   FileIndexHash("http://example.com/docs/page" + std::to_string(N) + ".html:")) %
+               Slots];
+    int Longest = 0;
+    for (int Run = 0; const int U : Used) {
+        Run = U > 0 ? Run + U : 0;
+        Longest = std::max(Longest, Run);
+    }
+    EXPECT_LT(Longest, 40);
 }
 
 TEST(LinkList, KeepsTheFirstKindsOfAnAddressWhateverItsCase) {
