@@ -9,12 +9,14 @@
 #include "parsing/ParseIterator.h"
 #include "platform/ByteText.h"
 #include "platform/FreeMemory.h"
+#include "platform/ReadFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <system_error>
+#include <unistd.h>
 
 using namespace fasthtml;
 
@@ -85,11 +87,13 @@ void TFastHTMLParser::Clear() {
 void TFastHTMLParser::ReleaseLargeDocument() {
     // The text a page of common size has room in.
     constexpr size_t LargeText = size_t{1} << 20;
-    if (static_cast<size_t>(Tags.Count()) <= TRecordPool::MaxFree && FText.capacity() <= LargeText)
+    if (static_cast<size_t>(Tags.Count()) <= TRecordPool::MaxFree &&
+        FText.capacity() <= LargeText && FOutput.capacity() <= LargeText)
         return;
     Clear();
     Tags.FreeRoom();
     std::string().swap(FText);
+    std::string().swap(FOutput);
     std::vector<TParamData*>().swap(FListParams);
     std::vector<TScriptString>().swap(FScriptStrings);
     platform::ReturnFreeMemory();
@@ -102,14 +106,19 @@ void TFastHTMLParser::LoadText(std::string S) {
 }
 
 void TFastHTMLParser::ReadHTMLFile(const std::string& FileName, TDocumentKind Kind) {
-    std::ifstream File(FileName, std::ios::binary);
-    if (!File) {
+    const int File = open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (File < 0) {
         const int Error = errno;
         throw EInOutError("Cannot open file \"" + FileName + "\". " +
                               std::error_code(Error, std::generic_category()).message(),
                           Error);
     }
-    ReadHTMLStream(File, Kind);
+    Clear();
+    // Read into the text's own room, kept from the page before: a failed
+    // read leaves what came before it, as a stream would.
+    platform::ReadAllInto(File, FText);
+    close(File);
+    ReadLoadedText(Kind);
 }
 
 void TFastHTMLParser::ReadHTMLStream(std::istream& Stream, TDocumentKind Kind) {

@@ -17,30 +17,43 @@ std::optional<std::string> ReadFileBytes(const std::string& fileName) {
         throw std::system_error(errno, std::generic_category(), "cannot open " + fileName);
     }
     std::string content;
-    // A regular file's size, taken at once: read piece by piece the string
-    // would double past it.
-    struct stat status {};
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-        content.reserve(static_cast<size_t>(status.st_size));
+    const int code = ReadAllInto(fd, content);
+    close(fd);
+    if (code != 0) {
+        throw std::system_error(code, std::generic_category(), "cannot read " + fileName);
     }
-    char buffer[65536];
+    return content;
+}
+
+int ReadAllInto(int fd, std::string& out) {
+    out.clear();
+    // A regular file's size (from where a new descriptor reads), taken at
+    // once: read piece by piece the string would double past it. A file that
+    // grows meanwhile is read to its end all the same.
+    struct stat status {};
+    size_t room = 64 * 1024;
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+        // One byte more, so that the read that finds the end needs no room
+        // of its own.
+        room = static_cast<size_t>(status.st_size) + 1;
+    }
+    size_t have = 0;
     for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (out.size() - have == 0) {
+            out.resize(have + room);
+            room = out.size();
+        }
+        const ssize_t got = read(fd, out.data() + have, out.size() - have);
         if (got < 0 && errno == EINTR) {
             continue;
         }
-        if (got < 0) {
-            const int code = errno;
-            close(fd);
-            throw std::system_error(code, std::generic_category(), "cannot read " + fileName);
+        if (got <= 0) {
+            const int code = got < 0 ? errno : 0;
+            out.resize(have);
+            return code;
         }
-        if (got == 0) {
-            break;
-        }
-        content.append(buffer, static_cast<size_t>(got));
+        have += static_cast<size_t>(got);
     }
-    close(fd);
-    return content;
 }
 
 } // namespace platform
