@@ -113,11 +113,14 @@ void TFastHTMLParser::ReadHTMLFile(const std::string& FileName, TDocumentKind Ki
                               std::error_code(Error, std::generic_category()).message(),
                           Error);
     }
+    // Read into the text's own room, kept from the page before, and over
+    // its old bytes (see ReadAllInto): a failed read leaves what came before
+    // it, as a stream would.
+    std::string Room = std::move(FText);
     Clear();
-    // Read into the text's own room, kept from the page before: a failed
-    // read leaves what came before it, as a stream would.
-    platform::ReadAllInto(File, FText);
+    platform::ReadAllInto(File, Room);
     close(File);
+    FText = std::move(Room);
     ReadLoadedText(Kind);
 }
 

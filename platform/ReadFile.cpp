@@ -26,7 +26,6 @@ std::optional<std::string> ReadFileBytes(const std::string& fileName) {
 }
 
 int ReadAllInto(int fd, std::string& out) {
-    out.clear();
     // A regular file's size (from where a new descriptor reads), taken at
     // once: read piece by piece the string would double past it. A file that
     // grows meanwhile is read to its end all the same.
@@ -37,9 +36,15 @@ int ReadAllInto(int fd, std::string& out) {
         // of its own.
         room = static_cast<size_t>(status.st_size) + 1;
     }
+    // What out holds is read over, not cleared first: a string zero-fills
+    // only what it grows by, and each byte the program writes costs a cache
+    // line that the read itself would fill.
     size_t have = 0;
+    if (out.size() < room) {
+        out.resize(room);
+    }
     for (;;) {
-        if (out.size() - have == 0) {
+        if (out.size() == have) {
             out.resize(have + room);
             room = out.size();
         }
