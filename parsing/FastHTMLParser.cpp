@@ -87,13 +87,16 @@ void TFastHTMLParser::Clear() {
 void TFastHTMLParser::ReleaseLargeDocument() {
     // The text a page of common size has room in.
     constexpr size_t LargeText = size_t{1} << 20;
-    if (static_cast<size_t>(Tags.Count()) <= TRecordPool::MaxFree &&
-        FText.capacity() <= LargeText && FOutput.capacity() <= LargeText)
+    // The output of a page of common size; a larger one is not kept for the
+    // rest of the run by every parser.
+    constexpr size_t LargeOutput = size_t{64} << 10;
+    if (FOutput.capacity() > LargeOutput)
+        std::string().swap(FOutput);
+    if (static_cast<size_t>(Tags.Count()) <= TRecordPool::MaxFree && FText.capacity() <= LargeText)
         return;
     Clear();
     Tags.FreeRoom();
     std::string().swap(FText);
-    std::string().swap(FOutput);
     std::vector<TParamData*>().swap(FListParams);
     std::vector<TScriptString>().swap(FScriptStrings);
     platform::ReturnFreeMemory();

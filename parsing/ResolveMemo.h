@@ -92,8 +92,8 @@ private:
     static constexpr int32_t Empty = -1;
     static constexpr size_t MaxEntries = size_t{1} << 16;
     static constexpr size_t MaxText = size_t{2} << 20;
-    static constexpr size_t LargeText = size_t{256} << 10;
-    static constexpr size_t LargeSlots = size_t{1} << 13;
+    static constexpr size_t LargeText = size_t{64} << 10;
+    static constexpr size_t LargeSlots = size_t{1} << 11;
 
     std::string_view View(uint32_t At, uint32_t Length) const {
         return std::string_view(FText).substr(At, Length);
