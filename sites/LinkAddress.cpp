@@ -62,6 +62,10 @@ bool IsPlainAddress(std::string_view URL) {
 }
 
 std::string EscapeURL(std::string_view URL) {
+    // Most addresses are plain, and escaping leaves those as they are: one
+    // copy instead of three.
+    if (IsPlainAddress(URL))
+        return std::string(URL);
     std::string S = ReplaceString(WithoutAddressBreaks(URL), " ", "%20");
     DecodeReferencesFromEnd(S);
     std::string Result;
