@@ -187,6 +187,13 @@ void TAbstractStripParser::BeginDocument(int AMode, const std::string& AInputFil
     if (!ProtectedPage.empty())
         ProtectedLink = ExtractRelativeURL(ProtectedPage, OutputFile);
     FOutputURL = LocalFileURL(OutputFile);
+    ForgetResolved();
+}
+
+void TAbstractStripParser::ForgetResolved() {
+    FResolved.Clear();
+    if (FResolved.Large())
+        FResolved.Release();
 }
 
 std::string_view TAbstractStripParser::ReadLinkValue(std::string_view Value,
@@ -220,16 +227,32 @@ bool TAbstractStripParser::ResolveLink(std::string_view Value, TResolvedLink& Li
     std::string_view Fragment;
     SplitFragment(ReadLinkValue(Value, FValueBuffer), Address, Fragment);
     Link.Fragment = Fragment;
+    return ResolveAddress(Address, Link);
+}
+
+bool TAbstractStripParser::ResolveAddress(std::string_view Address, TResolvedLink& Link) {
     const std::string& Base = BaseHref.empty() ? PageURL : BaseHref;
-    if (!FURLBase.IsFor(Base))
+    // What the memo holds was resolved against the base and the roots as
+    // they were: when one changes, it is forgotten.
+    if (!FURLBase.IsFor(Base)) {
         FURLBase = TURLBase(Base);
-    const bool NoDots = FURLBase.MakeAbsolute(Address, Link.Absolute);
-    if (!IsWebAddress(Link.Absolute)) {
-        Link.LocalName.clear();
-        return false;
+        FResolved.Clear();
     }
-    FinishResolving(Link, NoDots);
-    return true;
+    UseCurrentRoots();
+    TResolveMemo::TFound Known;
+    if (FResolved.Find(Address, Known)) {
+        Link.Absolute.assign(Known.Absolute);
+        Link.LocalName.assign(Known.LocalName);
+        return Known.IsWeb;
+    }
+    const bool NoDots = FURLBase.MakeAbsolute(Address, Link.Absolute);
+    const bool IsWeb = IsWebAddress(Link.Absolute);
+    if (IsWeb)
+        FinishResolving(Link, NoDots);
+    else
+        Link.LocalName.clear();
+    FResolved.Add(Address, IsWeb, Link.Absolute, Link.LocalName);
+    return IsWeb;
 }
 
 bool TAbstractStripParser::ResolveAgainst(std::string_view Value, std::string_view Base,
@@ -255,8 +278,7 @@ void TAbstractStripParser::FinishResolving(TResolvedLink& Link, bool NoDots) {
     }
     if (!IsNormalizedWebAddress(Link.Absolute))
         Link.Absolute = NormalizedWebAddress(Link.Absolute);
-    if (!FNameRoot.IsFor(LocalRoot, RemoteRoot))
-        FNameRoot = TLocalNameRoot(LocalRoot, RemoteRoot);
+    UseCurrentRoots();
     // The local name cleans its address the same way: the address now has no
     // dot segment and is in its normal form, so only a backslash (which
     // normalising leaves) makes it look again.
@@ -266,17 +288,21 @@ void TAbstractStripParser::FinishResolving(TResolvedLink& Link, bool NoDots) {
         FNameRoot.LocalFileName(Link.Absolute, Link.LocalName);
 }
 
+void TAbstractStripParser::UseCurrentRoots() {
+    if (FNameRoot.IsFor(LocalRoot, RemoteRoot))
+        return;
+    FNameRoot = TLocalNameRoot(LocalRoot, RemoteRoot);
+    FResolved.Clear();
+}
+
 bool TAbstractStripParser::ReadsBackAs(std::string_view NewURL, std::string_view LocalFile) {
     std::string Storage;
     std::string_view Address;
     std::string_view Fragment;
     SplitFragment(ReadLinkValue(NewURL, Storage), Address, Fragment);
     TResolvedLink Again;
-    const bool NoDots = FURLBase.MakeAbsolute(Address, Again.Absolute);
-    if (!IsWebAddress(Again.Absolute))
-        return false;
-    FinishResolving(Again, NoDots);
-    return !Again.LocalName.empty() && LocalFileURL(Again.LocalName) == LocalFile;
+    return ResolveAddress(Address, Again) && !Again.LocalName.empty() &&
+           LocalFileURL(Again.LocalName) == LocalFile;
 }
 
 bool TAbstractStripParser::TranslateResolved(const TResolvedLink& Link, const std::string& PostData,

@@ -3,6 +3,7 @@
 #include "foundation/UrlAddress.h"
 #include "foundation/UrlLocalName.h"
 #include "parsing/DocumentKind.h"
+#include "parsing/ResolveMemo.h"
 
 #include <array>
 #include <cstddef>
@@ -194,6 +195,9 @@ protected:
     // address in any attribute or script.
     std::string ProtectLink(std::string_view Address) const;
     std::string OutputURL() const { return FOutputURL; }
+    // Forgets what the addresses of the document resolved to, and gives the
+    // room back when a huge document took much.
+    void ForgetResolved();
 
     // Kept between links so that its buffers are reused.
     TReusable<TResolvedLink> FLinkBuffer;
@@ -205,11 +209,21 @@ private:
     // The absolute address in Link made the one form it is fetched under,
     // and its local name; NoDots when it is known to hold no dot segment.
     void FinishResolving(TResolvedLink& Link, bool NoDots);
+    // Address (no fragment, read as a link) resolved against the page's base
+    // into Link's Absolute and LocalName; false when it names no web address.
+    // Address must not lie inside Link.
+    bool ResolveAddress(std::string_view Address, TResolvedLink& Link);
+    // FNameRoot made for the roots as they are now; what was resolved
+    // against other roots is forgotten.
+    void UseCurrentRoots();
     // Whether NewURL, a relative link written for a stored file, names the
     // file LocalFile (a "file://" address) when it is read as a link again.
     bool ReadsBackAs(std::string_view NewURL, std::string_view LocalFile);
 
     std::string FOutputURL;
+    // What the addresses read so far resolved to, against FURLBase and
+    // FNameRoot as they are.
+    TResolveMemo FResolved;
     // The page's base address (BaseHref or PageURL) prepared for resolving,
     // and LocalRoot and RemoteRoot prepared for the local names; each is
     // made again when its texts change.

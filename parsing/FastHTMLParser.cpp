@@ -14,9 +14,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <optional>
+#include <fcntl.h>
 #include <system_error>
+#include <unistd.h>
 
 using namespace fasthtml;
 
@@ -87,6 +87,11 @@ void TFastHTMLParser::Clear() {
 void TFastHTMLParser::ReleaseLargeDocument() {
     // The text a page of common size has room in.
     constexpr size_t LargeText = size_t{1} << 20;
+    // The output of a page of common size; a larger one is not kept for the
+    // rest of the run by every parser.
+    constexpr size_t LargeOutput = size_t{64} << 10;
+    if (FOutput.capacity() > LargeOutput)
+        std::string().swap(FOutput);
     if (static_cast<size_t>(Tags.Count()) <= TRecordPool::MaxFree && FText.capacity() <= LargeText)
         return;
     Clear();
@@ -104,20 +109,22 @@ void TFastHTMLParser::LoadText(std::string S) {
 }
 
 void TFastHTMLParser::ReadHTMLFile(const std::string& FileName, TDocumentKind Kind) {
-    // Read through its descriptor, at its size: a stream would seek to learn
-    // the size and copy every byte once more through its buffer.
-    std::optional<std::string> Text;
-    int Error = ENOENT;
-    try {
-        Text = platform::ReadFileBytes(FileName);
-    } catch (const std::system_error& Failure) {
-        Error = Failure.code().value();
-    }
-    if (!Text)
+    const int File = open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (File < 0) {
+        const int Error = errno;
         throw EInOutError("Cannot open file \"" + FileName + "\". " +
                               std::error_code(Error, std::generic_category()).message(),
                           Error);
-    ReadHTMLString(std::move(*Text), Kind);
+    }
+    // Read into the text's own room, kept from the page before, and over
+    // its old bytes (see ReadAllInto): a failed read leaves what came before
+    // it, as a stream would.
+    std::string Room = std::move(FText);
+    Clear();
+    platform::ReadAllInto(File, Room);
+    close(File);
+    FText = std::move(Room);
+    ReadLoadedText(Kind);
 }
 
 void TFastHTMLParser::ReadHTMLStream(std::istream& Stream, TDocumentKind Kind) {
@@ -134,10 +141,7 @@ void TFastHTMLParser::ReadHTMLString(std::string S, TDocumentKind Kind) {
 
 void TFastHTMLParser::SetRecordBudget() {
     FRecordBytes = 0;
-    // Records hold 32-bit positions: a longer text gets none and is written
-    // back as it stands.
-    FRecordBudget =
-        TextLength() > MaxRecordedText ? 0 : RecordBytesPerTextByte * TextLength() + MinRecordBytes;
+    FRecordBudget = RecordBytesPerTextByte * TextLength() + MinRecordBytes;
 }
 
 void TFastHTMLParser::ReadLoadedText(TDocumentKind Kind) {

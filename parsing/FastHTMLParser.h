@@ -182,6 +182,8 @@ private:
     void SetRecordBudget();
 
     std::string FText;
+    // What WriteHTMLPieces writes through, kept for its capacity.
+    mutable std::string FOutput;
     // What the records of the document read so far cost, and what they may.
     int64_t FRecordBytes = 0;
     int64_t FRecordBudget = 0;

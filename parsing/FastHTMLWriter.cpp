@@ -366,9 +366,9 @@ void TFastHTMLParser::WriteHTMLString(std::string& S) const {
 
 void TFastHTMLParser::WriteHTMLPieces(const std::function<void(std::string_view)>& Sink,
                                       size_t Piece) const {
-    std::string Out;
-    TFastHTMLWriter(*this).Write(Out, Sink, Piece);
-    Sink(Out);
+    FOutput.clear();
+    TFastHTMLWriter(*this).Write(FOutput, Sink, Piece);
+    Sink(FOutput);
 }
 
 void TFastHTMLParser::WriteHTMLStream(std::ostream& Stream) const {

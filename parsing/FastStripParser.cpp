@@ -140,6 +140,7 @@ void TFastStripParser::Parse(int AMode, const std::string& AInputFile,
         Document.Close();
     }
     FParser->ReleaseLargeDocument();
+    ForgetResolved();
 }
 
 void TFastStripParser::RunPasses(TDocumentKind Kind) {

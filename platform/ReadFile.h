@@ -9,4 +9,10 @@ namespace platform {
 // failure throws std::system_error.
 std::optional<std::string> ReadFileBytes(const std::string& fileName);
 
+// Reads what is left of the open file fd into out, in place of what out held
+// (its capacity is reused): a regular file straight into the string, without
+// a copy through a buffer. Returns 0, or the errno of a failed read, after
+// which out holds what was read before it.
+int ReadAllInto(int fd, std::string& out);
+
 } // namespace platform

@@ -5,6 +5,10 @@
 #include "foundation/UrlAddress.h"
 #include "platform/ByteText.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 bool IsControl(char C) {
@@ -50,8 +54,22 @@ std::string WithoutAddressBreaks(std::string_view URL) {
 }
 
 bool IsPlainAddress(std::string_view URL) {
-    for (const char C : URL) {
-        const auto Byte = static_cast<unsigned char>(C);
+    std::size_t I = 0;
+#if defined(__SSE2__)
+    // 16 bytes at a time: as signed bytes, those above 127 are negative, so
+    // "below 33" takes them with the blanks and controls.
+    const __m128i Limit = _mm_set1_epi8(33);
+    const __m128i Delete = _mm_set1_epi8(0x7F);
+    for (; I + 16 <= URL.size(); I += 16) {
+        const __m128i Block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(URL.data() + I));
+        const __m128i Bad =
+            _mm_or_si128(_mm_cmplt_epi8(Block, Limit), _mm_cmpeq_epi8(Block, Delete));
+        if (_mm_movemask_epi8(Bad) != 0)
+            return false;
+    }
+#endif
+    for (; I < URL.size(); ++I) {
+        const auto Byte = static_cast<unsigned char>(URL[I]);
         if (Byte <= ' ' || Byte >= 127)
             return false;
     }
@@ -62,6 +80,10 @@ bool IsPlainAddress(std::string_view URL) {
 }
 
 std::string EscapeURL(std::string_view URL) {
+    // Most addresses are plain, and escaping leaves those as they are: one
+    // copy instead of three.
+    if (IsPlainAddress(URL))
+        return std::string(URL);
     std::string S = ReplaceString(WithoutAddressBreaks(URL), " ", "%20");
     DecodeReferencesFromEnd(S);
     std::string Result;

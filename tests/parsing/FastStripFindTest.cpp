@@ -80,6 +80,40 @@ TEST(FastStripFindTest, BaseHrefAppliesToLaterPasses) {
                                               "http://site.test/dir/f.php"}));
 }
 
+// An address a page writes again resolves as it did only while the base and
+// the folders stay: after a base element, and in the next page of another
+// folder or another site folder, it resolves anew.
+TEST(FastStripFindTest, RepeatedAddressesResolveAgainstWhatHoldsThen) {
+    TFastStripParser Rewriter;
+    TStripSite Site(Rewriter);
+    const auto URLs = [&Site] {
+        std::vector<std::string> Result;
+        for (const TFoundLink& Link : Site.Found)
+            Result.push_back(Link.URL + " " + Link.LocalName.substr(Site.Root.size()));
+        Site.Found.clear();
+        return Result;
+    };
+    const std::string Page = R"(<img src="i.gif"><a href="i.gif#top">)";
+    Site.Find(Page + R"(<base href="http://site.test/dir/">)" + Page);
+    EXPECT_EQ(URLs(), (std::vector<std::string>{
+                          "http://site.test/i.gif i.gif", "http://site.test/i.gif i.gif",
+                          "http://site.test/dir/ dir/", "http://site.test/dir/i.gif dir/i.gif",
+                          "http://site.test/dir/i.gif dir/i.gif"}));
+    Site.Find(Page, "sub/page.html");
+    EXPECT_EQ(URLs(), (std::vector<std::string>{"http://site.test/sub/i.gif sub/i.gif",
+                                                "http://site.test/sub/i.gif sub/i.gif"}));
+    // An address of the same document, before and after the site's folder
+    // is moved.
+    std::string NewURL;
+    bool Downloaded = false;
+    ASSERT_TRUE(Rewriter.TranslateURL("i.gif", "", TDocumentKind::Page, 0, NewURL, Downloaded));
+    Rewriter.SetLocalRoot(Site.Root + "other/");
+    ASSERT_TRUE(Rewriter.TranslateURL("i.gif", "", TDocumentKind::Page, 0, NewURL, Downloaded));
+    ASSERT_EQ(Site.Found.size(), 2u);
+    EXPECT_EQ(Site.Found[0].LocalName, Site.Root + "sub/i.gif");
+    EXPECT_EQ(Site.Found[1].LocalName, Site.Root + "other/sub/i.gif");
+}
+
 // A page stored by an earlier run names its disabled link attributes only in
 // marker values; once restored they are links like any other.
 TEST(FastStripFindTest, RestoredLinkAttributesAreReported) {

@@ -1,9 +1,13 @@
 #include "platform/ReadFile.h"
 #include "tests/support/TempHome.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +41,47 @@ TEST(ReadFile, EverySizeIsReadWhole) {
     const std::optional<std::string> Status = platform::ReadFileBytes("/proc/self/status");
     ASSERT_TRUE(Status.has_value());
     EXPECT_NE(Status->find("Name:"), std::string::npos);
+}
+
+// A string read into again holds exactly the new file, in the room it had;
+// a pipe (no size known) and a failed read give what they gave.
+TEST(ReadFile, ReadAllIntoReplacesAndReusesRoom) {
+    const std::string Folder = testsupport::MakeTempFolder("readinto");
+    const std::string Name = Folder + "/page.html";
+    std::ofstream(Name, std::ios::binary) << std::string("short\0page", 10);
+    std::string Out(200000, 'x');
+    const size_t Room = Out.capacity();
+    const int File = open(Name.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(File, 0);
+    EXPECT_EQ(platform::ReadAllInto(File, Out), 0);
+    close(File);
+    EXPECT_EQ(Out, std::string("short\0page", 10));
+    EXPECT_EQ(Out.capacity(), Room);
+
+    int Pipe[2];
+    ASSERT_EQ(pipe(Pipe), 0);
+    std::string Sent;
+    for (int I = 0; Sent.size() < 300000; ++I)
+        Sent += "line " + std::to_string(I) + "\n";
+    std::thread Writer([&] {
+        for (size_t At = 0; At < Sent.size();) {
+            const ssize_t Put = write(Pipe[1], Sent.data() + At, Sent.size() - At);
+            if (Put <= 0)
+                break;
+            At += static_cast<size_t>(Put);
+        }
+        close(Pipe[1]);
+    });
+    EXPECT_EQ(platform::ReadAllInto(Pipe[0], Out), 0);
+    Writer.join();
+    close(Pipe[0]);
+    EXPECT_EQ(Out, Sent);
+
+    const int Dir = open(Folder.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(Dir, 0);
+    EXPECT_EQ(platform::ReadAllInto(Dir, Out), EISDIR);
+    close(Dir);
+    EXPECT_TRUE(Out.empty());
 }
 
 } // namespace

@@ -51,6 +51,25 @@ TEST(LinkAddress, APlainAddressIsOneEscapingLeavesAsItIs) {
     }
 }
 
+// Any blank, control, DEL or byte above 127 makes an address not plain,
+// wherever it stands in a long one; the bytes around those limits do not.
+TEST(LinkAddress, EveryPlaceOfALongAddressIsLookedAt) {
+    const std::string Long = "http://h/" + std::string(40, 'a');
+    EXPECT_TRUE(IsPlainAddress(Long));
+    for (size_t At = 0; At < Long.size(); ++At) {
+        for (const char Bad : {' ', '\x01', '\x7F', '\x80', '\xFF', '\0'}) {
+            std::string Changed = Long;
+            Changed[At] = Bad;
+            EXPECT_FALSE(IsPlainAddress(Changed)) << At << " " << int(Bad);
+        }
+        for (const char Good : {'!', '~'}) {
+            std::string Kept = Long;
+            Kept[At] = Good;
+            EXPECT_TRUE(IsPlainAddress(Kept)) << At << " " << Good;
+        }
+    }
+}
+
 TEST(LinkAddress, AnAddressSplitOverTwoLinesIsOneAddress) {
     EXPECT_EQ(WithoutAddressBreaks("http://host/pa\n  ge.html"), "http://host/pa  ge.html");
     EXPECT_EQ(WithoutAddressBreaks("http://host/pa\r\nge.html"), "http://host/page.html");
