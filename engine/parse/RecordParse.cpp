@@ -226,10 +226,15 @@ bool TRecordParser::TakesEarlyRewrite(TRecordTask& Task, PFileData& Item,
     Task.Lines.push_back(Local + " " + State);
     Task.Failure = Local + " (" + State + ")";
     Task.WaitsOnFailure = true;
-    TFileFinish& Steps = Task.Finish.emplace();
-    Steps.Created = Local;
-    if (!DontDeleteTempFiles)
-        Steps.Temp = Local + ".temp";
+    // The ".temp" copy goes here, on the worker: the page in place is final
+    // whatever happens to the parse from now on, and one that stops before
+    // this record takes the page as written.
+    if (!DontDeleteTempFiles) {
+        TFileFinish Delete;
+        Delete.Temp = Local + ".temp";
+        Delete.Complete();
+    }
+    Task.Finish.emplace().Created = Local;
     if (FShared.KeepsLinks)
         Task.NewEntry = Entry;
     Task.TookEarly = true;

@@ -4,20 +4,11 @@
 
 #include <algorithm>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 namespace {
 
-// Two workers keep up with the transfers of a run; more would take the
-// processor from the thread that hands them out.
-constexpr int Workers = 2;
-
-// The rewrite ahead yields to the transfers: the parse at the end does
-// whatever it did not get to.
-void YieldToTransfers() {
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
-}
+// As many as the parse has at most: with fewer, or at a lower priority, a
+// loaded machine left most pages of a large site to the parse at the end.
+constexpr int Workers = 4;
 
 } // namespace
 
@@ -89,7 +80,6 @@ void TRunRewrite::Submit(int Page) {
 }
 
 void TRunRewrite::Work(int Worker) {
-    YieldToTransfers();
     TRecordParser& Parser = *FParsers[static_cast<std::size_t>(Worker)];
     std::unique_lock<std::mutex> Lock(FLock);
     for (;;) {
@@ -116,6 +106,8 @@ std::unordered_map<int, TEarlyPage> TRunRewrite::Finish() {
     for (std::thread& Thread : FThreads)
         if (Thread.joinable())
             Thread.join();
+    // Their buffers are not needed by the parse that follows.
+    FParsers.clear();
     std::lock_guard<std::mutex> Guard(FLock);
     return std::exchange(FDone, {});
 }

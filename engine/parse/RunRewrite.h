@@ -34,8 +34,7 @@ class TFileList;
 // names by type only a page whose name fits its type: a name changed to fit
 // may be numbered by the names of files found later.
 //
-// The list and the settings are the run's; the workers run at a lower
-// priority than the thread that hands out transfers.
+// The list and the settings are the run's.
 class TRunRewrite {
 public:
     TRunRewrite(TSiteParseSettings Settings, TFileList& List, TSiteAction Action);
