@@ -66,6 +66,8 @@ void TRecordParser::MakeRewriter() {
     else
         FRewriter = std::make_unique<TTagStripParser>();
     FTranslation = FShared.Translation();
+    if (FShared.ListChanges)
+        FTranslation.StoredAnswers = &FStoredAnswers;
     FRewriter->SetOnTranslateLink([this](TAbstractStripParser*, const std::string& URL,
                                          const std::string& PostData, std::string& LocalName,
                                          bool& Downloaded) {
@@ -86,11 +88,6 @@ void TRecordParser::MakeRewriter() {
 
 void TRecordParser::Translate(const std::string& URL, const std::string& PostData,
                               std::string& LocalName, bool& Downloaded) {
-    // While the list changes, an answer given before may not hold.
-    if (FShared.ListChanges) {
-        TranslateSiteLink(FTranslation, URL, PostData, LocalName, Downloaded);
-        return;
-    }
     const std::uint64_t Hash =
         PageLinksHash(LocalName, PageLinksHash(PostData, PageLinksHash(URL)));
     TKnownLink& Known = FKnownLinks[Hash & (KnownLinks - 1)];
@@ -107,7 +104,8 @@ void TRecordParser::Translate(const std::string& URL, const std::string& PostDat
     TranslateSiteLink(FTranslation, URL, PostData, LocalName, Downloaded);
     Known.LocalOut = LocalName;
     Known.Downloaded = Downloaded;
-    Known.Used = true;
+    // While the list changes, only a stored file is an answer that holds.
+    Known.Used = Downloaded || !FShared.ListChanges;
 }
 
 void TRecordParser::Parse(TRecordTask& Task) {

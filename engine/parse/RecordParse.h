@@ -154,4 +154,6 @@ private:
         bool Downloaded = false;
     };
     std::vector<TKnownLink> FKnownLinks;
+    // While the list changes: the stored files links were found to lead to.
+    std::vector<std::string> FStoredAnswers;
 };

@@ -6,9 +6,10 @@
 
 namespace {
 
-// As many as the parse has at most: with fewer, or at a lower priority, a
-// loaded machine left most pages of a large site to the parse at the end.
-constexpr int Workers = 4;
+// Two keep up with the transfers of a large site. More took the processor
+// and the list's lock from the thread that hands out transfers; at a lower
+// priority, a loaded machine left most pages to the parse at the end.
+constexpr int Workers = 2;
 
 } // namespace
 
