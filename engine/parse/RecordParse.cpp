@@ -47,7 +47,6 @@ void TRecordTask::ClearResults() {
     WaitsOnFailure = false;
     Kept = false;
     PageKept = false;
-    TookEarly = false;
     NewEntry.reset();
 }
 
@@ -235,7 +234,6 @@ bool TRecordParser::TakesEarlyRewrite(TRecordTask& Task, PFileData& Item,
     Task.Finish.emplace().Created = Local;
     if (FShared.KeepsLinks)
         Task.NewEntry = Entry;
-    Task.TookEarly = true;
     return true;
 }
 

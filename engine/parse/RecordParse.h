@@ -84,8 +84,6 @@ struct TRecordTask {
     bool Kept = false;
     // The stored page was left as it was without being read.
     bool PageKept = false;
-    // The page rewritten during the run was taken as it is.
-    bool TookEarly = false;
     // What the page's rewrite depended on, when it wrote the page.
     std::optional<TPageLinksEntry> NewEntry;
 

@@ -106,6 +106,4 @@ public:
     // waits for those in hand first, and checks each instead of reading it
     // again.
     std::shared_ptr<TRunRewrite> Rewritten;
-    // Pages rewritten during the run that the parse found done.
-    std::int64_t PagesAhead = 0;
 };

@@ -75,7 +75,6 @@ public:
         FLog.Close();
         FJob.FolderLooks = FFolders.DiskLooks();
         FJob.PagesKept = FPagesKept;
-        FJob.PagesAhead = FPagesAhead;
         return FResult;
     }
 
@@ -163,7 +162,6 @@ private:
         const std::size_t Index = static_cast<std::size_t>(Task.Index);
         FKept[Index] = Task.Kept || Failed;
         FPagesKept += Task.PageKept ? 1 : 0;
-        FPagesAhead += Task.TookEarly && !Failed ? 1 : 0;
         if (FNewLinks) {
             if (Task.NewEntry && !Failed)
                 FNewLinks->Add(*Task.NewEntry);
@@ -284,7 +282,6 @@ private:
     std::unique_ptr<TPageLinksReader> FOldLinks;
     std::unique_ptr<TPageLinksWriter> FNewLinks;
     std::int64_t FPagesKept = 0;
-    std::int64_t FPagesAhead = 0;
     // What the pages rewritten during the run left to check, by position.
     std::unordered_map<int, TEarlyPage> FEarly;
     // The records handed to the workers: those before it.
