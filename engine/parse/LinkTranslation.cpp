@@ -69,6 +69,20 @@ std::string AnswerFor(const TLinkTranslation& Translation, int Position) {
     return LocalName;
 }
 
+std::string StoredAnswer(const TLinkTranslation& Translation, int Position) {
+    std::vector<std::string>& Known = *Translation.StoredAnswers;
+    const auto At = static_cast<std::size_t>(Position);
+    if (At < Known.size() && !Known[At].empty())
+        return Known[At];
+    std::string LocalName = AnswerFor(Translation, Position);
+    if (!LocalName.empty()) {
+        if (At >= Known.size())
+            Known.resize(At + 1 + Known.size() / 2);
+        Known[At] = LocalName;
+    }
+    return LocalName;
+}
+
 } // namespace
 
 void TranslateSiteLink(const TLinkTranslation& Translation, const std::string& URL,
@@ -81,6 +95,8 @@ void TranslateSiteLink(const TLinkTranslation& Translation, const std::string& U
     const int Position = FindRecord(Translation, URL, PostData, LocalName);
     if (Translation.Answers != nullptr)
         LocalName = Position == -1 ? std::string() : (*Translation.Answers)[Position];
+    else if (Translation.StoredAnswers != nullptr && Position != -1)
+        LocalName = StoredAnswer(Translation, Position);
     else
         LocalName = AnswerFor(Translation, Position);
     // A record whose local name was refused has no file to link to.

@@ -24,6 +24,10 @@ struct TLinkTranslation {
     // a link's record is then looked up in the list, but not its redirects
     // and its name.
     const std::vector<std::string>* Answers = nullptr;
+    // Without Answers, while the list changes: the stored files found so
+    // far, by position (empty for none yet), asked before the list. A
+    // stored file stays what a link to its record answers.
+    std::vector<std::string>* StoredAnswers = nullptr;
 };
 
 // Tells a link rewriter where the file of a link is stored (its translate-link

@@ -34,7 +34,7 @@ TLinkTranslation TParseShared::Translation() const {
     Translation.IgnoreQuery = Inputs.IgnoreQuery;
     Translation.ChangeExtensions = Inputs.ChangeExtensions;
     Translation.TypeNames = &TypeNames;
-    Translation.Answers = &Answers;
+    Translation.Answers = ListChanges ? nullptr : &Answers;
     return Translation;
 }
 
@@ -65,6 +65,8 @@ void TRecordParser::MakeRewriter() {
     else
         FRewriter = std::make_unique<TTagStripParser>();
     FTranslation = FShared.Translation();
+    if (FShared.ListChanges)
+        FTranslation.StoredAnswers = &FStoredAnswers;
     FRewriter->SetOnTranslateLink([this](TAbstractStripParser*, const std::string& URL,
                                          const std::string& PostData, std::string& LocalName,
                                          bool& Downloaded) {
@@ -101,7 +103,8 @@ void TRecordParser::Translate(const std::string& URL, const std::string& PostDat
     TranslateSiteLink(FTranslation, URL, PostData, LocalName, Downloaded);
     Known.LocalOut = LocalName;
     Known.Downloaded = Downloaded;
-    Known.Used = true;
+    // While the list changes, only a stored file is an answer that holds.
+    Known.Used = Downloaded || !FShared.ListChanges;
 }
 
 void TRecordParser::Parse(TRecordTask& Task) {
@@ -156,12 +159,82 @@ void TRecordParser::Parse(TRecordTask& Task) {
         }
         if (!HasTemp && WrittenUnderTypeName(Task, *Item, Local))
             return;
+        if (HasTemp && TakesEarlyRewrite(Task, *Item, Local))
+            return;
         Recording(Task, *Item, Local, [&] { return FinishFile(Task, *Item, Local); });
         return;
     }
     Task.Lines.push_back("Not Success: " + Item->URL());
     if (HasTemp && !KeepTemp && !FSettings.DontDeleteTempFiles)
         Task.DeleteTemp = Temp;
+}
+
+std::optional<TEarlyPage> TRecordParser::RewriteAhead(int Index) {
+    THeldRecord Item(FShared.List, Index);
+    const std::string Local = LocalFileOf(*Item);
+    if (Local.empty() || !Item->FileOnDisk() || Item->Status() != TDownloadState::Success ||
+        !FShared.Folders.MayStoreRecordFile(*Item, FSettings.Folder))
+        return std::nullopt;
+    // A stored copy in place is left to the parse, which writes it only when
+    // its text changes.
+    const std::string Temp = Local + ".temp";
+    const std::optional<TFileIdentity> Fetched = TFileIdentity::Of(Temp);
+    if (!Fetched || IsFileThere(Local) ||
+        (FInputs.ChangeExtensions && FShared.TypeNames.LocalName(*Item) != Local))
+        return std::nullopt;
+    FCalls.Clear();
+    FRewriter->OutputFile.clear();
+    FRecording = true;
+    TFileFinish Steps;
+    try {
+        FinishDownloadedFile(FShared.List, *FRewriter, Local, Item->URL(), Index,
+                             TAbstractStripParser::ModeRewrite, FInputs.ChangeExtensions, false,
+                             &FShared.TypeNames, &FShared.Folders, &Steps);
+    } catch (const std::exception&) {
+        FRecording = false;
+        return std::nullopt;
+    }
+    FRecording = false;
+    // Only a page, script or style sheet written from its ".temp" copy as it
+    // still is; any other file is moved into place by the parse.
+    if (Steps.Created.empty() || !Steps.MoveFrom.empty() || FRewriter->OutputFile != Local ||
+        !Local.starts_with(FSettings.Folder) || TFileIdentity::Of(Temp) != Fetched)
+        return std::nullopt;
+    const std::optional<TFileIdentity> Written = TFileIdentity::Of(Local);
+    if (!Written)
+        return std::nullopt;
+    TEarlyPage Page;
+    Page.Temp = *Fetched;
+    FillEntry(Page.Entry, *Item, Local, *Written);
+    return Page;
+}
+
+bool TRecordParser::TakesEarlyRewrite(TRecordTask& Task, PFileData& Item,
+                                      const std::string& Local) {
+    if (!Task.Early || FSettings.NoReParse ||
+        (FInputs.ChangeExtensions && FShared.TypeNames.LocalName(Item) != Local))
+        return false;
+    const TPageLinksEntry& Entry = Task.Early->Entry;
+    if (FSettings.Folder + Entry.File != Local || Entry.Key != EntryKey(FInputsKey, Item) ||
+        TFileIdentity::Of(Local) != Entry.Identity ||
+        TFileIdentity::Of(Local + ".temp") != Task.Early->Temp || AnswersNow(Entry) != Entry.Digest)
+        return false;
+    const std::string State(DownloadStateName(Item.Status()));
+    Task.Lines.push_back(Local + " " + State);
+    Task.Failure = Local + " (" + State + ")";
+    Task.WaitsOnFailure = true;
+    // The ".temp" copy goes here, on the worker: the page in place is final
+    // whatever happens to the parse from now on, and one that stops before
+    // this record takes the page as written.
+    if (!DontDeleteTempFiles) {
+        TFileFinish Delete;
+        Delete.Temp = Local + ".temp";
+        Delete.Complete();
+    }
+    Task.Finish.emplace().Created = Local;
+    if (FShared.KeepsLinks)
+        Task.NewEntry = Entry;
+    return true;
 }
 
 bool TRecordParser::FinishFile(TRecordTask& Task, PFileData& Item, const std::string& Local) {
@@ -246,12 +319,24 @@ bool TRecordParser::KeptAsItIs(const TRecordTask& Task, PFileData& Item, const s
     // A copy whose name no longer fits its type moves.
     if (FInputs.ChangeExtensions && FShared.TypeNames.LocalName(Item) != Local)
         return false;
-    const std::optional<std::uint64_t> Digest =
-        FCalls.Replay(Entry.Calls, [this](const std::string& URL, const std::string& PostData,
-                                          std::string& LocalName, bool& Downloaded) {
-            Translate(URL, PostData, LocalName, Downloaded);
-        });
-    return Digest == Entry.Digest;
+    return AnswersNow(Entry) == Entry.Digest;
+}
+
+std::optional<std::uint64_t> TRecordParser::AnswersNow(const TPageLinksEntry& Entry) {
+    return FCalls.Replay(Entry.Calls, [this](const std::string& URL, const std::string& PostData,
+                                             std::string& LocalName, bool& Downloaded) {
+        Translate(URL, PostData, LocalName, Downloaded);
+    });
+}
+
+void TRecordParser::FillEntry(TPageLinksEntry& Entry, PFileData& Item, const std::string& Local,
+                              const TFileIdentity& Identity) const {
+    Entry.Index = Item.Index();
+    Entry.File.assign(Local, FSettings.Folder.size());
+    Entry.Key = EntryKey(FInputsKey, Item);
+    Entry.Identity = Identity;
+    Entry.Digest = FCalls.Digest();
+    Entry.Calls = FCalls.Bytes();
 }
 
 // Runs Rewrite (true when it went through) and keeps what the page's
@@ -273,11 +358,5 @@ void TRecordParser::Recording(TRecordTask& Task, PFileData& Item, const std::str
     const std::optional<TFileIdentity> Identity = TFileIdentity::Of(Local);
     if (!Identity)
         return;
-    TPageLinksEntry& Entry = Task.NewEntry.emplace();
-    Entry.Index = Item.Index();
-    Entry.File.assign(Local, FSettings.Folder.size());
-    Entry.Key = EntryKey(FInputsKey, Item);
-    Entry.Identity = *Identity;
-    Entry.Digest = FCalls.Digest();
-    Entry.Calls = FCalls.Bytes();
+    FillEntry(Task.NewEntry.emplace(), Item, Local, *Identity);
 }

@@ -38,9 +38,21 @@ struct TParseShared {
     // What a link to each record translates to, by the record's position
     // (LinkAnswers): the list does not change while the records are parsed.
     const std::vector<std::string>& Answers;
+    // The list changes while the records are rewritten (a run still
+    // fetching): every link is looked up in it afresh, without Answers.
+    bool ListChanges = false;
 
     // How the links of the site's pages are translated.
     TLinkTranslation Translation() const;
+};
+
+// What a page rewritten while its run went on left for the parse to check.
+struct TEarlyPage {
+    // As a rewrite keeps it: the page's file as written and what each of its
+    // links answered then.
+    TPageLinksEntry Entry;
+    // The ".temp" copy the page was rewritten from.
+    TFileIdentity Temp;
 };
 
 // One record's turn in a site parse: what the worker is given, and what it
@@ -53,6 +65,8 @@ struct TRecordTask {
     bool ParsedBefore = false;
     // The record's entry as the last parse kept it.
     std::optional<TPageLinksEntry> OldEntry;
+    // The record's page as it was rewritten while the run went on.
+    std::optional<TEarlyPage> Early;
 
     // The results, filled afresh by each turn.
     std::vector<std::string> Lines;
@@ -86,6 +100,11 @@ public:
     TRecordParser& operator=(const TRecordParser&) = delete;
 
     void Parse(TRecordTask& Task);
+    // Rewrites the fetched page of the record at Index into its place while
+    // the run goes on, keeping its ".temp" copy; nothing when the record
+    // holds no such page, a stored copy is in the page's place, or the
+    // rewrite fails (the parse then does it).
+    std::optional<TEarlyPage> RewriteAhead(int Index);
 
 private:
     void MakeRewriter();
@@ -98,6 +117,14 @@ private:
     // Identity is the stored file's as it was looked at.
     bool KeptAsItIs(const TRecordTask& Task, PFileData& Item, const std::string& Local,
                     const std::optional<TFileIdentity>& Identity);
+    // Whether the page rewritten during the run is the one a rewrite now
+    // would write: then the record is finished as FinishFile would, without
+    // reading the page again.
+    bool TakesEarlyRewrite(TRecordTask& Task, PFileData& Item, const std::string& Local);
+    // The digest of what the entry's links answer now.
+    std::optional<std::uint64_t> AnswersNow(const TPageLinksEntry& Entry);
+    void FillEntry(TPageLinksEntry& Entry, PFileData& Item, const std::string& Local,
+                   const TFileIdentity& Identity) const;
     template <class TRewrite>
     void Recording(TRecordTask& Task, PFileData& Item, const std::string& Local,
                    TRewrite&& Rewrite);
@@ -125,4 +152,6 @@ private:
         bool Downloaded = false;
     };
     std::vector<TKnownLink> FKnownLinks;
+    // While the list changes: the stored files links were found to lead to.
+    std::vector<std::string> FStoredAnswers;
 };

@@ -5,6 +5,7 @@
 #include "engine/parse/ParseLog.h"
 #include "engine/parse/ParsedSiteFiles.h"
 #include "engine/parse/RecordParse.h"
+#include "engine/parse/RunRewrite.h"
 #include "platform/ShellNotify.h"
 #include "sites/CopyPath.h"
 #include "sites/FileList.h"
@@ -18,6 +19,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -47,6 +49,10 @@ public:
 
     TSiteParseResult Execute() {
         FProgress.Begin();
+        // The pages rewritten during the run are all written before this
+        // parse looks at any file.
+        if (FJob.Rewritten)
+            FEarly = FJob.Rewritten->Finish();
         FLog.Open();
         InstallProtectedPage();
         FSegmented = SegmentedFiles(FSettings.DataFolder() + "Segments.dat");
@@ -130,6 +136,10 @@ private:
         if (FOldLinks) {
             if (const TPageLinksEntry* Entry = FOldLinks->Find(Index))
                 Task.OldEntry = *Entry;
+        }
+        if (const auto Early = FEarly.find(Index); Early != FEarly.end()) {
+            Task.Early = std::move(Early->second);
+            FEarly.erase(Early);
         }
         return Task;
     }
@@ -272,6 +282,8 @@ private:
     std::unique_ptr<TPageLinksReader> FOldLinks;
     std::unique_ptr<TPageLinksWriter> FNewLinks;
     std::int64_t FPagesKept = 0;
+    // What the pages rewritten during the run left to check, by position.
+    std::unordered_map<int, TEarlyPage> FEarly;
     // The records handed to the workers: those before it.
     int FHandedOut = 0;
     // Records whose files stay under their names: not parsed, or part files.
