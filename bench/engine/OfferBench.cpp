@@ -70,13 +70,15 @@ private:
 };
 
 void Offers(benchmark::State& State, int Count) {
-    // Every result is a time-out that leaves the file waiting.
+    // Every result is a file that could not be made, which leaves it waiting
+    // and, unlike a time-out, says nothing of the server: a continue would
+    // take a time-out for a stopped server and pause.
     const int SavedRetries = Retries;
     Retries = 1 << 30;
     TWaitingSite Site(Count);
     TURLData Request;
     TDownloadResult Result;
-    Result.State = TDownloadState::TimedOut;
+    Result.State = TDownloadState::CreateError;
     // The pool fills about four slots a pass when answers come at once.
     int Offered = 0;
     for (auto _ : State) {
