@@ -53,6 +53,11 @@ struct TEarlyPage {
     TPageLinksEntry Entry;
     // The ".temp" copy the page was rewritten from.
     TFileIdentity Temp;
+    // Where the entry's calls wait outside the heap until the parse (they
+    // are then not in Entry): their start and size in the rewrite's scratch
+    // file.
+    std::optional<std::uint64_t> CallsAt;
+    std::size_t CallsSize = 0;
 };
 
 // One record's turn in a site parse: what the worker is given, and what it

@@ -71,20 +71,28 @@ void TRunRewrite::Settled(int Index) {
 }
 
 void TRunRewrite::Submit(int Page) {
+    bool Wake = false;
     {
         std::lock_guard<std::mutex> Guard(FLock);
         if (FStopping)
             return;
         FQueue.push_back(Page);
+        // A busy worker takes the page when it is done with its own.
+        Wake = FIdle > 0;
     }
-    FWake.notify_one();
+    if (Wake)
+        FWake.notify_one();
 }
 
 void TRunRewrite::Work(int Worker) {
     TRecordParser& Parser = *FParsers[static_cast<std::size_t>(Worker)];
     std::unique_lock<std::mutex> Lock(FLock);
     for (;;) {
-        FWake.wait(Lock, [this] { return FStopping || !FQueue.empty(); });
+        if (!FStopping && FQueue.empty()) {
+            ++FIdle;
+            FWake.wait(Lock, [this] { return FStopping || !FQueue.empty(); });
+            --FIdle;
+        }
         if (FStopping)
             return;
         const int Page = FQueue.front();
@@ -92,8 +100,14 @@ void TRunRewrite::Work(int Worker) {
         Lock.unlock();
         std::optional<TEarlyPage> Done = Parser.RewriteAhead(Page);
         Lock.lock();
-        if (Done)
-            FDone.insert_or_assign(Page, std::move(*Done));
+        if (!Done)
+            continue;
+        if (const std::optional<std::uint64_t> At = FCalls.Append(Done->Entry.Calls)) {
+            Done->CallsAt = At;
+            Done->CallsSize = Done->Entry.Calls.size();
+            std::string().swap(Done->Entry.Calls);
+        }
+        FDone.insert_or_assign(Page, std::move(*Done));
     }
 }
 
@@ -111,6 +125,17 @@ std::unordered_map<int, TEarlyPage> TRunRewrite::Finish() {
     FParsers.clear();
     std::lock_guard<std::mutex> Guard(FLock);
     return std::exchange(FDone, {});
+}
+
+bool TRunRewrite::LoadCalls(TEarlyPage& Page) const {
+    if (!Page.CallsAt)
+        return true;
+    std::optional<std::string> Calls = FCalls.Read(*Page.CallsAt, Page.CallsSize);
+    if (!Calls)
+        return false;
+    Page.Entry.Calls = std::move(*Calls);
+    Page.CallsAt.reset();
+    return true;
 }
 
 int TRunRewrite::Rewritten() {

@@ -3,6 +3,7 @@
 #include "engine/parse/ParsedSiteFiles.h"
 #include "engine/parse/RecordParse.h"
 #include "engine/parse/SiteData.h"
+#include "platform/ScratchFile.h"
 #include "sites/CopyPath.h"
 #include "sites/LocalName.h"
 
@@ -57,6 +58,10 @@ public:
     // to check, by position. Later calls give nothing.
     std::unordered_map<int, TEarlyPage> Finish();
 
+    // Any thread: brings back the calls of a page Finish gave that wait in
+    // the scratch file; false when they cannot be read.
+    bool LoadCalls(TEarlyPage& Page) const;
+
     // Pages rewritten so far.
     int Rewritten();
 
@@ -83,7 +88,12 @@ private:
     std::condition_variable FWake;
     std::deque<int> FQueue;
     bool FStopping = false;
+    // Workers waiting for a page: only they need a wake-up.
+    int FIdle = 0;
     std::unordered_map<int, TEarlyPage> FDone;
+    // The calls of the pages done: the parse needs them only at the end,
+    // and on a large site they grow with every page.
+    platform::TScratchFile FCalls;
     std::vector<std::unique_ptr<TRecordParser>> FParsers;
     std::vector<std::thread> FThreads;
 };

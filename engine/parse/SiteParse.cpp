@@ -138,7 +138,8 @@ private:
                 Task.OldEntry = *Entry;
         }
         if (const auto Early = FEarly.find(Index); Early != FEarly.end()) {
-            Task.Early = std::move(Early->second);
+            if (FJob.Rewritten->LoadCalls(Early->second))
+                Task.Early = std::move(Early->second);
             FEarly.erase(Early);
         }
         return Task;
