@@ -1,6 +1,7 @@
 #include "engine/parse/RunRewrite.h"
 
 #include "platform/CrashReport.h"
+#include "platform/FreeMemory.h"
 
 #include <algorithm>
 
@@ -121,8 +122,11 @@ std::unordered_map<int, TEarlyPage> TRunRewrite::Finish() {
     for (std::thread& Thread : FThreads)
         if (Thread.joinable())
             Thread.join();
-    // Their buffers are not needed by the parse that follows.
+    // Their buffers are not needed by the parse that follows; what they
+    // freed stays with the arenas of threads that are gone unless handed
+    // back.
     FParsers.clear();
+    platform::ReturnFreeMemory();
     std::lock_guard<std::mutex> Guard(FLock);
     return std::exchange(FDone, {});
 }
