@@ -10,8 +10,9 @@
 #include <vector>
 
 TOutputDocument::TOutputDocument(std::string FileName) : FFileName(std::move(FileName)) {
-    // A link is never compared: the document replaces it.
-    FStored = open(FFileName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // A link is never compared: the document replaces it. Nor is anything
+    // but a plain file, which the open must not wait for (a pipe).
+    FStored = open(FFileName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat Status {};
     if (FStored >= 0 && (fstat(FStored, &Status) != 0 || !S_ISREG(Status.st_mode))) {
         close(FStored);

@@ -65,17 +65,32 @@ TEST(OutputDocument, WritesTheDocumentUnlessTheStoredCopyHoldsItAlready) {
     EXPECT_EQ(Files, 1u);
 }
 
-// A link in the place of the page is replaced; what it points to is not
-// compared with, nor written.
-TEST(OutputDocument, ALinkInThePlaceOfThePageIsReplaced) {
-    const std::string Folder = MakeTempFolder("output");
+// What stands in the place of the page and is no plain file is replaced;
+// a link's target is neither compared with nor written, and a pipe that no
+// program writes to does not hold the rewrite.
+TEST(OutputDocument, WhatIsNoPlainFileInThePlaceOfThePageIsReplaced) {
     const std::string Document = "<p>page</p>";
-    WriteFileText(Folder + "/outside.txt", Document);
-    std::filesystem::create_symlink(Folder + "/outside.txt", Folder + "/page.html");
-    WriteInPieces(Folder + "/page.html", Document);
-    EXPECT_FALSE(std::filesystem::is_symlink(Folder + "/page.html"));
-    EXPECT_EQ(ReadFileText(Folder + "/page.html"), Document);
-    EXPECT_EQ(ReadFileText(Folder + "/outside.txt"), Document);
+    const struct {
+        const char* What;
+        bool Link;
+    } Cases[] = {{"a link", true}, {"a pipe", false}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        const std::string Folder = MakeTempFolder("output");
+        const std::string Page = Folder + "/page.html";
+        if (Case.Link) {
+            WriteFileText(Folder + "/outside.txt", Document);
+            std::filesystem::create_symlink(Folder + "/outside.txt", Page);
+        } else {
+            ASSERT_EQ(mkfifo(Page.c_str(), 0600), 0);
+        }
+        WriteInPieces(Page, Document);
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(Page)));
+        EXPECT_EQ(ReadFileText(Page), Document);
+        if (Case.Link) {
+            EXPECT_EQ(ReadFileText(Folder + "/outside.txt"), Document);
+        }
+    }
 }
 
 } // namespace

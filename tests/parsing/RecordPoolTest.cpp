@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 // A parser recycles its records from one read to the next; what a read or a
 // pass left in them must not reach the next document.
@@ -85,6 +86,14 @@ TEST(RecordPool, DocumentsLargerThanThePoolReadAlike) {
 TEST(RecordPool, AParserKeepsItsRecordsUntilItGoesAway) {
     const std::string Page = "<a href=x title=y><img src=z>";
     TParseFactory& Factory = ParseFactory();
+    // The factory is the process's: earlier tests may have filled its pools.
+    // Taking their records out leaves room for what the parser gives back.
+    std::vector<TParamData*> HeldParams;
+    std::vector<TTagData*> HeldTags;
+    while (Factory.FreeParamCount() > 0)
+        HeldParams.push_back(Factory.NewParamData(nullptr));
+    while (Factory.FreeTagCount() > 0)
+        HeldTags.push_back(Factory.NewTagData(nullptr));
     auto Parser = std::make_unique<TFastHTMLParser>();
     auto Cycle = [&] {
         Parser->ReadHTMLString(Page, TFastHTMLParser::KindPage);
@@ -104,6 +113,10 @@ TEST(RecordPool, AParserKeepsItsRecordsUntilItGoesAway) {
     Parser.reset();
     EXPECT_GT(Factory.FreeParamCount(), Params);
     EXPECT_GT(Factory.FreeTagCount(), Tags);
+    for (TParamData* Held : HeldParams)
+        Factory.ReleaseParamData(Held);
+    for (TTagData* Held : HeldTags)
+        Factory.ReleaseTagData(Held);
 }
 
 } // namespace
