@@ -9,6 +9,7 @@
 #include "sites/HeldRecord.h"
 #include "sites/LocalName.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -26,6 +27,14 @@ std::uint64_t EntryKey(std::uint64_t InputsKey, PFileData& Item) {
 }
 
 } // namespace
+
+std::vector<std::uint64_t> AnswerHashesOf(const std::vector<std::string>& Answers) {
+    std::vector<std::uint64_t> Hashes;
+    Hashes.reserve(Answers.size());
+    for (const std::string& Answer : Answers)
+        Hashes.push_back(AnswerHash(Answer));
+    return Hashes;
+}
 
 TLinkTranslation TParseShared::Translation() const {
     TLinkTranslation Translation;
@@ -70,13 +79,21 @@ void TRecordParser::MakeRewriter() {
     FRewriter->SetOnTranslateLink([this](TAbstractStripParser*, const std::string& URL,
                                          const std::string& PostData, std::string& LocalName,
                                          bool& Downloaded) {
+        int Held = LinkMayMove;
         if (!FRecording) {
-            Translate(URL, PostData, LocalName, Downloaded);
+            Translate(URL, PostData, LocalName, Downloaded, Held);
             return;
         }
         FLocalIn.assign(LocalName);
-        Translate(URL, PostData, LocalName, Downloaded);
+        Translate(URL, PostData, LocalName, Downloaded, Held);
         FCalls.Add(URL, PostData, FLocalIn, LocalName, Downloaded);
+        const int Call = FCallCount++;
+        if (!FShared.ListChanges || Held == LinkAnswersItself)
+            return;
+        if (Held == LinkMayMove)
+            FLoose.emplace_back(Call, AnswerHash(LocalName));
+        else
+            FHeld.emplace_back(Held, AnswerHash(LocalName));
     });
     FRewriter->SetRemoteRoot(FInputs.RemoteRoot);
     FRewriter->SetLocalRoot(FInputs.LocalRoot);
@@ -86,7 +103,7 @@ void TRecordParser::MakeRewriter() {
 }
 
 void TRecordParser::Translate(const std::string& URL, const std::string& PostData,
-                              std::string& LocalName, bool& Downloaded) {
+                              std::string& LocalName, bool& Downloaded, int& Held) {
     const std::uint64_t Hash =
         PageLinksHash(LocalName, PageLinksHash(PostData, PageLinksHash(URL)));
     TKnownLink& Known = FKnownLinks[Hash & (KnownLinks - 1)];
@@ -94,15 +111,17 @@ void TRecordParser::Translate(const std::string& URL, const std::string& PostDat
         Known.LocalIn == LocalName) {
         LocalName = Known.LocalOut;
         Downloaded = Known.Downloaded;
+        Held = Known.Held;
         return;
     }
     Known.Used = false;
     Known.URL = URL;
     Known.PostData = PostData;
     Known.LocalIn = LocalName;
-    TranslateSiteLink(FTranslation, URL, PostData, LocalName, Downloaded);
+    TranslateSiteLink(FTranslation, URL, PostData, LocalName, Downloaded, &Held);
     Known.LocalOut = LocalName;
     Known.Downloaded = Downloaded;
+    Known.Held = Held;
     // While the list changes, only a stored file is an answer that holds.
     Known.Used = Downloaded || !FShared.ListChanges;
 }
@@ -172,17 +191,20 @@ void TRecordParser::Parse(TRecordTask& Task) {
 std::optional<TEarlyPage> TRecordParser::RewriteAhead(int Index) {
     THeldRecord Item(FShared.List, Index);
     const std::string Local = LocalFileOf(*Item);
-    if (Local.empty() || !Item->FileOnDisk() || Item->Status() != TDownloadState::Success ||
-        !FShared.Folders.MayStoreRecordFile(*Item, FSettings.Folder))
+    if (Local.empty() || !Item->FileOnDisk() || Item->Status() != TDownloadState::Success)
         return std::nullopt;
     // A stored copy in place is left to the parse, which writes it only when
-    // its text changes.
+    // its text changes. A file the folder check refuses is left alone by the
+    // rewrite, and so to the parse too.
     const std::string Temp = Local + ".temp";
     const std::optional<TFileIdentity> Fetched = TFileIdentity::Of(Temp);
     if (!Fetched || IsFileThere(Local) ||
         (FInputs.ChangeExtensions && FShared.TypeNames.LocalName(*Item) != Local))
         return std::nullopt;
     FCalls.Clear();
+    FHeld.clear();
+    FLoose.clear();
+    FCallCount = 0;
     FRewriter->OutputFile.clear();
     FRecording = true;
     TFileFinish Steps;
@@ -195,10 +217,11 @@ std::optional<TEarlyPage> TRecordParser::RewriteAhead(int Index) {
         return std::nullopt;
     }
     FRecording = false;
-    // Only a page, script or style sheet written from its ".temp" copy as it
-    // still is; any other file is moved into place by the parse.
+    // Only a page, script or style sheet; any other file is moved into place
+    // by the parse. A ".temp" copy changed meanwhile is seen by the parse,
+    // which compares it with Fetched.
     if (Steps.Created.empty() || !Steps.MoveFrom.empty() || FRewriter->OutputFile != Local ||
-        !Local.starts_with(FSettings.Folder) || TFileIdentity::Of(Temp) != Fetched)
+        !Local.starts_with(FSettings.Folder))
         return std::nullopt;
     const std::optional<TFileIdentity> Written = TFileIdentity::Of(Local);
     if (!Written)
@@ -206,7 +229,76 @@ std::optional<TEarlyPage> TRecordParser::RewriteAhead(int Index) {
     TEarlyPage Page;
     Page.Temp = *Fetched;
     FillEntry(Page.Entry, *Item, Local, *Written);
+    KeepHeld(Page);
     return Page;
+}
+
+void TRecordParser::KeepHeld(TEarlyPage& Page) {
+    std::sort(FHeld.begin(), FHeld.end());
+    for (std::size_t At = 0; At < FHeld.size(); ++At) {
+        const auto [Position, Answer] = FHeld[At];
+        if (At > 0 && FHeld[At - 1].first == Position) {
+            // Links to one record answered differently (a file stored
+            // meanwhile): the page holds both, as no rewrite at the end
+            // would.
+            if (FHeld[At - 1].second != Answer) {
+                Page.Mixed = true;
+                Page.Held.clear();
+                Page.Loose.clear();
+                return;
+            }
+            continue;
+        }
+        Page.Held.push_back(Position);
+        Page.HeldDigest = AddAnswer(Page.HeldDigest, Position, Answer);
+    }
+    for (const auto& [Call, Answer] : FLoose) {
+        Page.Loose.push_back(Call);
+        Page.LooseDigest = AddAnswer(Page.LooseDigest, Call, Answer);
+    }
+}
+
+// Order matters: the mix of each step is that of splitmix64.
+std::uint64_t TRecordParser::AddAnswer(std::uint64_t Digest, int At, std::uint64_t Answer) {
+    std::uint64_t Mixed =
+        Digest ^ (Answer + 0x9e3779b97f4a7c15ull * (static_cast<std::uint64_t>(At) + 1));
+    Mixed = (Mixed ^ (Mixed >> 30)) * 0xbf58476d1ce4e5b9ull;
+    Mixed = (Mixed ^ (Mixed >> 27)) * 0x94d049bb133111ebull;
+    return Mixed ^ (Mixed >> 31);
+}
+
+// Whether every link of the page rewritten ahead answers now as it did then:
+// a record found under the link's own key answers what it answers for the
+// whole list; only the other links are looked up again.
+bool TRecordParser::SameAnswers(const TEarlyPage& Page) {
+    if (Page.Mixed)
+        return AnswersNow(Page.Entry) == Page.Entry.Digest;
+    const std::vector<std::uint64_t>& Hashes = FShared.AnswerHashes;
+    std::uint64_t Digest = 0;
+    for (const int Position : Page.Held) {
+        if (Position < 0 || static_cast<std::size_t>(Position) >= Hashes.size())
+            return false;
+        Digest = AddAnswer(Digest, Position, Hashes[static_cast<std::size_t>(Position)]);
+    }
+    if (Digest != Page.HeldDigest)
+        return false;
+    if (Page.Loose.empty())
+        return Page.LooseDigest == 0;
+    Digest = 0;
+    int Call = 0;
+    std::size_t Next = 0;
+    const std::optional<std::uint64_t> Read =
+        FCalls.Replay(Page.Entry.Calls, [&](const std::string& URL, const std::string& PostData,
+                                            std::string& LocalName, bool& Downloaded) {
+            if (Next < Page.Loose.size() && Page.Loose[Next] == Call) {
+                int Held = LinkMayMove;
+                Translate(URL, PostData, LocalName, Downloaded, Held);
+                Digest = AddAnswer(Digest, Call, AnswerHash(LocalName));
+                ++Next;
+            }
+            ++Call;
+        });
+    return Read && Next == Page.Loose.size() && Digest == Page.LooseDigest;
 }
 
 bool TRecordParser::TakesEarlyRewrite(TRecordTask& Task, PFileData& Item,
@@ -217,7 +309,7 @@ bool TRecordParser::TakesEarlyRewrite(TRecordTask& Task, PFileData& Item,
     const TPageLinksEntry& Entry = Task.Early->Entry;
     if (FSettings.Folder + Entry.File != Local || Entry.Key != EntryKey(FInputsKey, Item) ||
         TFileIdentity::Of(Local) != Entry.Identity ||
-        TFileIdentity::Of(Local + ".temp") != Task.Early->Temp || AnswersNow(Entry) != Entry.Digest)
+        TFileIdentity::Of(Local + ".temp") != Task.Early->Temp || !SameAnswers(*Task.Early))
         return false;
     const std::string State(DownloadStateName(Item.Status()));
     Task.Lines.push_back(Local + " " + State);
@@ -325,7 +417,8 @@ bool TRecordParser::KeptAsItIs(const TRecordTask& Task, PFileData& Item, const s
 std::optional<std::uint64_t> TRecordParser::AnswersNow(const TPageLinksEntry& Entry) {
     return FCalls.Replay(Entry.Calls, [this](const std::string& URL, const std::string& PostData,
                                              std::string& LocalName, bool& Downloaded) {
-        Translate(URL, PostData, LocalName, Downloaded);
+        int Held = LinkMayMove;
+        Translate(URL, PostData, LocalName, Downloaded, Held);
     });
 }
 

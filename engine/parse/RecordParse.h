@@ -6,10 +6,14 @@
 #include "engine/parse/SiteData.h"
 #include "sites/DownloadedFile.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 class PFileData;
@@ -41,10 +45,21 @@ struct TParseShared {
     // The list changes while the records are rewritten (a run still
     // fetching): every link is looked up in it afresh, without Answers.
     bool ListChanges = false;
+    // AnswerHash of each of Answers, by position.
+    const std::vector<std::uint64_t>& AnswerHashes;
 
     // How the links of the site's pages are translated.
     TLinkTranslation Translation() const;
 };
+
+// A hash of a link's answer (its local name) for comparing answers within a
+// process: quicker than PageLinksHash, and never stored.
+inline std::uint64_t AnswerHash(std::string_view LocalName) {
+    return std::hash<std::string_view>{}(LocalName);
+}
+
+// The hashes of the answers, by position.
+std::vector<std::uint64_t> AnswerHashesOf(const std::vector<std::string>& Answers);
 
 // What a page rewritten while its run went on left for the parse to check.
 struct TEarlyPage {
@@ -53,11 +68,23 @@ struct TEarlyPage {
     TPageLinksEntry Entry;
     // The ".temp" copy the page was rewritten from.
     TFileIdentity Temp;
-    // Where the entry's calls wait outside the heap until the parse (they
-    // are then not in Entry): their start and size in the rewrite's scratch
-    // file.
+    // What the page's answers rest on, so that the parse need not ask each
+    // link again: the records its links were found as under their own keys
+    // (rising), with a digest of what they answered, and the calls of the
+    // other links (rising), with a digest of theirs. Mixed when links to one
+    // record answered differently: every call is asked again.
+    std::vector<std::int32_t> Held;
+    std::vector<std::int32_t> Loose;
+    std::uint64_t HeldDigest = 0;
+    std::uint64_t LooseDigest = 0;
+    bool Mixed = false;
+    // Where the entry's calls, Held and Loose wait outside the heap until
+    // the parse (they are then not here): their start in the rewrite's
+    // scratch file, and their sizes.
     std::optional<std::uint64_t> CallsAt;
     std::size_t CallsSize = 0;
+    std::size_t HeldCount = 0;
+    std::size_t LooseCount = 0;
 };
 
 // One record's turn in a site parse: what the worker is given, and what it
@@ -113,8 +140,9 @@ public:
 
 private:
     void MakeRewriter();
+    // Held as TranslateSiteLink gives it.
     void Translate(const std::string& URL, const std::string& PostData, std::string& LocalName,
-                   bool& Downloaded);
+                   bool& Downloaded, int& Held);
     bool FinishFile(TRecordTask& Task, PFileData& Item, const std::string& Local);
     bool RefreshesStoredCopy(PFileData& Item) const;
     bool WrittenUnderTypeName(TRecordTask& Task, PFileData& Item, const std::string& Local);
@@ -126,6 +154,10 @@ private:
     // would write: then the record is finished as FinishFile would, without
     // reading the page again.
     bool TakesEarlyRewrite(TRecordTask& Task, PFileData& Item, const std::string& Local);
+    // Keeps what the page just rewritten ahead rests on in Page.
+    void KeepHeld(TEarlyPage& Page);
+    static std::uint64_t AddAnswer(std::uint64_t Digest, int At, std::uint64_t Answer);
+    bool SameAnswers(const TEarlyPage& Page);
     // The digest of what the entry's links answer now.
     std::optional<std::uint64_t> AnswersNow(const TPageLinksEntry& Entry);
     void FillEntry(TPageLinksEntry& Entry, PFileData& Item, const std::string& Local,
@@ -155,8 +187,15 @@ private:
         std::string LocalIn;
         std::string LocalOut;
         bool Downloaded = false;
+        int Held = LinkMayMove;
     };
     std::vector<TKnownLink> FKnownLinks;
     // While the list changes: the stored files links were found to lead to.
     std::vector<std::string> FStoredAnswers;
+    // While the list changes, the page being rewritten: the records its
+    // links were found as under their own keys, and the calls of the links
+    // a record listed later could take, each with its answer's hash.
+    std::vector<std::pair<int, std::uint64_t>> FHeld;
+    std::vector<std::pair<int, std::uint64_t>> FLoose;
+    int FCallCount = 0;
 };

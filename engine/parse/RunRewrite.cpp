@@ -4,6 +4,7 @@
 #include "platform/FreeMemory.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -19,7 +20,7 @@ TRunRewrite::TRunRewrite(TSiteParseSettings Settings, TFileList& List, TSiteActi
       FInputs(TRewriteInputs::Of(FJob.Settings)),
       FTypeNames(List), FShared{FJob,       FJob.Settings, FInputs,    List,
                                 FTypeNames, FFolders,      FLeftovers, FSegmented,
-                                true,       FNoAnswers,    true} {
+                                true,       FNoAnswers,    true,       FNoHashes} {
     for (int Worker = 0; Worker < Workers; ++Worker)
         FParsers.push_back(std::make_unique<TRecordParser>(FShared));
     for (int Worker = 0; Worker < Workers; ++Worker)
@@ -34,40 +35,61 @@ bool TRunRewrite::Applies(const TSiteParseSettings& Settings) {
     return !Settings.NoReParse;
 }
 
-void TRunRewrite::PageRead(int Page, std::vector<int> Targets) {
-    std::sort(Targets.begin(), Targets.end());
-    Targets.erase(std::unique(Targets.begin(), Targets.end()), Targets.end());
+namespace {
+
+template <class T> T& Grown(std::vector<T>& Values, int Index, T Fill) {
+    const auto At = static_cast<std::size_t>(Index);
+    if (At >= Values.size())
+        Values.resize(At + 1 + Values.size() / 2, Fill);
+    return Values[At];
+}
+
+} // namespace
+
+void TRunRewrite::PageRead(int Page, const std::vector<int>& Targets) {
     int Unsettled = 0;
     for (const int Target : Targets) {
-        if (Target < 0 || Target == Page ||
-            (static_cast<std::size_t>(Target) < FSettled.size() && FSettled[Target]))
+        if (Target < 0 || Target == Page || Grown(FSettled, Target, char(0)) != 0)
             continue;
-        FWaiters[Target].push_back(Page);
+        // A page waits on each record once, however many links lead there.
+        int& Last = Grown(FLastPage, Target, -1);
+        if (Last == Page)
+            continue;
+        Last = Page;
+        int& First = Grown(FFirstWaiter, Target, -1);
+        int Slot = FFreeWaiter;
+        if (Slot != -1) {
+            FFreeWaiter = FWaiters[static_cast<std::size_t>(Slot)].Next;
+            FWaiters[static_cast<std::size_t>(Slot)] = {Page, First};
+        } else {
+            Slot = static_cast<int>(FWaiters.size());
+            FWaiters.push_back({Page, First});
+        }
+        First = Slot;
         ++Unsettled;
     }
     if (Unsettled == 0)
         Submit(Page);
     else
-        FUnsettled[Page] = Unsettled;
+        Grown(FUnsettled, Page, 0) = Unsettled;
 }
 
 void TRunRewrite::Settled(int Index) {
     if (Index < 0)
         return;
-    if (static_cast<std::size_t>(Index) >= FSettled.size())
-        FSettled.resize(static_cast<std::size_t>(Index) + 1 + FSettled.size() / 2);
-    FSettled[static_cast<std::size_t>(Index)] = true;
-    const auto Waiting = FWaiters.find(Index);
-    if (Waiting == FWaiters.end())
+    Grown(FSettled, Index, char(0)) = 1;
+    if (static_cast<std::size_t>(Index) >= FFirstWaiter.size())
         return;
-    const std::vector<int> Pages = std::move(Waiting->second);
-    FWaiters.erase(Waiting);
-    for (const int Page : Pages) {
-        const auto Count = FUnsettled.find(Page);
-        if (Count == FUnsettled.end() || --Count->second > 0)
-            continue;
-        FUnsettled.erase(Count);
-        Submit(Page);
+    int Slot = std::exchange(FFirstWaiter[static_cast<std::size_t>(Index)], -1);
+    while (Slot != -1) {
+        TWaiter& Waiter = FWaiters[static_cast<std::size_t>(Slot)];
+        const int Page = Waiter.Page;
+        const int Next = Waiter.Next;
+        Waiter.Next = FFreeWaiter;
+        FFreeWaiter = Slot;
+        Slot = Next;
+        if (--FUnsettled[static_cast<std::size_t>(Page)] == 0)
+            Submit(Page);
     }
 }
 
@@ -103,11 +125,7 @@ void TRunRewrite::Work(int Worker) {
         Lock.lock();
         if (!Done)
             continue;
-        if (const std::optional<std::uint64_t> At = FCalls.Append(Done->Entry.Calls)) {
-            Done->CallsAt = At;
-            Done->CallsSize = Done->Entry.Calls.size();
-            std::string().swap(Done->Entry.Calls);
-        }
+        Park(*Done);
         FDone.insert_or_assign(Page, std::move(*Done));
     }
 }
@@ -131,13 +149,56 @@ std::unordered_map<int, TEarlyPage> TRunRewrite::Finish() {
     return std::exchange(FDone, {});
 }
 
+namespace {
+
+void AppendInts(std::string& Bytes, const std::vector<std::int32_t>& Ints) {
+    if (!Ints.empty())
+        Bytes.append(reinterpret_cast<const char*>(Ints.data()),
+                     Ints.size() * sizeof(std::int32_t));
+}
+
+void TakeInts(std::string_view& Bytes, std::vector<std::int32_t>& Ints, std::size_t Count) {
+    Ints.resize(Count);
+    if (Count > 0)
+        std::memcpy(Ints.data(), Bytes.data(), Count * sizeof(std::int32_t));
+    Bytes.remove_prefix(Count * sizeof(std::int32_t));
+}
+
+} // namespace
+
+void TRunRewrite::Park(TEarlyPage& Page) {
+    std::string& Bytes = Page.Entry.Calls;
+    const std::size_t CallsSize = Bytes.size();
+    AppendInts(Bytes, Page.Held);
+    AppendInts(Bytes, Page.Loose);
+    const std::optional<std::uint64_t> At = FCalls.Append(Bytes);
+    if (!At) {
+        Bytes.resize(CallsSize);
+        return;
+    }
+    Page.CallsAt = At;
+    Page.CallsSize = CallsSize;
+    Page.HeldCount = Page.Held.size();
+    Page.LooseCount = Page.Loose.size();
+    std::string().swap(Bytes);
+    std::vector<std::int32_t>().swap(Page.Held);
+    std::vector<std::int32_t>().swap(Page.Loose);
+}
+
 bool TRunRewrite::LoadCalls(TEarlyPage& Page) const {
     if (!Page.CallsAt)
         return true;
-    std::optional<std::string> Calls = FCalls.Read(*Page.CallsAt, Page.CallsSize);
-    if (!Calls)
+    const std::size_t Size =
+        Page.CallsSize + (Page.HeldCount + Page.LooseCount) * sizeof(std::int32_t);
+    std::optional<std::string> Bytes = FCalls.Read(*Page.CallsAt, Size);
+    if (!Bytes)
         return false;
-    Page.Entry.Calls = std::move(*Calls);
+    std::string_view Ints(*Bytes);
+    Ints.remove_prefix(Page.CallsSize);
+    TakeInts(Ints, Page.Held, Page.HeldCount);
+    TakeInts(Ints, Page.Loose, Page.LooseCount);
+    Bytes->resize(Page.CallsSize);
+    Page.Entry.Calls = std::move(*Bytes);
     Page.CallsAt.reset();
     return true;
 }

@@ -49,7 +49,7 @@ public:
 
     // The owner's thread: the page at Page was read for links, which were
     // taken in as the records at Targets (a link refused is -1).
-    void PageRead(int Page, std::vector<int> Targets);
+    void PageRead(int Page, const std::vector<int>& Targets);
     // The owner's thread: the record at Index has its result for the run.
     void Settled(int Index);
 
@@ -67,6 +67,9 @@ public:
 
 private:
     void Submit(int Page);
+    // Moves the page's calls and what its answers rest on to the scratch
+    // file; they stay in Page when it cannot take them.
+    void Park(TEarlyPage& Page);
     void Work(int Worker);
 
     TSiteData FJob;
@@ -76,13 +79,25 @@ private:
     TLeftoverParts FLeftovers;
     const std::optional<std::set<int>> FSegmented;
     const std::vector<std::string> FNoAnswers;
+    const std::vector<std::uint64_t> FNoHashes;
     const TParseShared FShared;
 
     // The owner's thread only: which records have their results, and the
     // pages waiting for the others.
-    std::vector<bool> FSettled;
-    std::unordered_map<int, int> FUnsettled;
-    std::unordered_map<int, std::vector<int>> FWaiters;
+    std::vector<char> FSettled;
+    // By page: the records it still waits for.
+    std::vector<int> FUnsettled;
+    // By record: the last page that waits for it, and the first slot of the
+    // chain of FWaiters that do (-1 for none).
+    std::vector<int> FLastPage;
+    std::vector<int> FFirstWaiter;
+    struct TWaiter {
+        int Page = -1;
+        int Next = -1;
+    };
+    std::vector<TWaiter> FWaiters;
+    // The first slot of FWaiters free again, chained through Next.
+    int FFreeWaiter = -1;
 
     std::mutex FLock;
     std::condition_variable FWake;

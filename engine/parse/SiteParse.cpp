@@ -45,7 +45,7 @@ public:
           FShared{Job,        FSettings,  FInputs,
                   FList,      FTypeNames, FFolders,
                   FLeftovers, FSegmented, !FSettings.NoReParse,
-                  FAnswers} {}
+                  FAnswers,   false,      FAnswerHashes} {}
 
     TSiteParseResult Execute() {
         FProgress.Begin();
@@ -127,6 +127,8 @@ private:
         TLinkTranslation Translation = FShared.Translation();
         Translation.Answers = nullptr;
         FAnswers = LinkAnswers(Translation);
+        if (FJob.Rewritten)
+            FAnswerHashes = AnswerHashesOf(FAnswers);
     }
 
     TRecordTask NewTask(int Index, int Start) {
@@ -279,6 +281,8 @@ private:
     TLeftoverParts FLeftovers;
     std::optional<std::set<int>> FSegmented;
     std::vector<std::string> FAnswers;
+    // Only for checking the pages rewritten during the run.
+    std::vector<std::uint64_t> FAnswerHashes;
     const TParseShared FShared;
     std::unique_ptr<TPageLinksReader> FOldLinks;
     std::unique_ptr<TPageLinksWriter> FNewLinks;

@@ -385,7 +385,7 @@ void TClientData::RewriteWhenSettled(int Index) {
                 FRewrite->Settled(Record);
         }
     }
-    FRewrite->PageRead(Index, std::move(FPageTargets));
+    FRewrite->PageRead(Index, FPageTargets);
     FPageTargets.clear();
 }
 
