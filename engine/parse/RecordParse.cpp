@@ -62,7 +62,7 @@ void TRecordTask::ClearResults() {
 TRecordParser::TRecordParser(const TParseShared& Shared)
     : FShared(Shared), FSettings(Shared.Settings), FInputs(Shared.Inputs),
       FInputsKey(FInputs.Key()), FCalls(FInputs.RemoteRoot, FInputs.LocalRoot),
-      FKnownLinks(KnownLinks) {
+      FKnownLinks(KnownLinks), FLooseCalls(FInputs.RemoteRoot, FInputs.LocalRoot) {
     MakeRewriter();
 }
 
@@ -87,13 +87,12 @@ void TRecordParser::MakeRewriter() {
         FLocalIn.assign(LocalName);
         Translate(URL, PostData, LocalName, Downloaded, Held);
         FCalls.Add(URL, PostData, FLocalIn, LocalName, Downloaded);
-        const int Call = FCallCount++;
         if (!FShared.ListChanges || Held == LinkAnswersItself)
             return;
         if (Held == LinkMayMove)
-            FLoose.emplace_back(Call, AnswerHash(LocalName));
+            FLooseCalls.Add(URL, PostData, FLocalIn, LocalName, Downloaded);
         else
-            FHeld.emplace_back(Held, AnswerHash(LocalName));
+            KeepAnswer(Held, LocalName);
     });
     FRewriter->SetRemoteRoot(FInputs.RemoteRoot);
     FRewriter->SetLocalRoot(FInputs.LocalRoot);
@@ -138,7 +137,10 @@ void TRecordParser::Parse(TRecordTask& Task) {
         return;
     }
     const std::string Temp = Local + ".temp";
-    const bool HasTemp = IsFileThere(Temp);
+    // The ".temp" copy a page rewritten during the run was written from
+    // tells by itself that it is there.
+    const bool SameTemp = Task.Early && TFileIdentity::Of(Temp) == Task.Early->Temp;
+    const bool HasTemp = SameTemp || IsFileThere(Temp);
     const bool OnDisk = Item->FileOnDisk();
     if (OnDisk) {
         // What a killed program left half-written of the record's file goes.
@@ -178,7 +180,7 @@ void TRecordParser::Parse(TRecordTask& Task) {
         }
         if (!HasTemp && WrittenUnderTypeName(Task, *Item, Local))
             return;
-        if (HasTemp && TakesEarlyRewrite(Task, *Item, Local))
+        if (SameTemp && TakesEarlyRewrite(Task, *Item, Local))
             return;
         Recording(Task, *Item, Local, [&] { return FinishFile(Task, *Item, Local); });
         return;
@@ -203,8 +205,9 @@ std::optional<TEarlyPage> TRecordParser::RewriteAhead(int Index) {
         return std::nullopt;
     FCalls.Clear();
     FHeld.clear();
-    FLoose.clear();
-    FCallCount = 0;
+    FLooseCalls.Clear();
+    FMixed = false;
+    ++FPageSerial;
     FRewriter->OutputFile.clear();
     FRecording = true;
     TFileFinish Steps;
@@ -233,32 +236,38 @@ std::optional<TEarlyPage> TRecordParser::RewriteAhead(int Index) {
     return Page;
 }
 
-void TRecordParser::KeepHeld(TEarlyPage& Page) {
-    std::sort(FHeld.begin(), FHeld.end());
-    for (std::size_t At = 0; At < FHeld.size(); ++At) {
-        const auto [Position, Answer] = FHeld[At];
-        if (At > 0 && FHeld[At - 1].first == Position) {
-            // Links to one record answered differently (a file stored
-            // meanwhile): the page holds both, as no rewrite at the end
-            // would.
-            if (FHeld[At - 1].second != Answer) {
-                Page.Mixed = true;
-                Page.Held.clear();
-                Page.Loose.clear();
-                return;
-            }
-            continue;
-        }
-        Page.Held.push_back(Position);
-        Page.HeldDigest = AddAnswer(Page.HeldDigest, Position, Answer);
+// Each record once, in the order its links came: the answer of its first
+// link, and whether another link to it answered otherwise.
+void TRecordParser::KeepAnswer(int Position, std::string_view LocalName) {
+    const std::uint64_t Answer = AnswerHash(LocalName);
+    const auto At = static_cast<std::size_t>(Position);
+    if (At >= FHeldSerial.size()) {
+        FHeldSerial.resize(At + 1 + FHeldSerial.size() / 2, 0);
+        FHeldAnswer.resize(FHeldSerial.size());
     }
-    for (const auto& [Call, Answer] : FLoose) {
-        Page.Loose.push_back(Call);
-        Page.LooseDigest = AddAnswer(Page.LooseDigest, Call, Answer);
+    if (FHeldSerial[At] == FPageSerial) {
+        // A file stored meanwhile: the page holds both answers, as no
+        // rewrite at the end would.
+        FMixed = FMixed || FHeldAnswer[At] != Answer;
+        return;
     }
+    FHeldSerial[At] = FPageSerial;
+    FHeldAnswer[At] = Answer;
+    FHeld.push_back(Position);
 }
 
-// Order matters: the mix of each step is that of splitmix64.
+void TRecordParser::KeepHeld(TEarlyPage& Page) {
+    Page.Mixed = FMixed;
+    if (Page.Mixed)
+        return;
+    Page.Held = FHeld;
+    for (const int Position : FHeld)
+        Page.HeldDigest =
+            AddAnswer(Page.HeldDigest, Position, FHeldAnswer[static_cast<std::size_t>(Position)]);
+    Page.LooseCalls = FLooseCalls.Bytes();
+    Page.LooseDigest = FLooseCalls.Digest();
+}
+
 std::uint64_t TRecordParser::AddAnswer(std::uint64_t Digest, int At, std::uint64_t Answer) {
     std::uint64_t Mixed =
         Digest ^ (Answer + 0x9e3779b97f4a7c15ull * (static_cast<std::uint64_t>(At) + 1));
@@ -272,7 +281,7 @@ std::uint64_t TRecordParser::AddAnswer(std::uint64_t Digest, int At, std::uint64
 // whole list; only the other links are looked up again.
 bool TRecordParser::SameAnswers(const TEarlyPage& Page) {
     if (Page.Mixed)
-        return AnswersNow(Page.Entry) == Page.Entry.Digest;
+        return AnswersNow(Page.Entry.Calls) == Page.Entry.Digest;
     const std::vector<std::uint64_t>& Hashes = FShared.AnswerHashes;
     std::uint64_t Digest = 0;
     for (const int Position : Page.Held) {
@@ -282,23 +291,7 @@ bool TRecordParser::SameAnswers(const TEarlyPage& Page) {
     }
     if (Digest != Page.HeldDigest)
         return false;
-    if (Page.Loose.empty())
-        return Page.LooseDigest == 0;
-    Digest = 0;
-    int Call = 0;
-    std::size_t Next = 0;
-    const std::optional<std::uint64_t> Read =
-        FCalls.Replay(Page.Entry.Calls, [&](const std::string& URL, const std::string& PostData,
-                                            std::string& LocalName, bool& Downloaded) {
-            if (Next < Page.Loose.size() && Page.Loose[Next] == Call) {
-                int Held = LinkMayMove;
-                Translate(URL, PostData, LocalName, Downloaded, Held);
-                Digest = AddAnswer(Digest, Call, AnswerHash(LocalName));
-                ++Next;
-            }
-            ++Call;
-        });
-    return Read && Next == Page.Loose.size() && Digest == Page.LooseDigest;
+    return Page.LooseCalls.empty() || AnswersNow(Page.LooseCalls) == Page.LooseDigest;
 }
 
 bool TRecordParser::TakesEarlyRewrite(TRecordTask& Task, PFileData& Item,
@@ -308,8 +301,7 @@ bool TRecordParser::TakesEarlyRewrite(TRecordTask& Task, PFileData& Item,
         return false;
     const TPageLinksEntry& Entry = Task.Early->Entry;
     if (FSettings.Folder + Entry.File != Local || Entry.Key != EntryKey(FInputsKey, Item) ||
-        TFileIdentity::Of(Local) != Entry.Identity ||
-        TFileIdentity::Of(Local + ".temp") != Task.Early->Temp || !SameAnswers(*Task.Early))
+        TFileIdentity::Of(Local) != Entry.Identity || !SameAnswers(*Task.Early))
         return false;
     const std::string State(DownloadStateName(Item.Status()));
     Task.Lines.push_back(Local + " " + State);
@@ -325,7 +317,7 @@ bool TRecordParser::TakesEarlyRewrite(TRecordTask& Task, PFileData& Item,
     }
     Task.Finish.emplace().Created = Local;
     if (FShared.KeepsLinks)
-        Task.NewEntry = Entry;
+        Task.NewEntry = std::move(Task.Early->Entry);
     return true;
 }
 
@@ -411,12 +403,12 @@ bool TRecordParser::KeptAsItIs(const TRecordTask& Task, PFileData& Item, const s
     // A copy whose name no longer fits its type moves.
     if (FInputs.ChangeExtensions && FShared.TypeNames.LocalName(Item) != Local)
         return false;
-    return AnswersNow(Entry) == Entry.Digest;
+    return AnswersNow(Entry.Calls) == Entry.Digest;
 }
 
-std::optional<std::uint64_t> TRecordParser::AnswersNow(const TPageLinksEntry& Entry) {
-    return FCalls.Replay(Entry.Calls, [this](const std::string& URL, const std::string& PostData,
-                                             std::string& LocalName, bool& Downloaded) {
+std::optional<std::uint64_t> TRecordParser::AnswersNow(std::string_view Calls) {
+    return FCalls.Replay(Calls, [this](const std::string& URL, const std::string& PostData,
+                                       std::string& LocalName, bool& Downloaded) {
         int Held = LinkMayMove;
         Translate(URL, PostData, LocalName, Downloaded, Held);
     });

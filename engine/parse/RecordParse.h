@@ -69,22 +69,22 @@ struct TEarlyPage {
     // The ".temp" copy the page was rewritten from.
     TFileIdentity Temp;
     // What the page's answers rest on, so that the parse need not ask each
-    // link again: the records its links were found as under their own keys
-    // (rising), with a digest of what they answered, and the calls of the
-    // other links (rising), with a digest of theirs. Mixed when links to one
-    // record answered differently: every call is asked again.
+    // link again: the records its links were found as under their own keys,
+    // with a digest of what they answered, and the calls of the other links
+    // (as TPageLinkCalls keeps them), with a digest of theirs. Mixed when
+    // links to one record answered differently: every call is asked again.
     std::vector<std::int32_t> Held;
-    std::vector<std::int32_t> Loose;
     std::uint64_t HeldDigest = 0;
+    std::string LooseCalls;
     std::uint64_t LooseDigest = 0;
     bool Mixed = false;
-    // Where the entry's calls, Held and Loose wait outside the heap until
-    // the parse (they are then not here): their start in the rewrite's
-    // scratch file, and their sizes.
+    // Where the entry's calls, Held and LooseCalls wait outside the heap
+    // until the parse (they are then not here): their start in the
+    // rewrite's scratch file, and their sizes.
     std::optional<std::uint64_t> CallsAt;
     std::size_t CallsSize = 0;
     std::size_t HeldCount = 0;
-    std::size_t LooseCount = 0;
+    std::size_t LooseSize = 0;
 };
 
 // One record's turn in a site parse: what the worker is given, and what it
@@ -152,14 +152,16 @@ private:
                     const std::optional<TFileIdentity>& Identity);
     // Whether the page rewritten during the run is the one a rewrite now
     // would write: then the record is finished as FinishFile would, without
-    // reading the page again.
+    // reading the page again (and the early entry moves to the task). Asked
+    // only while the page's ".temp" copy is the one it was written from.
     bool TakesEarlyRewrite(TRecordTask& Task, PFileData& Item, const std::string& Local);
+    void KeepAnswer(int Position, std::string_view LocalName);
     // Keeps what the page just rewritten ahead rests on in Page.
     void KeepHeld(TEarlyPage& Page);
     static std::uint64_t AddAnswer(std::uint64_t Digest, int At, std::uint64_t Answer);
     bool SameAnswers(const TEarlyPage& Page);
     // The digest of what the entry's links answer now.
-    std::optional<std::uint64_t> AnswersNow(const TPageLinksEntry& Entry);
+    std::optional<std::uint64_t> AnswersNow(std::string_view Calls);
     void FillEntry(TPageLinksEntry& Entry, PFileData& Item, const std::string& Local,
                    const TFileIdentity& Identity) const;
     template <class TRewrite>
@@ -193,9 +195,13 @@ private:
     // While the list changes: the stored files links were found to lead to.
     std::vector<std::string> FStoredAnswers;
     // While the list changes, the page being rewritten: the records its
-    // links were found as under their own keys, and the calls of the links
-    // a record listed later could take, each with its answer's hash.
-    std::vector<std::pair<int, std::uint64_t>> FHeld;
-    std::vector<std::pair<int, std::uint64_t>> FLoose;
-    int FCallCount = 0;
+    // links were found as under their own keys, in the order they came, and
+    // the calls of the links a record listed later could take. Each record's
+    // answer is kept by position, for the page whose serial is beside it.
+    std::vector<int> FHeld;
+    TPageLinkCalls FLooseCalls;
+    std::vector<std::uint64_t> FHeldAnswer;
+    std::vector<std::uint64_t> FHeldSerial;
+    std::uint64_t FPageSerial = 0;
+    bool FMixed = false;
 };

@@ -46,32 +46,44 @@ template <class T> T& Grown(std::vector<T>& Values, int Index, T Fill) {
 
 } // namespace
 
+// A page waits for one record at a time, the first of its links' records
+// without a result: by the time that one has its result, most others have
+// theirs, and a page is looked at again only as often as it had to wait.
 void TRunRewrite::PageRead(int Page, const std::vector<int>& Targets) {
-    int Unsettled = 0;
-    for (const int Target : Targets) {
-        if (Target < 0 || Target == Page || Grown(FSettled, Target, char(0)) != 0)
-            continue;
-        // A page waits on each record once, however many links lead there.
-        int& Last = Grown(FLastPage, Target, -1);
-        if (Last == Page)
-            continue;
-        Last = Page;
-        int& First = Grown(FFirstWaiter, Target, -1);
-        int Slot = FFreeWaiter;
-        if (Slot != -1) {
-            FFreeWaiter = FWaiters[static_cast<std::size_t>(Slot)].Next;
-            FWaiters[static_cast<std::size_t>(Slot)] = {Page, First};
-        } else {
-            Slot = static_cast<int>(FWaiters.size());
-            FWaiters.push_back({Page, First});
-        }
-        First = Slot;
-        ++Unsettled;
-    }
-    if (Unsettled == 0)
+    if (Page < 0)
+        return;
+    TPending& Pending = Grown(FPending, Page, TPending());
+    std::size_t First = 0;
+    while (First < Targets.size() && !Unsettled(Page, Targets[First]))
+        ++First;
+    if (!Pending.Waiting && First == Targets.size()) {
         Submit(Page);
-    else
-        Grown(FUnsettled, Page, 0) = Unsettled;
+        return;
+    }
+    // A page read again while it waits keeps its place and takes its new
+    // links.
+    Pending.Targets.assign(Targets.begin() + static_cast<std::ptrdiff_t>(First), Targets.end());
+    Pending.Next = 0;
+    if (!Pending.Waiting)
+        Advance(Page);
+}
+
+bool TRunRewrite::Unsettled(int Page, int Target) {
+    return Target >= 0 && Target != Page && Grown(FSettled, Target, char(0)) == 0;
+}
+
+void TRunRewrite::Advance(int Page) {
+    TPending& Pending = FPending[static_cast<std::size_t>(Page)];
+    for (; Pending.Next < Pending.Targets.size(); ++Pending.Next) {
+        const int Target = Pending.Targets[Pending.Next];
+        if (!Unsettled(Page, Target))
+            continue;
+        Pending.Waiting = true;
+        Pending.NextWaiter = std::exchange(Grown(FFirstWaiter, Target, -1), Page);
+        return;
+    }
+    Pending = TPending();
+    Submit(Page);
 }
 
 void TRunRewrite::Settled(int Index) {
@@ -80,16 +92,14 @@ void TRunRewrite::Settled(int Index) {
     Grown(FSettled, Index, char(0)) = 1;
     if (static_cast<std::size_t>(Index) >= FFirstWaiter.size())
         return;
-    int Slot = std::exchange(FFirstWaiter[static_cast<std::size_t>(Index)], -1);
-    while (Slot != -1) {
-        TWaiter& Waiter = FWaiters[static_cast<std::size_t>(Slot)];
-        const int Page = Waiter.Page;
-        const int Next = Waiter.Next;
-        Waiter.Next = FFreeWaiter;
-        FFreeWaiter = Slot;
-        Slot = Next;
-        if (--FUnsettled[static_cast<std::size_t>(Page)] == 0)
-            Submit(Page);
+    int Page = std::exchange(FFirstWaiter[static_cast<std::size_t>(Index)], -1);
+    while (Page != -1) {
+        TPending& Pending = FPending[static_cast<std::size_t>(Page)];
+        const int Next = Pending.NextWaiter;
+        Pending.Waiting = false;
+        Pending.NextWaiter = -1;
+        Advance(Page);
+        Page = Next;
     }
 }
 
@@ -170,7 +180,7 @@ void TRunRewrite::Park(TEarlyPage& Page) {
     std::string& Bytes = Page.Entry.Calls;
     const std::size_t CallsSize = Bytes.size();
     AppendInts(Bytes, Page.Held);
-    AppendInts(Bytes, Page.Loose);
+    Bytes += Page.LooseCalls;
     const std::optional<std::uint64_t> At = FCalls.Append(Bytes);
     if (!At) {
         Bytes.resize(CallsSize);
@@ -179,24 +189,24 @@ void TRunRewrite::Park(TEarlyPage& Page) {
     Page.CallsAt = At;
     Page.CallsSize = CallsSize;
     Page.HeldCount = Page.Held.size();
-    Page.LooseCount = Page.Loose.size();
+    Page.LooseSize = Page.LooseCalls.size();
     std::string().swap(Bytes);
     std::vector<std::int32_t>().swap(Page.Held);
-    std::vector<std::int32_t>().swap(Page.Loose);
+    std::string().swap(Page.LooseCalls);
 }
 
 bool TRunRewrite::LoadCalls(TEarlyPage& Page) const {
     if (!Page.CallsAt)
         return true;
-    const std::size_t Size =
-        Page.CallsSize + (Page.HeldCount + Page.LooseCount) * sizeof(std::int32_t);
-    std::optional<std::string> Bytes = FCalls.Read(*Page.CallsAt, Size);
+    const std::size_t HeldSize = Page.HeldCount * sizeof(std::int32_t);
+    std::optional<std::string> Bytes =
+        FCalls.Read(*Page.CallsAt, Page.CallsSize + HeldSize + Page.LooseSize);
     if (!Bytes)
         return false;
-    std::string_view Ints(*Bytes);
-    Ints.remove_prefix(Page.CallsSize);
-    TakeInts(Ints, Page.Held, Page.HeldCount);
-    TakeInts(Ints, Page.Loose, Page.LooseCount);
+    std::string_view Rest(*Bytes);
+    Rest.remove_prefix(Page.CallsSize);
+    TakeInts(Rest, Page.Held, Page.HeldCount);
+    Page.LooseCalls.assign(Rest);
     Bytes->resize(Page.CallsSize);
     Page.Entry.Calls = std::move(*Bytes);
     Page.CallsAt.reset();

@@ -66,6 +66,10 @@ public:
     int Rewritten();
 
 private:
+    bool Unsettled(int Page, int Target);
+    // Waits for the page's next record without a result, or hands the page
+    // to the workers when none is left.
+    void Advance(int Page);
     void Submit(int Page);
     // Moves the page's calls and what its answers rest on to the scratch
     // file; they stay in Page when it cannot take them.
@@ -85,19 +89,18 @@ private:
     // The owner's thread only: which records have their results, and the
     // pages waiting for the others.
     std::vector<char> FSettled;
-    // By page: the records it still waits for.
-    std::vector<int> FUnsettled;
-    // By record: the last page that waits for it, and the first slot of the
-    // chain of FWaiters that do (-1 for none).
-    std::vector<int> FLastPage;
-    std::vector<int> FFirstWaiter;
-    struct TWaiter {
-        int Page = -1;
-        int Next = -1;
+    // By page: the records of its links it may still wait for (those before
+    // Next have their results), and, while it waits for one, the next page
+    // that waits for the same record (-1 for none).
+    struct TPending {
+        std::vector<int> Targets;
+        std::size_t Next = 0;
+        bool Waiting = false;
+        int NextWaiter = -1;
     };
-    std::vector<TWaiter> FWaiters;
-    // The first slot of FWaiters free again, chained through Next.
-    int FFreeWaiter = -1;
+    std::vector<TPending> FPending;
+    // By record: the first page that waits for it (-1 for none).
+    std::vector<int> FFirstWaiter;
 
     std::mutex FLock;
     std::condition_variable FWake;
