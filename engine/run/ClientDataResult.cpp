@@ -343,7 +343,7 @@ void TClientData::ReadFetchedFiles() {
             // The page's web action works on the page just read.
             if (!ActionName.empty())
                 ApplyWebAction(ActionName, Index);
-            else
+            else if (RewriteKind(LocalName))
                 RewriteWhenSettled(Index);
         } catch (const std::exception& Error) {
             FPageReferrer.reset();
@@ -361,7 +361,9 @@ bool TClientData::RewritesAhead() const {
 }
 
 // The page is rewritten while the run goes on once every record its links
-// were taken in as has its result.
+// were taken in as has its result. Only pages, scripts and style sheets are
+// rewritten; the other files read for links are moved into place by the
+// parse.
 void TClientData::RewriteWhenSettled(int Index) {
     if (Phase != TRunPhase::Downloading || AfterDownloadDone || FAborting ||
         EndStatus != TEndStatus::Running)
