@@ -153,10 +153,8 @@ std::unordered_map<int, TEarlyPage> TRunRewrite::Finish() {
     // Their buffers are not needed by the parse that follows; what they
     // freed stays with the arenas of threads that are gone unless handed
     // back.
-    if (!FParsers.empty()) {
-        FParsers.clear();
-        platform::ReturnFreeMemory();
-    }
+    FParsers.clear();
+    platform::ReturnFreeMemory();
     std::lock_guard<std::mutex> Guard(FLock);
     return std::exchange(FDone, {});
 }
