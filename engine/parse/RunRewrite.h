@@ -25,9 +25,11 @@ class TFileList;
 // taken in as has its result for the run (a link's local form depends on
 // whether its file was stored, failed or was left out). It is rewritten into
 // its place from its ".temp" copy, which stays: what a link answers may still
-// change (a record found later, a redirect resolved), so the parse replays
-// the links each page asked for against the finished list and rewrites the
-// page again from the ".temp" copy when any answer differs. A page whose
+// change (a record found later, a redirect resolved), so the parse compares
+// what each page's answers rested on with the finished list (the records
+// its links were found as, and the links that could be taken by a record
+// listed later) and rewrites the page again from the ".temp" copy when any
+// answer differs. A page whose
 // place holds a stored copy (an update, a continue) is left to the parse, so
 // that an unchanged copy is never written.
 //
