@@ -8,7 +8,9 @@
 
 void TDLEngine::QueueForParse(TClientData& Run, std::uint64_t RunId) {
     FInParse.insert(RunId);
-    FParseThread->Add(std::make_unique<TSiteData>(Run.Site(), Run.FileList(), Run.Action(), RunId));
+    auto Job = std::make_unique<TSiteData>(Run.Site(), Run.FileList(), Run.Action(), RunId);
+    Job->Rewritten = Run.TakeRewrite();
+    FParseThread->Add(std::move(Job));
     if (AllQueuedForParse() && OnAllDownloadsDone)
         OnAllDownloadsDone(*this);
 }

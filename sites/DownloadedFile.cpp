@@ -26,19 +26,6 @@ bool EndsWith(std::string_view S, std::string_view Tail) {
     return S.size() >= Tail.size() && S.substr(S.size() - Tail.size()) == Tail;
 }
 
-// How the rewriter reads the file of that local name; none for a file that
-// is not rewritten.
-std::optional<TDocumentKind> RewriteKind(const std::string& LocalName) {
-    if (IsHTMLPageURL(LocalName))
-        return TAbstractStripParser::KindPage;
-    const std::string Lower = platform::AsciiLowerCase(LocalName);
-    if (EndsWith(Lower, ".js"))
-        return TAbstractStripParser::KindScript;
-    if (EndsWith(Lower, ".css"))
-        return TAbstractStripParser::KindStyleSheet;
-    return std::nullopt;
-}
-
 // The name the record's file has: its own, or with ChangeExtensions the one
 // that fits its type. Empty for a record without a local file in the site,
 // or one the copy may not write (through a symbolic link, in the data
@@ -58,6 +45,17 @@ std::string FinishedName(TFileList& FileList, PFileData& Item, const std::string
 }
 
 } // namespace
+
+std::optional<TDocumentKind> RewriteKind(const std::string& LocalName) {
+    if (IsHTMLPageURL(LocalName))
+        return TAbstractStripParser::KindPage;
+    const std::string Lower = platform::AsciiLowerCase(LocalName);
+    if (EndsWith(Lower, ".js"))
+        return TAbstractStripParser::KindScript;
+    if (EndsWith(Lower, ".css"))
+        return TAbstractStripParser::KindStyleSheet;
+    return std::nullopt;
+}
 
 void TFileFinish::Complete() const {
     if (!MoveFrom.empty() && std::rename(MoveFrom.c_str(), MoveTo.c_str()) != 0)

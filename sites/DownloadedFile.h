@@ -2,7 +2,10 @@
 
 #include "sites/FileList.h"
 
+#include "parsing/DocumentKind.h"
+
 #include <atomic>
+#include <optional>
 #include <string>
 
 class TAbstractStripParser;
@@ -30,6 +33,10 @@ struct TFileFinish {
     // Raises EInOutError when the rename fails.
     void Complete() const;
 };
+
+// How the rewriter reads the file of that local name; none for a file that
+// is not rewritten (it is moved into place).
+std::optional<TDocumentKind> RewriteKind(const std::string& LocalName);
 
 // Finishes the file of the record at `FileIndex`, which was fetched into
 // `Destination` + ".temp" from `PageURL`.

@@ -225,9 +225,8 @@ TCopyResult CopySite(const TCopyOptions& Options,
             Done = true;
             Loop.quit();
         };
-        Engine.OnAllDownloadsDone = [&](TDLEngine&) {
-            Result.DownloadSeconds = SecondsSince(Start);
-        };
+        // Each result of a transfer; the last one ends the fetching.
+        Engine.OnFileDone = [&](TDLEngine&) { Result.DownloadSeconds = SecondsSince(Start); };
         QTimer Ticker;
         if (OnProgress) {
             QObject::connect(&Ticker, &QTimer::timeout,
@@ -286,7 +285,7 @@ std::string SummaryText(const TCopyResult& R) {
     Text += "\npages " + std::to_string(R.Pages) + ", other files " + std::to_string(R.OtherFiles) +
             ", files done " + std::to_string(R.FilesDone) + "\nbytes " + std::to_string(R.Bytes) +
             "\nwall " + Fixed(R.WallSeconds, 3) + " s (fetching " + Fixed(R.DownloadSeconds, 3) +
-            " s, rewriting and completion " + Fixed(R.WallSeconds - R.DownloadSeconds, 3) +
+            " s, after the last transfer " + Fixed(R.WallSeconds - R.DownloadSeconds, 3) +
             " s), cpu " + Fixed(R.Usage.CpuSeconds(), 3) + " s (user " +
             Fixed(R.Usage.UserSeconds, 3) + ", system " + Fixed(R.Usage.SystemSeconds, 3) +
             "), peak memory " + std::to_string(R.Usage.PeakKiB) + " KiB";

@@ -18,9 +18,11 @@ std::string ListKey(std::string_view Address, bool IgnoreQuery) {
     return Key;
 }
 
-// The position of the link's record; -1 when none.
+// The position of the link's record; -1 when none. ByOwnKey tells whether it
+// was found under the link's own request key.
 int FindRecord(const TLinkTranslation& Translation, const std::string& URL,
-               const std::string& PostData, const std::string& LocalName) {
+               const std::string& PostData, const std::string& LocalName, bool& ByOwnKey) {
+    ByOwnKey = false;
     TFileList& List = *Translation.FileList;
     std::string Address = URL;
     if (Translation.RewriteHTTPS && AsciiStartsText(Address, "https://"))
@@ -38,8 +40,10 @@ int FindRecord(const TLinkTranslation& Translation, const std::string& URL,
         break;
     }
     if (const int Found = List.IndexOfRequest(ListKey(Address, Translation.IgnoreQuery), PostData);
-        Found != -1)
+        Found != -1) {
+        ByOwnKey = true;
         return Found;
+    }
     if (!LocalName.empty()) {
         if (const int Found = List.IndexOfDestination(LocalName); Found != -1)
             return Found;
@@ -69,18 +73,40 @@ std::string AnswerFor(const TLinkTranslation& Translation, int Position) {
     return LocalName;
 }
 
+std::string StoredAnswer(const TLinkTranslation& Translation, int Position) {
+    std::vector<std::string>& Known = *Translation.StoredAnswers;
+    const auto At = static_cast<std::size_t>(Position);
+    if (At < Known.size() && !Known[At].empty())
+        return Known[At];
+    std::string LocalName = AnswerFor(Translation, Position);
+    if (!LocalName.empty()) {
+        if (At >= Known.size())
+            Known.resize(At + 1 + Known.size() / 2);
+        Known[At] = LocalName;
+    }
+    return LocalName;
+}
+
 } // namespace
 
 void TranslateSiteLink(const TLinkTranslation& Translation, const std::string& URL,
-                       const std::string& PostData, std::string& LocalName, bool& Downloaded) {
+                       const std::string& PostData, std::string& LocalName, bool& Downloaded,
+                       int* Held) {
     if (AsciiStartsText(URL, "file:///")) {
         LocalName = URL;
         Downloaded = true;
+        if (Held != nullptr)
+            *Held = LinkAnswersItself;
         return;
     }
-    const int Position = FindRecord(Translation, URL, PostData, LocalName);
+    bool ByOwnKey = false;
+    const int Position = FindRecord(Translation, URL, PostData, LocalName, ByOwnKey);
+    if (Held != nullptr)
+        *Held = ByOwnKey ? Position : LinkMayMove;
     if (Translation.Answers != nullptr)
         LocalName = Position == -1 ? std::string() : (*Translation.Answers)[Position];
+    else if (Translation.StoredAnswers != nullptr && Position != -1)
+        LocalName = StoredAnswer(Translation, Position);
     else
         LocalName = AnswerFor(Translation, Position);
     // A record whose local name was refused has no file to link to.

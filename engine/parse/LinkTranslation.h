@@ -24,6 +24,10 @@ struct TLinkTranslation {
     // a link's record is then looked up in the list, but not its redirects
     // and its name.
     const std::vector<std::string>* Answers = nullptr;
+    // Without Answers, while the list changes: the stored files found so
+    // far, by position (empty for none yet), asked before the list. A
+    // stored file stays what a link to its record answers.
+    std::vector<std::string>* StoredAnswers = nullptr;
 };
 
 // Tells a link rewriter where the file of a link is stored (its translate-link
@@ -42,8 +46,17 @@ struct TLinkTranslation {
 //
 // Downloaded tells whether a record with a stored file was found; LocalName
 // is then that file (named by its type with ChangeExtensions), else empty.
+//
+// Held, when given, tells what the answer rests on as the list grows: the
+// position of a record found under the link's own request key (the link
+// finds that record as long as the list lasts, so its answer is the
+// record's), LinkAnswersItself for a local file, or LinkMayMove when a
+// record listed later could take the link (found otherwise, or not at all).
+constexpr int LinkAnswersItself = -2;
+constexpr int LinkMayMove = -1;
 void TranslateSiteLink(const TLinkTranslation& Translation, const std::string& URL,
-                       const std::string& PostData, std::string& LocalName, bool& Downloaded);
+                       const std::string& PostData, std::string& LocalName, bool& Downloaded,
+                       int* Held = nullptr);
 
 // The local name each record of the list gives a link to it (empty for
 // none), by position: what TranslateSiteLink answers for a link found to be

@@ -9,6 +9,7 @@
 #include "sites/HeldRecord.h"
 #include "sites/LocalName.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -27,6 +28,14 @@ std::uint64_t EntryKey(std::uint64_t InputsKey, PFileData& Item) {
 
 } // namespace
 
+std::vector<std::uint64_t> AnswerHashesOf(const std::vector<std::string>& Answers) {
+    std::vector<std::uint64_t> Hashes;
+    Hashes.reserve(Answers.size());
+    for (const std::string& Answer : Answers)
+        Hashes.push_back(AnswerHash(Answer));
+    return Hashes;
+}
+
 TLinkTranslation TParseShared::Translation() const {
     TLinkTranslation Translation;
     Translation.FileList = &List;
@@ -34,7 +43,7 @@ TLinkTranslation TParseShared::Translation() const {
     Translation.IgnoreQuery = Inputs.IgnoreQuery;
     Translation.ChangeExtensions = Inputs.ChangeExtensions;
     Translation.TypeNames = &TypeNames;
-    Translation.Answers = &Answers;
+    Translation.Answers = ListChanges ? nullptr : &Answers;
     return Translation;
 }
 
@@ -53,7 +62,7 @@ void TRecordTask::ClearResults() {
 TRecordParser::TRecordParser(const TParseShared& Shared)
     : FShared(Shared), FSettings(Shared.Settings), FInputs(Shared.Inputs),
       FInputsKey(FInputs.Key()), FCalls(FInputs.RemoteRoot, FInputs.LocalRoot),
-      FKnownLinks(KnownLinks) {
+      FKnownLinks(KnownLinks), FLooseCalls(FInputs.RemoteRoot, FInputs.LocalRoot) {
     MakeRewriter();
 }
 
@@ -65,16 +74,25 @@ void TRecordParser::MakeRewriter() {
     else
         FRewriter = std::make_unique<TTagStripParser>();
     FTranslation = FShared.Translation();
+    if (FShared.ListChanges)
+        FTranslation.StoredAnswers = &FStoredAnswers;
     FRewriter->SetOnTranslateLink([this](TAbstractStripParser*, const std::string& URL,
                                          const std::string& PostData, std::string& LocalName,
                                          bool& Downloaded) {
+        int Held = LinkMayMove;
         if (!FRecording) {
-            Translate(URL, PostData, LocalName, Downloaded);
+            Translate(URL, PostData, LocalName, Downloaded, Held);
             return;
         }
         FLocalIn.assign(LocalName);
-        Translate(URL, PostData, LocalName, Downloaded);
+        Translate(URL, PostData, LocalName, Downloaded, Held);
         FCalls.Add(URL, PostData, FLocalIn, LocalName, Downloaded);
+        if (!FShared.ListChanges || Held == LinkAnswersItself)
+            return;
+        if (Held == LinkMayMove)
+            FLooseCalls.Add(URL, PostData, FLocalIn, LocalName, Downloaded);
+        else
+            KeepAnswer(Held, LocalName);
     });
     FRewriter->SetRemoteRoot(FInputs.RemoteRoot);
     FRewriter->SetLocalRoot(FInputs.LocalRoot);
@@ -84,7 +102,7 @@ void TRecordParser::MakeRewriter() {
 }
 
 void TRecordParser::Translate(const std::string& URL, const std::string& PostData,
-                              std::string& LocalName, bool& Downloaded) {
+                              std::string& LocalName, bool& Downloaded, int& Held) {
     const std::uint64_t Hash =
         PageLinksHash(LocalName, PageLinksHash(PostData, PageLinksHash(URL)));
     TKnownLink& Known = FKnownLinks[Hash & (KnownLinks - 1)];
@@ -92,16 +110,19 @@ void TRecordParser::Translate(const std::string& URL, const std::string& PostDat
         Known.LocalIn == LocalName) {
         LocalName = Known.LocalOut;
         Downloaded = Known.Downloaded;
+        Held = Known.Held;
         return;
     }
     Known.Used = false;
     Known.URL = URL;
     Known.PostData = PostData;
     Known.LocalIn = LocalName;
-    TranslateSiteLink(FTranslation, URL, PostData, LocalName, Downloaded);
+    TranslateSiteLink(FTranslation, URL, PostData, LocalName, Downloaded, &Held);
     Known.LocalOut = LocalName;
     Known.Downloaded = Downloaded;
-    Known.Used = true;
+    Known.Held = Held;
+    // While the list changes, only a stored file is an answer that holds.
+    Known.Used = Downloaded || !FShared.ListChanges;
 }
 
 void TRecordParser::Parse(TRecordTask& Task) {
@@ -116,7 +137,10 @@ void TRecordParser::Parse(TRecordTask& Task) {
         return;
     }
     const std::string Temp = Local + ".temp";
-    const bool HasTemp = IsFileThere(Temp);
+    // The ".temp" copy a page rewritten during the run was written from
+    // tells by itself that it is there.
+    const bool SameTemp = Task.Early && TFileIdentity::Of(Temp) == Task.Early->Temp;
+    const bool HasTemp = SameTemp || IsFileThere(Temp);
     const bool OnDisk = Item->FileOnDisk();
     if (OnDisk) {
         // What a killed program left half-written of the record's file goes.
@@ -156,12 +180,145 @@ void TRecordParser::Parse(TRecordTask& Task) {
         }
         if (!HasTemp && WrittenUnderTypeName(Task, *Item, Local))
             return;
+        if (SameTemp && TakesEarlyRewrite(Task, *Item, Local))
+            return;
         Recording(Task, *Item, Local, [&] { return FinishFile(Task, *Item, Local); });
         return;
     }
     Task.Lines.push_back("Not Success: " + Item->URL());
     if (HasTemp && !KeepTemp && !FSettings.DontDeleteTempFiles)
         Task.DeleteTemp = Temp;
+}
+
+std::optional<TEarlyPage> TRecordParser::RewriteAhead(int Index) {
+    THeldRecord Item(FShared.List, Index);
+    const std::string Local = LocalFileOf(*Item);
+    if (Local.empty() || !Item->FileOnDisk() || Item->Status() != TDownloadState::Success)
+        return std::nullopt;
+    // A stored copy in place is left to the parse, which writes it only when
+    // its text changes. A file the folder check refuses is left alone by the
+    // rewrite, and so to the parse too.
+    const std::string Temp = Local + ".temp";
+    const std::optional<TFileIdentity> Fetched = TFileIdentity::Of(Temp);
+    if (!Fetched || IsFileThere(Local) ||
+        (FInputs.ChangeExtensions && FShared.TypeNames.LocalName(*Item) != Local))
+        return std::nullopt;
+    FCalls.Clear();
+    FHeld.clear();
+    FLooseCalls.Clear();
+    FMixed = false;
+    ++FPageSerial;
+    FRewriter->OutputFile.clear();
+    FRecording = true;
+    TFileFinish Steps;
+    try {
+        FinishDownloadedFile(FShared.List, *FRewriter, Local, Item->URL(), Index,
+                             TAbstractStripParser::ModeRewrite, FInputs.ChangeExtensions, false,
+                             &FShared.TypeNames, &FShared.Folders, &Steps);
+    } catch (const std::exception&) {
+        FRecording = false;
+        return std::nullopt;
+    }
+    FRecording = false;
+    // Only a page, script or style sheet; any other file is moved into place
+    // by the parse. A ".temp" copy changed meanwhile is seen by the parse,
+    // which compares it with Fetched.
+    if (Steps.Created.empty() || !Steps.MoveFrom.empty() || FRewriter->OutputFile != Local ||
+        !Local.starts_with(FSettings.Folder))
+        return std::nullopt;
+    const std::optional<TFileIdentity> Written = TFileIdentity::Of(Local);
+    if (!Written)
+        return std::nullopt;
+    TEarlyPage Page;
+    Page.Temp = *Fetched;
+    FillEntry(Page.Entry, *Item, Local, *Written);
+    KeepHeld(Page);
+    return Page;
+}
+
+// Each record once, in the order its links came: the answer of its first
+// link, and whether another link to it answered otherwise.
+void TRecordParser::KeepAnswer(int Position, std::string_view LocalName) {
+    const std::uint64_t Answer = AnswerHash(LocalName);
+    const auto At = static_cast<std::size_t>(Position);
+    if (At >= FHeldSerial.size()) {
+        FHeldSerial.resize(At + 1 + FHeldSerial.size() / 2, 0);
+        FHeldAnswer.resize(FHeldSerial.size());
+    }
+    if (FHeldSerial[At] == FPageSerial) {
+        // A file stored meanwhile: the page holds both answers, as no
+        // rewrite at the end would.
+        FMixed = FMixed || FHeldAnswer[At] != Answer;
+        return;
+    }
+    FHeldSerial[At] = FPageSerial;
+    FHeldAnswer[At] = Answer;
+    FHeld.push_back(Position);
+}
+
+void TRecordParser::KeepHeld(TEarlyPage& Page) {
+    Page.Mixed = FMixed;
+    if (Page.Mixed)
+        return;
+    Page.Held = FHeld;
+    for (const int Position : FHeld)
+        Page.HeldDigest =
+            AddAnswer(Page.HeldDigest, Position, FHeldAnswer[static_cast<std::size_t>(Position)]);
+    Page.LooseCalls = FLooseCalls.Bytes();
+    Page.LooseDigest = FLooseCalls.Digest();
+}
+
+std::uint64_t TRecordParser::AddAnswer(std::uint64_t Digest, int At, std::uint64_t Answer) {
+    std::uint64_t Mixed =
+        Digest ^ (Answer + 0x9e3779b97f4a7c15ull * (static_cast<std::uint64_t>(At) + 1));
+    Mixed = (Mixed ^ (Mixed >> 30)) * 0xbf58476d1ce4e5b9ull;
+    Mixed = (Mixed ^ (Mixed >> 27)) * 0x94d049bb133111ebull;
+    return Mixed ^ (Mixed >> 31);
+}
+
+// Whether every link of the page rewritten ahead answers now as it did then:
+// a record found under the link's own key answers what it answers for the
+// whole list; only the other links are looked up again.
+bool TRecordParser::SameAnswers(const TEarlyPage& Page) {
+    if (Page.Mixed)
+        return AnswersNow(Page.Entry.Calls) == Page.Entry.Digest;
+    const std::vector<std::uint64_t>& Hashes = FShared.AnswerHashes;
+    std::uint64_t Digest = 0;
+    for (const int Position : Page.Held) {
+        if (Position < 0 || static_cast<std::size_t>(Position) >= Hashes.size())
+            return false;
+        Digest = AddAnswer(Digest, Position, Hashes[static_cast<std::size_t>(Position)]);
+    }
+    if (Digest != Page.HeldDigest)
+        return false;
+    return Page.LooseCalls.empty() || AnswersNow(Page.LooseCalls) == Page.LooseDigest;
+}
+
+bool TRecordParser::TakesEarlyRewrite(TRecordTask& Task, PFileData& Item,
+                                      const std::string& Local) {
+    if (!Task.Early || FSettings.NoReParse ||
+        (FInputs.ChangeExtensions && FShared.TypeNames.LocalName(Item) != Local))
+        return false;
+    const TPageLinksEntry& Entry = Task.Early->Entry;
+    if (FSettings.Folder + Entry.File != Local || Entry.Key != EntryKey(FInputsKey, Item) ||
+        TFileIdentity::Of(Local) != Entry.Identity || !SameAnswers(*Task.Early))
+        return false;
+    const std::string State(DownloadStateName(Item.Status()));
+    Task.Lines.push_back(Local + " " + State);
+    Task.Failure = Local + " (" + State + ")";
+    Task.WaitsOnFailure = true;
+    // The ".temp" copy goes here, on the worker: the page in place is final
+    // whatever happens to the parse from now on, and one that stops before
+    // this record takes the page as written.
+    if (!DontDeleteTempFiles) {
+        TFileFinish Delete;
+        Delete.Temp = Local + ".temp";
+        Delete.Complete();
+    }
+    Task.Finish.emplace().Created = Local;
+    if (FShared.KeepsLinks)
+        Task.NewEntry = std::move(Task.Early->Entry);
+    return true;
 }
 
 bool TRecordParser::FinishFile(TRecordTask& Task, PFileData& Item, const std::string& Local) {
@@ -246,12 +403,25 @@ bool TRecordParser::KeptAsItIs(const TRecordTask& Task, PFileData& Item, const s
     // A copy whose name no longer fits its type moves.
     if (FInputs.ChangeExtensions && FShared.TypeNames.LocalName(Item) != Local)
         return false;
-    const std::optional<std::uint64_t> Digest =
-        FCalls.Replay(Entry.Calls, [this](const std::string& URL, const std::string& PostData,
-                                          std::string& LocalName, bool& Downloaded) {
-            Translate(URL, PostData, LocalName, Downloaded);
-        });
-    return Digest == Entry.Digest;
+    return AnswersNow(Entry.Calls) == Entry.Digest;
+}
+
+std::optional<std::uint64_t> TRecordParser::AnswersNow(std::string_view Calls) {
+    return FCalls.Replay(Calls, [this](const std::string& URL, const std::string& PostData,
+                                       std::string& LocalName, bool& Downloaded) {
+        int Held = LinkMayMove;
+        Translate(URL, PostData, LocalName, Downloaded, Held);
+    });
+}
+
+void TRecordParser::FillEntry(TPageLinksEntry& Entry, PFileData& Item, const std::string& Local,
+                              const TFileIdentity& Identity) const {
+    Entry.Index = Item.Index();
+    Entry.File.assign(Local, FSettings.Folder.size());
+    Entry.Key = EntryKey(FInputsKey, Item);
+    Entry.Identity = Identity;
+    Entry.Digest = FCalls.Digest();
+    Entry.Calls = FCalls.Bytes();
 }
 
 // Runs Rewrite (true when it went through) and keeps what the page's
@@ -273,11 +443,5 @@ void TRecordParser::Recording(TRecordTask& Task, PFileData& Item, const std::str
     const std::optional<TFileIdentity> Identity = TFileIdentity::Of(Local);
     if (!Identity)
         return;
-    TPageLinksEntry& Entry = Task.NewEntry.emplace();
-    Entry.Index = Item.Index();
-    Entry.File.assign(Local, FSettings.Folder.size());
-    Entry.Key = EntryKey(FInputsKey, Item);
-    Entry.Identity = *Identity;
-    Entry.Digest = FCalls.Digest();
-    Entry.Calls = FCalls.Bytes();
+    FillEntry(Task.NewEntry.emplace(), Item, Local, *Identity);
 }

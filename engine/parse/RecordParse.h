@@ -6,10 +6,14 @@
 #include "engine/parse/SiteData.h"
 #include "sites/DownloadedFile.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 class PFileData;
@@ -38,9 +42,49 @@ struct TParseShared {
     // What a link to each record translates to, by the record's position
     // (LinkAnswers): the list does not change while the records are parsed.
     const std::vector<std::string>& Answers;
+    // The list changes while the records are rewritten (a run still
+    // fetching): every link is looked up in it afresh, without Answers.
+    bool ListChanges = false;
+    // AnswerHash of each of Answers, by position.
+    const std::vector<std::uint64_t>& AnswerHashes;
 
     // How the links of the site's pages are translated.
     TLinkTranslation Translation() const;
+};
+
+// A hash of a link's answer (its local name) for comparing answers within a
+// process: quicker than PageLinksHash, and never stored.
+inline std::uint64_t AnswerHash(std::string_view LocalName) {
+    return std::hash<std::string_view>{}(LocalName);
+}
+
+// The hashes of the answers, by position.
+std::vector<std::uint64_t> AnswerHashesOf(const std::vector<std::string>& Answers);
+
+// What a page rewritten while its run went on left for the parse to check.
+struct TEarlyPage {
+    // As a rewrite keeps it: the page's file as written and what each of its
+    // links answered then.
+    TPageLinksEntry Entry;
+    // The ".temp" copy the page was rewritten from.
+    TFileIdentity Temp;
+    // What the page's answers rest on, so that the parse need not ask each
+    // link again: the records its links were found as under their own keys,
+    // with a digest of what they answered, and the calls of the other links
+    // (as TPageLinkCalls keeps them), with a digest of theirs. Mixed when
+    // links to one record answered differently: every call is asked again.
+    std::vector<std::int32_t> Held;
+    std::uint64_t HeldDigest = 0;
+    std::string LooseCalls;
+    std::uint64_t LooseDigest = 0;
+    bool Mixed = false;
+    // Where the entry's calls, Held and LooseCalls wait outside the heap
+    // until the parse (they are then not here): their start in the
+    // rewrite's scratch file, and their sizes.
+    std::optional<std::uint64_t> CallsAt;
+    std::size_t CallsSize = 0;
+    std::size_t HeldCount = 0;
+    std::size_t LooseSize = 0;
 };
 
 // One record's turn in a site parse: what the worker is given, and what it
@@ -53,6 +97,8 @@ struct TRecordTask {
     bool ParsedBefore = false;
     // The record's entry as the last parse kept it.
     std::optional<TPageLinksEntry> OldEntry;
+    // The record's page as it was rewritten while the run went on.
+    std::optional<TEarlyPage> Early;
 
     // The results, filled afresh by each turn.
     std::vector<std::string> Lines;
@@ -86,11 +132,17 @@ public:
     TRecordParser& operator=(const TRecordParser&) = delete;
 
     void Parse(TRecordTask& Task);
+    // Rewrites the fetched page of the record at Index into its place while
+    // the run goes on, keeping its ".temp" copy; nothing when the record
+    // holds no such page, a stored copy is in the page's place, or the
+    // rewrite fails (the parse then does it).
+    std::optional<TEarlyPage> RewriteAhead(int Index);
 
 private:
     void MakeRewriter();
+    // Held as TranslateSiteLink gives it.
     void Translate(const std::string& URL, const std::string& PostData, std::string& LocalName,
-                   bool& Downloaded);
+                   bool& Downloaded, int& Held);
     bool FinishFile(TRecordTask& Task, PFileData& Item, const std::string& Local);
     bool RefreshesStoredCopy(PFileData& Item) const;
     bool WrittenUnderTypeName(TRecordTask& Task, PFileData& Item, const std::string& Local);
@@ -98,6 +150,20 @@ private:
     // Identity is the stored file's as it was looked at.
     bool KeptAsItIs(const TRecordTask& Task, PFileData& Item, const std::string& Local,
                     const std::optional<TFileIdentity>& Identity);
+    // Whether the page rewritten during the run is the one a rewrite now
+    // would write: then the record is finished as FinishFile would, without
+    // reading the page again (and the early entry moves to the task). Asked
+    // only while the page's ".temp" copy is the one it was written from.
+    bool TakesEarlyRewrite(TRecordTask& Task, PFileData& Item, const std::string& Local);
+    void KeepAnswer(int Position, std::string_view LocalName);
+    // Keeps what the page just rewritten ahead rests on in Page.
+    void KeepHeld(TEarlyPage& Page);
+    static std::uint64_t AddAnswer(std::uint64_t Digest, int At, std::uint64_t Answer);
+    bool SameAnswers(const TEarlyPage& Page);
+    // The digest of what the entry's links answer now.
+    std::optional<std::uint64_t> AnswersNow(std::string_view Calls);
+    void FillEntry(TPageLinksEntry& Entry, PFileData& Item, const std::string& Local,
+                   const TFileIdentity& Identity) const;
     template <class TRewrite>
     void Recording(TRecordTask& Task, PFileData& Item, const std::string& Local,
                    TRewrite&& Rewrite);
@@ -123,6 +189,19 @@ private:
         std::string LocalIn;
         std::string LocalOut;
         bool Downloaded = false;
+        int Held = LinkMayMove;
     };
     std::vector<TKnownLink> FKnownLinks;
+    // While the list changes: the stored files links were found to lead to.
+    std::vector<std::string> FStoredAnswers;
+    // While the list changes, the page being rewritten: the records its
+    // links were found as under their own keys, in the order they came, and
+    // the calls of the links a record listed later could take. Each record's
+    // answer is kept by position, for the page whose serial is beside it.
+    std::vector<int> FHeld;
+    TPageLinkCalls FLooseCalls;
+    std::vector<std::uint64_t> FHeldAnswer;
+    std::vector<std::uint64_t> FHeldSerial;
+    std::uint64_t FPageSerial = 0;
+    bool FMixed = false;
 };

@@ -5,10 +5,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class TFileList;
+class TRunRewrite;
 class TSite;
 
 // What the parse of a site reads, copied on the main thread when the job is
@@ -100,4 +102,8 @@ public:
     // files and their links' answers were those of the rewrite that wrote
     // them.
     std::int64_t PagesKept = 0;
+    // The pages the run rewrote while it fetched (may be null): the parse
+    // waits for those in hand first, and checks each instead of reading it
+    // again.
+    std::shared_ptr<TRunRewrite> Rewritten;
 };

@@ -5,6 +5,7 @@
 #include "engine/parse/ParseLog.h"
 #include "engine/parse/ParsedSiteFiles.h"
 #include "engine/parse/RecordParse.h"
+#include "engine/parse/RunRewrite.h"
 #include "platform/ShellNotify.h"
 #include "sites/CopyPath.h"
 #include "sites/FileList.h"
@@ -18,6 +19,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -43,10 +45,14 @@ public:
           FShared{Job,        FSettings,  FInputs,
                   FList,      FTypeNames, FFolders,
                   FLeftovers, FSegmented, !FSettings.NoReParse,
-                  FAnswers} {}
+                  FAnswers,   false,      FAnswerHashes} {}
 
     TSiteParseResult Execute() {
         FProgress.Begin();
+        // The pages rewritten during the run are all written before this
+        // parse looks at any file.
+        if (FJob.Rewritten)
+            FEarly = FJob.Rewritten->Finish();
         FLog.Open();
         InstallProtectedPage();
         FSegmented = SegmentedFiles(FSettings.DataFolder() + "Segments.dat");
@@ -121,6 +127,8 @@ private:
         TLinkTranslation Translation = FShared.Translation();
         Translation.Answers = nullptr;
         FAnswers = LinkAnswers(Translation);
+        if (FJob.Rewritten)
+            FAnswerHashes = AnswerHashesOf(FAnswers);
     }
 
     TRecordTask NewTask(int Index, int Start) {
@@ -130,6 +138,11 @@ private:
         if (FOldLinks) {
             if (const TPageLinksEntry* Entry = FOldLinks->Find(Index))
                 Task.OldEntry = *Entry;
+        }
+        if (const auto Early = FEarly.find(Index); Early != FEarly.end()) {
+            if (FJob.Rewritten->LoadCalls(Early->second))
+                Task.Early = std::move(Early->second);
+            FEarly.erase(Early);
         }
         return Task;
     }
@@ -268,10 +281,14 @@ private:
     TLeftoverParts FLeftovers;
     std::optional<std::set<int>> FSegmented;
     std::vector<std::string> FAnswers;
+    // Only for checking the pages rewritten during the run.
+    std::vector<std::uint64_t> FAnswerHashes;
     const TParseShared FShared;
     std::unique_ptr<TPageLinksReader> FOldLinks;
     std::unique_ptr<TPageLinksWriter> FNewLinks;
     std::int64_t FPagesKept = 0;
+    // What the pages rewritten during the run left to check, by position.
+    std::unordered_map<int, TEarlyPage> FEarly;
     // The records handed to the workers: those before it.
     int FHandedOut = 0;
     // Records whose files stay under their names: not parsed, or part files.

@@ -27,6 +27,7 @@ class TSite;
 class TDownloadClient;
 class TDownloader;
 class TAbstractStripParser;
+class TRunRewrite;
 
 // What a run is doing: fetching, handed to the parse thread, or stopped by
 // a pause without or with parsing.
@@ -98,6 +99,9 @@ public:
     bool Automatic() const { return FAutomatic; }
     bool ParseOnly() const { return FParseOnly; }
     TAbstractStripParser& Finder() { return *FFinder; }
+    // The rewrite of the pages that went on while the run fetched (null when
+    // none did), taken over by the parse.
+    std::shared_ptr<TRunRewrite> TakeRewrite() { return std::move(FRewrite); }
     // The site's data folder: its folder followed by "Siteloom/".
     std::string DataFolder() const;
     // The site as the run works on it: its Running flag, its secrets kept
@@ -327,6 +331,8 @@ private:
     void QueueForReading(int Index);
     void CountFetched(int Index, const std::string& Type);
     void ReadFetchedFiles();
+    void RewriteWhenSettled(int Index);
+    bool RewritesAhead() const;
     void ApplyWebAction(const std::string& Name, int Index);
     // The answer for a record that a run's guess made, once no attempt
     // follows (ClientDataLinks.cpp).
@@ -465,4 +471,11 @@ private:
     // Carries the calls queued for the next turn of the event loop; they
     // die with the run.
     QObject FQueue;
+    // The records the links of the page being read were taken in as.
+    std::vector<int> FPageTargets;
+    // Rewrites the pages while the run fetches, until the parse takes it;
+    // it goes before the list it works on.
+    std::shared_ptr<TRunRewrite> FRewrite;
+    // The site's settings rewrite no pages during the run.
+    bool FRewriteRefused = false;
 };

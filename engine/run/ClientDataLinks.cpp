@@ -107,6 +107,8 @@ int TClientData::TakeLink(std::string URL, const std::string& PostData,
         FLinkList.Remove(URL);
     LastLinkIndex = Position;
     LastLinkIndex2 = -1;
+    if (FPageReferrer && FPageReferrer->Position() == Referrer)
+        FPageTargets.push_back(Position);
     // A file that a link names is one of the site's, whatever a script
     // guessed of it before.
     if ((Flags & TFileFlag::Guess) == 0 && Position >= 0 && Position < Before &&

@@ -1,5 +1,6 @@
 #include "engine/run/ClientData.h"
 
+#include "engine/parse/RunRewrite.h"
 #include "engine/pool/DownloadClient.h"
 #include "engine/pool/TransferStatus.h"
 #include "foundation/GlobalOptions.h"
@@ -83,7 +84,10 @@ void TClientData::RecordResult(const TDownloadResult& Result) {
     // A file no server answered for is fetched by a continue once the
     // server is back.
     WaitAgainIfUnanswered(*Item);
+    const bool Answered = Item->Retries() == -1;
     FFileList.ReleaseItem(Item);
+    if (Answered && RewritesAhead())
+        FRewrite->Settled(Index);
 }
 
 // One more file fetched by this run: new when it lies beyond the list of the
@@ -229,6 +233,9 @@ void TClientData::ProcessResult(const TDownloadResult& Result) {
     FFileList.ReleaseItem(Item);
     if (Answered)
         GuessAnswered(Index, State);
+    // A page read before may wait for this record's result to be rewritten.
+    if (Answered && RewritesAhead())
+        FRewrite->Settled(Index);
 
     // What follows may abort the client's transfers, whose results come
     // back here at once: the record above is released first.
@@ -328,6 +335,7 @@ void TClientData::ReadFetchedFiles() {
         FFileList.ReleaseItem(Item);
         try {
             FPageReferrer.emplace(FFileList, Index);
+            FPageTargets.clear();
             FinishDownloadedFile(FFileList, *FFinder, LocalName, URL, Index,
                                  TAbstractStripParser::ModeFind, FSite.ChangeExtensions(),
                                  FSite.NoReParse(), nullptr, &FFolders);
@@ -335,11 +343,52 @@ void TClientData::ReadFetchedFiles() {
             // The page's web action works on the page just read.
             if (!ActionName.empty())
                 ApplyWebAction(ActionName, Index);
+            else if (RewriteKind(LocalName))
+                RewriteWhenSettled(Index);
         } catch (const std::exception& Error) {
             FPageReferrer.reset();
             Log(std::string("Error reading links: ") + Error.what() + " on " + URL);
         }
     }
+}
+
+// Only while the run fetches: once it stops, the parse (or a continue)
+// comes at once, and the results of the transfers cut off are no answers a
+// page should be written with.
+bool TClientData::RewritesAhead() const {
+    return FRewrite && Phase == TRunPhase::Downloading && !AfterDownloadDone && !FAborting &&
+           EndStatus == TEndStatus::Running;
+}
+
+// The page is rewritten while the run goes on once every record its links
+// were taken in as has its result. Only pages, scripts and style sheets are
+// rewritten; the other files read for links are moved into place by the
+// parse.
+void TClientData::RewriteWhenSettled(int Index) {
+    if (Phase != TRunPhase::Downloading || AfterDownloadDone || FAborting ||
+        EndStatus != TEndStatus::Running)
+        return;
+    if (!FRewrite) {
+        if (FRewriteRefused)
+            return;
+        TSiteParseSettings Settings = TSiteParseSettings::Of(FSite);
+        FRewriteRefused = !TRunRewrite::Applies(Settings);
+        if (FRewriteRefused)
+            return;
+        FRewrite = std::make_shared<TRunRewrite>(std::move(Settings), FFileList, FAction);
+        // The results that came before.
+        const int Count = FFileList.Count();
+        for (int Record = 0; Record < Count; ++Record) {
+            std::unique_ptr<PFileData> Item = FFileList.GetItem(Record);
+            const bool Answered =
+                Item->Retries() == -1 && Item->Status() != TDownloadState::NewWaiting;
+            FFileList.ReleaseItem(Item);
+            if (Answered)
+                FRewrite->Settled(Record);
+        }
+    }
+    FRewrite->PageRead(Index, FPageTargets);
+    FPageTargets.clear();
 }
 
 void TClientData::ApplyWebAction(const std::string& Name, int Index) {

@@ -111,4 +111,33 @@ TEST_F(LinkTranslation, FollowsTheSiteOptions) {
     EXPECT_EQ(Translate("http://site.test/a.html"), Root + "a.html");
 }
 
+// What an answer rests on while the list still grows: only a record found
+// under the link's own key keeps answering for the link; any other way of
+// finding it, or none, may give way to a record listed later.
+TEST_F(LinkTranslation, TellsWhetherARecordListedLaterCouldTakeTheLink) {
+    struct TCase {
+        std::string URL;
+        std::string LocalName;
+        int Held;
+    };
+    const std::vector<TCase> Cases = {
+        {"http://site.test/a.html", "", List.IndexOfRequest("http://site.test/a.html", "")},
+        // A folder is looked up with its "/" added: still its own key.
+        {"http://site.test", "", List.IndexOfRequest("http://site.test/", "")},
+        // Found only as a folder, or by the rewriter's local name.
+        {"http://site.test/docs", "", LinkMayMove},
+        {"http://site.test/x/../a.htm", Root + "a.html", LinkMayMove},
+        {"http://site.test/else.html", "", LinkMayMove},
+        {"file:///copies/site/a.html", "", LinkAnswersItself},
+    };
+    for (const TCase& Case : Cases) {
+        std::string LocalName = Case.LocalName;
+        bool Downloaded = false;
+        int Held = 1000;
+        TranslateSiteLink(Translation, Case.URL, "", LocalName, Downloaded, &Held);
+        EXPECT_EQ(Held, Case.Held) << Case.URL;
+    }
+    EXPECT_GE(Cases[0].Held, 0);
+}
+
 } // namespace

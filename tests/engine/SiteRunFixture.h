@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/parse/RunRewrite.h"
 #include "engine/pool/Downloader.h"
 #include "engine/run/ClientData.h"
 #include "sites/Site.h"
@@ -63,8 +64,14 @@ struct SiteRunFixture {
                 Run->Relocation(static_cast<int>(Info.FileIndex), NewURL);
         };
         R.OnNewFileAdded = [this](TClientData&) { Pool.Kick(); };
-        R.OnQueueForParse = [this](TClientData&) { ++Queued; };
-        R.OnPostSiteDone = [this](TClientData&) { ++SiteDonePosted; };
+        R.OnQueueForParse = [this](TClientData& Ended) {
+            ++Queued;
+            FinishRewrite(Ended);
+        };
+        R.OnPostSiteDone = [this](TClientData& Ended) {
+            ++SiteDonePosted;
+            FinishRewrite(Ended);
+        };
         R.InitialiseDownload();
         Pool.SetThreadCount(Slots);
         Pool.Kick();
@@ -80,6 +87,16 @@ struct SiteRunFixture {
 
     int Queued = 0;
     int SiteDonePosted = 0;
+    // The pages the run rewrote while it fetched, relative to the folder.
+    std::set<std::string> RewrittenAhead;
+
+    // As a parse starts: the pages the run rewrote while it fetched are all
+    // written.
+    void FinishRewrite(TClientData& Ended) {
+        if (const std::shared_ptr<TRunRewrite> Rewrite = Ended.TakeRewrite())
+            for (const auto& Written : Rewrite->Finish())
+                RewrittenAhead.insert(Written.second.Entry.File);
+    }
 
     // Every offer the run answers now, until it has none.
     std::vector<TURLData> TakeAll() {
@@ -129,7 +146,9 @@ struct SiteRunFixture {
     }
 
     // Every file of the copy (the data folder aside), relative to the site
-    // folder, in order.
+    // folder, in order. A page the run rewrote while it fetched, whose
+    // ".temp" copy waits beside it for the parse, is left out: which pages
+    // were written so depends on the order of the results.
     std::set<std::string> FilesOnDisk() const {
         std::set<std::string> Files;
         for (const auto& Entry : std::filesystem::recursive_directory_iterator(Folder)) {
@@ -137,6 +156,8 @@ struct SiteRunFixture {
             if (!Entry.is_directory() && !Name.starts_with("Siteloom/"))
                 Files.insert(Name);
         }
+        std::erase_if(Files,
+                      [this](const std::string& Name) { return RewrittenAhead.count(Name) != 0; });
         return Files;
     }
 
