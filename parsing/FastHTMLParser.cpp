@@ -94,12 +94,18 @@ void TFastHTMLParser::ReleaseLargeDocument() {
         std::string().swap(FOutput);
     if (static_cast<size_t>(Tags.Count()) <= TRecordPool::MaxFree && FText.capacity() <= LargeText)
         return;
+    // Only a huge page's memory is handed back to the system at once: the
+    // room of a merely large one is soon taken again by the next pages, and
+    // giving it back would cost faulting it in anew.
+    const bool Huge = static_cast<size_t>(Tags.Count()) > 4 * TRecordPool::MaxFree ||
+                      FText.capacity() > LargeText;
     Clear();
     Tags.FreeRoom();
     std::string().swap(FText);
     std::vector<TParamData*>().swap(FListParams);
     std::vector<TScriptString>().swap(FScriptStrings);
-    platform::ReturnFreeMemory();
+    if (Huge)
+        platform::ReturnFreeMemory();
 }
 
 void TFastHTMLParser::LoadText(std::string S) {
