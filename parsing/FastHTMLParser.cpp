@@ -288,6 +288,14 @@ int64_t TFastHTMLParser::ReadHTMLTag(int64_t P) {
     const char* const Name = N;
     N = raw::FindInSet<TagNameEnds>(N, End);
     const int Ident = InternName(Name, N - Name);
+    if (Kind == TTagKind::Closing && !KeepBareClosingTags) {
+        const char* const Rest = raw::SkipSpaces(N, End);
+        if (Rest >= End || *Rest == '>') {
+            FRecordBytes += TagRecordCost;
+            FDroppedAt = Tags.Count();
+            return (Rest < End ? Rest + 1 : Rest) - Base;
+        }
+    }
     TTagData* Tag = FRecords.NewTagData(this);
     Tags.Append(Tag);
     FRecordBytes += TagRecordCost;
@@ -323,12 +331,13 @@ int64_t TFastHTMLParser::ReadHTMLTag(int64_t P) {
 void TFastHTMLParser::ReadHTML() {
     const int64_t Len = TextLength();
     int64_t P = 0;
+    FDroppedAt = -1;
     // Past the budget the rest of the page is text.
     while (P < Len && Affords(TagRecordCost)) {
         P = FindChar(FText, P, '<');
         if (P < Len)
             P = ReadTag(P);
-        const TTagData* Last = Tags.Last();
+        const TTagData* Last = Tags.Count() != FDroppedAt ? Tags.Last() : nullptr;
         if (Last != nullptr && Last->Kind == TTagKind::Opening) {
             TTagData* List = nullptr;
             if (IsNamed(*Last, FScriptIdent, "script"))

@@ -69,9 +69,14 @@ TRecordParser::TRecordParser(const TParseShared& Shared)
 TRecordParser::~TRecordParser() = default;
 
 void TRecordParser::MakeRewriter() {
-    if (FInputs.UseFastStripParser)
-        FRewriter = std::make_unique<TFastStripParser>();
-    else
+    if (FInputs.UseFastStripParser) {
+        auto Rewriter = std::make_unique<TFastStripParser>();
+        // This rewriter only rewrites (web actions read their forms with the
+        // run's own reader): a closing tag without attributes is nothing to
+        // it.
+        Rewriter->Parser().KeepBareClosingTags = false;
+        FRewriter = std::move(Rewriter);
+    } else
         FRewriter = std::make_unique<TTagStripParser>();
     FTranslation = FShared.Translation();
     if (FShared.ListChanges)

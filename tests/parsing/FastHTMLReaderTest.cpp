@@ -95,6 +95,56 @@ TEST(FastHTMLReader, ReadsATagAndReturnsThePositionAfterIt) {
     EXPECT_EQ(Parser.Tags.Items(0)->Ident, ParseFactory().Identifiers.IndexOf("tag"));
 }
 
+// What a reader keeps of a page: each record with its place, kind, name and
+// parameter values (sub-parameters included), one line each.
+std::vector<std::string> RecordLines(const TFastHTMLParser& Parser, bool SkipBareClosing) {
+    std::vector<std::string> Lines;
+    for (const TTagData* Tag : Parser.Tags) {
+        if (SkipBareClosing && Tag->Kind == TTagKind::Closing && Tag->ParamCount() == 0)
+            continue;
+        std::string Line = std::to_string(Tag->Offset) + "+" + std::to_string(Tag->Length) + " " +
+                           TagKindName(Tag->Kind) + " " + std::to_string(Tag->Ident);
+        for (const TParamData* P : Tag->Params) {
+            Line += " [" + P->GetValue();
+            for (const std::string& Sub : Values(P->SubParams))
+                Line += " {" + Sub + "}";
+            Line += "]";
+        }
+        Lines.push_back(Line);
+    }
+    return Lines;
+}
+
+TEST(FastHTMLReader, BareClosingTagsAreDroppedOnlyWhenAskedAndNothingElseChanges) {
+    struct Case {
+        std::string Page;
+        int Kept; // records left without bare closing tags
+    };
+    const Case Cases[] = {
+        {"<p>a</p>", 1},
+        {"<P>a</P  >b</p\n>", 1},
+        {"</a", 0},
+        // A closing tag with attributes or a slash stays a record.
+        {"</a href=\"x.html\">", 1},
+        {"</a/>", 1},
+        // Script and style sections without strings or addresses, then a
+        // dropped closing tag: what follows is read as tags again.
+        {"<script></script></p><a href=\"x.html\">b</a>", 2},
+        {"<style></style></div><a href=x.css>", 2},
+        {"<script>var a = 'a.html';</script></p><img src=b.gif>", 3},
+        {"<div onclick=\"go('a.html')\" style=\"background: url(c.gif)\"></div></body>", 1},
+    };
+    for (const Case& C : Cases) {
+        TFastHTMLParser Keeping;
+        Keeping.ReadHTMLString(C.Page, TDocumentKind::Page);
+        TFastHTMLParser Dropping;
+        Dropping.KeepBareClosingTags = false;
+        Dropping.ReadHTMLString(C.Page, TDocumentKind::Page);
+        EXPECT_EQ(RecordLines(Dropping, false), RecordLines(Keeping, true)) << C.Page;
+        EXPECT_EQ(Dropping.Tags.Count(), C.Kept) << C.Page;
+    }
+}
+
 TEST(FastHTMLReader, TextThatOnlyLooksLikeATagRecordsNothing) {
     struct Case {
         std::string Text;

@@ -311,6 +311,36 @@ TEST(FastStripRewriteTest, ScriptsAndStyles) {
     });
 }
 
+// A rewriter that reads no bare closing tag writes every page as one that
+// reads them all: the generated site's pages and the tags that may follow a
+// dropped one.
+TEST(FastStripRewriteTest, BareClosingTagsAreNotNeededToRewrite) {
+    std::vector<std::string> Pages = {
+        R"(<a href="a.html">x</a><script></script></p><a href="b.html"></a>)",
+        R"(<style></style></div><img src=c.gif></ img src=d.gif></a href="e.html">)",
+        R"(<applet code=f.class></applet><form action="g.cgi"><select></select></form>)",
+        R"x(<div onclick="go('h.html')"></div  ></body></html)x",
+    };
+    for (int I = 0; I < testsupport::PageCount; ++I)
+        Pages.push_back(testsupport::FixturePage(I));
+    const std::set<std::string> Downloaded = {"http://site.test/a.html", "http://site.test/d.gif",
+                                              "http://site.test/h.html"};
+    for (const int32_t Level : {0, 4}) {
+        TLevel Protection(Level);
+        for (const std::string& Page : Pages) {
+            TFastStripParser Keeping;
+            TStripSite KeepingSite(Keeping);
+            KeepingSite.Downloaded = Downloaded;
+            TFastStripParser Dropping;
+            Dropping.Parser().KeepBareClosingTags = false;
+            TStripSite DroppingSite(Dropping);
+            DroppingSite.Downloaded = Downloaded;
+            EXPECT_EQ(DroppingSite.Rewrite(Page), KeepingSite.Rewrite(Page)) << Page;
+            EXPECT_EQ(DroppingSite.Translated, KeepingSite.Translated) << Page;
+        }
+    }
+}
+
 TEST(FastStripRewriteTest, ScriptFilesAndStyleSheets) {
     TFastStripParser Rewriter;
     TStripSite Site(Rewriter);
