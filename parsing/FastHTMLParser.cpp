@@ -255,6 +255,12 @@ const char* TFastHTMLParser::SkipUnreadParams(const char* P, const char* End) {
     return P;
 }
 
+// Whether a tag of that name opens a script or style section, whose
+// strings or addresses the page reader takes from the text after it.
+static bool OpensSection(std::string_view Name) {
+    return platform::AsciiSameText(Name, "script") || platform::AsciiSameText(Name, "style");
+}
+
 int64_t TFastHTMLParser::ReadHTMLTag(int64_t P) {
     return ReadTag(P);
 }
@@ -288,9 +294,10 @@ int64_t TFastHTMLParser::ReadHTMLTag(int64_t P) {
     const char* const Name = N;
     N = raw::FindInSet<TagNameEnds>(N, End);
     const int Ident = InternName(Name, N - Name);
-    if (Kind == TTagKind::Closing && !KeepBareClosingTags) {
+    if (!KeepBareTags) {
         const char* const Rest = raw::SkipSpaces(N, End);
-        if (Rest >= End || *Rest == '>') {
+        if ((Rest >= End || *Rest == '>') &&
+            (Kind == TTagKind::Closing || !OpensSection({Name, static_cast<size_t>(N - Name)}))) {
             FRecordBytes += TagRecordCost;
             FDroppedAt = Tags.Count();
             return (Rest < End ? Rest + 1 : Rest) - Base;

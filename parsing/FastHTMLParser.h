@@ -134,13 +134,14 @@ public:
     // parser itself (plug-ins resolve against it).
     std::string PageURL;
     TTagDataList Tags;
-    // False: a closing tag without attributes ("</p>", "</a >") gets no
-    // record. Such a tag holds nothing to rewrite and no pass of a rewrite
-    // looks for it, while it is half of the tags of a page: a reader that
-    // only rewrites drops them. It still counts against the record budget as
-    // if it were kept, so that the budget ends where it always did. A reader
-    // that looks at the structure (forms) keeps them.
-    bool KeepBareClosingTags = true;
+    // False: a tag without attributes ("<p>", "</p>", "<li >") gets no
+    // record, but for the opening tag of a script or style section. Such a
+    // tag holds nothing to rewrite and no pass of a rewrite looks for it,
+    // while closing tags alone are half of the tags of a page: a reader that
+    // only rewrites drops them. Each still counts against the record budget
+    // as if it were kept, so that the budget ends where it always did. A
+    // reader that looks at the structure (forms) keeps them.
+    bool KeepBareTags = true;
 
 protected:
     // Single reading steps over the text loaded last. Each returns the
@@ -194,8 +195,8 @@ private:
     // What the records of the document read so far cost, and what they may.
     int64_t FRecordBytes = 0;
     int64_t FRecordBudget = 0;
-    // The count of Tags when the last closing tag was dropped: while it
-    // stands, the last tag read is that closing tag, not Tags.Last().
+    // The count of Tags when the last bare tag was dropped: while it stands,
+    // the last tag read is that tag, not Tags.Last().
     int FDroppedAt = -1;
     bool FDestroying = false;
     std::vector<TParseIterator*> FIterators;

@@ -72,9 +72,8 @@ void TRecordParser::MakeRewriter() {
     if (FInputs.UseFastStripParser) {
         auto Rewriter = std::make_unique<TFastStripParser>();
         // This rewriter only rewrites (web actions read their forms with the
-        // run's own reader): a closing tag without attributes is nothing to
-        // it.
-        Rewriter->Parser().KeepBareClosingTags = false;
+        // run's own reader): a tag without attributes is nothing to it.
+        Rewriter->Parser().KeepBareTags = false;
         FRewriter = std::move(Rewriter);
     } else
         FRewriter = std::make_unique<TTagStripParser>();

@@ -97,10 +97,12 @@ TEST(FastHTMLReader, ReadsATagAndReturnsThePositionAfterIt) {
 
 // What a reader keeps of a page: each record with its place, kind, name and
 // parameter values (sub-parameters included), one line each.
-std::vector<std::string> RecordLines(const TFastHTMLParser& Parser, bool SkipBareClosing) {
+std::vector<std::string> RecordLines(const TFastHTMLParser& Parser, bool SkipBare) {
     std::vector<std::string> Lines;
     for (const TTagData* Tag : Parser.Tags) {
-        if (SkipBareClosing && Tag->Kind == TTagKind::Closing && Tag->ParamCount() == 0)
+        const bool Section = Tag->NameEquals("script") || Tag->NameEquals("style");
+        if (SkipBare && Tag->ParamCount() == 0 &&
+            (Tag->Kind == TTagKind::Closing || (Tag->Kind == TTagKind::Opening && !Section)))
             continue;
         std::string Line = std::to_string(Tag->Offset) + "+" + std::to_string(Tag->Length) + " " +
                            TagKindName(Tag->Kind) + " " + std::to_string(Tag->Ident);
@@ -115,18 +117,20 @@ std::vector<std::string> RecordLines(const TFastHTMLParser& Parser, bool SkipBar
     return Lines;
 }
 
-TEST(FastHTMLReader, BareClosingTagsAreDroppedOnlyWhenAskedAndNothingElseChanges) {
+TEST(FastHTMLReader, BareTagsAreDroppedOnlyWhenAskedAndNothingElseChanges) {
     struct Case {
         std::string Page;
-        int Kept; // records left without bare closing tags
+        int Kept; // records left without bare tags
     };
     const Case Cases[] = {
-        {"<p>a</p>", 1},
-        {"<P>a</P  >b</p\n>", 1},
+        {"<p>a</p>", 0},
+        {"<P>a</P  >b</p\n><li >", 0},
         {"</a", 0},
-        // A closing tag with attributes or a slash stays a record.
+        {"<p", 0},
+        // A tag with attributes or a slash stays a record.
         {"</a href=\"x.html\">", 1},
-        {"</a/>", 1},
+        {"</a/><br/><p>", 2},
+        {"<SCRIPT >'a.html'</script>", 2},
         // Script and style sections without strings or addresses, then a
         // dropped closing tag: what follows is read as tags again.
         {"<script></script></p><a href=\"x.html\">b</a>", 2},
@@ -138,7 +142,7 @@ TEST(FastHTMLReader, BareClosingTagsAreDroppedOnlyWhenAskedAndNothingElseChanges
         TFastHTMLParser Keeping;
         Keeping.ReadHTMLString(C.Page, TDocumentKind::Page);
         TFastHTMLParser Dropping;
-        Dropping.KeepBareClosingTags = false;
+        Dropping.KeepBareTags = false;
         Dropping.ReadHTMLString(C.Page, TDocumentKind::Page);
         EXPECT_EQ(RecordLines(Dropping, false), RecordLines(Keeping, true)) << C.Page;
         EXPECT_EQ(Dropping.Tags.Count(), C.Kept) << C.Page;

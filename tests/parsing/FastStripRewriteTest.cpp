@@ -311,10 +311,10 @@ TEST(FastStripRewriteTest, ScriptsAndStyles) {
     });
 }
 
-// A rewriter that reads no bare closing tag writes every page as one that
-// reads them all: the generated site's pages and the tags that may follow a
+// A rewriter that reads no tag without attributes writes every page as one
+// that reads them all: the generated site's pages and the tags that may follow a
 // dropped one.
-TEST(FastStripRewriteTest, BareClosingTagsAreNotNeededToRewrite) {
+TEST(FastStripRewriteTest, BareTagsAreNotNeededToRewrite) {
     std::vector<std::string> Pages = {
         R"(<a href="a.html">x</a><script></script></p><a href="b.html"></a>)",
         R"(<style></style></div><img src=c.gif></ img src=d.gif></a href="e.html">)",
@@ -332,7 +332,7 @@ TEST(FastStripRewriteTest, BareClosingTagsAreNotNeededToRewrite) {
             TStripSite KeepingSite(Keeping);
             KeepingSite.Downloaded = Downloaded;
             TFastStripParser Dropping;
-            Dropping.Parser().KeepBareClosingTags = false;
+            Dropping.Parser().KeepBareTags = false;
             TStripSite DroppingSite(Dropping);
             DroppingSite.Downloaded = Downloaded;
             EXPECT_EQ(DroppingSite.Rewrite(Page), KeepingSite.Rewrite(Page)) << Page;
